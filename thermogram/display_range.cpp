@@ -22,6 +22,10 @@ IoResult Refused(double lo, double hi) {
                              .arg(QString::fromStdString(FloatToText(hi))));
 }
 
+RangeEditTexts EditTextsOf(double max, double min) {
+  return RangeEditTexts{RangeLabelText(max), RangeLabelText(min), max, min};
+}
+
 } // namespace
 
 std::optional<std::pair<double, double>> ValidTemperatureRange(double low, double high) {
@@ -51,14 +55,13 @@ bool FloatEditAccepts(QChar c) {
 
 RangeEditTexts RangeEditTextsFor(const TDTV &dtv) {
   if (dtv.FRangeLocked) {
-    return RangeEditTexts{RangeLabelText(dtv.LockMax), RangeLabelText(dtv.LockMin)};
+    return EditTextsOf(dtv.LockMax, dtv.LockMin);
   }
-  return RangeEditTexts{RangeLabelText(dtv.MaxTemperature()), RangeLabelText(dtv.MinTemperature())};
+  return EditTextsOf(dtv.MaxTemperature(), dtv.MinTemperature());
 }
 
 RangeEditTexts RescaleEditTexts(const TDTV &dtv) {
-  return RangeEditTexts{RangeLabelText(dtv.RawToTemperature(kFullScaleRaw)),
-                        RangeLabelText(dtv.RawToTemperature(0))};
+  return EditTextsOf(dtv.RawToTemperature(kFullScaleRaw), dtv.RawToTemperature(0));
 }
 
 TypedRangeValue ParseTypedRangeValue(const QString &text, double fallback) {
@@ -73,6 +76,13 @@ TypedRangeValue ParseTypedRangeValue(const QString &text, double fallback) {
     out.LabelText = RangeLabelText(fallback);
   }
   return out;
+}
+
+TypedRangeValue ConfirmedRangeValue(const QString &text, bool edited, double filled, double fallback) {
+  if (!edited && text == RangeLabelText(filled)) {
+    return TypedRangeValue{filled, text, true};
+  }
+  return ParseTypedRangeValue(text, fallback);
 }
 
 SetTempRangeResult SetTempRange(TDTV &dtv, bool rescaleMode, double lo, double hi,

@@ -36,12 +36,19 @@ bool FloatEditAccepts(QChar c);
 struct TRangeEntry {
   int MaxEditTag = 0;
   int MinEditTag = 0;
+  // The values the two edits were last filled with, in full; their texts show them cut to five
+  // characters.
+  double MaxFilled = 0.0;
+  double MinFilled = 0.0;
 };
 
-// The texts the edits open with: the locked range when locked, else the frame's own extremes.
+// The texts the edits open with: the locked range when locked, else the frame's own extremes. The
+// values are the ones the texts stand for, in full.
 struct RangeEditTexts {
   QString Max;
   QString Min;
+  double MaxValue = 0.0;
+  double MinValue = 0.0;
 };
 RangeEditTexts RangeEditTextsFor(const TDTV &dtv);
 // The re-scale command's texts: the temperatures of raw 65535 and raw 0.
@@ -56,6 +63,11 @@ struct TypedRangeValue {
   bool Typed = false; // the text was a number
 };
 TypedRangeValue ParseTypedRangeValue(const QString &text, double fallback);
+// The value of a range edit on Enter. An edit confirmed as it was filled (not edited, and still the
+// text of the value it was filled with) keeps that value in full: reading back its five-character
+// text would move a range the user never touched (a lock of 123.45 would become 123.5). Any other
+// text is read as typed.
+TypedRangeValue ConfirmedRangeValue(const QString &text, bool edited, double filled, double fallback);
 
 // What applying a range needs of the camera.
 struct RangeScanState {

@@ -110,6 +110,19 @@ QString TypedText(const QLineEdit *edit) {
   return text;
 }
 
+// Fills an edit with a value's text and remembers the value in full, so that confirming the edit as
+// it stands keeps the value exactly.
+void FillRangeEdit(QLineEdit *edit, const QString &text, double value, double &filled) {
+  edit->setText(text);
+  filled = value;
+}
+
+// The value of an edit on Enter: the value it was filled with while the user has not changed it,
+// else what it reads.
+TypedRangeValue ConfirmedEdit(const QLineEdit *edit, double filled, double fallback) {
+  return ConfirmedRangeValue(TypedText(edit), edit->isModified(), filled, fallback);
+}
+
 // The edit lies over its panel while it is open.
 void OpenOver(QLineEdit *edit, const QWidget *panel) {
   edit->setGeometry(panel->geometry());
@@ -125,8 +138,8 @@ void TCalidarix::MaxClick() {
   if (MinEdit->isVisible() || !CurrentDTV || RefusedWhileBusy(QStringLiteral("Range")))
     return;
   const RangeEditTexts texts = RangeEditTextsFor(*CurrentDTV);
-  MaxEdit->setText(texts.Max);
-  MinEdit->setText(texts.Min);
+  FillRangeEdit(MaxEdit, texts.Max, texts.MaxValue, FRangeEntry.MaxFilled);
+  FillRangeEdit(MinEdit, texts.Min, texts.MinValue, FRangeEntry.MinFilled);
   FRangeEntry.MaxEditTag = 1;
   OpenOver(MaxEdit, MaxPanel);
 }
@@ -134,7 +147,8 @@ void TCalidarix::MaxClick() {
 void TCalidarix::MinClick() {
   if (MaxEdit->isVisible() || !CurrentDTV || RefusedWhileBusy(QStringLiteral("Range")))
     return;
-  MinEdit->setText(RangeEditTextsFor(*CurrentDTV).Min);
+  const RangeEditTexts texts = RangeEditTextsFor(*CurrentDTV);
+  FillRangeEdit(MinEdit, texts.Min, texts.MinValue, FRangeEntry.MinFilled);
   // The upper end stays the one shown now.
   FRangeEntryMax = DisplayedRange(*CurrentDTV, false).High;
   OpenOver(MinEdit, MinPanel);
@@ -145,8 +159,8 @@ void TCalidarix::OpenRangeEntry(bool rescale) {
     return;
   const TDTV &dtv = *CurrentDTV;
   const RangeEditTexts texts = dtv.FRangeLocked ? RangeEditTextsFor(dtv) : RescaleEditTexts(dtv);
-  MaxEdit->setText(texts.Max);
-  MinEdit->setText(texts.Min);
+  FillRangeEdit(MaxEdit, texts.Max, texts.MaxValue, FRangeEntry.MaxFilled);
+  FillRangeEdit(MinEdit, texts.Min, texts.MinValue, FRangeEntry.MinFilled);
   FRangeEntry.MaxEditTag = 0;
   FRangeEntry.MinEditTag = rescale ? 1 : 0;
   HideEntry(MinEdit);
@@ -161,7 +175,7 @@ void TCalidarix::MaxEditKeyDown(int key) {
   if (!IsEnter(key) || !CurrentDTV)
     return;
   HideEntry(MaxEdit);
-  const TypedRangeValue typed = ParseTypedRangeValue(TypedText(MaxEdit), CurrentDTV->MaxTemperature());
+  const TypedRangeValue typed = ConfirmedEdit(MaxEdit, FRangeEntry.MaxFilled, CurrentDTV->MaxTemperature());
   if (!typed.Typed)
     MaxEdit->setText(typed.LabelText);
   PalMaxLabel->setText(typed.LabelText);
@@ -187,7 +201,7 @@ void TCalidarix::MinEditKeyDown(int key) {
   if (!IsEnter(key))
     return;
   HideEntry(MinEdit);
-  const TypedRangeValue typed = ParseTypedRangeValue(TypedText(MinEdit), CurrentDTV->MinTemperature());
+  const TypedRangeValue typed = ConfirmedEdit(MinEdit, FRangeEntry.MinFilled, CurrentDTV->MinTemperature());
   if (!typed.Typed)
     MinEdit->setText(typed.LabelText);
   PalMinLabel->setText(typed.LabelText);

@@ -139,6 +139,24 @@ TEST(RangeEntryTest, TypedValuesAreTakenInFullAndLabelsShowFiveCharacters) {
   }
 }
 
+TEST(RangeEntryTest, AnEditConfirmedAsFilledKeepsItsValueInFull) {
+  struct Case {
+    const char *text;
+    bool edited;
+    double value;
+  };
+  const Case cases[] = {
+      {"123.5", false, 123.45}, // as filled: the value behind the cut text
+      {"123.5", true, 123.5},   // typed by the user: taken as typed
+      {"124", false, 124.0},    // another text: read as it stands
+      {"abc", false, 42.5},     // no number: the fallback
+  };
+  for (const Case &c : cases) {
+    const TypedRangeValue v = ConfirmedRangeValue(QString::fromLatin1(c.text), c.edited, 123.45, 42.5);
+    EXPECT_DOUBLE_EQ(v.Value, c.value) << c.text << (c.edited ? " edited" : "");
+  }
+}
+
 TEST_F(DisplayRangeTest, EditsOpenWithTheLockedOrTheFrameRange) {
   // Frame extremes: raw 1000 and 30000 at Scale 0.001 and Offset 10.
   EXPECT_EQ(RangeEditTextsFor(dtv).Max, QStringLiteral("40.00"));
@@ -148,6 +166,8 @@ TEST_F(DisplayRangeTest, EditsOpenWithTheLockedOrTheFrameRange) {
   dtv.LockMax = 120.25;
   EXPECT_EQ(RangeEditTextsFor(dtv).Max, QStringLiteral("120.2"));
   EXPECT_EQ(RangeEditTextsFor(dtv).Min, QStringLiteral("-5.50"));
+  EXPECT_DOUBLE_EQ(RangeEditTextsFor(dtv).MaxValue, 120.25) << "the value behind the cut text";
+  EXPECT_DOUBLE_EQ(RangeEditTextsFor(dtv).MinValue, -5.5);
   EXPECT_EQ(RescaleEditTexts(dtv).Max, QStringLiteral("75.54"));
   EXPECT_EQ(RescaleEditTexts(dtv).Min, QStringLiteral("10.00"));
 }

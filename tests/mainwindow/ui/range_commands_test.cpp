@@ -4,9 +4,11 @@
 #include "mainwindow/ui/thermogram_view.h"
 #include "tests/mainwindow/ui/real_view_fixture.h"
 #include "tests/mainwindow/ui/shell_fakes.h"
+#include "tests/support/key_events.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,6 +87,34 @@ protected:
       Key(edit, end);
   }
 
+  // Makes the window the active one, as a click on it would, so that keys go to its focus widget.
+  static void Activate(QWidget &window) {
+    window.activateWindow();
+    const QDeadlineTimer deadline(5000);
+    while (QApplication::activeWindow() != &window && !deadline.hasExpired())
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+
+  // A key pressed and let go where the keyboard delivers it: on the focus widget, or on the active
+  // window itself while none of its widgets has the focus.
+  static void KeyToFocus(int key, const QString &text = QString()) {
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+      focus = QApplication::activeWindow();
+    ASSERT_NE(focus, nullptr) << "no window is active";
+    test::TypeKey(focus, key, text);
+  }
+
+  // Types a number into whatever has the focus.
+  static void TypeToFocus(const QString &number) {
+    for (QChar c : number) {
+      const int key = c.isDigit() ? Qt::Key_0 + c.digitValue()
+                      : c == '-'  ? int(Qt::Key_Minus)
+                                  : int(Qt::Key_Period);
+      KeyToFocus(key, QString(c));
+    }
+  }
+
   ScanningAcquisition *acquisition = nullptr;
 };
 
@@ -156,6 +186,55 @@ TEST_F(RangeCommands, BothEndsTypedInTurnLockTheRangeOrReScaleTheThermogram) {
   Type(w.MaxEdit, "200");
   EXPECT_FALSE(CurrentDTV->FRangeLocked);
   EXPECT_NEAR(CurrentDTV->RawToTemperature(65535), 200.0, 1e-3);
+}
+
+TEST_F(RangeCommands, ConfirmingTheRangeEntryUnchangedKeepsTheLockedRangeExactly) {
+  // Each end typed with two decimals: the edits show them cut to five characters ("123.5", "-12.3",
+  // "655.4"), which must not become the range when the user only confirms them.
+  const std::pair<const char *, const char *> cases[] = {
+      {"123.45", "-12.34"}, {"655.35", "0.05"}, {"0.05", "-12.34"}, {"655.35", "123.45"}};
+  for (auto [max, min] : cases) {
+    SCOPED_TRACE(std::string(max) + " / " + min);
+    TCalidarix &w = Start();
+    Activate(w);
+    ASSERT_EQ(QApplication::activeWindow(), &w) << "the window system did not activate the window";
+    KeyToFocus(Qt::Key_T, QStringLiteral("t"));
+    ASSERT_EQ(QApplication::focusWidget(), w.MaxEdit);
+    TypeToFocus(QString::fromLatin1(max));
+    KeyToFocus(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), w.MinEdit);
+    TypeToFocus(QString::fromLatin1(min));
+    KeyToFocus(Qt::Key_Return);
+    const TDTV &dtv = *CurrentDTV;
+    ASSERT_TRUE(dtv.FRangeLocked);
+    EXPECT_DOUBLE_EQ(dtv.LockMax, std::stod(max)) << "two decimals typed, two decimals kept";
+    EXPECT_DOUBLE_EQ(dtv.LockMin, std::stod(min));
+    const double lockMax = dtv.LockMax;
+    const double lockMin = dtv.LockMin;
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round);
+      KeyToFocus(Qt::Key_T, QStringLiteral("t"));
+      ASSERT_EQ(QApplication::focusWidget(), w.MaxEdit);
+      KeyToFocus(Qt::Key_Return);
+      ASSERT_EQ(QApplication::focusWidget(), w.MinEdit);
+      KeyToFocus(Qt::Key_Return);
+      EXPECT_FALSE(w.MinEdit->isVisible());
+      EXPECT_EQ(dtv.LockMax, lockMax);
+      EXPECT_EQ(dtv.LockMin, lockMin);
+    }
+  }
+
+  // What the user types over the edit is taken, also when it is the text the edit showed.
+  TCalidarix &w = Start();
+  Activate(w);
+  w.SetTempRange(-12.34, 123.45);
+  KeyToFocus(Qt::Key_T, QStringLiteral("t"));
+  ASSERT_EQ(w.MaxEdit->text(), "123.5");
+  TypeToFocus(QStringLiteral("123.5"));
+  KeyToFocus(Qt::Key_Return);
+  KeyToFocus(Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(CurrentDTV->LockMax, 123.5);
+  EXPECT_DOUBLE_EQ(CurrentDTV->LockMin, -12.34);
 }
 
 TEST_F(RangeCommands, RangesTheThermogramCannotShowAreRefusedOrMadeShowable) {
