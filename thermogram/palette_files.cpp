@@ -85,6 +85,26 @@ std::optional<PaletteFileKind> PaletteFileKindOf(const QString &fileName) {
   return std::nullopt;
 }
 
+QString PaletteFileExtension(PaletteFileKind kind) {
+  switch (kind) {
+  case PaletteFileKind::Pal:
+    return QStringLiteral(".PAL");
+  case PaletteFileKind::Col:
+    return QStringLiteral(".COL");
+  case PaletteFileKind::Irp:
+    break;
+  }
+  return QStringLiteral(".IRP");
+}
+
+QString PaletteFileNameFor(const QString &fileName, PaletteFileKind kind) {
+  if (!QFileInfo(fileName).suffix().isEmpty())
+    return fileName;
+  // "name." ends with the dot already; the extension is not given a second one.
+  const QString extension = PaletteFileExtension(kind);
+  return fileName.endsWith(QLatin1Char('.')) ? fileName + extension.mid(1) : fileName + extension;
+}
+
 IoResult ReadIrpFile(const QString &fileName, std::vector<TPaletteRecord> &records) {
   std::vector<std::uint8_t> bytes;
   if (IoResult read = ReadBytes(fileName, kIrpFileSize, bytes); !read)

@@ -21,6 +21,12 @@ enum class PaletteFileKind { Irp, Pal, Col };
 
 // The kind named by the file's extension, whatever its case; nullopt for any other extension.
 std::optional<PaletteFileKind> PaletteFileKindOf(const QString &fileName);
+// The extension of each kind as the save dialog's filter names it: ".IRP", ".PAL", ".COL".
+QString PaletteFileExtension(PaletteFileKind kind);
+// The name a palette file of the kind is written under: a name given without an extension takes the
+// kind's, so that the open dialog, which looks for that extension, finds the file again. A name with
+// an extension keeps it, whichever it is: the kind written is chosen apart from the name.
+QString PaletteFileNameFor(const QString &fileName, PaletteFileKind kind);
 
 // One record of a ".IRP" file.
 struct TPaletteRecord {

@@ -57,6 +57,28 @@ void Fill(QWidget *widget, const QColor &colour) {
   widget->setAutoFillBackground(true);
 }
 
+// "IRP" of the filter's n-th (1-based) pattern "*.IRP"; empty when there is no such filter.
+QString PalFilterSuffix(const QString &filter, int index) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  const qsizetype at = 2 * (static_cast<qsizetype>(index) - 1) + 1;
+  if (index < 1 || at >= parts.size())
+    return QString();
+  const QString pattern = parts[at].split(QLatin1Char(';')).constFirst();
+  return pattern.startsWith(QStringLiteral("*.")) ? pattern.mid(2) : QString();
+}
+
+// The kind of file each filter of the save dialog writes.
+PaletteFileKind SavedKind(int filterIndex) {
+  switch (filterIndex) {
+  case 2:
+    return PaletteFileKind::Pal;
+  case 3:
+    return PaletteFileKind::Col;
+  default:
+    return PaletteFileKind::Irp;
+  }
+}
+
 bool RunQtFileDialog(QWidget *parent, TPalFileDialog &dialog, bool save) {
   QFileDialog box(parent, save ? QStringLiteral("Save") : QStringLiteral("Load"), dialog.InitialDir);
   box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -65,9 +87,18 @@ bool RunQtFileDialog(QWidget *parent, TPalFileDialog &dialog, bool save) {
   box.setNameFilters(filters);
   if (dialog.FilterIndex >= 1 && dialog.FilterIndex <= filters.size())
     box.selectNameFilter(filters[dialog.FilterIndex - 1]);
-  QString suffix = dialog.DefaultExt;
-  suffix.remove(QStringLiteral("*.")); // "*.pal" names the suffix "pal"
-  box.setDefaultSuffix(suffix);
+  QString defaultSuffix = dialog.DefaultExt;
+  defaultSuffix.remove(QStringLiteral("*.")); // "*.irp" names the suffix "irp"
+  // Saving: a name typed without an extension takes the one of the file type chosen, so the dialog
+  // also asks about the file that will really be replaced.
+  const auto suffixOf = [&dialog, defaultSuffix, save](int filterIndex) {
+    const QString suffix = save ? PalFilterSuffix(dialog.Filter, filterIndex) : QString();
+    return suffix.isEmpty() ? defaultSuffix : suffix;
+  };
+  box.setDefaultSuffix(suffixOf(dialog.FilterIndex));
+  QObject::connect(&box, &QFileDialog::filterSelected, &box, [&box, filters, suffixOf](const QString &f) {
+    box.setDefaultSuffix(suffixOf(static_cast<int>(filters.indexOf(f)) + 1));
+  });
   if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
     return false;
   dialog.FileName = box.selectedFiles().constFirst();
@@ -412,17 +443,20 @@ void TPaletteForm::ResetBtnClick() {
 void TPaletteForm::SavePalSBClick() {
   if (!RunFileDialog(this, SavePalDialog, true))
     return;
-  const QString name = SavePalDialog.FileName;
+  // The format follows the filter chosen, whatever the name's extension.
+  const PaletteFileKind kind = SavedKind(SavePalDialog.FilterIndex);
+  const QString name = PaletteFileNameFor(SavePalDialog.FileName, kind);
+  SavePalDialog.FileName = name;
   LastSavedPalName = name;
   IoResult written;
-  switch (SavePalDialog.FilterIndex) {
-  case 2:
+  switch (kind) {
+  case PaletteFileKind::Pal:
     written = WritePalFile(name, FNodes.Table());
     break;
-  case 3:
+  case PaletteFileKind::Col:
     written = WriteColFile(name, FNodes.Table());
     break;
-  default:
+  case PaletteFileKind::Irp:
     written = WriteIrpFile(name, FNodes.Records());
     break;
   }

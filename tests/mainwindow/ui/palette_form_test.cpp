@@ -5,6 +5,7 @@
 #include "mainwindow/ui/placeholder_forms.h"
 #include "mainwindow/ui/thermogram_view.h"
 #include "tests/mainwindow/ui/shell_fakes.h"
+#include "tests/support/key_events.h"
 #include "tests/support/test_support.h"
 #include "thermogram/builtin_palettes.h"
 #include "thermogram/palette_commands.h"
@@ -12,6 +13,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -202,6 +207,116 @@ TEST(PaletteForm, SavingWritesTheFormatOfTheChosenFilter) {
   s.filter = 1;
   s.form.SavePalSB->click();
   EXPECT_EQ(s.errors.size(), 1) << "a failed save is reported";
+}
+
+TEST(PaletteForm, ANameSavedWithoutExtensionTakesTheFiltersAndLoadFindsIt) {
+  TempDir dir;
+  ScriptedForm s;
+  const struct {
+    int filter;
+    const char *typed;
+    const char *written;
+    std::size_t size;
+  } cases[] = {
+      {1, "nodes", "nodes.IRP", 192},
+      {2, "riff", "riff.PAL", 1048},
+      {3, "bytes", "bytes.COL", 768},
+      {1, "dot.", "dot.IRP", 192},
+      // A typed extension stays; the filter still decides the format.
+      {3, "typed.rgb", "typed.rgb", 768},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    s.answer = QPath(dir.file(c.typed));
+    s.filter = c.filter;
+    s.form.SavePalSB->click();
+    EXPECT_EQ(test::ReadFile(dir.file(c.written)).size(), c.size);
+    EXPECT_EQ(LastSavedPalName, QPath(dir.file(c.written)));
+  }
+  EXPECT_TRUE(s.errors.isEmpty());
+  const QStringList files = QDir(QPath(dir.path())).entryList(QDir::Files, QDir::Name);
+  EXPECT_EQ(files, QStringList({"bytes.COL", "dot.IRP", "nodes.IRP", "riff.PAL", "typed.rgb"}))
+      << files.join(' ').toStdString();
+
+  // The load dialog's own pattern lists the node files saved under their filter's extension.
+  const QString loadPattern = s.form.OpenPalDialog.Filter.section('|', 1, 1);
+  EXPECT_EQ(QDir(QPath(dir.path())).entryList({loadPattern}, QDir::Files, QDir::Name),
+            QStringList({"dot.IRP", "nodes.IRP"}));
+}
+
+// Answers the next file dialog once it shows, from inside its modal run; one that never shows fails
+// the test instead of leaving it waiting.
+void AnswerFileDialog(std::function<void(QFileDialog &)> answer) {
+  auto *poll = new QTimer;
+  const QDeadlineTimer deadline(10000);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, deadline, answer = std::move(answer)] {
+    auto *box = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    if (!box && !deadline.hasExpired())
+      return;
+    poll->stop();
+    poll->deleteLater();
+    if (!box) {
+      ADD_FAILURE() << "no file dialog showed";
+      return;
+    }
+    answer(*box);
+  });
+  poll->start(20);
+}
+
+// Waits until the keyboard focus is inside the widget; false when the window system gave it none.
+bool FocusReaches(QWidget &widget) {
+  widget.activateWindow();
+  const QDeadlineTimer deadline(5000);
+  while (!widget.isAncestorOf(QApplication::focusWidget()) && !deadline.hasExpired())
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return widget.isAncestorOf(QApplication::focusWidget());
+}
+
+// Types a file name where the dialog has the focus and confirms it with Enter.
+void TypeNameAndEnter(QFileDialog &box, const QString &name) {
+  if (!FocusReaches(box)) {
+    ADD_FAILURE() << "the file dialog got no focus";
+    box.reject();
+    return;
+  }
+  for (const QChar c : name)
+    test::TypeKey(QApplication::focusWidget(), Qt::Key_A + (c.toUpper().unicode() - 'A'), QString(c));
+  test::TypeKey(QApplication::focusWidget(), Qt::Key_Return);
+}
+
+TEST(PaletteForm, TheSaveDialogGivesATypedNameTheExtensionOfTheChosenFilter) {
+  TempDir dir;
+  TPaletteForm form;
+  form.ShowError = [](QWidget *, const QString &text) { ADD_FAILURE() << text.toStdString(); };
+  form.SavePalDialog.InitialDir = QPath(dir.path());
+
+  // The dialog opens on the node file filter.
+  AnswerFileDialog([](QFileDialog &box) { TypeNameAndEnter(box, QStringLiteral("nodes")); });
+  form.SavePalSB->click();
+  EXPECT_EQ(test::ReadFile(dir.file("nodes.IRP")).size(), 192u);
+
+  // Another filter picked with the keyboard: its extension, and its format.
+  AnswerFileDialog([](QFileDialog &box) {
+    auto *types = box.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    auto *name = box.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!types || !name) {
+      ADD_FAILURE() << "the dialog has no file type list or name edit";
+      box.reject();
+      return;
+    }
+    types->setFocus();
+    test::TypeKey(types, Qt::Key_Down); // to the RIFF palette
+    test::TypeKey(types, Qt::Key_Down); // to the raw colours
+    name->setFocus();
+    TypeNameAndEnter(box, QStringLiteral("bytes"));
+  });
+  form.SavePalSB->click();
+  EXPECT_EQ(form.SavePalDialog.FilterIndex, 3);
+  EXPECT_EQ(test::ReadFile(dir.file("bytes.COL")).size(), 768u);
+
+  EXPECT_EQ(QDir(QPath(dir.path())).entryList(QDir::Files, QDir::Name),
+            QStringList({"bytes.COL", "nodes.IRP"}));
 }
 
 TEST(PaletteForm, OpeningANodeFileOrRefusingABadOne) {
