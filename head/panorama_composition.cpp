@@ -74,6 +74,19 @@ void TFOV::FinishWeightedMerge(TDTV &pano) const {
   }
 }
 
+TFOV::TBoxColumns TFOV::FrameBoxColumns(const TPanoFrame &f) const {
+  const double pixelsPerUnit = 1.0 / (kPanoK * FPanoAnglePerPixel);
+  TBoxColumns columns;
+  columns.First = RoundToInt32((f.MinAz - FLeftAz) * pixelsPerUnit);
+  const int last = RoundToInt32((f.MaxAz - FLeftAz) * pixelsPerUnit);
+  // Pixels are placed from the frame's own corner (MinAz, MaxEl), and the far edge rounds from there
+  // to its whole span. The difference of the two edges rounded from the panorama's corner can be one
+  // short of that, and a box row or column that loses its edge is never composed.
+  const int span = RoundToInt32((f.MaxAz - f.MinAz) * pixelsPerUnit);
+  columns.Count = std::max(last - columns.First, span) + 1;
+  return columns;
+}
+
 bool TFOV::ProjectPixel(const Box &box, std::size_t pixel, int &px, int &py) const {
   const std::int32_t az = FWorkAzimuth[pixel];
   const std::int32_t el = FWorkElevation[pixel];
@@ -190,16 +203,12 @@ void TFOV::BlendPanoFrame(int index, TDTV &pano, const TRect &panoRect) {
   box.minAz = f.MinAz;
   box.maxEl = f.MaxEl;
   box.pixelsPerUnit = 1.0 / (kPanoK * FPanoAnglePerPixel);
-  box.x0 = RoundToInt32((f.MinAz - FLeftAz) * box.pixelsPerUnit);
-  const int x1 = RoundToInt32((f.MaxAz - FLeftAz) * box.pixelsPerUnit);
+  const TBoxColumns columns = FrameBoxColumns(f);
+  box.x0 = columns.First;
   box.y0 = -RoundToInt32((f.MaxEl - FTopLimit) * box.pixelsPerUnit);
   const int y1 = -RoundToInt32((f.MinEl - FTopLimit) * box.pixelsPerUnit);
-  // Pixels are placed from the frame's own corner (MinAz, MaxEl), and the far edge rounds from there
-  // to its whole span. The difference of the two edges rounded from the panorama's corner can be one
-  // short of that, and a box row or column that loses its edge is never composed.
-  const int spanX = RoundToInt32((f.MaxAz - f.MinAz) * box.pixelsPerUnit);
   const int spanY = RoundToInt32((f.MaxEl - f.MinEl) * box.pixelsPerUnit);
-  box.bw = f.Pole != 0 ? pw : std::max(x1 - box.x0, spanX) + 1;
+  box.bw = f.Pole != 0 ? pw : columns.Count;
   box.bh = std::max(y1 - box.y0, spanY) + 1;
   // A frame whose extent was never measured, or lies beyond any sensible size, contributes nothing.
   if (box.bw < 1 || box.bh < 1 || box.bw > 2 * pw + 2 || box.bh > 2 * ph + 2)
@@ -223,9 +232,12 @@ void TFOV::BlendPanoFrame(int index, TDTV &pano, const TRect &panoRect) {
   const std::size_t fw = static_cast<std::size_t>(FFrameWidth);
   const TRect &u = FUsedRect;
   const bool weighted = FMergeMode != 0 && FWeightMap.size() == FDirTable.size();
+  // Only a full turn continues past its right edge at column 0; any other panorama has a column for
+  // every column of its frames' boxes (ComputePanoSize).
+  const bool wraps = FFullCircle;
   const auto panoIndex = [&](int px, int py, std::size_t &q) {
     int x = box.x0 + px;
-    if (x >= pw)
+    if (wraps && x >= pw)
       x -= pw;
     const int y = box.y0 + py;
     if (x < 0 || x >= pw || y < 0 || y >= ph)

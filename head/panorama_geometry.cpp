@@ -293,6 +293,23 @@ bool TFOV::ComputePanoSize() {
     verExtent = RoundHalfEven((height + 1) * verExtent / height);
     ++height;
   }
+  // Only a full turn goes on past its right edge at column 0. Any other panorama has a column for
+  // every column of its frames' boxes: the box of the rightmost frame rounds to one column past the
+  // measured span.
+  if (!FFullCircle && width > 0) {
+    std::int64_t needed = width;
+    for (const TPanoFrame &f : FFrames) {
+      if (!f.InLimits || f.Pole != 0 || f.MaxAz < f.MinAz)
+        continue;
+      const TBoxColumns columns = FrameBoxColumns(f);
+      needed = std::max<std::int64_t>(needed, std::int64_t{columns.First} + columns.Count);
+    }
+    needed += needed % 2;
+    if (needed > width) {
+      horExtent = RoundHalfEven(static_cast<double>(needed) * horExtent / static_cast<double>(width));
+      width = needed;
+    }
+  }
   if (width < 1 || height < 1) {
     FSizeError = QStringLiteral("the panorama would have no pixels");
     return false;

@@ -268,6 +268,12 @@ private:
   std::int64_t FRunStartMs = 0;
   // Composition helpers.
   struct Box;
+  // The panorama columns of a frame's box (not over a pole): the first one and how many.
+  struct TBoxColumns {
+    int First = 0;
+    int Count = 0;
+  };
+  TBoxColumns FrameBoxColumns(const TPanoFrame &f) const;
   bool ProjectPixel(const Box &box, std::size_t pixel, int &px, int &py) const;
   void TraceOutline(const Box &box);
   void TraceLine(const Box &box, int px, int py, int qx, int qy);

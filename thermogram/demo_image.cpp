@@ -45,6 +45,7 @@ void TDTV::MakeDemoImage() {
   FRawMin = 0;
   FRawMax = 65535;
   FRawMean = 32767;
+  FRawCount = static_cast<std::int64_t>(FRaw.size());
   FFrameIndex = 1;
   SetAspect(32.0 / 27.0);
   FViewOffsetX = 0.0;

@@ -243,6 +243,8 @@ void TDTV::MakeAbsDifference(const TDTV &other) {
     }
   }
   SetScale(FHeader, range);
+  // Raw 0 is now the lowest value of the new quantity, not a pixel without data.
+  FZeroIsNoData = false;
   UpdateStatistics();
   FIsoPoints.clear();
 }
@@ -283,6 +285,8 @@ void TDTV::MakeHeatMap(const TDTV &reference, const TRect &rect) {
     }
   }
   SetScale(FHeader, range);
+  // Raw 0 is now the lowest value of the new quantity, not a pixel without data.
+  FZeroIsNoData = false;
   UpdateStatistics();
   FIsoPoints.clear();
 }

@@ -31,4 +31,21 @@ RawSummary SummariseRaw(const std::uint16_t *values, std::size_t count) {
   return summary;
 }
 
+// Raw 0 counts as the largest value for the minimum and adds nothing to the sum, so that the loop
+// stays free of branches.
+RawSummary SummariseData(const std::uint16_t *values, std::size_t count, std::size_t &counted) {
+  RawSummary summary;
+  std::size_t empty = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint16_t v = values[i];
+    const bool none = v == 0;
+    empty += none ? 1U : 0U;
+    summary.min = std::min(summary.min, none ? std::uint16_t{65535} : v);
+    summary.max = std::max(summary.max, v);
+    summary.sum += v;
+  }
+  counted = count - empty;
+  return summary;
+}
+
 } // namespace calidarix

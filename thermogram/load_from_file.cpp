@@ -3,6 +3,7 @@
 
 #include "platform/datetime.h"
 #include "platform/numbers.h"
+#include "platform/path_text.h"
 #include "platform/paths.h"
 #include "thermogram/formats/dtv_format.h"
 #include "thermogram/tdtv.h"
@@ -10,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <filesystem>
@@ -68,7 +70,20 @@ IoResult TDTV::LoadFromFile(const QString &fileName, int frame) {
                                   [&] { return LoadExistingFile(fileName, frame); });
 }
 
+bool TDTV::HoldsFile(const QString &fileName) const {
+  return !FFileName.isEmpty() && SameFile(QtFileSystemPath(FFileName), QtFileSystemPath(fileName));
+}
+
 IoResult TDTV::LoadExistingFile(const QString &fileName, int frame) {
+  // The readers take their statistics with the mark the new picture has; a read that fails leaves the
+  // thermogram as it was, mark included.
+  const bool noData = FZeroIsNoData;
+  FZeroIsNoData = noData && HoldsFile(fileName);
+  bool taken = false;
+  const auto keepMark = qScopeGuard([&] {
+    if (!taken)
+      FZeroIsNoData = noData;
+  });
 
   const QString extension = LowerExtension(fileName);
   IoResult read = IoResult::Error(QStringLiteral("no reader for this file type"));
@@ -100,6 +115,7 @@ IoResult TDTV::LoadExistingFile(const QString &fileName, int frame) {
   if (!read) {
     return IoResult::Error(QStringLiteral("\"%1\" not loaded: %2").arg(fileName, read.message));
   }
+  taken = true;
 
   FFileDate = FileDosDateTime(fileName).value_or(kDosDateTime2000);
   const TRect whole{0, 0, FHeader.Width - 1, FHeader.Height - 1};

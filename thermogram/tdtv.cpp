@@ -60,6 +60,7 @@ void TDTV::ResetHeader() {
   FHeader.Comment = comment;
   FRaw.assign(1, 0);
   FIsoPoints.clear();
+  FZeroIsNoData = false;
 }
 
 void TDTV::SetAspect(double aspect) {
@@ -149,23 +150,41 @@ bool TDTV::SetTemperatureRange(bool rescale, double low, double high) {
 }
 
 void TDTV::UpdateStatistics() {
+  if (FZeroIsNoData) {
+    std::size_t counted = 0;
+    const RawSummary data = SummariseData(FRaw.data(), FRaw.size(), counted);
+    FRawCount = static_cast<std::int64_t>(counted);
+    if (counted == 0) {
+      FRawMin = 0;
+      FRawMax = 0;
+      FRawMean = 0;
+      return;
+    }
+    FRawMin = data.min;
+    FRawMax = data.max;
+    FRawMean = RoundToInt32(static_cast<double>(data.sum) / static_cast<double>(counted));
+    return;
+  }
   if (FRaw.empty()) {
     FRawMin = 0;
     FRawMax = 0;
     FRawMean = 0;
+    FRawCount = 0;
     return;
   }
   UpdateStatistics(SummariseRaw(FRaw.data(), FRaw.size()));
 }
 
 void TDTV::UpdateStatistics(const RawSummary &summary) {
-  if (FRaw.empty()) {
+  // A summary that saw a raw 0 counted it as a temperature.
+  if (FRaw.empty() || (FZeroIsNoData && summary.min == 0)) {
     UpdateStatistics();
     return;
   }
   FRawMin = summary.min;
   FRawMax = summary.max;
   FRawMean = RoundToInt32(static_cast<double>(summary.sum) / static_cast<double>(FRaw.size()));
+  FRawCount = static_cast<std::int64_t>(FRaw.size());
 }
 
 bool TDTV::Histogram(std::vector<std::int64_t> &counts, int bins) const {
@@ -211,6 +230,7 @@ void TDTV::Assign(const TDTV &source) {
   FHeader = source.FHeader;
   FRaw = source.FRaw;
   FScanReconstructed = source.FScanReconstructed;
+  FZeroIsNoData = source.FZeroIsNoData;
   FIsoPoints.clear(); // traced on the frame just replaced
 }
 

@@ -122,6 +122,8 @@ public:
   // low is raised to absolute zero, a low above high becomes high - 1, and an empty range is widened
   // to one degree. Returns false and changes nothing when a bound is not finite.
   bool SetTemperatureRange(bool rescale, double low, double high);
+  // FRawMin, FRawMax, FRawMean and FRawCount over the whole frame; with FZeroIsNoData over the pixels
+  // that hold data only (all 0 when none does).
   void UpdateStatistics();
   // The same from a summary of FRaw as it is now, for a reader that has just taken one.
   void UpdateStatistics(const RawSummary &summary);
@@ -133,8 +135,8 @@ public:
   double TemperatureAt(int x, int y) const;
   double MinTemperature() const;
   double MaxTemperature() const;
-  // Copies the source's header (comment included), frame and FScanReconstructed, and drops the
-  // isotherm contours of the frame it replaces; nothing else.
+  // Copies the source's header (comment included), frame, FScanReconstructed and FZeroIsNoData, and
+  // drops the isotherm contours of the frame it replaces; nothing else.
   void Assign(const TDTV &source);
   // Time of day of a film frame's time stamp as a fraction of a day.
   static double FrameDateTime(std::uint32_t timeStamp);
@@ -160,6 +162,8 @@ public:
 private:
   // LoadFromFile for a file that exists.
   IoResult LoadExistingFile(const QString &fileName, int frame);
+  // Whether fileName names the file the thermogram was read from, as the file system decides.
+  bool HoldsFile(const QString &fileName) const;
 
 public:
   // ---- Rendering (palette_render.cpp) ----
@@ -297,6 +301,11 @@ public:
   std::uint16_t FRawMin = 0;
   std::uint16_t FRawMax = 0;
   int FRawMean = 0;
+  std::int64_t FRawCount = 0; // the pixels counted: W x H, or those holding data
+  // Raw 0 marks a pixel without data, as in a stitched panorama: the whole-frame statistics leave
+  // such pixels out. It belongs to the picture: reading another frame of the same file keeps it, any
+  // other file, a reset or a picture made of other quantities clears it.
+  bool FZeroIsNoData = false;
 
   // Display geometry
   double FAspect = 0.0;      // display aspect of the whole frame (width / height on screen)

@@ -83,6 +83,7 @@ void CopyBandInto(TDTV &to, const TDTV &band) {
   to.FRawMin = band.FRawMin;
   to.FRawMax = band.FRawMax;
   to.FRawMean = band.FRawMean;
+  to.FRawCount = band.FRawCount;
   to.FRaw = band.FRaw;
 }
 

@@ -136,10 +136,10 @@ void TCalidarix::UpdateImageStatsLabels() {
   MinLabel->setText(FrameText(lo));
   MaxLabel->setText(FrameText(hi));
   AvgLabel->setText(FrameText(FMeasure.FAvgShowsSpan ? hi - lo : dtv.RawToTemperature(dtv.FRawMean)));
-  PtsLabel->setText(QString::number(static_cast<std::int64_t>(dtv.Width()) * dtv.Height()));
+  // The pixels the statistics counted: a picture whose raw 0 means no data counts only the others.
+  PtsLabel->setText(QString::number(dtv.FRawCount));
   if (HeatMode)
-    ShowHeatFigures(*this, dtv, dtv.RawToTemperature(dtv.FRawMean),
-                    static_cast<double>(dtv.Width()) * static_cast<double>(dtv.Height()));
+    ShowHeatFigures(*this, dtv, dtv.RawToTemperature(dtv.FRawMean), static_cast<double>(dtv.FRawCount));
 }
 
 void TCalidarix::RefreshAreaStatistics() {

@@ -339,7 +339,13 @@ void TCalidarix::ProcessPanFolder(const QString &folder, bool allOrders) {
   const TStitchResult &result = FPanorama.FLastResult;
   if (result.Written()) {
     CurrentDTV->FFileName = result.OutputFile;
-    ChangeDTV(true);
+    // A panorama's raw 0 is a pixel no frame covered; the reload of its file keeps the mark, so that
+    // the statistics and the range fit leave those pixels out. A picture that stays because the file
+    // could not be read keeps its own.
+    const bool shownMark = CurrentDTV->FZeroIsNoData;
+    CurrentDTV->FZeroIsNoData = true;
+    if (!ChangeDTV(true))
+      CurrentDTV->FZeroIsNoData = shownMark;
     if (!result.Warnings.isEmpty())
       ShowViewNotice(QStringLiteral("Stitched with %1 frame(s) left out: %2")
                          .arg(result.Warnings.size())

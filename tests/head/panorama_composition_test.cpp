@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace calidarix {
 namespace {
@@ -307,6 +311,85 @@ TEST(PanoramaComposition, RingsOfSmallFramesLeaveNoHoles) {
     EXPECT_EQ(c.holes, 0);
   }
 }
+
+// A scene that warms by one degree per degree of azimuth: every stored pixel tells where it came
+// from. A panorama short of a full turn has a left and a right edge; a column placed at the right edge
+// must not come back at the left one, and every placed column has a place.
+struct RampCase {
+  const char *name;
+  int width, height;
+  std::vector<SynthFrame> frames;
+};
+
+void PrintTo(const RampCase &c, std::ostream *os) {
+  *os << c.name << " of " << c.width << " x " << c.height << " frames";
+}
+
+class RampPanorama : public ::testing::TestWithParam<RampCase> {};
+
+TEST_P(RampPanorama, EveryPixelHoldsItsAzimuthsTemperature) {
+  const RampCase &c = GetParam();
+  SynthCamera cam;
+  cam.width = c.width;
+  cam.height = c.height;
+  const Scene ramp = [](double az, double) { return 20.0 + az / kDeg; };
+  TempDir dir;
+  const Stitched s = Stitch(MakeSynthFolder(dir.path(), "IRPano-ramp", cam, c.frames, ramp));
+  ASSERT_TRUE(s.result.Written()) << s.result.Message.toStdString();
+  ASSERT_FALSE(s.fov->FFullCircle);
+  const TDTV &p = s.pano();
+  int stored = 0;
+  int off = 0;
+  for (int y = 0; y < p.Height(); ++y) {
+    for (int x = 0; x < p.Width(); ++x) {
+      const double t = TemperatureAt(p, x, y);
+      if (std::isnan(t))
+        continue;
+      ++stored;
+      const double expected = 20.0 + DirectionOfPixel(*s.fov, x, y).first;
+      if (std::fabs(t - expected) > 2.0 && off++ < 5)
+        ADD_FAILURE() << "pixel " << x << "," << y << " holds " << t << ", its azimuth's temperature is "
+                      << expected;
+    }
+  }
+  EXPECT_EQ(off, 0) << "of " << stored << " stored pixels";
+  // The right edge of the rightmost frame, on its middle row, lies inside the panorama and holds data.
+  double rightmost = -180.0;
+  for (const SynthFrame &f : c.frames)
+    rightmost = std::max(rightmost, f.pan);
+  const PanoPosition edge = PanoPositionOf(*s.fov, rightmost + cam.arcH / 2.0, 0.0);
+  const int edgeX = static_cast<int>(std::lround(edge.x));
+  ASSERT_LT(edgeX, p.Width());
+  EXPECT_NEAR(TemperatureAt(p, edgeX, static_cast<int>(std::lround(edge.y))),
+              20.0 + rightmost + cam.arcH / 2.0, 2.0);
+}
+
+std::vector<RampCase> RampCases() {
+  const std::vector<SynthFrame> one{{0.0, 0.0}};
+  const std::vector<SynthFrame> row{{-15.0, 0.0}, {0.0, 0.0}, {15.0, 0.0}};
+  std::vector<SynthFrame> grid;
+  for (const double pan : {-15.0, 0.0, 15.0})
+    for (const double tilt : {0.0, 12.0})
+      grid.push_back({pan, tilt});
+  std::vector<RampCase> cases;
+  const struct {
+    const char *name;
+    int width, height;
+  } sizes[] = {
+      {"65x48", 65, 48}, {"97x61", 97, 61}, {"81x61", 81, 61}, {"64x48", 64, 48}, {"100x75", 100, 75}};
+  for (const auto &size : sizes) {
+    cases.push_back({"OneFrame", size.width, size.height, one});
+    cases.push_back({"RowOfThree", size.width, size.height, row});
+    cases.push_back({"GridOfSix", size.width, size.height, grid});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(SizesAndLayouts, RampPanorama, ::testing::ValuesIn(RampCases()),
+                         [](const ::testing::TestParamInfo<RampCase> &info) {
+                           return std::string(info.param.name) + "_" + std::to_string(info.param.width) +
+                                  "x" + std::to_string(info.param.height);
+                         });
 
 TEST(PanoramaComposition, FrameOverTheZenithKeepsTheCap) {
   TempDir dir;

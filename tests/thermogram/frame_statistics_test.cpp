@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -40,6 +42,155 @@ TEST(FrameStatisticsTest, SummaryMatchesAPlainLoopAcrossBlocks) {
   }
   const RawSummary none = SummariseRaw(nullptr, 0);
   EXPECT_EQ(none.sum, 0u);
+}
+
+// The summary of the values with data against a plain loop that skips raw 0.
+TEST(FrameStatisticsTest, DataSummaryLeavesRawZeroOut) {
+  std::mt19937 random(7);
+  struct Case {
+    const char *name;
+    std::vector<std::uint16_t> values;
+  };
+  std::vector<std::uint16_t> mixed(70000);
+  for (std::uint16_t &v : mixed)
+    v = random() % 3 == 0 ? 0 : static_cast<std::uint16_t>(1 + random() % 65535);
+  const Case cases[] = {
+      {"mixed", mixed},
+      {"no zero", {7, 65535, 9}},
+      {"zeros at both ends", {0, 0, 400, 65535, 300, 0}},
+      {"only zeros", std::vector<std::uint16_t>(5, 0)},
+      {"nothing", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint16_t> data;
+    std::copy_if(c.values.begin(), c.values.end(), std::back_inserter(data),
+                 [](std::uint16_t v) { return v != 0; });
+    std::size_t counted = 99;
+    const RawSummary summary = SummariseData(c.values.data(), c.values.size(), counted);
+    EXPECT_EQ(counted, data.size());
+    EXPECT_EQ(summary.sum, std::accumulate(data.begin(), data.end(), std::uint64_t{0}));
+    EXPECT_EQ(summary.min, data.empty() ? 65535 : *std::min_element(data.begin(), data.end()));
+    EXPECT_EQ(summary.max, data.empty() ? 0 : *std::max_element(data.begin(), data.end()));
+  }
+}
+
+class NoDataStatisticsTest : public test::ThermogramTest {};
+
+// A picture whose raw 0 means "no data" (a stitched panorama) counts only the other pixels, however
+// its statistics are taken; any other picture counts them all.
+TEST_F(NoDataStatisticsTest, EmptyPixelsAreLeftOutOfTheWholeFrameStatistics) {
+  struct Case {
+    const char *name;
+    std::vector<std::uint16_t> raw;
+    bool noData;
+    int min, max, mean;
+    std::int64_t count;
+  };
+  const Case cases[] = {
+      {"panorama", {0, 1000, 0, 3000, 2001, 0}, true, 1000, 3000, 2000, 3},
+      {"same pixels, ordinary picture", {0, 1000, 0, 3000, 2001, 0}, false, 0, 3000, 1000, 6},
+      {"panorama without empty pixels", {5, 7, 9, 11, 13, 15}, true, 5, 15, 10, 6},
+      {"panorama without any data", {0, 0, 0, 0, 0, 0}, true, 0, 0, 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TDTV t;
+    t.ResetHeader();
+    t.FHeader.Width = 3;
+    t.FHeader.Height = 2;
+    t.FHeader.Scale = 0.01f;
+    t.FHeader.Offset = -20.0f;
+    t.FRaw = c.raw;
+    t.FZeroIsNoData = c.noData;
+    // A reader's one-pass summary of the whole frame, and the statistics' own pass.
+    for (const bool fromSummary : {true, false}) {
+      t.FRawMin = t.FRawMax = 12345;
+      t.FRawMean = -1;
+      t.FRawCount = -1;
+      if (fromSummary)
+        t.UpdateStatistics(SummariseRaw(t.FRaw.data(), t.FRaw.size()));
+      else
+        t.UpdateStatistics();
+      EXPECT_EQ(t.FRawMin, c.min) << fromSummary;
+      EXPECT_EQ(t.FRawMax, c.max) << fromSummary;
+      EXPECT_EQ(t.FRawMean, c.mean) << fromSummary;
+      EXPECT_EQ(t.FRawCount, c.count) << fromSummary;
+    }
+    EXPECT_DOUBLE_EQ(t.MinTemperature(), t.RawToTemperature(c.min));
+  }
+}
+
+// The mark belongs to the picture read: the other frames of its file keep it, a read that fails
+// changes nothing, and another file, a reset or a difference picture clear it.
+TEST_F(NoDataStatisticsTest, TheMarkStaysWithTheFileItWasGivenFor) {
+  TempDir dir;
+  TDTV writer;
+  writer.ResetHeader();
+  writer.FHeader.Width = 3;
+  writer.FHeader.Height = 2;
+  writer.FHeader.Scale = 0.01f;
+  writer.FHeader.Offset = -20.0f;
+  const QString film = QPath(dir.file("pano.dtv"));
+  writer.FRaw = {0, 4000, 0, 5000, 6000, 0};
+  ASSERT_TRUE(writer.StartFilm(film));
+  writer.FRaw = {0, 0, 4500, 0, 5500, 0};
+  ASSERT_TRUE(writer.AppendFilmFrame(film));
+  const QString other = QPath(dir.file("other.dtv"));
+  writer.FRaw = {0, 4000, 0, 5000, 6000, 0};
+  ASSERT_TRUE(writer.SaveDTV(other));
+
+  TDTV t;
+  ASSERT_TRUE(t.LoadFromFile(film, 1));
+  EXPECT_EQ(t.FRawMin, 0); // nothing has said yet that raw 0 means no data here
+  t.FZeroIsNoData = true;
+  t.UpdateStatistics();
+  EXPECT_EQ(t.FRawMin, 4000);
+
+  // The next frame of the film, read directly and through the loader, and by another spelling.
+  ASSERT_TRUE(t.LoadDTV(film, 2));
+  EXPECT_TRUE(t.FZeroIsNoData);
+  EXPECT_EQ(t.FRawMin, 4500);
+  EXPECT_EQ(t.FRawCount, 2);
+  ASSERT_TRUE(t.LoadFromFile(QPath(dir.path() / "." / "pano.dtv"), 1));
+  EXPECT_TRUE(t.FZeroIsNoData);
+  EXPECT_EQ(t.FRawMin, 4000);
+  EXPECT_EQ(t.FRawMean, 5000);
+  // A frame the film does not hold, and a file that is not there to read.
+  EXPECT_FALSE(t.LoadDTV(film, 7));
+  EXPECT_FALSE(t.LoadDTV(QPath(dir.file("gone.dtv")), 1));
+  EXPECT_TRUE(t.FZeroIsNoData);
+  EXPECT_EQ(t.FRawMin, 4000);
+
+  // Another file with the very same pixels is an ordinary picture.
+  ASSERT_TRUE(t.LoadFromFile(other, 1));
+  EXPECT_FALSE(t.FZeroIsNoData);
+  EXPECT_EQ(t.FRawMin, 0);
+  EXPECT_EQ(t.FRawCount, 6);
+
+  const auto marked = [&] {
+    auto m = std::make_unique<TDTV>();
+    EXPECT_TRUE(m->LoadFromFile(film, 1));
+    m->FZeroIsNoData = true;
+    return m;
+  };
+  // A missing file shows the demo image; a reset and a difference picture hold no panorama.
+  auto demo = marked();
+  ASSERT_TRUE(demo->LoadFromFile(QPath(dir.file("missing.dtv")), 1));
+  EXPECT_FALSE(demo->FZeroIsNoData);
+  auto reset = marked();
+  reset->ResetHeader();
+  EXPECT_FALSE(reset->FZeroIsNoData);
+  auto difference = marked();
+  TDTV reference;
+  ASSERT_TRUE(reference.LoadFromFile(other, 1));
+  difference->MakeAbsDifference(reference);
+  EXPECT_FALSE(difference->FZeroIsNoData);
+  EXPECT_EQ(difference->FRawCount, 6);
+  // A copy is the same picture.
+  TDTV copy;
+  copy.Assign(*marked());
+  EXPECT_TRUE(copy.FZeroIsNoData);
 }
 
 class FilmSteppingTest : public test::ThermogramTest {};

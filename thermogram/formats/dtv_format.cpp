@@ -506,7 +506,9 @@ IoResult TDTV::LoadDTV(const QString &fileName, int frame) {
     file.close();
   }
 
-  // Everything is read and checked: the thermogram takes the new content.
+  // Everything is read and checked: the thermogram takes the new content. Another frame of the same
+  // file is still a picture whose raw 0 means no data; any other file says nothing of the kind.
+  FZeroIsNoData = FZeroIsNoData && HoldsFile(fileName);
   FFileName = fileName;
   FFrameIndex = frame;
   FCountedFrames = readable < countInFile ? countInFile : 0;

@@ -1,7 +1,9 @@
 // The main window's panorama commands on synthetic panorama folders: stitching from the menu, a
-// folder that cannot be stitched, the re-stitch from the head control form in service mode, all eight
-// frame orders, the parameter file of a scan and the service items.
+// folder that cannot be stitched, the statistics of a panorama with empty pixels, the re-stitch from
+// the head control form in service mode, all eight frame orders, the parameter file of a scan and the
+// service items.
 
+#include "analysis/corrections.h"
 #include "head/head_globals.h"
 #include "head/head_link.h"
 #include "head/ui/pano_scan_dialog.h"
@@ -9,10 +11,17 @@
 #include "platform/inifile.h"
 #include "tests/head/synthetic_panorama.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
+#include "tests/support/key_events.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace calidarix {
 namespace {
@@ -67,6 +76,62 @@ TEST_F(MainWindowPanorama, MenuStitchesAChosenFolderAndShowsIt) {
   Item("OpenPanFolder1")->trigger();
   EXPECT_EQ(CurrentDTV->FFileName, QPath(dir.file("IRPano-menu.dtv")));
   EXPECT_TRUE(std::filesystem::exists(dir.file("IRPano-menu.dtv")));
+}
+
+// A ring of frames round the whole turn: above and below the frames' scalloped edges the panorama
+// holds raw 0, which means no data. The whole-frame labels and the range fit (Space) go by the pixels
+// with data only, also when the panorama's file is read again.
+TEST_F(MainWindowPanorama, AStitchedPanoramasEmptyPixelsStayOutOfItsStatistics) {
+  const test::SynthCamera cam{80, 60, 39.6, 30.0, 0.0};
+  std::vector<test::SynthFrame> ring;
+  for (int i = 0; i < 10; ++i)
+    ring.push_back({-180.0 + 36.0 * i, 0.0});
+  const auto folder = test::MakeSynthFolder(dir.path(), "IRPano-ring", cam, ring, [](double az, double el) {
+    return 25.0 + 3.0 * std::sin(az * 3.0) + el / test::kDeg * 0.1;
+  });
+  TCalidarix &w = StartWith(QPath(folder));
+  Item("OpenPanFolder1")->trigger();
+  ASSERT_TRUE(w.FPanorama.FLastResult.Written()) << w.FPanorama.FLastResult.Message.toStdString();
+  const TDTV &p = *CurrentDTV;
+  ASSERT_EQ(p.FFileName, QPath(dir.file("IRPano-ring_Blended.dtv")));
+
+  std::uint16_t lo = 65535;
+  std::uint16_t hi = 0;
+  std::uint64_t sum = 0;
+  std::int64_t counted = 0;
+  for (const std::uint16_t raw : p.FRaw) {
+    if (raw == 0)
+      continue;
+    lo = std::min(lo, raw);
+    hi = std::max(hi, raw);
+    sum += raw;
+    ++counted;
+  }
+  ASSERT_GT(static_cast<std::int64_t>(p.FRaw.size()) - counted, 1000);
+  const double tmin = p.RawToTemperature(lo);
+  const double tmax = p.RawToTemperature(hi);
+  const double mean = p.RawToTemperature(static_cast<int>(std::lround(static_cast<double>(sum) / counted)));
+  ASSERT_GT(tmin, 20.0); // the scene never drops below 20 degrees
+  const auto shows = [&](const char *what) {
+    SCOPED_TRACE(what);
+    EXPECT_NEAR(w.MinLabel->text().toDouble(), tmin, 0.011);
+    EXPECT_NEAR(w.MaxLabel->text().toDouble(), tmax, 0.011);
+    EXPECT_NEAR(w.AvgLabel->text().toDouble(), mean, 0.011);
+    EXPECT_EQ(w.PtsLabel->text().toLongLong(), counted);
+  };
+  shows("stitched");
+
+  QWidget *focused = w.focusWidget() ? w.focusWidget() : &w;
+  test::PressKeyWithCode(*focused, Qt::Key_Space, 57);
+  const TPaletteWindow fit =
+      FitPaletteWindow(tmin, tmax, false, 0.0, 0.0, p.RawToTemperature(0), p.RawToTemperature(65535));
+  EXPECT_GT(fit.Bottom, 0);
+  EXPECT_EQ(p.PalBottom, fit.Bottom);
+  EXPECT_EQ(p.PalTop, fit.Top);
+
+  // The panorama's file read again, as a change of projection does.
+  ASSERT_TRUE(w.ChangeDTV(true));
+  shows("read again");
 }
 
 TEST_F(MainWindowPanorama, AFolderThatCannotBeStitchedKeepsTheImage) {
