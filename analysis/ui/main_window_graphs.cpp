@@ -221,9 +221,10 @@ void TCalidarix::BuildHistogram(const TRect &region) {
     return;
   TDTV &dtv = *CurrentDTV;
   if (FMarkers.FCurrentArea.IsEmpty()) {
-    // The region statistics of the whole frame, as the other users of the last statistics expect.
+    // The region statistics of the whole frame, as the other users of the last statistics expect; the
+    // labels show the whole frame already, in their own format.
     FMarkers.FFrameArea.SetRect(TRect{0, 0, dtv.Width() - 1, dtv.Height() - 1});
-    CountArray(FMarkers.FFrameArea, false);
+    MeasureArea(FMarkers.FFrameArea, false);
   }
   const THistogram histogram = RegionHistogram(dtv, region);
   SetLiveProfile(*HistogramForm, histogram.Counts);

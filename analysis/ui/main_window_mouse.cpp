@@ -120,12 +120,35 @@ void TCalidarix::UpdateCursorReadout(int x, int y) {
     fraction = PaletteCursorFraction(t, dtv.FRangeLocked, dtv.LockMin, dtv.LockMax, dtv.FHeader.Offset,
                                      dtv.FHeader.Scale);
   } else {
-    for (QLabel *label : {XLabel, YLabel, TemperatureLabel, TemperatureLabelWhite})
-      if (!label->text().isEmpty())
-        label->clear();
+    ClearCursorReadout();
+    return;
   }
   if (fraction != PalCursorTemp && (fraction >= 0.0 || PalCursorTemp >= 0.0)) {
     PalCursorTemp = fraction;
+    PalPB->update();
+  }
+}
+
+void TCalidarix::RefreshCursorReadout() {
+  // The last position seen over the image is where the pointer is only while it stays over the image;
+  // once it left, a new picture has nothing under the pointer to read.
+  if (FMouseInImage && ImagePB->underMouse())
+    UpdateCursorReadout(FMousePos.X, FMousePos.Y);
+  else
+    ClearCursorReadout();
+}
+
+void TCalidarix::ImagePBMouseEnter(QPoint boxPos) {
+  FMousePos = TPoint{boxPos.x(), boxPos.y()};
+  UpdateCursorReadout(boxPos.x(), boxPos.y());
+}
+
+void TCalidarix::ClearCursorReadout() {
+  for (QLabel *label : {XLabel, YLabel, TemperatureLabel, TemperatureLabelWhite})
+    if (!label->text().isEmpty())
+      label->clear();
+  if (PalCursorTemp >= 0.0) {
+    PalCursorTemp = -1.0;
     PalPB->update();
   }
 }

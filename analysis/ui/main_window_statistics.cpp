@@ -25,15 +25,12 @@ void ShowHeatFigures(TCalidarix &w, const TDTV &dtv, double averageTemperature, 
   w.RangeLabel->setText(Fixed2(pixels * dtv.FPixelArea * 1000.0) + QStringLiteral("*10(-3) m(2)"));
 }
 
-} // namespace
-
-void TCalidarix::CountArray(TAreaRecord &area, bool useShape) {
-  if (!CurrentDTV || area.IsEmpty())
-    return;
+// The region statistics of the area into the area record and the window's result fields.
+TRegionStatistics MeasureInto(TCalidarix &w, TAreaRecord &area, bool ellipse) {
   const TDTV &dtv = *CurrentDTV;
   const TStatisticsSettings settings = CurrentStatisticsSettings(dtv);
-  const TRegionStatistics st = CountRegion(dtv, area.Rect(), useShape && ArrayType == 1, settings);
-  TMeasureState &m = FMeasure;
+  const TRegionStatistics st = CountRegion(dtv, area.Rect(), ellipse, settings);
+  TMeasureState &m = w.FMeasure;
   m.FAreaRawMin = st.RawMin;
   m.FAreaRawMax = st.RawMax;
   m.FAreaRawAvg = st.RawAvg;
@@ -47,19 +44,35 @@ void TCalidarix::CountArray(TAreaRecord &area, bool useShape) {
     m.SigmaRefMeanSquare = st.SigmaMeanSquare;
     m.SigmaRefRms = st.SigmaRms;
   }
-
-  MinLabel->setText(ShortText(dtv.RawToTemperature(st.RawMin)));
-  MaxLabel->setText(ShortText(dtv.RawToTemperature(st.RawMax)));
-  AvgLabel->setText(m.FAvgShowsSpan
-                        ? ShortText((st.RawMax - st.RawMin) * static_cast<double>(dtv.FHeader.Scale))
-                        : ShortText(dtv.RawToTemperature(st.RawAvg)));
-
   area.MinPos = st.MinPos;
   area.MaxPos = st.MaxPos;
   area.RawMin = st.RawMin;
   area.RawMax = st.RawMax;
   area.RawAvg = st.RawAvg;
   area.Count = static_cast<std::int32_t>(st.Count);
+  return st;
+}
+
+} // namespace
+
+void TCalidarix::MeasureArea(TAreaRecord &area, bool useShape) {
+  if (!CurrentDTV || area.IsEmpty())
+    return;
+  MeasureInto(*this, area, useShape && ArrayType == 1);
+}
+
+void TCalidarix::CountArray(TAreaRecord &area, bool useShape) {
+  if (!CurrentDTV || area.IsEmpty())
+    return;
+  const TDTV &dtv = *CurrentDTV;
+  const TRegionStatistics st = MeasureInto(*this, area, useShape && ArrayType == 1);
+  const TMeasureState &m = FMeasure;
+
+  MinLabel->setText(ShortText(dtv.RawToTemperature(st.RawMin)));
+  MaxLabel->setText(ShortText(dtv.RawToTemperature(st.RawMax)));
+  AvgLabel->setText(m.FAvgShowsSpan
+                        ? ShortText((st.RawMax - st.RawMin) * static_cast<double>(dtv.FHeader.Scale))
+                        : ShortText(dtv.RawToTemperature(st.RawAvg)));
 
   if (HeatMode)
     ShowHeatFigures(*this, dtv, dtv.RawToTemperature(st.RawAvg), static_cast<double>(st.Count));
@@ -130,7 +143,10 @@ void TCalidarix::CountArrayAlt(const TDTV &dtv, const TRect &rect) {
 void TCalidarix::UpdateImageStatsLabels() {
   if (!CurrentDTV)
     return;
-  const TDTV &dtv = *CurrentDTV;
+  ShowFrameStatistics(*CurrentDTV);
+}
+
+void TCalidarix::ShowFrameStatistics(const TDTV &dtv) {
   const double lo = dtv.MinTemperature();
   const double hi = dtv.MaxTemperature();
   MinLabel->setText(FrameText(lo));
@@ -140,6 +156,15 @@ void TCalidarix::UpdateImageStatsLabels() {
   PtsLabel->setText(QString::number(dtv.FRawCount));
   if (HeatMode)
     ShowHeatFigures(*this, dtv, dtv.RawToTemperature(dtv.FRawMean), static_cast<double>(dtv.FRawCount));
+  // Without an area the share is the whole frame's, like the other labels; without the band there is
+  // no share to show.
+  if (dtv.isIso && dtv.Width() > 0 && dtv.Height() > 0) {
+    FMeasure.FIsoShare =
+        IsoShare(dtv, TRect{0, 0, dtv.Width() - 1, dtv.Height() - 1}, dtv.IsoBottom, dtv.IsoTop);
+    AIsoLabel->setText(ShortText(FMeasure.FIsoShare) + QStringLiteral("%"));
+  } else {
+    AIsoLabel->clear();
+  }
 }
 
 void TCalidarix::RefreshAreaStatistics() {

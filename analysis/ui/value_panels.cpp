@@ -207,8 +207,13 @@ void TCalidarix::FixedLevelOKBtnClick() {
   switch (TagOf(FixedLevelPanel)) {
   case 1:
     ApplyFixedLevel(v);
+    // Every temperature of the frame moved: whatever shows one follows, so no two readings disagree.
     ScalePBPaint(this);
+    PalPBPaint(this);
     ImagePBPaint(this);
+    RefreshAreaStatistics();
+    RefreshGraphWindows(false);
+    RefreshCursorReadout();
     break;
   case 2:
     ChangeFrame(FrameFromEntry(v, dtv.FHeader.FrameCount));

@@ -521,17 +521,28 @@ public:
   void ImagePBDblClick();
   // X, Y and T of the box position (x, y), and the palette bar's cursor.
   void UpdateCursorReadout(int x, int y);
+  // The readout after the picture changed: at the pointer while it is over the image, else none.
+  void RefreshCursorReadout();
+  // The pointer came onto the image box at boxPos: the readout shows it at once, also when the pointer
+  // comes back from a dialog or from under a panel without moving.
+  void ImagePBMouseEnter(QPoint boxPos);
+  // X, Y and T emptied and the palette bar's cursor line taken away.
+  void ClearCursorReadout();
 
   // Region statistics and labels (main_window_statistics.cpp).
   // Statistics of the area into the area, the result fields and the labels; an empty area changes
   // nothing. useShape measures the ellipse while ArrayType is 1.
   void CountArray(TAreaRecord &area, bool useShape);
+  // The same statistics into the area and the result fields only; the labels keep what they show.
+  void MeasureArea(TAreaRecord &area, bool useShape);
   void CountFreeArray(const TPolygon &polygon);
   // The share of rect inside the isotherm band on AIsoLabel.
   void CountIso(const TRect &rect);
   // The statistics of a rectangle or ellipse of any thermogram into the result fields, without labels.
   void CountArrayAlt(const TDTV &dtv, const TRect &rect);
   void UpdateImageStatsLabels();
+  // The whole-frame labels of any thermogram: Min, Max, Avg, Pts, the heat figures and the iso share.
+  void ShowFrameStatistics(const TDTV &dtv);
   // The view update's step for the selected area: its statistics and iso share, or the whole frame.
   void RefreshAreaStatistics();
 

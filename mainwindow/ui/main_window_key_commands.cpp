@@ -123,13 +123,9 @@ void TCalidarix::IsothermBandKey() {
     return;
   TDTV &dtv = *CurrentDTV;
   dtv.isIso = !dtv.isIso;
-  if (dtv.isIso) {
-    SetBackground(PalBottomPanel, QColor(255, 255, 0));
-    CountIso(FMarkers.FCurrentArea.Rect());
-    CountArray(FMarkers.FCurrentArea, true);
-  } else {
-    SetBackground(PalBottomPanel, FMinPanelColor);
-  }
+  SetBackground(PalBottomPanel, dtv.isIso ? QColor(255, 255, 0) : FMinPanelColor);
+  // The band decides which pixels an area counts, and the share is the whole frame's without one.
+  RefreshAreaStatistics();
   ImagePBPaint(this);
   PalPBPaint(this);
 }

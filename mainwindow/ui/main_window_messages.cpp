@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -121,6 +122,14 @@ public:
         window_.ImagePanelMouseEnter();
       else if (event->type() == QEvent::Leave)
         window_.ImagePanelMouseLeave();
+    }
+    // The image box itself: the pointer may come onto it or go off it while staying over the panel
+    // (the thumbnail grid or a value panel shown or hidden over it).
+    if (watched == window_.ImagePB) {
+      if (const auto *enter = event->type() == QEvent::Enter ? dynamic_cast<QEnterEvent *>(event) : nullptr)
+        window_.ImagePBMouseEnter(enter->position().toPoint());
+      else if (event->type() == QEvent::Leave)
+        window_.ClearCursorReadout();
     }
     if (event->type() == QEvent::MouseButtonPress && watched == window_.ImagePB) {
       const auto *press = static_cast<QMouseEvent *>(event);
@@ -334,12 +343,9 @@ void TCalidarix::ImagePanelMouseEnter() {
 }
 
 void TCalidarix::ImagePanelMouseLeave() {
-  for (QLabel *label : {XLabel, YLabel, TemperatureLabel, TemperatureLabelWhite})
-    label->clear();
+  ClearCursorReadout();
   // No colour of its own: the image shows through.
   TemperatureLabelWhite->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-  if (PalCursorTemp >= 0.0)
-    SetPaletteCursor(-1.0);
   FMouseInImage = false;
   // The live time profile of the point under the mouse goes with the mouse; the profile window
   // draws it once the graph windows exist.

@@ -328,6 +328,9 @@ void TCalidarix::PalPBMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
 
 void TCalidarix::PalPBMouseUp() {
   PalDragActive = false;
+  // A band moved on the bar changes the share inside it and the pixels an area counts.
+  if (CurrentDTV && CurrentDTV->isIso)
+    RefreshAreaStatistics();
 }
 
 } // namespace calidarix

@@ -232,7 +232,12 @@ void TCalidarix::ThumbPageChanged() {
       FileInfoLabel->setText(read.message);
       if (logger)
         logger->AppendLine(read.message);
+      // No figures of another file beside the message.
+      for (QLabel *label : {MinLabel, MaxLabel, AvgLabel, PtsLabel, AIsoLabel})
+        label->clear();
     } else {
+      // Its figures as the view will show them once it is opened: the same whole-frame statistics.
+      scratch.UpdateStatistics();
       // In the view's palette, as the file will look when it is opened.
       CopyPaletteView(*CurrentDTV, scratch);
       scratch.RenderPalettedBitmap();
@@ -240,6 +245,7 @@ void TCalidarix::ThumbPageChanged() {
       FFilms.FocusAspect = scratch.FAspect;
       FFilms.FocusFrames = scratch.FHeader.FrameCount;
       FileInfoLabel->setText(scratch.CommentText());
+      ShowFrameStatistics(scratch);
     }
   }
 

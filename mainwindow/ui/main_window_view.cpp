@@ -266,16 +266,9 @@ bool TCalidarix::ChangeDTV(bool reload) {
   // The selected area's statistics, or the whole frame's.
   RefreshAreaStatistics();
 
-  // Cursor readout at the last mouse position, clamped into the frame.
-  const std::uint16_t x = GetRealX(FMousePos.X);
-  const std::uint16_t y = GetRealY(FMousePos.Y);
-  XLabel->setText(QString::number(x));
-  YLabel->setText(QString::number(y));
-  double t = T_XY(x, y);
-  if (FIsInteger)
-    t = RoundHalfEven(t);
-  TemperatureLabel->setText(Text(GeneralTextInWidth(t, 5)));
-  TemperatureLabelWhite->setText(TemperatureLabel->text());
+  // The readout under the pointer, read from the new picture as a move over it would; none while the
+  // pointer is elsewhere.
+  RefreshCursorReadout();
 
   RefreshGraphWindows(reload);
 

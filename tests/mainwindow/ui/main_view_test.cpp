@@ -1,5 +1,6 @@
 #include "mainwindow/ui/main_window.h"
 
+#include "analysis/coordinate_mapping.h"
 #include "analysis/markers.h"
 #include "mainwindow/ui/glyphs.h"
 #include "mainwindow/ui/logger_window.h"
@@ -19,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -251,8 +253,14 @@ TEST_F(MainView, TheHubFillsTheFrameTimeAndFileLabelsAndTheCaption) {
   EXPECT_EQ(w.FileNameLabel->text(), "a");
 }
 
-TEST_F(MainView, TheCursorReadoutShowsTheTemperatureUnderTheLastMousePosition) {
+TEST_F(MainView, TheCursorReadoutShowsTheTemperatureUnderThePointerOnlyWhileItIsOverTheImage) {
   TCalidarix &w = Start();
+  // The pointer moved over the window, which finds the widget under it and sends enter and leave.
+  const auto pointer = [&](QWidget *over, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(over->mapTo(&w, at)), QPointF(over->mapToGlobal(at)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.windowHandle(), &move);
+  };
   struct Case {
     float offset;
     bool integer;
@@ -262,15 +270,23 @@ TEST_F(MainView, TheCursorReadoutShowsTheTemperatureUnderTheLastMousePosition) {
   for (const Case &c :
        {Case{36.5625f, true, "37"}, Case{36.5625f, false, "36.56"}, Case{-12.3456f, false, "-12.3"}}) {
     TDTV &dtv = SmallFrame(2, 2, {0, 0, 0, 0});
-    dtv.FHeader.Offset = c.offset;
     w.FIsInteger = c.integer;
-    w.FMousePos = TPoint{-50, 100000}; // clamped into the frame
+    w.ChangeDTV(false); // laid out for this frame
+    const TImageView v = ImageViewOf(dtv);
+    pointer(w.ImagePB, QPoint(GetScreenX(v, 0), GetScreenY(v, 1))); // the middle of pixel (0, 1)
+    dtv.FHeader.Offset = c.offset;
     w.ChangeDTV(false);
     EXPECT_EQ(w.TemperatureLabel->text(), c.text);
     EXPECT_EQ(w.TemperatureLabelWhite->text(), c.text);
     EXPECT_EQ(w.XLabel->text(), "0");
     EXPECT_EQ(w.YLabel->text(), "1");
   }
+  // Once the pointer is elsewhere a new picture has nothing under it to read.
+  pointer(w.MinLabel, QPoint(1, 1));
+  CurrentDTV->FHeader.Offset = 5.0f;
+  w.ChangeDTV(false);
+  for (QLabel *label : {w.XLabel, w.YLabel, w.TemperatureLabel, w.TemperatureLabelWhite})
+    EXPECT_EQ(label->text(), "") << label->objectName().toStdString();
 }
 
 TEST_F(MainView, ANestedChangeDTVDoesNothingAndTheOuterCallFinishes) {
