@@ -543,7 +543,7 @@ TEST_F(FileWindow, AFileInAFolderWhoseNameIsNotUtf8OpensFromTheCommandLine) {
   EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 1.0f) << "the file, not the demo image";
   EXPECT_EQ(CurrentDTV->Width(), 4);
   EXPECT_EQ(w.FileNameLabel->text(), "a");
-  EXPECT_TRUE(w.windowTitle().contains(QStringLiteral("caf\uFFFD/"))) << w.windowTitle().toStdString();
+  EXPECT_TRUE(w.windowTitle().contains(QStringLiteral("caf%E9/"))) << w.windowTitle().toStdString();
   ASSERT_EQ(FileList.size(), 2);
   EXPECT_TRUE(w.StepFileInList(true));
   EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 2.0f);
@@ -577,8 +577,8 @@ TEST_F(FileWindow, AFileWhoseOwnNameIsNotUtf8OpensAndIsSteppedThrough) {
 
   EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 3.0f) << "the file, not the demo image";
   EXPECT_TRUE(w.FStatusNotice.isEmpty()) << w.FStatusNotice.toStdString();
-  EXPECT_EQ(w.FileNameLabel->text(), QStringLiteral("\uFFFDt\uFFFD"));
-  EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("caf\uFFFD/]"))) << w.windowTitle().toStdString();
+  EXPECT_EQ(w.FileNameLabel->text(), QStringLiteral("%E9t%E9"));
+  EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("caf%E9/]"))) << w.windowTitle().toStdString();
   EXPECT_EQ(NativePathOf(Shown()).toStdString(), name);
   ASSERT_EQ(FileList.size(), 3) << "the whole folder is listed";
   EXPECT_TRUE(w.StepFileInList(false));
