@@ -649,6 +649,13 @@ TEST_F(FileWindow, AFileWhoseOwnNameIsNotUtf8OpensAndIsSteppedThrough) {
   EXPECT_TRUE(w.StepFileInList(true));
   EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 3.0f);
   EXPECT_EQ(NativePathOf(Shown()).toStdString(), name);
+  // Del asks by the name the window shows; No keeps the file.
+  dialogs->ConfirmAnswers.push_back(false);
+  KeyDown(w, Qt::Key_Delete, KEY_DELETE);
+  ASSERT_EQ(dialogs->Questions.size(), 1);
+  EXPECT_EQ(dialogs->Questions[0].toStdString(),
+            "Delete file:\n" + dir.path().string() + "/caf%E9/%E9t%E9.dtv?");
+  EXPECT_TRUE(std::filesystem::exists(name));
 
   // A dialog's answer that keeps the name's bytes, in a folder that is UTF-8.
   Thermogram("d.dtv", 4.0f);

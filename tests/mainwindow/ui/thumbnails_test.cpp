@@ -134,6 +134,14 @@ TEST_F(Thumbnails, ANameThatIsNotUtf8IsSpelledAlikeUnderTheImageAndInTheGrid) {
   EXPECT_TRUE(grid.Texts().contains(named)) << grid.Texts().join('|').toStdString();
   for (const QString &text : grid.Texts())
     EXPECT_TRUE(text == "b" || text == named) << text.toStdString();
+
+  // Del on its cell asks by the same spelling, in the file's own folder; No keeps it.
+  Key(w, Qt::Key_Right);
+  ASSERT_EQ(FocusedThumbEntry(w.FFilms.FThumb), 1);
+  Key(w, Qt::Key_Delete);
+  ASSERT_EQ(dialogs->Questions.size(), 1);
+  EXPECT_EQ(dialogs->Questions[0], "Delete file:\n" + Path("caf%E9_latin1.dtv") + "?");
+  EXPECT_TRUE(std::filesystem::exists(latin1));
 }
 
 TEST_F(Thumbnails, TabShowsTheGridAndEnterLeavesItOnTheFileFocusedLast) {
