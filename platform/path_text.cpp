@@ -3,6 +3,7 @@
 #include "platform/paths.h"
 
 #include <QFile>
+#include <QList>
 #include <QStringView>
 
 #include <cstdint>
@@ -333,7 +334,16 @@ QString ListableFolderText(const QString &folder) {
 }
 
 QString DisplayPathText(const QString &path) {
-  return QString::fromUtf8(NativePathOf(path));
+  const QByteArray native = NativePathOf(path);
+  QString text;
+  text.reserve(native.size());
+  const QList<QByteArray> parts = native.split('/');
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    if (i > 0)
+      text += QLatin1Char('/');
+    text += IsUtf8(parts[i]) ? QString::fromUtf8(parts[i]) : QString::fromStdString(AliasName(parts[i]));
+  }
+  return text;
 }
 
 QString LocalPathText(const QString &stored) {

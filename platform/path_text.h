@@ -18,7 +18,10 @@
 // ("caf%E9.dtv"). The folder holds such a link for every name of the real folder that is not UTF-8, so
 // the file's companions are found beside it. It is read-only: a sidecar or a picture meant for the
 // real folder fails there with an error instead of landing in a folder that goes when the run ends.
-// The user is shown the real name (DisplayPathText).
+//
+// The user is shown the real name (DisplayPathText), with each name that is not UTF-8 spelled as its
+// alias is: one spelling on every label, caption, grid cell and message, which tells names apart that
+// differ only in such bytes and says which bytes they are.
 
 #include <QByteArray>
 #include <QString>
@@ -54,7 +57,8 @@ std::filesystem::path QtFileSystemPath(const QString &name);
 // The other way: a standard library path as Qt names it.
 QString QtPathText(const std::filesystem::path &path);
 
-// What the user is shown for such a name: its native path, with bytes that are not UTF-8 as U+FFFD.
+// What the user is shown for such a name: its native path, each part of it (folder or file name) that
+// is not UTF-8 written as an alias is ("caf%E9.dtv"); the other parts as they are.
 QString DisplayPathText(const QString &path);
 
 // A stored path as local path text, through the drive mapping of LocalPathFromWindows ("C:\" is the

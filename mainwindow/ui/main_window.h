@@ -213,8 +213,9 @@ public:
   // read again from its file (frame 1) and the markers are dropped. A call made while one runs, or
   // while a busy job works on the thermogram, does nothing. A file that does not exist shows the
   // demo image under the missing file's name. Returns false when the reload could not read the file:
-  // the image, its markers and frame stay as they were (FFileName is the caller's to restore, see
-  // OpenInView), and the update stops with the reason over the image.
+  // the image, its markers and frame state stay as they were at the call (FFileName, and the frame
+  // index a caller set for the new file, are the caller's to restore, see OpenInView), and the update
+  // stops with the reason over the image.
   bool ChangeDTV(bool reload);
   // Loads frame frameNo (1-based) of the open file and refreshes every view. A frame that cannot be
   // read leaves the frame shown, and its number, with the reason over the image: false then.
@@ -436,8 +437,8 @@ public:
   void ConnectTrayIcon();
 
   // Opens fileName at frame 1 as the current thermogram (ChangeDTV with reload). A file that cannot be
-  // read leaves the thermogram shown as it was, its name included, with the reason over the image:
-  // false then. A file that does not exist shows the demo image (true).
+  // read leaves the thermogram shown as it was, its name and frame included, with the reason over the
+  // image: false then. A file that does not exist shows the demo image (true).
   bool OpenInView(const QString &fileName);
   // The file list of the folder shown (and the side list window when it exists).
   void UpDateFilesList(const QString &folder);
@@ -1067,6 +1068,14 @@ private:
   void ImagePBResize();
   void ApplyLoadedRangeLock();
   void UpdateFrameTimeLabels();
+  // The comment line, the FileName label and the caption of the thermogram shown: its file (or the
+  // missing file the demo image stands for), or no file at all.
+  void ShowFileLabels();
+  // A file asked for that did not exist, while the nameless demo image stands in for it under its
+  // name; set and cleared by each reload.
+  QString FMissingFile;
+  // The caption names the folder of the file shown (ShowFileLabels set it).
+  bool FCaptionNamesFile = false;
   // Logs a service that was asked for and is not there yet (start-up services; no control of the user).
   void Note(ServiceStatus status, const char *what);
   // Palette and range commands: their controls.

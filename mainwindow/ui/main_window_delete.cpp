@@ -6,6 +6,7 @@
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/multy_grid.h"
+#include "platform/path_text.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QFileInfo>
@@ -32,7 +33,8 @@ void TCalidarix::DeleteFrameOrFile() {
 
   if (dtv.FHeader.FrameCount > 1) {
     const int frame = dtv.FFrameIndex;
-    if (!FDialogs->Confirm(this, QStringLiteral("Delete frame %1 from\n%2?").arg(frame).arg(shown)))
+    if (!FDialogs->Confirm(
+            this, QStringLiteral("Delete frame %1 from\n%2?").arg(frame).arg(DisplayPathText(shown))))
       return;
     const IoResult deleted = DeleteFilmFrame(shown, frame);
     if (!deleted) {
@@ -47,7 +49,8 @@ void TCalidarix::DeleteFrameOrFile() {
     return;
   }
 
-  if (!FDialogs->Confirm(this, QStringLiteral("Delete file:\n%1?").arg(shown)))
+  // Asked by the name the window shows, not by the alias a name that is not UTF-8 is opened through.
+  if (!FDialogs->Confirm(this, QStringLiteral("Delete file:\n%1?").arg(DisplayPathText(shown))))
     return;
   const IoResult deleted = DeleteThermogramFile(shown);
   if (!deleted) {
@@ -89,7 +92,7 @@ void TCalidarix::DeleteMarkedFiles() {
   } else if (!focused.isEmpty()) {
     // Nothing marked: the file focused last.
     chosen << focused;
-    confirmed = FDialogs->Confirm(this, QStringLiteral("Delete file:\n%1?").arg(focused));
+    confirmed = FDialogs->Confirm(this, QStringLiteral("Delete file:\n%1?").arg(DisplayPathText(focused)));
   }
   if (!confirmed)
     return;

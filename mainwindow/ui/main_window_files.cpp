@@ -68,12 +68,15 @@ bool TCalidarix::OpenInView(const QString &fileName) {
     return false;
   }
   const QString previous = dtv.FFileName;
+  const int previousFrame = dtv.FFrameIndex;
   dtv.FFileName = *openable;
   dtv.FFrameIndex = 1;
   if (ChangeDTV(true))
     return true;
-  // The thermogram shown stays, and so does the name it came from.
+  // The thermogram shown stays, and so do the name and the frame it came from: stepping and the labels
+  // go on from the frame shown.
   dtv.FFileName = previous;
+  dtv.FFrameIndex = previousFrame;
   return false;
 }
 
@@ -256,11 +259,10 @@ void TCalidarix::OpenSBClick() {
   TDTV &dtv = *CurrentDTV;
   if (files.size() == 1) {
     const QFileInfo chosen(files.front());
-    FOpenDirectory = chosen.absolutePath();
     const QString suffix = chosen.suffix();
-    FileListMask = suffix.isEmpty() && !chosen.fileName().endsWith(QLatin1Char('.'))
-                       ? QStringLiteral("*")
-                       : QStringLiteral("*.") + suffix;
+    const QString mask = suffix.isEmpty() && !chosen.fileName().endsWith(QLatin1Char('.'))
+                             ? QStringLiteral("*")
+                             : QStringLiteral("*.") + suffix;
     QApplication::processEvents();
     if (FIsReadDTI)
       SaveImageSidecar();
@@ -269,12 +271,16 @@ void TCalidarix::OpenSBClick() {
     dtv.FRotateAngle = 0.0f;
     FMarkers.FPoints.clear();
     FMarkers.FAreas.clear();
-    FFailedStepFile.clear();
     if (!OpenInView(chosen.absoluteFilePath())) {
-      // The image shown stays as it was; the reason is over it.
+      // The image shown stays as it was, and so does the list it is stepped through: the window goes
+      // on naming and acting on one file. The reason is over the image.
       dtv.FRotateAngle = rotation;
       FMarkers = markers;
+      return;
     }
+    FFailedStepFile.clear();
+    FOpenDirectory = chosen.absolutePath();
+    FileListMask = mask;
     UpDateFilesList(FOpenDirectory);
     return;
   }

@@ -62,6 +62,10 @@ void TCalidarix::SaveDTVAuto() {
     FOpenDirectory = QDir::cleanPath(saved.DayFolder);
     UpDateFilesList(saved.DayFolder);
   }
+  // A single image is now the saved file, and the window names it; a film frame leaves the film open,
+  // and the live picture of a scan stands for no file.
+  if (!context.ScanRunning)
+    ShowFileLabels();
   if (!FImagePainting) {
     FSavedNotice = QFileInfo(saved.FileName).fileName();
     ImagePB->update();

@@ -120,6 +120,8 @@ IoResult TCalidarix::SaveDTVAs() {
       result = MoveVoiceComment(RecordedVoiceComment(), target);
       keepRecording = !result;
     }
+    // The thermogram is now the saved file: the window names the file it acts on (Del, stepping).
+    ShowFileLabels();
   }
 
   if (scanning)

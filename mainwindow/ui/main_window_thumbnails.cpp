@@ -13,6 +13,7 @@
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/multy_grid.h"
+#include "mainwindow/ui/view_texts.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "thermogram/thermogram_globals.h"
@@ -328,9 +329,8 @@ void TCalidarix::MultyDGDrawCell(QPainter &painter, int column, int row, const Q
       DrawFilmMark(painter, r.left(), r.top() + r.height());
     }
   }
-  // The file's name without its extension.
-  QString label = QFileInfo(name).fileName();
-  label.chop(4);
+  // The file's name without its extension, spelled as the labels under the image spell it.
+  const QString label = BareFileNameText(name);
   font.setPointSize(std::max(RoundToInt32((FontN + 8) / 432.0 * r.width()), 1));
   painter.setFont(font);
   painter.setPen(Qt::black);

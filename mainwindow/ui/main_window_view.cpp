@@ -3,12 +3,14 @@
 // coordinates; the marker lists.
 
 #include "analysis/coordinate_mapping.h"
+#include "analysis/markers.h"
 #include "analysis/measure_texts.h"
 #include "analysis/ui/gl_view.h"
 #include "head/ui/qor_ctrl.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/view_texts.h"
+#include "platform/companion_files.h"
 #include "platform/datetime.h"
 #include "platform/numbers.h"
 #include "platform/path_text.h"
@@ -24,6 +26,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace calidarix {
 
@@ -166,6 +169,26 @@ void TCalidarix::ShowViewNotice(const QString &text, const QString &fileName) {
   ImagePB->update();
 }
 
+void TCalidarix::ShowFileLabels() {
+  const TDTV &dtv = *CurrentDTV;
+  FileInfoLabel->setText(dtv.CommentText());
+  const QString file = dtv.FFileName.isEmpty() ? FMissingFile : dtv.FFileName;
+  if (file.isEmpty()) {
+    // A thermogram of no file (New, averaged frames, the live picture) is not shown under the name of
+    // the file before it. A caption of another kind stays: while scanning it names the folder the
+    // frames are saved in, and "/ip" names the camera.
+    FileNameLabel->clear();
+    if (FCaptionNamesFile && !FServices.acquisition->ScanRunning()) {
+      setWindowTitle(FBaseCaption);
+      FCaptionNamesFile = false;
+    }
+    return;
+  }
+  setWindowTitle(FBaseCaption + QStringLiteral(" [") + FolderCaptionText(file) + QStringLiteral("]"));
+  FCaptionNamesFile = true;
+  FileNameLabel->setText(BareFileNameText(file));
+}
+
 bool TCalidarix::ChangeDTV(bool reload) {
   // While a job works on the thermogram (a join loads its frames into it) nothing of it is shown.
   if (ChangeDTVBusy || !CurrentDTV || !FBusyJob.isEmpty())
@@ -174,20 +197,24 @@ bool TCalidarix::ChangeDTV(bool reload) {
   // Released on every way out, so that a failed step cannot block every later view update.
   const auto release = qScopeGuard([] { ChangeDTVBusy = false; });
   TDTV &dtv = *CurrentDTV;
-  // A file asked for that does not exist: the demo image stands in for it, under its name.
-  QString missingFile;
 
+  // A reload that cannot read its file gives an unfinished polygon back with the rest.
+  const bool polygonDrawing = FPolygonDrawing;
+  TPolygon polygon;
   if (FPolygonDrawing) {
     FPolygonDrawing = false;
-    FMarkers.FFreePolygon.clear();
+    polygon = std::exchange(FMarkers.FFreePolygon, {});
   }
 
   if (reload) {
     // A read error leaves the frame shown; its markers and frame state go back with it.
-    const TMarkerLists markers = FMarkers;
+    TMarkerLists markers = FMarkers;
     const bool smoothed = dtv.FSmoothed;
     const bool processed = dtv.FProcessedFlag;
     const int frameIndex = dtv.FFrameIndex;
+    const CompanionFiles companions = dtv.FCompanions;
+    const std::uint16_t countedFrames = dtv.FCountedFrames;
+    const TPoint appendPos = dtv.FAppendPos;
     const QString requested = dtv.FFileName;
     FMarkers.FPoints.clear();
     FMarkers.FAreas.clear();
@@ -204,15 +231,25 @@ bool TCalidarix::ChangeDTV(bool reload) {
     if (!read) {
       // The reader installs nothing it could not read, so the old image is still whole: it stays,
       // and the update stops here with the reason over it.
+      if (polygonDrawing) {
+        FPolygonDrawing = true;
+        markers.FFreePolygon = polygon;
+      }
       FMarkers = markers;
       dtv.FSmoothed = smoothed;
       dtv.FProcessedFlag = processed;
       dtv.FFrameIndex = frameIndex;
+      dtv.FCompanions = companions;
+      dtv.FCountedFrames = countedFrames;
+      dtv.FAppendPos = appendPos;
       ShowViewNotice(read.message, requested);
       return false;
     }
-    if (!requested.isEmpty() && dtv.FFileName.isEmpty())
-      missingFile = requested;
+    FMissingFile = !requested.isEmpty() && dtv.FFileName.isEmpty() ? requested : QString();
+    // A reload without a file read gives the demo image (New, a missing file), which carries no comment
+    // of the file shown before it.
+    if (dtv.FFileName.isEmpty())
+      dtv.SetCommentText(QString());
     ApplyLoadedRangeLock();
 
     // A re-stitch from the head control form keeps the zoom and position the user looked at, once the
@@ -284,15 +321,10 @@ bool TCalidarix::ChangeDTV(bool reload) {
   // Without a camera there is no camera temperature of its own and no blind correction.
   ThermoLabel->setText(CameraTemperatureText(0.0, dtv.FFrameRec.CameraTemp, false));
 
-  if (!dtv.FFileName.isEmpty() || !missingFile.isEmpty()) {
-    const QString name = DisplayPathText(dtv.FFileName.isEmpty() ? missingFile : dtv.FFileName);
-    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
-    FileInfoLabel->setText(dtv.CommentText());
-    setWindowTitle(FBaseCaption + QStringLiteral(" [") + name.left(slash + 1) + QStringLiteral("]"));
-    QString bare = name.mid(slash + 1);
-    bare.chop(4); // the extension and its dot
-    FileNameLabel->setText(bare);
-  }
+  // The live picture stands in for no file.
+  if (FServices.acquisition->ScanRunning())
+    FMissingFile.clear();
+  ShowFileLabels();
 
   if (auto *projection = findChild<QMenu *>(QStringLiteral("Projection1")))
     projection->menuAction()->setEnabled(dtv.FScanReconstructed);
@@ -307,10 +339,10 @@ bool TCalidarix::ChangeDTV(bool reload) {
   }
   if (ResSwitch && ResSwitch->isChecked())
     ShowResolutionRatio();
-  if (!missingFile.isEmpty())
+  if (reload && !FMissingFile.isEmpty())
     ShowViewNotice(
-        QStringLiteral("\"%1\" does not exist: the demo image is shown").arg(DisplayPathText(missingFile)),
-        missingFile);
+        QStringLiteral("\"%1\" does not exist: the demo image is shown").arg(DisplayPathText(FMissingFile)),
+        FMissingFile);
   // Said once, when the film is opened: its frames are then stepped through without a word.
   if (reload && dtv.FCountedFrames > dtv.FHeader.FrameCount)
     ShowViewNotice(QStringLiteral("\"%1\" holds %2 of %3 frames")

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <unistd.h>
+#include <utility>
 
 namespace calidarix {
 namespace {
@@ -28,12 +29,29 @@ TEST(PathText, EveryByteSequenceComesBackUnchanged) {
     SCOPED_TRACE(native.toHex().toStdString());
     const QString text = PathTextFromNative(native);
     EXPECT_EQ(NativeFromPathText(text), native);
-    EXPECT_EQ(QString::fromUtf8(NativePathOf(text)), DisplayPathText(text));
   }
   EXPECT_EQ(PathTextFromNative("/data/caf\xC3\xA9"), QString::fromUtf8("/data/caf\xC3\xA9"));
   // Text that came in as Unicode goes out as UTF-8, a character beyond the first plane included.
   const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80/\xED\x9F\xBF");
   EXPECT_EQ(NativeFromPathText(emoji), QByteArray("\xF0\x9F\x98\x80/\xED\x9F\xBF"));
+}
+
+// The user is shown one spelling of a name: each part of the path that is not UTF-8 as its alias is
+// spelled, every byte outside UTF-8 and every "%" as "%" and two hex digits; the other parts as they are.
+TEST(PathText, NamesThatAreNotUtf8AreShownAsTheirAliasesAreSpelled) {
+  const std::pair<QByteArray, QString> cases[] = {
+      {"/plain/100%.dtv", QStringLiteral("/plain/100%.dtv")},
+      {"/data/caf\xC3\xA9/\xE2\x82\xAC.dtv", QString::fromUtf8("/data/caf\xC3\xA9/\xE2\x82\xAC.dtv")},
+      {"/data/caf\xE9/x.dtv", QStringLiteral("/data/caf%E9/x.dtv")},
+      {"/data/caf\xE9/\xE9t\xE8.dtv", QStringLiteral("/data/caf%E9/%E9t%E8.dtv")},
+      {"/data/100\xFF%.dtv", QStringLiteral("/data/100%FF%25.dtv")},
+      {"/x/\xC3\xA9\xC3.dtv", QString::fromUtf8("/x/\xC3\xA9%C3.dtv")}, // a cut sequence after a whole one
+      {"\xF0\x9F\x98\x80 \xF0\x9F\x98", QString::fromUtf8("\xF0\x9F\x98\x80 %F0%9F%98")},
+  };
+  for (const auto &[native, shown] : cases) {
+    SCOPED_TRACE(native.toHex().toStdString());
+    EXPECT_EQ(DisplayPathText(PathTextFromNative(native)), shown);
+  }
 }
 
 TEST(PathText, AFileInAFolderThatIsNotUtf8OpensThroughAHandleOfTheFolder) {
@@ -55,7 +73,7 @@ TEST(PathText, AFileInAFolderThatIsNotUtf8OpensThroughAHandleOfTheFolder) {
             QStringList({"x.dtv", "y.dtv"}));
   EXPECT_EQ(NativePathOf(*openable).toStdString(), (folder / "x.dtv").string());
   EXPECT_EQ(DisplayPathText(*openable),
-            QString::fromUtf8(dir.path().string()) + QStringLiteral("/caf\uFFFD/x.dtv"));
+            QString::fromUtf8(dir.path().string()) + QStringLiteral("/caf%E9/x.dtv"));
   // One handle per folder, and the folder itself.
   EXPECT_EQ(QFileInfo(*OpenablePathText(text)).absolutePath(), QFileInfo(*openable).absolutePath());
   const std::optional<QString> folderText =
@@ -100,7 +118,10 @@ TEST(PathText, AFileWhoseOwnNameIsNotUtf8OpensThroughAnAlias) {
   EXPECT_EQ(NativePathOf(*openable).toStdString(), (dir.path() / (latin1 + ".dtv")).string());
   EXPECT_EQ(NativePathOf(percent.fileName()).toStdString(), (dir.path() / "100\xFF%.dtv").string());
   EXPECT_EQ(DisplayPathText(*openable),
-            QString::fromUtf8(dir.path().string()) + QStringLiteral("/caf\uFFFD.dtv"));
+            QString::fromUtf8(dir.path().string()) + QStringLiteral("/caf%E9.dtv"));
+  // The alias and the name shown are spelled alike.
+  EXPECT_EQ(DisplayPathText(*openable).section('/', -1), QFileInfo(*openable).fileName());
+  EXPECT_EQ(DisplayPathText(percent.fileName()).section('/', -1), QFileInfo(percent.fileName()).fileName());
   EXPECT_EQ(ListableFolderText(folder), QString::fromStdString(dir.path().string()));
   EXPECT_EQ(ListableFolderText(QStringLiteral("/data")), QStringLiteral("/data"));
   // Nothing meant for the real folder is written into the alias folder.

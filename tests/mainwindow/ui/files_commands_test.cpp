@@ -8,17 +8,20 @@
 #include "mainwindow/ui/progress_form.h"
 #include "platform/path_text.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
+#include "tests/support/key_events.h"
 #include "tests/support/thermogram_fixture.h"
 
 #include <QAction>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
 #include <filesystem>
+#include <linux/input-event-codes.h>
 
 namespace calidarix {
 namespace {
@@ -38,6 +41,11 @@ void Click(QWidget *widget) {
 
 QString Shown() {
   return CurrentDTV->FFileName;
+}
+
+// A key going down in the widget that has the keyboard, with the Linux input code the key table goes by.
+void KeyDown(TCalidarix &w, int key, int linuxCode, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  test::PressKeyWithCode(w.focusWidget() ? *w.focusWidget() : w, key, linuxCode, modifiers);
 }
 
 TEST_F(FileWindow, OpeningOneFileShowsItAndListsItsFolderByItsExtension) {
@@ -258,8 +266,12 @@ TEST_F(FileWindow, AFileThatCannotBeReadLeavesTheImageShownAndSaysWhy) {
   EXPECT_EQ(CurrentDTV->Width(), 256);
   EXPECT_TRUE(Shown().isEmpty());
   EXPECT_EQ(w.FileNameLabel->text(), "gone");
-  EXPECT_EQ(w.FileInfoLabel->text(), CurrentDTV->CommentText()) << "the demo image's, not the last file's";
+  EXPECT_TRUE(w.FileInfoLabel->text().isEmpty()) << "the demo image's, not the last file's";
   EXPECT_TRUE(w.FStatusNotice.contains("does not exist")) << w.FStatusNotice.toStdString();
+  // It stays under that name while it is shown, through later view updates.
+  w.ChangeDTV(false);
+  EXPECT_EQ(w.FileNameLabel->text(), "gone");
+  EXPECT_EQ(w.windowTitle(), caption);
 }
 
 TEST_F(FileWindow, AFilmFrameThatCannotBeReadKeepsTheFrameShownAndItsNumber) {
@@ -278,6 +290,53 @@ TEST_F(FileWindow, AFilmFrameThatCannotBeReadKeepsTheFrameShownAndItsNumber) {
   EXPECT_FALSE(w.FStatusNotice.isEmpty());
   ASSERT_TRUE(w.ChangeFrame(1)); // stepping goes on from the frame shown
   EXPECT_EQ(w.FrameLabel->text(), "1");
+}
+
+// A file that cannot be read, opened over frame 3 of a film, leaves the film where it was: the frame,
+// its number, the labels, the markers, the folder list. Right goes on to frame 4, and a later view
+// update still says frame 3 or 4, not 1.
+TEST_F(FileWindow, AFailedOpenLeavesTheFilmOnTheFrameShown) {
+  TCalidarix &w = Start();
+  const QString film = Film("film.dtv", 5, 10.0f);
+  std::filesystem::create_directory(dir.file("other"));
+  test::WriteFile(dir.file("other/damaged.img"),
+                  {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
+  Thermogram("other/x.img", 1.0f);
+  dialogs->OpenAnswers.push_back({film});
+  KeyDown(w, Qt::Key_F1, KEY_F1);
+  ASSERT_EQ(Shown(), film);
+  KeyDown(w, Qt::Key_Right, KEY_RIGHT);
+  KeyDown(w, Qt::Key_Right, KEY_RIGHT);
+  ASSERT_EQ(w.FrameLabel->text(), "3");
+  ASSERT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 12.0f);
+  ASSERT_TRUE(w.AddPoint(1, 1, false));
+  const QString caption = w.windowTitle();
+  const QStringList listed = FileList;
+
+  dialogs->OpenAnswers.push_back({Path("other/damaged.img")});
+  KeyDown(w, Qt::Key_F1, KEY_F1);
+  EXPECT_TRUE(w.FStatusNotice.contains("damaged.img")) << w.FStatusNotice.toStdString();
+  EXPECT_EQ(Shown(), film);
+  EXPECT_EQ(CurrentDTV->FFrameIndex, 3);
+  EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 12.0f);
+  EXPECT_EQ(w.FrameLabel->text(), "3");
+  EXPECT_EQ(w.FileNameLabel->text(), "film");
+  EXPECT_EQ(w.windowTitle(), caption);
+  EXPECT_EQ(w.FMarkers.FPoints.size(), 1u);
+  EXPECT_EQ(FileList, listed) << "the list the film is stepped through stays";
+  EXPECT_EQ(FileListMask, "*.dtv");
+  EXPECT_EQ(w.FOpenDirectory, dir.path().string().c_str());
+
+  KeyDown(w, Qt::Key_Right, KEY_RIGHT);
+  EXPECT_EQ(CurrentDTV->FFrameIndex, 4);
+  EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 13.0f);
+  EXPECT_EQ(w.FrameLabel->text(), "4");
+  // Setup and OK bring the view up to date: the frame number stays that of the picture.
+  w.FPanels.SetupSB->click();
+  ASSERT_TRUE(w.SetupPanel->isVisible());
+  w.FPanels.SetupOkBtn->click();
+  EXPECT_EQ(w.FrameLabel->text(), "4");
+  EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 13.0f);
 }
 
 // A film cut short opens with the frames it holds, and says once that some are missing.
@@ -450,6 +509,10 @@ TEST_F(FileWindow, TheSaveButtonFilesTheImageIntoTheDayFolderOfTheDatabase) {
   EXPECT_FLOAT_EQ(back.FHeader.Offset, 7.0f);
   EXPECT_EQ(w.FSavedNotice, "09_05_07.dtv");
   EXPECT_TRUE(logger->Lines().last().endsWith(QString::fromStdString("DTV saved:" + saved.string())));
+  // The image is now the saved file, and the window names it.
+  EXPECT_EQ(w.FileNameLabel->text(), "09_05_07");
+  EXPECT_EQ(w.windowTitle().toStdString(),
+            w.FBaseCaption.toStdString() + " [" + saved.parent_path().string() + "/]");
 
   // The confirmation is on the image, also over a new layout, until the frame is rendered again.
   QApplication::processEvents();
@@ -543,7 +606,7 @@ TEST_F(FileWindow, AFileInAFolderWhoseNameIsNotUtf8OpensFromTheCommandLine) {
   EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 1.0f) << "the file, not the demo image";
   EXPECT_EQ(CurrentDTV->Width(), 4);
   EXPECT_EQ(w.FileNameLabel->text(), "a");
-  EXPECT_TRUE(w.windowTitle().contains(QStringLiteral("caf\uFFFD/"))) << w.windowTitle().toStdString();
+  EXPECT_TRUE(w.windowTitle().contains(QStringLiteral("caf%E9/"))) << w.windowTitle().toStdString();
   ASSERT_EQ(FileList.size(), 2);
   EXPECT_TRUE(w.StepFileInList(true));
   EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 2.0f);
@@ -577,8 +640,8 @@ TEST_F(FileWindow, AFileWhoseOwnNameIsNotUtf8OpensAndIsSteppedThrough) {
 
   EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 3.0f) << "the file, not the demo image";
   EXPECT_TRUE(w.FStatusNotice.isEmpty()) << w.FStatusNotice.toStdString();
-  EXPECT_EQ(w.FileNameLabel->text(), QStringLiteral("\uFFFDt\uFFFD"));
-  EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("caf\uFFFD/]"))) << w.windowTitle().toStdString();
+  EXPECT_EQ(w.FileNameLabel->text(), QStringLiteral("%E9t%E9"));
+  EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("caf%E9/]"))) << w.windowTitle().toStdString();
   EXPECT_EQ(NativePathOf(Shown()).toStdString(), name);
   ASSERT_EQ(FileList.size(), 3) << "the whole folder is listed";
   EXPECT_TRUE(w.StepFileInList(false));
@@ -586,6 +649,13 @@ TEST_F(FileWindow, AFileWhoseOwnNameIsNotUtf8OpensAndIsSteppedThrough) {
   EXPECT_TRUE(w.StepFileInList(true));
   EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 3.0f);
   EXPECT_EQ(NativePathOf(Shown()).toStdString(), name);
+  // Del asks by the name the window shows; No keeps the file.
+  dialogs->ConfirmAnswers.push_back(false);
+  KeyDown(w, Qt::Key_Delete, KEY_DELETE);
+  ASSERT_EQ(dialogs->Questions.size(), 1);
+  EXPECT_EQ(dialogs->Questions[0].toStdString(),
+            "Delete file:\n" + dir.path().string() + "/caf%E9/%E9t%E9.dtv?");
+  EXPECT_TRUE(std::filesystem::exists(name));
 
   // A dialog's answer that keeps the name's bytes, in a folder that is UTF-8.
   Thermogram("d.dtv", 4.0f);
@@ -612,14 +682,42 @@ TEST_F(FileWindow, ASaveThatFailsIsShownAndNotConfirmed) {
     EXPECT_FALSE(line.contains("DTV saved:")) << line.toStdString();
 }
 
-TEST_F(FileWindow, NewShowsTheDemoImage) {
+// New, and frames averaged into one, give a thermogram of no file: the window names none, and New
+// carries no comment of the file before.
+TEST_F(FileWindow, AThermogramOfNoFileIsShownUnderNoNameCommentOrFolder) {
   TCalidarix &w = Start();
-  dialogs->OpenAnswers.push_back({Thermogram("a.dtv", 1.0f)});
+  const QString a = Thermogram("a.dtv", 1.0f);
+  {
+    TDTV t;
+    ASSERT_TRUE(t.LoadDTV(a, 1));
+    t.SetCommentText(QStringLiteral("kiln door"));
+    ASSERT_TRUE(t.SaveDTV(a));
+  }
+  dialogs->OpenAnswers.push_back({a});
   w.OpenSBClick();
-  ASSERT_EQ(CurrentDTV->Width(), 4);
+  ASSERT_EQ(w.FileNameLabel->text(), "a");
+  ASSERT_EQ(w.FileInfoLabel->text(), "kiln door");
+  ASSERT_NE(w.windowTitle(), w.FBaseCaption);
+
   w.findChild<QAction *>("New1")->trigger();
   EXPECT_EQ(CurrentDTV->Width(), 256);
   EXPECT_TRUE(Shown().isEmpty());
+  EXPECT_TRUE(w.FileNameLabel->text().isEmpty()) << w.FileNameLabel->text().toStdString();
+  EXPECT_TRUE(w.FileInfoLabel->text().isEmpty()) << w.FileInfoLabel->text().toStdString();
+  EXPECT_TRUE(CurrentDTV->CommentText().isEmpty()) << "Save As would write it";
+  EXPECT_EQ(w.windowTitle(), w.FBaseCaption);
+
+  // Alt+S averages frames 1 and 2 of a film into a thermogram of no file.
+  dialogs->OpenAnswers.push_back({Film("film.dtv", 3, 10.0f)});
+  w.OpenSBClick();
+  ASSERT_EQ(w.FileNameLabel->text(), "film");
+  KeyDown(w, Qt::Key_S, KEY_S, Qt::AltModifier);
+  ASSERT_TRUE(w.FixedLevel2Panel->isVisible());
+  w.findChild<QPushButton *>("FixedLevel2OKBtn")->click();
+  EXPECT_TRUE(Shown().isEmpty());
+  EXPECT_FLOAT_EQ(static_cast<float>(CurrentDTV->TemperatureAt(0, 0)), 10.5f);
+  EXPECT_TRUE(w.FileNameLabel->text().isEmpty()) << w.FileNameLabel->text().toStdString();
+  EXPECT_EQ(w.windowTitle(), w.FBaseCaption);
 }
 
 } // namespace

@@ -242,15 +242,18 @@ TEST_F(MainView, TheHubFillsTheFrameTimeAndFileLabelsAndTheCaption) {
   w.ChangeDTV(false);
   EXPECT_EQ(w.FrameRealTimeLabel->text(), LongTimeText(QTime(11, 58, 10)));
 
-  // An interval out of range leaves the time; an empty file name leaves caption and file labels.
+  // An interval out of range leaves the time. A thermogram without a file name is shown under no
+  // file's name and folder, with its own comment.
   dtv.FHeader.FrameInterval = 1e7f;
   dtv.FFileDate = *PackDosDateTime(QDateTime(QDate(2021, 3, 4), QTime(8, 0, 0)));
   dtv.FFileName.clear();
+  dtv.SetCommentText("averaged");
   w.ChangeDTV(false);
   EXPECT_EQ(w.FrameRealTimeLabel->text(), LongTimeText(QTime(11, 58, 10)));
   EXPECT_EQ(w.FrameRealDateLabel->text(), ShortDateText(QDate(2021, 3, 4)));
-  EXPECT_EQ(w.windowTitle(), "Calidarix [/data/set/]");
-  EXPECT_EQ(w.FileNameLabel->text(), "a");
+  EXPECT_EQ(w.windowTitle(), "Calidarix");
+  EXPECT_TRUE(w.FileNameLabel->text().isEmpty()) << w.FileNameLabel->text().toStdString();
+  EXPECT_EQ(w.FileInfoLabel->text(), "averaged");
 }
 
 TEST_F(MainView, TheCursorReadoutShowsTheTemperatureUnderThePointerOnlyWhileItIsOverTheImage) {

@@ -1,12 +1,19 @@
 // Save As through the window: frames of a film kept under a new name or over the film itself, the
 // frame shown as a single thermogram, and a single thermogram with its voice comment.
 
+#include "mainwindow/ui/info_form.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
+#include "tests/support/key_events.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 
 #include <filesystem>
+#include <linux/input-event-codes.h>
 
 namespace calidarix {
 namespace {
@@ -38,6 +45,11 @@ protected:
   }
   QStringList Entries() const { return QDir(Path("")).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 };
+
+// A key going down in the widget that has the keyboard, with the Linux input code the key table goes by.
+void KeyDown(TCalidarix &w, int key, int linuxCode, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  test::PressKeyWithCode(w.focusWidget() ? *w.focusWidget() : w, key, linuxCode, modifiers);
+}
 
 TFramesChoice Option(TFramesOption option, const char *a = "", const char *b = "") {
   TFramesChoice c;
@@ -118,6 +130,43 @@ TEST_F(SaveAsWindow, ASingleThermogramTakesItsVoiceCommentAndNamesTheNextSaves) 
   test::WriteText(dir.file("IRSound.wav"), "voice");
   EXPECT_FALSE(SaveAs(QString()));
   EXPECT_FALSE(std::filesystem::exists(dir.file("IRSound.wav")));
+}
+
+// Alt+F2, the comment confirmed, and a single image saved into another folder: the window now names
+// the saved file, the one Del and PgUp act on.
+TEST_F(SaveAsWindow, ASingleImageSavedAsAnotherFileIsNamedAsTheFileActedOn) {
+  TCalidarix &w = Start();
+  const QString img = Thermogram("img.dtv", 1.0f);
+  std::filesystem::create_directory(dir.file("out"));
+  const QString neighbour = Thermogram("out/a.dtv", 2.0f);
+  dialogs->OpenAnswers.push_back({img});
+  w.OpenSBClick();
+  ASSERT_EQ(w.FileNameLabel->text(), "img");
+
+  const QString copy = Path("out/copy.dtv");
+  dialogs->SaveAnswers.push_back({copy, 1});
+  QTimer::singleShot(0, &w, [] {
+    InfoForm->InfoEdit->setText(QStringLiteral("north wall"));
+    InfoForm->OkBtn->click();
+  });
+  KeyDown(w, Qt::Key_F2, KEY_F2, Qt::AltModifier);
+  ASSERT_EQ(dialogs->SaveRequests.size(), 1);
+  ASSERT_TRUE(QFileInfo::exists(copy));
+  EXPECT_EQ(CurrentDTV->FFileName, copy);
+  EXPECT_EQ(w.FileNameLabel->text(), "copy");
+  EXPECT_EQ(w.FileInfoLabel->text(), "north wall");
+  EXPECT_EQ(w.windowTitle(), w.FBaseCaption + " [" + Path("out/") + "]");
+
+  // Del asks about the file the window names; No keeps it.
+  dialogs->ConfirmAnswers.push_back(false);
+  KeyDown(w, Qt::Key_Delete, KEY_DELETE);
+  ASSERT_EQ(dialogs->Questions.size(), 1);
+  EXPECT_EQ(dialogs->Questions[0], "Delete file:\n" + copy + "?");
+  EXPECT_TRUE(QFileInfo::exists(copy));
+  // PgUp steps through the folder of the file named.
+  KeyDown(w, Qt::Key_PageUp, KEY_PAGEUP);
+  EXPECT_EQ(CurrentDTV->FFileName, neighbour);
+  EXPECT_EQ(w.FileNameLabel->text(), "a");
 }
 
 } // namespace

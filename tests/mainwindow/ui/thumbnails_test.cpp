@@ -5,6 +5,7 @@
 #include "mainwindow/file_list.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/multy_grid.h"
+#include "platform/path_text.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
 
 #include <QAction>
@@ -12,6 +13,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -60,6 +63,86 @@ protected:
     w.MultyDGMouseDown(Qt::RightButton, x, y, modifiers);
   }
 };
+
+// A paint device that keeps the texts painted on it and draws nothing else.
+class TextRecorder : public QPaintDevice {
+public:
+  explicit TextRecorder(QSize size) : size_(size) {}
+  QPaintEngine *paintEngine() const override { return &engine_; }
+  const QStringList &Texts() const { return engine_.texts; }
+
+protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+    case PdmWidth:
+      return size_.width();
+    case PdmHeight:
+      return size_.height();
+    case PdmDepth:
+      return 32;
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY:
+      return 96;
+    case PdmDevicePixelRatio:
+      return 1;
+    case PdmDevicePixelRatioScaled:
+      return static_cast<int>(devicePixelRatioFScale());
+    default:
+      return 0;
+    }
+  }
+
+private:
+  class Engine : public QPaintEngine {
+  public:
+    Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+    Type type() const override { return QPaintEngine::User; }
+    QStringList texts;
+  };
+  QSize size_;
+  mutable Engine engine_;
+};
+
+// A file whose name is not UTF-8 goes by one spelling: under the image, in the caption and in its
+// cell of the grid.
+TEST_F(Thumbnails, ANameThatIsNotUtf8IsSpelledAlikeUnderTheImageAndInTheGrid) {
+  Thermogram("b.dtv", 2.0f);
+  Thermogram("c.dtv", 1.0f);
+  const std::string latin1 = (dir.path() / std::string("caf\xE9_latin1.dtv")).string();
+  std::filesystem::rename(dir.file("c.dtv"), latin1);
+  TCalidarix &w = StartIn({PathTextFromNative(QByteArray::fromStdString(latin1))});
+  ASSERT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 1.0f);
+  const QString named = w.FileNameLabel->text();
+  EXPECT_EQ(named, QStringLiteral("caf%E9_latin1"));
+  EXPECT_EQ(w.windowTitle(), w.FBaseCaption + " [" + Path("") + "]");
+
+  w.Multy1->trigger();
+  ASSERT_TRUE(w.MultyDG->isVisible());
+  ASSERT_EQ(FileList.size(), 2);
+  TextRecorder grid(w.MultyDG->size());
+  w.MultyDG->render(&grid);
+  ASSERT_TRUE(grid.Texts().contains("b")) << grid.Texts().join('|').toStdString();
+  EXPECT_TRUE(grid.Texts().contains(named)) << grid.Texts().join('|').toStdString();
+  for (const QString &text : grid.Texts())
+    EXPECT_TRUE(text == "b" || text == named) << text.toStdString();
+
+  // Del on its cell asks by the same spelling, in the file's own folder; No keeps it.
+  Key(w, Qt::Key_Right);
+  ASSERT_EQ(FocusedThumbEntry(w.FFilms.FThumb), 1);
+  Key(w, Qt::Key_Delete);
+  ASSERT_EQ(dialogs->Questions.size(), 1);
+  EXPECT_EQ(dialogs->Questions[0], "Delete file:\n" + Path("caf%E9_latin1.dtv") + "?");
+  EXPECT_TRUE(std::filesystem::exists(latin1));
+}
 
 TEST_F(Thumbnails, TabShowsTheGridAndEnterLeavesItOnTheFileFocusedLast) {
   const QStringList files = Folder(6);
