@@ -268,7 +268,7 @@ TEST_F(FilmReview, RowsAndFramesFollowEachOther) {
   EXPECT_EQ(CurrentDTV->FFilmProcessTable[1].Viewed, 1);
 
   // A frame the filtered table does not list hides the safe button and leaves the row.
-  EnterAlarm(form->MinEdit, "22.5");
+  EnterAlarm(form->MinEdit, "25.5"); // frames 1 to 3 are coolest at 21, 23 and 25 degrees
   form->FilterCB->setCurrentIndex(1);
   form->FilterCBChange();
   EXPECT_EQ(Column0(), (QStringList{"0001", "0002", "0003"}));
