@@ -254,7 +254,7 @@ void MeasureFilmFrame(const TDTV &frame, const TRect &rect, TFilmProcessTable &r
   if (w < 1 || h < 1 || frame.FRaw.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
     return;
   TRect area{0, 0, w - 1, h - 1};
-  bool whole = rect.Right <= rect.Left || rect.Bottom <= rect.Top;
+  const bool whole = rect.Right <= rect.Left || rect.Bottom <= rect.Top;
   if (!whole) {
     const TRect clipped{std::max(rect.Left, 0), std::max(rect.Top, 0), std::min(rect.Right, w - 1),
                         std::min(rect.Bottom, h - 1)};
@@ -289,14 +289,10 @@ void MeasureFilmFrame(const TDTV &frame, const TRect &rect, TFilmProcessTable &r
       std::int64_t{area.Right - area.Left + 1} * std::int64_t{area.Bottom - area.Top + 1};
   row.MeanTemp =
       static_cast<float>(frame.RawToTemperature(static_cast<int>(sum / static_cast<std::uint64_t>(count))));
-  if (whole && frame.FHeader.Version == 5) {
-    // A film frame's record carries the frame's own range.
-    row.MinTemp = static_cast<float>(frame.FFrameRec.MinTemp);
-    row.MaxTemp = static_cast<float>(frame.FFrameRec.MaxTemp);
-  } else {
-    row.MinTemp = static_cast<float>(frame.RawToTemperature(lo));
-    row.MaxTemp = static_cast<float>(frame.RawToTemperature(hi));
-  }
+  // A film frame's record holds the temperatures of raw 0 and raw 65535, the ends of its quantization,
+  // which no pixel need reach: the frame's own lowest and highest pixels are measured instead.
+  row.MinTemp = static_cast<float>(frame.RawToTemperature(lo));
+  row.MaxTemp = static_cast<float>(frame.RawToTemperature(hi));
 }
 
 TFilmProcessOutcome ProcessFilm(TDTV &film, const TRect &rect, Progress &progress,

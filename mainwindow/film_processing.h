@@ -96,9 +96,10 @@ QString DatFileName(const QString &film);
 QByteArray FilmReportLine(const TFilmProcessTable &row, bool sinTimes);
 
 // Fills a row's measurement from a frame: over the inclusive rectangle, or over the whole frame when
-// the rectangle is empty (Right <= Left or Bottom <= Top). The whole frame of a film takes its lowest
-// and highest temperature from the frame record; a rectangle is clipped to the frame, and one
-// outside it measures the whole frame by its pixels.
+// the rectangle is empty (Right <= Left or Bottom <= Top). The lowest and highest temperatures are
+// those of the lowest and highest pixels, also for a whole film frame (its record's MinTemp and
+// MaxTemp are only the ends of its quantization). A rectangle is clipped to the frame, and one
+// outside it measures the whole frame.
 // wholeFrame, when given, is the minimum, maximum and sum of all of the frame's raw values as they
 // are now (the reader's own figures); a measurement of the whole frame takes them instead of passing
 // over the pixels again.

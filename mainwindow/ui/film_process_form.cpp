@@ -10,8 +10,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,12 +21,15 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace calidarix {
@@ -34,6 +39,7 @@ TFilmProcessForm *FilmProcessForm = nullptr;
 namespace {
 
 constexpr int kColumns = 8;
+constexpr int kStatusColumn = 6;
 constexpr int kCommentColumn = 7;
 constexpr int kRowHeight = 16;
 
@@ -47,6 +53,14 @@ void FillCell(QPainter &painter, const QRect &cell, const QColor &outline, const
   painter.setPen(outline);
   painter.setBrush(fill);
   painter.drawRect(cell.adjusted(0, 0, -1, -1));
+}
+
+// The width a column of `grid` needs to show a text `advance` pixels wide whole: the margin the
+// style keeps on either side of an item's text, one pixel for the rounding of the advance, and the
+// grid line the cell gives up.
+int CellWidthForText(const QTableWidget &grid, int advance) {
+  const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+  return advance + 2 * margin + 1 + (grid.showGrid() ? 1 : 0);
 }
 
 void SetBaseColour(QWidget *widget, const QColor &colour) {
@@ -110,7 +124,7 @@ public:
       FillCell(*painter, cell, kMaxColour, kMaxColour);
       painter->setPen(QColor(255, 0, 0));
       TextOut(*painter, cell.left() + 2, cell.top() + 2, text);
-    } else if (column == 6) {
+    } else if (column == kStatusColumn) {
       const QColor colour = row.MarkedSafe ? kIdleSafe
                             : row.Viewed   ? QColor(255, 204, 204)
                                            : QColor(255, 238, 238);
@@ -260,6 +274,15 @@ TFilmProcessForm::TFilmProcessForm(QWidget *parent) : QWidget(parent, Qt::Window
     FilmProcessGrid->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(columns[c].first)));
     FilmProcessGrid->setColumnWidth(c, columns[c].second);
   }
+  // The widths above are each column's least; a header, and the safe mark painted over the status,
+  // get what the font needs.
+  for (int c = 0; c < kColumns; ++c)
+    FilmProcessGrid->setColumnWidth(c, std::max(FilmProcessGrid->columnWidth(c), header->sectionSizeHint(c)));
+  FilmProcessGrid->setColumnWidth(
+      kStatusColumn,
+      std::max(FilmProcessGrid->columnWidth(kStatusColumn),
+               CellWidthForText(*FilmProcessGrid,
+                                FilmProcessGrid->fontMetrics().horizontalAdvance(kSafeCaption))));
   // The frame number column stays the first: only the others can be dragged to other places.
   connect(header, &QHeaderView::sectionMoved, this, [header](int logical, int, int) {
     if (logical == 0 || header->visualIndex(0) != 0) {
@@ -420,8 +443,43 @@ void TFilmProcessForm::TableFill() {
     if (!rows.empty())
       FilmProcessGrid->setCurrentCell(std::clamp(current, 0, static_cast<int>(rows.size()) - 1), 0);
   }
+  FitColumnsToTexts();
   FilmProcessGrid->viewport()->update();
   StatsUpdate();
+}
+
+void TFilmProcessForm::FitColumnsToTexts() {
+  const QFontMetrics metrics = FilmProcessGrid->fontMetrics();
+  int widest[kColumns] = {};
+  // Temperatures and route positions repeat from frame to frame: each text is measured once.
+  QHash<QString, int> advances;
+  for (int row = 0; row < FilmProcessGrid->rowCount(); ++row) {
+    for (int c = 0; c < kColumns; ++c) {
+      const QTableWidgetItem *item = FilmProcessGrid->item(row, c);
+      if (!item)
+        continue;
+      const QString text = item->text();
+      auto found = advances.constFind(text);
+      if (found == advances.constEnd())
+        found = advances.insert(text, metrics.horizontalAdvance(text));
+      widest[c] = std::max(widest[c], *found);
+    }
+  }
+  // A column only grows: one the user widened keeps its width.
+  for (int c = 0; c < kColumns; ++c) {
+    const int needed = CellWidthForText(*FilmProcessGrid, widest[c]);
+    if (widest[c] > 0 && FilmProcessGrid->columnWidth(c) < needed)
+      FilmProcessGrid->setColumnWidth(c, needed);
+  }
+  // A window not on the screen yet opens wide enough for every column (as far as the screen allows);
+  // one on the screen keeps the size the user gave it.
+  if (!isVisible()) {
+    const int columns =
+        FilmProcessGrid->horizontalHeader()->length() + 2 * FilmProcessGrid->frameWidth() +
+        FilmProcessGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FilmProcessGrid);
+    const int room = screen() ? screen()->availableGeometry().width() : columns;
+    resize(std::max(width(), std::min(columns, room)), height());
+  }
 }
 
 void TFilmProcessForm::StatsUpdate() {
@@ -524,6 +582,10 @@ void TFilmProcessForm::FilmProcessGridSetEditText(int row, const QString &text) 
   const int record = RecordOfRow(row);
   if (record >= 0)
     Records()[static_cast<std::size_t>(record)].Note = text;
+  const int needed =
+      CellWidthForText(*FilmProcessGrid, FilmProcessGrid->fontMetrics().horizontalAdvance(text));
+  if (FilmProcessGrid->columnWidth(kCommentColumn) < needed)
+    FilmProcessGrid->setColumnWidth(kCommentColumn, needed);
   if (!FEditing)
     SetRowSelection(true);
 }

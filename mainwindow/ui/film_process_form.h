@@ -38,6 +38,9 @@ public:
   // Rebuilds the rows from the records by the filter chosen, then the counters.
   void TableFill();
   void StatsUpdate();
+  // Widens every column whose texts the font needs more room for than the column has, and a window
+  // not yet shown to show them all.
+  void FitColumnsToTexts();
   // Writes the eight cells of grid row `row` (1-based) from record `record`.
   void FillFilmRow(int row, int record);
 

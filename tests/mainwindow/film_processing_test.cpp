@@ -1,6 +1,8 @@
 #include "mainwindow/film_processing.h"
 
+#include "mainwindow/film_alarms.h"
 #include "tests/mainwindow/film_fixture.h"
+#include "tests/mainwindow/warm_film_fixture.h"
 #include "tests/support/test_support.h"
 #include "tests/support/thermogram_fixture.h"
 
@@ -12,7 +14,9 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace calidarix {
 namespace {
@@ -177,9 +181,10 @@ TEST(MeasureFilmFrame, RectangleIsInclusiveAndAnEmptyOneMeansTheWholeFrame) {
   EXPECT_FLOAT_EQ(row.MeanTemp, 17.5f);
 
   for (const TRect &empty : {TRect{1, 1, 1, 2}, TRect{0, 0, 0, 0}, TRect{3, 2, 1, 1}}) {
-    MeasureFilmFrame(frame, empty, row); // the film frame's own range, the mean of every pixel
-    EXPECT_FLOAT_EQ(row.MinTemp, -1.5f);
-    EXPECT_FLOAT_EQ(row.MaxTemp, 99.5f);
+    // Every pixel: the record's quantization ends (-1.5 and 99.5) are no pixel's temperature.
+    MeasureFilmFrame(frame, empty, row);
+    EXPECT_FLOAT_EQ(row.MinTemp, 10.0f);
+    EXPECT_FLOAT_EQ(row.MaxTemp, 21.0f);
     EXPECT_FLOAT_EQ(row.MeanTemp, 10.0f + 5.5f); // 6600 div 12 = 550
   }
   // A rectangle reaching out of the frame is cut to it; one wholly outside measures every pixel.
@@ -228,12 +233,13 @@ TEST_F(FilmJob, ReportAndTableOfAFilmWithItsRouteFile) {
   EXPECT_EQ(progress.Positions, (std::vector<int>{0, 0, 16, 33, 50, 66, 83}));
   EXPECT_FALSE(progress.Shown); // hidden again
 
-  const std::string expected = "0001\t09:59:59.000\t20.00\t85.54\t30.00\tNo Data\t(0)No Data\r\n"
-                               "0002\t10:00:00.000\t21.00\t86.54\t31.00\t-12 \xEF\xEA +40 \xEC\t(7)abc \r\n"
-                               "0003\t10:00:05.000\t22.00\t87.54\t32.00\t-12 \xEF\xEA +40 \xEC\t(7)abc \r\n"
-                               "0004\t10:00:10.000\t23.00\t88.54\t33.00\t-12 \xEF\xEA +40 \xEC\t(7)abc \r\n"
-                               "0005\t10:00:15.000\t24.00\t89.54\t34.00\t13 \xEF\xEA +5 \xEC\t(-2)bridge \r\n"
-                               "0006\t10:00:25.000\t25.00\t90.54\t35.00\tNo Data\t(0)No Data\r\n";
+  // Frame i holds 1000 i everywhere at Offset 19 + i: its lowest and highest pixel are 19 + 2 i degrees.
+  const std::string expected = "0001\t09:59:59.000\t21.00\t21.00\t30.00\tNo Data\t(0)No Data\r\n"
+                               "0002\t10:00:00.000\t23.00\t23.00\t31.00\t-12 \xEF\xEA +40 \xEC\t(7)abc \r\n"
+                               "0003\t10:00:05.000\t25.00\t25.00\t32.00\t-12 \xEF\xEA +40 \xEC\t(7)abc \r\n"
+                               "0004\t10:00:10.000\t27.00\t27.00\t33.00\t-12 \xEF\xEA +40 \xEC\t(7)abc \r\n"
+                               "0005\t10:00:15.000\t29.00\t29.00\t34.00\t13 \xEF\xEA +5 \xEC\t(-2)bridge \r\n"
+                               "0006\t10:00:25.000\t31.00\t31.00\t35.00\tNo Data\t(0)No Data\r\n";
   EXPECT_EQ(test::ReadText(dir.file("run.dtv.dat")), expected);
 
   EXPECT_TRUE(dtv.FHasSinFile);
@@ -259,7 +265,7 @@ TEST_F(FilmJob, WithoutARouteFileEveryFrameHasNoDataAndPlainTimes) {
   EXPECT_TRUE(ProcessFilm(dtv, TRect{}, progress).Completed);
   EXPECT_FALSE(dtv.FHasSinFile);
   const std::string report = test::ReadText(dir.file("run.dtv.dat"));
-  EXPECT_EQ(report.substr(0, 54), "0001\t09:59:59\t20.00\t85.54\t30.00\tNo Data\t(0)No Data\r\n00");
+  EXPECT_EQ(report.substr(0, 54), "0001\t09:59:59\t21.00\t21.00\t30.00\tNo Data\t(0)No Data\r\n00");
   for (const TFilmProcessTable &row : dtv.FFilmProcessTable) {
     EXPECT_EQ(row.SinText, "No Data");
     EXPECT_EQ(row.Picket, 0);
@@ -420,6 +426,49 @@ TEST(FilmJobLoadOptions, RowsEqualThoseOfFramesLoadedOneByOne) {
         EXPECT_EQ(row.MeanTemp, expected.MeanTemp) << k;
       }
     }
+  }
+}
+
+// A film stored with Scale 0.01 and Offset 0 has 0 and 655.35 degrees in every frame record, while its
+// pixels span 20.0 to 92.5 degrees: each row gives its frame's own coolest and warmest pixel, whether
+// the reader's figures are taken or a load option makes the job measure the pixels itself.
+TEST(FilmJobExtremes, RowsGiveEachFramesCoolestAndWarmestPixel) {
+  ResetThermogramGlobals();
+  test::TempDir dir;
+  const QString film = QPath(dir.file("warm.dtv"));
+  test::WriteWarmFilm(film);
+  struct Case {
+    const char *name;
+    std::function<void(TDTV &)> set;
+  } cases[] = {
+      {"as stored", [](TDTV &) {}},
+      {"mirrored", [](TDTV &t) { t.FMirrorAfterLoad = true; }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TDTV shown;
+    c.set(shown);
+    ASSERT_TRUE(shown.LoadFromFile(film, 1));
+    FakeProgress progress;
+    ASSERT_TRUE(ProcessFilm(shown, TRect{}, progress).Completed);
+    const std::vector<TFilmProcessTable> &rows = shown.FFilmProcessTable;
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(test::kWarmFilmFrames));
+    for (int k = 0; k < test::kWarmFilmFrames; ++k) {
+      TDTV one;
+      ASSERT_TRUE(one.LoadFromFile(film, k + 1));
+      const auto [lo, hi] = std::minmax_element(one.FRaw.begin(), one.FRaw.end());
+      ASSERT_EQ(*lo, test::WarmFilmLowRaw(k));
+      ASSERT_EQ(*hi, test::WarmFilmHighRaw(k));
+      const TFilmProcessTable &row = rows[static_cast<std::size_t>(k)];
+      EXPECT_EQ(row.MinTemp, static_cast<float>(one.RawToTemperature(*lo))) << k;
+      EXPECT_EQ(row.MaxTemp, static_cast<float>(one.RawToTemperature(*hi))) << k;
+    }
+    EXPECT_NEAR(rows.front().MinTemp, 20.0f, 1e-4);
+    EXPECT_NEAR(rows.back().MaxTemp, 92.5f, 1e-4);
+    // No pixel reaches 95 degrees; ten frames (41 to 50) rise above 90.
+    EXPECT_EQ(CountFilmAlarms(rows, TFilmAlarms{0.0, 95.0, false, true}).MaxAlarms, 0);
+    EXPECT_EQ(CountFilmAlarms(rows, TFilmAlarms{0.0, 90.0, false, true}).MaxAlarms, 10);
+    EXPECT_EQ(CountFilmAlarms(rows, TFilmAlarms{20.1, 0.0, true, false}).MinAlarms, 1);
   }
 }
 

@@ -5,16 +5,30 @@
 #include "mainwindow/ui/main_window.h"
 #include "tests/mainwindow/film_fixture.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
+#include "tests/mainwindow/warm_film_fixture.h"
 #include "tests/support/key_events.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <algorithm>
+#include <cstdint>
+#include <linux/input-event-codes.h>
+#include <utility>
 
 namespace calidarix {
 namespace {
@@ -76,6 +90,81 @@ protected:
     w.ProcessFilm();
     return film;
   }
+
+  // Alt+Enter as the keyboard delivers it: to the main window's focus widget, or to the window itself
+  // while none of its children holds the focus.
+  static void AltEnter(TCalidarix &w) {
+    QWidget *focused = w.focusWidget() ? w.focusWidget() : &w;
+    test::PressKeyWithCode(*focused, Qt::Key_Return, KEY_ENTER, Qt::AltModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::AltModifier,
+                      static_cast<quint32>(KEY_ENTER + 8), 0, 0);
+    QApplication::sendEvent(focused, &release);
+  }
+
+  // Types an alarm temperature into an emptied edit key by key and ends it with Enter.
+  static void TypeAlarm(QLineEdit *edit, const QString &text) {
+    edit->setFocus();
+    edit->selectAll();
+    test::TypeKey(edit, Qt::Key_Backspace, QStringLiteral("\b"));
+    for (const QChar c : text)
+      test::TypeKey(edit, c == QLatin1Char('.') ? Qt::Key_Period : Qt::Key_0 + (c.unicode() - '0'),
+                    QString(c));
+    test::TypeKey(edit, Qt::Key_Return);
+  }
+
+  static void ClickCentre(QWidget *widget) {
+    const QPointF at = QRectF(widget->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+  }
+
+  // Every header and cell text of the grid fits the room the style gives it: a header's label area,
+  // a cell's text area less the style's text margins (both as the style draws them, which cuts a text
+  // with "…" when it does not fit), and for a frame marked safe the mark painted 2 pixels in.
+  void ExpectEveryTextFits() {
+    QTableWidget *grid = form->FilmProcessGrid;
+    QHeaderView *header = grid->horizontalHeader();
+    QStyle *style = grid->style();
+    const QFontMetricsF cellMetrics(grid->font());
+    const QFontMetricsF headerMetrics(header->font());
+    for (int c = 0; c < grid->columnCount(); ++c) {
+      QStyleOptionHeader option;
+      option.initFrom(header);
+      option.section = c;
+      option.orientation = Qt::Horizontal;
+      option.text = grid->horizontalHeaderItem(c)->text();
+      option.rect = QRect(header->sectionViewportPosition(c), 0, header->sectionSize(c), header->height());
+      const QRect label = style->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+      EXPECT_LE(headerMetrics.horizontalAdvance(option.text), label.width()) << option.text.toStdString();
+    }
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+      for (int c = 0; c < grid->columnCount(); ++c) {
+        const QModelIndex index = grid->model()->index(row, c);
+        QStyleOptionViewItem option;
+        option.initFrom(grid);
+        option.rect = grid->visualRect(index);
+        option.font = grid->font();
+        option.fontMetrics = grid->fontMetrics();
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.text = index.data().toString();
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &option, grid);
+        EXPECT_LE(cellMetrics.horizontalAdvance(option.text), text.width() - 2 * margin)
+            << "row " << row << " column " << c << ": " << option.text.toStdString();
+      }
+      const int record = form->RecordOfRow(row + 1);
+      if (record >= 0 && Records()[static_cast<std::size_t>(record)].MarkedSafe) {
+        EXPECT_LE(2 + cellMetrics.horizontalAdvance(QStringLiteral("БЕЗОПАСНО")),
+                  grid->visualRect(grid->model()->index(row, 6)).width());
+      }
+    }
+  }
+
+  std::vector<TFilmProcessTable> &Records() const { return CurrentDTV->FFilmProcessTable; }
 
   std::unique_ptr<TFilmProcessForm> form;
 };
@@ -268,7 +357,7 @@ TEST_F(FilmReview, RowsAndFramesFollowEachOther) {
   EXPECT_EQ(CurrentDTV->FFilmProcessTable[1].Viewed, 1);
 
   // A frame the filtered table does not list hides the safe button and leaves the row.
-  EnterAlarm(form->MinEdit, "22.5");
+  EnterAlarm(form->MinEdit, "25.5"); // frames 1 to 3 are coolest at 21, 23 and 25 degrees
   form->FilterCB->setCurrentIndex(1);
   form->FilterCBChange();
   EXPECT_EQ(Column0(), (QStringList{"0001", "0002", "0003"}));
@@ -283,6 +372,84 @@ TEST_F(FilmReview, RowsAndFramesFollowEachOther) {
   form->SetCurrentRow(3);
   EXPECT_EQ(CurrentDTV->FFileName, film);
   EXPECT_EQ(CurrentDTV->FFrameIndex, 3);
+}
+
+// Alt+Enter on a film stored with Scale 0.01 and Offset 0 (every frame record holds 0 and 655.35
+// degrees) whose pixels span 20.0 to 92.5 degrees: the rows show each frame's own extremes, so an
+// upper alarm of 95 finds no frame and one of 90 finds the ten warmest.
+TEST_F(FilmReview, AltEnterOnAFilmGivesEachRowItsFramesExtremesAndNoFalseAlarm) {
+  TCalidarix &w = Start();
+  const QString film = Path("warm.dtv");
+  test::WriteWarmFilm(film);
+  ASSERT_TRUE(w.OpenInView(film));
+  AltEnter(w);
+  ASSERT_TRUE(form->isVisible());
+  ASSERT_EQ(form->RowCount(), test::kWarmFilmFrames + 1);
+  for (int k = 0; k < test::kWarmFilmFrames; ++k) {
+    TDTV one;
+    ASSERT_TRUE(one.LoadFromFile(film, k + 1));
+    const auto [lo, hi] = std::minmax_element(one.FRaw.begin(), one.FRaw.end());
+    const auto shown = [&](int column, std::uint16_t raw) {
+      return std::pair(form->CellText(column, k + 1).toStdString(),
+                       FilmTemperatureText(static_cast<float>(one.RawToTemperature(raw))).toStdString());
+    };
+    const auto [minShown, minTrue] = shown(3, *lo);
+    const auto [maxShown, maxTrue] = shown(4, *hi);
+    EXPECT_EQ(minShown, minTrue) << k;
+    EXPECT_EQ(maxShown, maxTrue) << k;
+  }
+  EXPECT_EQ(form->CellText(3, 1).toStdString(), "20.0");
+  EXPECT_EQ(form->CellText(4, test::kWarmFilmFrames).toStdString(), "92.5");
+
+  TypeAlarm(form->MaxEdit, "95");
+  ClickCentre(form->MaxCB);
+  ASSERT_TRUE(form->MaxCB->isChecked());
+  EXPECT_EQ(form->FilterCB->currentIndex(), 2);
+  EXPECT_EQ(form->AlarmsLabel->text().toStdString(), "0");
+  EXPECT_EQ(form->AlMaxLabel->text().toStdString(), "0");
+  EXPECT_EQ(form->RowCount(), 1); // no frame above the alarm
+
+  TypeAlarm(form->MaxEdit, "90");
+  EXPECT_EQ(form->AlMaxLabel->text().toStdString(), "10");
+  EXPECT_EQ(Column0().value(0).toStdString(), "0041");
+  EXPECT_EQ(Column0().size(), 10);
+  if (const QString folder = qEnvironmentVariable("CALIDARIX_SCREENSHOT_DIR"); !folder.isEmpty()) {
+    QApplication::processEvents();
+    form->grab().save(folder + QStringLiteral("/film_process_max_alarm.png"));
+  }
+}
+
+// At the window's own font every text of the grid fits its cell and every header its section:
+// the ordinary rows of a processed film, and rows of the widest texts the columns can meet.
+TEST_F(FilmReview, NoTextOfTheGridIsWiderThanItsCell) {
+  TCalidarix &w = Start();
+  const QString film = Path("warm.dtv");
+  test::WriteWarmFilm(film);
+  ASSERT_TRUE(w.OpenInView(film));
+  AltEnter(w);
+  ASSERT_TRUE(form->isVisible());
+  ExpectEveryTextFits();
+  // The window opens wide enough for the columns: none hides behind a scroll bar.
+  EXPECT_FALSE(form->FilmProcessGrid->horizontalScrollBar()->isVisible());
+
+  TFilmProcessTable wide;
+  wide.FrameNo = 12345;
+  wide.Time = 86399 / 86400.0;
+  wide.Picket = -12345;
+  wide.Metres = 999;
+  wide.MinTemp = -273.1f;
+  wide.MaxTemp = 1234.5f;
+  wide.MeanTemp = 655.3f;
+  CurrentDTV->FFilmProcessTable.push_back(wide);
+  Records().front().MarkedSafe = 1; // "БЕЗОПАСНО" painted over the status of frame 1
+  form->TableFill();
+  ASSERT_EQ(form->CellText(0, form->RowCount() - 1), "12345");
+  ExpectEveryTextFits();
+
+  // A comment typed into a row widens its column as it is kept.
+  form->FilmProcessGrid->item(0, 7)->setText(
+      QStringLiteral("Трещина у шва, нужен повторный обход с тепловизором на рассвете"));
+  ExpectEveryTextFits();
 }
 
 } // namespace
