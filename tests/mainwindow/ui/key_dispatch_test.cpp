@@ -26,18 +26,15 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <linux/input-event-codes.h>
 #include <map>
-
-// The delivery of a key press to the shortcut map, as Qt's own test library makes it.
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
-                                               const QString &text = QString(), bool autorep = false,
-                                               ushort count = 1);
 
 namespace calidarix {
 namespace {
@@ -261,15 +258,8 @@ protected:
   bool flagBefore = false;
   TPaletteTable paletteBefore{};
   RightButtons rightButtons;
-};
 
-class KeyDispatch : public KeyWindow, public ::testing::WithParamInterface<Layout> {
-protected:
-  void SetUp() override {
-    KeyWindow::SetUp();
-    layout = GetParam();
-  }
-
+  // For each row of the command table: what makes its condition hold, and what its command changed.
   struct RowCase {
     KeyTable table;
     int scan;
@@ -278,9 +268,24 @@ protected:
     std::function<void(TCalidarix &)> check;
   };
   std::vector<RowCase> RowCases();
+  // The case that drives a row; the test fails when a row has none.
+  const RowCase *CaseOf(const std::vector<RowCase> &cases, const KeyCommandRow &row) const {
+    const auto c = std::find_if(cases.begin(), cases.end(), [&row](const RowCase &rc) {
+      return rc.table == row.table && rc.scan == row.scan && rc.when == row.when;
+    });
+    return c == cases.end() ? nullptr : &*c;
+  }
 };
 
-std::vector<KeyDispatch::RowCase> KeyDispatch::RowCases() {
+class KeyDispatch : public KeyWindow, public ::testing::WithParamInterface<Layout> {
+protected:
+  void SetUp() override {
+    KeyWindow::SetUp();
+    layout = GetParam();
+  }
+};
+
+std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
   using W = KeyWhen;
   constexpr KeyTable A = KeyTable::KeyDown;
   constexpr KeyTable B = KeyTable::SysKeyDown;
@@ -437,10 +442,7 @@ std::vector<KeyDispatch::RowCase> KeyDispatch::RowCases() {
          n(w);
        }},
       {A, 29, W::Always, none,
-       [](TCalidarix &w) {
-         EXPECT_TRUE(w.FCtrlDown);
-         EXPECT_EQ(w.ImagePB->cursor().shape(), Qt::PointingHandCursor);
-       }},
+       [](TCalidarix &w) { EXPECT_EQ(w.ImagePB->cursor().shape(), Qt::PointingHandCursor); }},
       {A, 30, W::Always, palWindow(10, 100), windowIs(11, 101)},
       {A, 31, W::ScanRuns,
        [this](TCalidarix &w) {
@@ -457,7 +459,6 @@ std::vector<KeyDispatch::RowCase> KeyDispatch::RowCases() {
       // The film's frames merged into one wide frame.
       {A, 33, W::Ctrl, none,
        [changed](TCalidarix &w) {
-         EXPECT_FALSE(w.FCtrlDown);
          EXPECT_EQ(CurrentDTV->FHeader.FrameCount, 1);
          changed(w);
        }},
@@ -483,9 +484,9 @@ std::vector<KeyDispatch::RowCase> KeyDispatch::RowCases() {
        [](TCalidarix &w) { EXPECT_EQ(w.FMarkers.FSavedArea.Rect(), (TRect{1, 2, 6, 7})); }},
       {A, 45, W::Always, palWindow(10, 100), windowIs(10, 99)},
       {A, 46, W::Always, none, [](TCalidarix &) { EXPECT_TRUE(CurrentDTV->isIsoColor); }},
-      {A, 49, W::Always, [](TCalidarix &w) { w.FCtrlDown = true; },
+      {A, 49, W::Always, [this](TCalidarix &) { Key(QEvent::KeyPress, 29, Qt::ControlModifier); },
        [this](TCalidarix &w) {
-         EXPECT_FALSE(w.FCtrlDown);
+         EXPECT_NE(w.ImagePB->cursor().shape(), Qt::PointingHandCursor);
          EXPECT_TRUE(w.FRelief.FReliefView);
          EXPECT_TRUE(Shown("ThreeDPB"));
        }},
@@ -672,8 +673,6 @@ std::vector<KeyDispatch::RowCase> KeyDispatch::RowCases() {
        }},
       {B, 18, W::Always, [this](TCalidarix &) { SelectArea(1, 1, 6, 6); },
        panel(&TCalidarix::FixedLevel2Panel, 7, "Tr:")},
-      {B, 19, W::Ctrl, [](TCalidarix &w) { w.FCtrlDown = true; },
-       [](TCalidarix &) { EXPECT_FLOAT_EQ(CurrentDTV->FRotateAngle, 359.5f); }},
       {B, 19, W::NoScan, none,
        [this](TCalidarix &) {
          EXPECT_EQ(CurrentDTV->Width(), kHeight);
@@ -822,8 +821,8 @@ std::vector<KeyDispatch::RowCase> KeyDispatch::RowCases() {
        }},
 
       // ---- Key-up ----
-      {C, 29, W::Always, [](TCalidarix &w) { w.FCtrlDown = true; },
-       [](TCalidarix &w) { EXPECT_FALSE(w.FCtrlDown); }},
+      {C, 29, W::Always, [this](TCalidarix &) { Key(QEvent::KeyPress, 29, Qt::ControlModifier); },
+       [](TCalidarix &w) { EXPECT_NE(w.ImagePB->cursor().shape(), Qt::PointingHandCursor); }},
       {C, 93, W::Always,
        [this](TCalidarix &w) {
          QCursor::setPos(ImageCentre());
@@ -862,18 +861,15 @@ TEST_P(KeyDispatch, EveryRowOfTheTablesRunsItsCommandByScanCode) {
   for (const KeyCommandRow &row : KeyCommandRows()) {
     SCOPED_TRACE(testing::Message() << "table " << int(row.table) << " " << row.key << " (scan "
                                     << int(row.scan) << ", condition " << int(row.when) << ")");
-    const auto c = std::find_if(cases.begin(), cases.end(), [&row](const RowCase &rc) {
-      return rc.table == row.table && rc.scan == row.scan && rc.when == row.when;
-    });
-    ASSERT_NE(c, cases.end()) << "no case drives this row";
+    const RowCase *c = CaseOf(cases, row);
+    ASSERT_NE(c, nullptr) << "no case drives this row";
     TCalidarix &w = Fresh();
     rightButtons.presses = rightButtons.releases = 0;
     c->setup(w);
     // The row chosen under the conditions the setup made is the row driven.
     const std::optional<KeyCommandRow> chosen = FindKeyCommand(row.table, row.scan, [&] {
-      KeyConditions k = w.GatherKeyConditions();
-      k.ctrl = k.ctrl || (row.table == KeyTable::KeyDown && row.when == KeyWhen::Ctrl);
-      return k;
+      const bool ctrl = row.table == KeyTable::KeyDown && row.when == KeyWhen::Ctrl;
+      return w.GatherKeyConditions(ctrl ? Qt::ControlModifier : Qt::NoModifier);
     }());
     ASSERT_TRUE(chosen);
     ASSERT_EQ(chosen->command, row.command);
@@ -940,17 +936,19 @@ TEST_F(KeySequences, KeyMessagesFollowTheModifiersAndIgnoreRepeatedReleases) {
   Key(QEvent::KeyPress, 19, Qt::ControlModifier | Qt::AltModifier);
   EXPECT_FLOAT_EQ(CurrentDTV->FRotateAngle, 359.0f);
   EXPECT_EQ(w.KeyLabel->text(), "19");
-  // Held, Ctrl repeats; the releases of the repeats are not the key let go.
+  // Held, Ctrl repeats; the releases of the repeats are not the key let go: the hand stays.
+  const auto hand = [&w] { return w.ImagePB->cursor().shape() == Qt::PointingHandCursor; };
   Key(QEvent::KeyRelease, 29, Qt::ControlModifier, true);
-  EXPECT_TRUE(w.FCtrlDown);
+  EXPECT_TRUE(hand());
   // Let go while Alt is still held, it is let go all the same.
   Key(QEvent::KeyRelease, 29, Qt::AltModifier);
-  EXPECT_FALSE(w.FCtrlDown);
+  EXPECT_FALSE(hand());
   // A Ctrl let go while another window had the keyboard is read again when the window comes back.
-  w.FCtrlDown = true;
+  Key(QEvent::KeyPress, 29, Qt::ControlModifier);
+  ASSERT_TRUE(hand());
   QEvent activate(QEvent::WindowActivate);
   QApplication::sendEvent(&w, &activate);
-  EXPECT_FALSE(w.FCtrlDown);
+  EXPECT_FALSE(hand());
 }
 
 TEST_F(KeySequences, FilmFramesStepAndWrapAndASingleImageStaysPut) {
@@ -1091,10 +1089,11 @@ TEST_F(KeySequences, KeysWaitWhileAJobHasTheThermogram) {
   Key(QEvent::KeyPress, 19, Qt::NoModifier);
   EXPECT_EQ(CurrentDTV->Width(), kWidth);
   EXPECT_FALSE(Notice().isEmpty());
+  // The Ctrl key still shows and takes back its cursor.
   Key(QEvent::KeyPress, 29, Qt::ControlModifier);
-  EXPECT_TRUE(w.FCtrlDown);
+  EXPECT_EQ(w.ImagePB->cursor().shape(), Qt::PointingHandCursor);
   Key(QEvent::KeyRelease, 29, Qt::NoModifier);
-  EXPECT_FALSE(w.FCtrlDown);
+  EXPECT_NE(w.ImagePB->cursor().shape(), Qt::PointingHandCursor);
   w.FBusyJob.clear();
 }
 
