@@ -678,6 +678,9 @@ public:
   KeyConditions GatherKeyConditions(Qt::KeyboardModifiers modifiers) const;
   void RunKeyCommand(KeyTable table, ScanCode scan, Qt::KeyboardModifiers modifiers);
   void CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifiers modifiers);
+  // The action of the window whose shortcut these keys are, triggered; false when there is none. Qt's
+  // shortcut map takes these keys first, but only while it counts the window as the active one.
+  bool RunActionShortcut(QKeyCombination keys);
   void EscapeKey();
   void PaletteWindowKey(char key);
   void PaletteWindowResetKey();

@@ -1,7 +1,8 @@
 // The keyboard commands of the main window. A key message carries the key's hardware scan code; the
 // window gathers the conditions of the moment, looks the key up in the command table
 // (mainwindow/key_commands.h) and carries out the command of the first row that applies. The action
-// shortcuts built here are taken by Qt's shortcut handling before any key message is made.
+// shortcuts built here are taken by Qt's shortcut handling before any key message is made, or, where Qt
+// passes them on, by the window itself before the table.
 
 #include "acquisition/camera_state.h"
 #include "head/head_frame.h"
@@ -19,6 +20,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -94,6 +96,19 @@ void TCalidarix::RunKeyCommand(KeyTable table, ScanCode scan, Qt::KeyboardModifi
       RefusedWhileBusy(QString::fromLatin1(row->key)))
     return;
   CarryOutKeyCommand(*row, modifiers);
+}
+
+bool TCalidarix::RunActionShortcut(QKeyCombination keys) {
+  // Under an X server without a window manager nothing makes the window active: Qt's shortcut map
+  // then passes every key on, and the window takes its own shortcuts here instead, before the table.
+  // A keypad key counts as its main-block twin, as it does for the shortcut map.
+  const QKeySequence sequence(QKeyCombination(keys.keyboardModifiers() & ~Qt::KeypadModifier, keys.key()));
+  for (QAction *action : actions())
+    if (action->isEnabled() && action->shortcuts().contains(sequence)) {
+      action->trigger();
+      return true;
+    }
+  return false;
 }
 
 void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifiers modifiers) {

@@ -481,6 +481,9 @@ Message KeyMessage(const QKeyEvent &event, MessageId plain, MessageId system) {
 } // namespace
 
 void TCalidarix::keyPressEvent(QKeyEvent *event) {
+  // The action shortcuts come before the table, also when Qt's shortcut map passed them on.
+  if (RunActionShortcut(event->keyCombination()))
+    return;
   Message message = KeyMessage(*event, WM_KEYDOWN, WM_SYSKEYDOWN);
   WndProc(message);
   QMainWindow::keyPressEvent(event);

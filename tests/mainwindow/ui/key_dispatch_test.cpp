@@ -1,8 +1,9 @@
 // The keyboard command table driven through the real main window: every row of both key-down tables and
 // of the key-up table is pressed by its hardware scan code, under a US, a Russian and a German keyboard
 // layout (the Qt key of the event is what that layout gives; the native scan code must win), and the
-// state the command changes is checked. Then the action shortcuts, the key message kinds and a few
-// sequences the rows alone do not show.
+// state the command changes is checked. Every row and every action shortcut is pressed once more as Qt's
+// test events to the focused widget, with its modifiers, in an active and in an inactive window. Then
+// the key message kinds and a few sequences the rows alone do not show.
 
 #include "acquisition/camera_state.h"
 #include "analysis/ui/graph_form.h"
@@ -12,6 +13,8 @@
 #include "mainwindow/ui/film_process_form.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/multy_grid.h"
+#include "platform/scancodes.h"
 #include "tests/head/head_sim_fixture.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
 #include "thermogram/palette_nodes.h"
@@ -19,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
@@ -875,6 +879,125 @@ TEST_P(KeyDispatch, EveryRowOfTheTablesRunsItsCommandByScanCode) {
     ASSERT_EQ(chosen->command, row.command);
     Press(row);
     c->check(w);
+  }
+}
+
+// The keys as a keyboard sends them: Qt's test events go to the widget holding the window's focus,
+// through the shortcut map, with their modifiers pressed first (on a US layout: the scan code comes from
+// the Qt key). Under an X server without a window manager nothing makes the window active, and Qt's
+// shortcut map then passes every key on; on a desktop the window is active.
+enum class Activation { Inactive, Active };
+
+class KeyboardKeys : public KeyWindow, public ::testing::WithParamInterface<Activation> {
+protected:
+  TCalidarix &FreshWindow() {
+    TCalidarix &w = Fresh();
+    QApplication::setActiveWindow(GetParam() == Activation::Active ? &w : nullptr);
+    return w;
+  }
+  QWidget *Focused() const {
+    QWidget *focus = window->focusWidget();
+    return focus ? focus : window.get();
+  }
+  void Send(const KeyCommandRow &row) {
+    const auto key = static_cast<Qt::Key>(UsKey(row.scan));
+    switch (row.table) {
+    case KeyTable::KeyUp:
+      return QTest::keyRelease(Focused(), key);
+    case KeyTable::SysKeyDown:
+      return QTest::keyPress(Focused(), key, Qt::AltModifier);
+    case KeyTable::KeyDown:
+      return QTest::keyPress(Focused(), key,
+                             row.when == KeyWhen::Ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    }
+  }
+
+  // The action shortcuts, which the table never sees.
+  struct ShortcutCase {
+    const char *action;
+    std::function<void(TCalidarix &)> setup;
+    std::function<void(TCalidarix &)> check;
+  };
+  std::vector<ShortcutCase> ShortcutCases() {
+    const auto none = [](TCalidarix &) {};
+    const auto notice = [this](const char *text) {
+      return [this, text](TCalidarix &) {
+        EXPECT_TRUE(Notice().contains(QString::fromLatin1(text))) << Notice().toStdString();
+      };
+    };
+    // The calibration hotkeys need "Calidarix.ini" (and, for the point from the image, the blind
+    // correction off and an area selected); then they ask for the calibration form, which this window
+    // was created without.
+    const auto calibration = [this](TCalidarix &w) {
+      test::WriteText(dir.file("Calidarix.ini"), "[SETUP]\nCameraNo=7\n");
+      w.FIniFileName = dir.file("Calidarix.ini");
+      ScanRequests.BlindCorrectionOn.Set(false);
+      SelectArea(1, 1, 4, 4);
+    };
+    const auto snapshot = [](TCalidarix &) { EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull()); };
+    return {
+        {"Tab", none, [](TCalidarix &w) { EXPECT_TRUE(w.MultyDG->isVisible()); }},
+        {"F9", none, notice("F9: only while a scan runs")},
+        {"F10", none, notice("F10: only while a scan runs")},
+        {"F11", none, notice("F11: only while a scan runs")},
+        {"F12", none, notice("F12: only while a scan runs")},
+        {"Alt1", none, notice("Alt+1: only while a scan runs")},
+        {"Alt2", none, notice("Alt+2: only while a scan runs")},
+        {"Alt3", none, notice("Alt+3: only while a scan runs")},
+        {"AltF", none, notice("Alt+F: only while a scan runs")},
+        {"AltF6", none, notice("Alt+F6: only while a scan runs")},
+        {"AltInsert", none, notice("Alt+F6: only while a scan runs")},
+        {"CtrlAltPoint", calibration, notice("Calibration form [Ctrl+Alt+.]")},
+        {"CtrlAltComma", calibration, notice("Calibration form [Ctrl+Alt+,]")},
+        {"CtrlF12", none, notice("Ctrl+F12")},
+        {"CtrlC", none, snapshot},
+        {"CtrlInsert", none, snapshot},
+    };
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, KeyboardKeys, ::testing::Values(Activation::Inactive, Activation::Active),
+                         [](const ::testing::TestParamInfo<Activation> &info) {
+                           return info.param == Activation::Active ? "Active" : "Inactive";
+                         });
+
+TEST_P(KeyboardKeys, EveryRowAndShortcutRunsItsCommandFromTheFocusedWidget) {
+  const std::vector<RowCase> cases = RowCases();
+  for (const KeyCommandRow &row : KeyCommandRows()) {
+    SCOPED_TRACE(testing::Message() << "table " << int(row.table) << " " << row.key << " (scan "
+                                    << int(row.scan) << ", condition " << int(row.when) << ")");
+    const RowCase *c = CaseOf(cases, row);
+    ASSERT_NE(c, nullptr) << "no case drives this row";
+    TCalidarix &w = FreshWindow();
+    rightButtons.presses = rightButtons.releases = 0;
+    c->setup(w);
+    Send(row);
+    c->check(w);
+  }
+
+  // Every shortcut of the window, with its modifiers: its action runs and the key never reaches the
+  // table (which writes each key's scan code into KeyLabel).
+  const std::vector<ShortcutCase> shortcuts = ShortcutCases();
+  std::vector<std::pair<QString, QKeyCombination>> actions;
+  for (QAction *action : FreshWindow().actions())
+    for (const QKeySequence &keys : action->shortcuts())
+      actions.emplace_back(action->objectName(), keys[0]);
+  ASSERT_EQ(actions.size(), shortcuts.size()) << "a shortcut without a case";
+  for (const auto &[name, keys] : actions) {
+    SCOPED_TRACE(name.toStdString());
+    const auto c = std::find_if(shortcuts.begin(), shortcuts.end(),
+                                [&name](const ShortcutCase &sc) { return name == QLatin1String(sc.action); });
+    ASSERT_NE(c, shortcuts.end()) << "no case drives this shortcut";
+    TCalidarix &w = FreshWindow();
+    c->setup(w);
+    QGuiApplication::clipboard()->clear();
+    const QString scan = QString::number(ScanCodeFromQtKey(keys.key(), Qt::NoModifier) & 0xFF);
+    QTest::keyPress(Focused(), keys.key(), keys.keyboardModifiers());
+    c->check(w);
+    EXPECT_NE(w.KeyLabel->text(), scan);
+    // Ctrl+Alt+. and Ctrl+Alt+, in particular are not the table's "." (setup) and "," (halving).
+    EXPECT_FALSE(w.SetupPanel->isVisible());
+    EXPECT_EQ(CurrentDTV->Width(), kWidth);
   }
 }
 
