@@ -54,7 +54,7 @@ struct TGestureContext {
   bool GridShown = false;
   bool ProfileMode = false; // the thermo-profile window is shown
   bool TimeGraphShown = false;
-  bool CtrlDown = false; // the window's own record of the Ctrl key
+  bool CtrlDown = false; // Ctrl held with the mouse event
   bool PalDragActive = false;
   bool ScanRunning = false;
   bool ResolutionOn = false; // the resolution figure is switched on

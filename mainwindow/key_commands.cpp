@@ -93,6 +93,7 @@ constexpr KeyCommandRow kRows[] = {
     {A, 93, W::Always, K::ContextKeyDown, 0, "Menu"},
 
     // ---- Key-down with Alt (and without Ctrl) ----
+    // No row here asks for Ctrl: a key pressed with Ctrl and Alt together comes as a plain key-down.
     {B, 5, W::Always, K::Destripe, 0, "Alt+4"},
     {B, 10, W::Always, K::PaletteInvert, 0, "Alt+9"},
     {B, 11, W::NoScan, K::PaletteCycleForward, 0, "Alt+0"},
@@ -100,7 +101,6 @@ constexpr KeyCommandRow kRows[] = {
     {B, 16, W::Always, K::ResampleToAspect, 0, "Alt+Q"},
     {B, 17, W::Always, K::Subtraction, 0, "Alt+W"},
     {B, 18, W::Always, K::RealTemperature, 0, "Alt+E"},
-    {B, 19, W::Ctrl, K::RotateHalfDegreeBack, 0, "Alt+R"},
     {B, 19, W::NoScan, K::Rotate90CounterClockwise, 0, "Alt+R"},
     {B, 19, W::ScanAreaSelected, K::ReferenceValueEntry, 0, "Alt+R"},
     {B, 20, W::Always, K::RangeEntryRescale, 0, "Alt+T"},

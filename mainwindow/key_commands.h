@@ -24,7 +24,7 @@ enum class KeyTable : std::uint8_t {
   KeyUp,      // the release of a key pressed without Alt
 };
 
-// When a row applies. "Ctrl" is the window's own Ctrl flag; "a scan runs" means the camera is scanning.
+// When a row applies. "Ctrl" is a Ctrl key held with the key; "a scan runs" means the camera is scanning.
 enum class KeyWhen : std::uint8_t {
   Always,
   Ctrl,
@@ -109,7 +109,6 @@ enum class KeyCommand : std::uint8_t {
   ResampleToAspect,
   Subtraction,
   RealTemperature,
-  RotateHalfDegreeBack,
   Rotate90CounterClockwise,
   ReferenceValueEntry,
   RangeEntryRescale,

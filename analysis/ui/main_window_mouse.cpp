@@ -9,6 +9,7 @@
 #include "thermogram/image_layout.h"
 #include "thermogram/thermogram_globals.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QToolButton>
 
@@ -73,7 +74,7 @@ private:
 
 } // namespace
 
-TGestureContext TCalidarix::GatherGestureContext() {
+TGestureContext TCalidarix::GatherGestureContext(Qt::KeyboardModifiers modifiers) {
   TGestureContext c;
   if (CurrentDTV)
     c.View = ImageViewOf(*CurrentDTV);
@@ -86,7 +87,7 @@ TGestureContext TCalidarix::GatherGestureContext() {
   c.GridShown = GridOverlay;
   c.ProfileMode = FGraphShown;
   c.TimeGraphShown = FTimeGraphShown;
-  c.CtrlDown = FCtrlDown;
+  c.CtrlDown = modifiers.testFlag(Qt::ControlModifier);
   c.PalDragActive = PalDragActive;
   c.ScanRunning = FServices.acquisition->ScanRunning();
   c.ResolutionOn = ResSwitch && ResSwitch->isChecked();
@@ -157,7 +158,7 @@ void TCalidarix::ImagePBMouseDown(Qt::MouseButton button, int x, int y, Qt::Keyb
   const std::optional<TMouseButton> b = ButtonOf(button);
   if (!b || !CurrentDTV)
     return;
-  TGestureContext context = GatherGestureContext();
+  TGestureContext context = GatherGestureContext(modifiers);
   TGestureEffects effects;
   {
     GestureFields fields(*this);
@@ -170,7 +171,9 @@ void TCalidarix::ImagePBMouseMove(int x, int y, Qt::KeyboardModifiers modifiers)
   if (!CurrentDTV)
     return;
   UpdateCursorReadout(x, y);
-  TGestureContext context = GatherGestureContext();
+  // A Ctrl let go while an edit had the keyboard never reached the window: the mouse tells.
+  ShowCtrlCursor(modifiers.testFlag(Qt::ControlModifier));
+  TGestureContext context = GatherGestureContext(modifiers);
   TGestureEffects effects;
   {
     GestureFields fields(*this);
@@ -183,7 +186,7 @@ void TCalidarix::ImagePBMouseUp(Qt::MouseButton button, int x, int y, Qt::Keyboa
   const std::optional<TMouseButton> b = ButtonOf(button);
   if (!b || !CurrentDTV)
     return;
-  TGestureContext context = GatherGestureContext();
+  TGestureContext context = GatherGestureContext(modifiers);
   TGestureEffects effects;
   {
     GestureFields fields(*this);
@@ -193,7 +196,7 @@ void TCalidarix::ImagePBMouseUp(Qt::MouseButton button, int x, int y, Qt::Keyboa
 }
 
 void TCalidarix::ImagePBDblClick() {
-  TGestureContext context = GatherGestureContext();
+  TGestureContext context = GatherGestureContext(QGuiApplication::keyboardModifiers());
   CarryOutGesture(ImageDoubleClick(), context);
 }
 

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -144,9 +145,11 @@ void TCalidarix::BuildMeasureControls() {
   };
   for (auto [name, command] : buttons)
     connect(findChild<QToolButton *>(QString::fromLatin1(name)), &QToolButton::clicked, this, command);
-  // "Export SLK": the temperatures of the region, raised to the fourth power while Ctrl is held.
-  connect(findChild<QToolButton *>(QStringLiteral("ExcelSB")), &QToolButton::clicked, this,
-          [this] { CopyRegionTableToClipboard(FCtrlDown ? 4 : 1); });
+  // "Export SLK": the temperatures of the region, raised to the fourth power while Ctrl is held. The
+  // click's own modifiers are the application's while it is delivered.
+  connect(findChild<QToolButton *>(QStringLiteral("ExcelSB")), &QToolButton::clicked, this, [this] {
+    CopyRegionTableToClipboard(QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier) ? 4 : 1);
+  });
   const std::pair<const char *, void (TCalidarix::*)()> items[] = {
       {"CopyMarkers1", &TCalidarix::CopyPointsSBClick},
       {"Emissivity1", &TCalidarix::EmissivityActionExecute},

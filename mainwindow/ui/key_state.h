@@ -19,8 +19,6 @@ inline bool IsEnter(int key) {
 }
 
 struct TKeyState {
-  // Alt was held when the key being carried out came (the key messages' bit 29).
-  bool AltDown = false;
   // Arrow keys held to jog the head while the centre cross is shown (Up 1, Left 2, Right 4, Down 8),
   // and the set last sent to the head.
   std::uint8_t FJogKeys = 0;

@@ -302,7 +302,6 @@ public:
   bool FRenderAtFirstPaint = false;
   bool FScalePainting = false;
   bool FSidecarSaved = false;
-  bool FCtrlDown = false;
   bool FSubtraction = false;
   bool FStretchView = false;
   bool FAngleTool = false;
@@ -686,9 +685,14 @@ public:
   // main_window_key_commands.cpp: the commands of more than a line or two; main_window_film_playback.cpp:
   // the film timer. The action shortcuts (Tab, F9 .. F12, Alt+1 .. Alt+3 ...) are taken before any key
   // message and never reach the table.
-  KeyConditions GatherKeyConditions() const;
-  void RunKeyCommand(KeyTable table, ScanCode scan);
-  void CarryOutKeyCommand(const KeyCommandRow &row);
+  // Ctrl and Alt are the modifiers the key came with, never a state remembered from earlier keys: a
+  // release that went to an edit or to another window cannot leave them held.
+  KeyConditions GatherKeyConditions(Qt::KeyboardModifiers modifiers) const;
+  void RunKeyCommand(KeyTable table, ScanCode scan, Qt::KeyboardModifiers modifiers);
+  void CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifiers modifiers);
+  // The action of the window whose shortcut these keys are, triggered; false when there is none. Qt's
+  // shortcut map takes these keys first, but only while it counts the window as the active one.
+  bool RunActionShortcut(QKeyCombination keys);
   void EscapeKey();
   void PaletteWindowKey(char key);
   void PaletteWindowResetKey();
@@ -699,7 +703,7 @@ public:
   void SaveKey(bool f2Choice, bool clearThumbnails);
   // Arrows without Alt: split shifts, panning, the head jog, range steps, row alignment, film frames,
   // the photo and video views, in that order of conditions.
-  void ArrowKey(int scan);
+  void ArrowKey(int scan, bool ctrl);
   void JogKey(int scan);
   void JogKeyUp(int scan);
   void RangeStepKey(int scan);
@@ -712,9 +716,8 @@ public:
   void FixedLineFromMouseKey();
   void ContextMenuKey(bool down);
   void CalibrationBandKey(int band);
-  // Brings the flag FCtrlDown in line with the Ctrl key, which may have been released while another
-  // window had the keyboard.
-  void ReadCtrlState();
+  // The image box shows a pointing hand while Ctrl is held.
+  void ShowCtrlCursor(bool ctrlHeld);
   // One frame on in the playback direction, wrapping at either end; a frame that cannot be read stops
   // the playback.
   void StepFilmFrame(bool forward);
@@ -1088,7 +1091,7 @@ private:
   void BuildMeasureControls();
   void BuildValuePanels();
   void BuildHeatPanel();
-  TGestureContext GatherGestureContext();
+  TGestureContext GatherGestureContext(Qt::KeyboardModifiers modifiers);
   void CarryOutGesture(const TGestureEffects &effects, const TGestureContext &context);
   void ResetAllFromMouse();
   void RepaintOverlays();

@@ -170,11 +170,11 @@ void TCalidarix::SaveKey(bool f2Choice, bool /*clearThumbnails*/) {
     SaveDTVAuto();
 }
 
-void TCalidarix::ArrowKey(int scan) {
+void TCalidarix::ArrowKey(int scan, bool ctrl) {
   const bool sideways = scan == kScanLeft || scan == kScanRight;
-  if (FCtrlDown && FKeys.SplitMode)
+  if (ctrl && FKeys.SplitMode)
     return SplitShiftKey(scan);
-  if (FCtrlDown && CurrentDTV) {
+  if (ctrl && CurrentDTV) {
     // A view zoomed in beyond the fit pans by 10 image pixels. An image shown whole has nothing to pan:
     // Left and Right do nothing then, Up and Down act as without Ctrl.
     if (!FZoomFitted) {

@@ -1,7 +1,8 @@
 // The keyboard commands of the main window. A key message carries the key's hardware scan code; the
 // window gathers the conditions of the moment, looks the key up in the command table
 // (mainwindow/key_commands.h) and carries out the command of the first row that applies. The action
-// shortcuts built here are taken by Qt's shortcut handling before any key message is made.
+// shortcuts built here are taken by Qt's shortcut handling before any key message is made, or, where Qt
+// passes them on, by the window itself before the table.
 
 #include "acquisition/camera_state.h"
 #include "head/head_frame.h"
@@ -16,8 +17,10 @@
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -29,9 +32,8 @@ namespace calidarix {
 
 namespace {
 
-// Bits 16..23 of a key message's lParam hold the scan code, bit 29 tells that Alt was held.
+// Bits 16..23 of a key message's lParam hold the scan code.
 constexpr int kScanShift = 16;
-constexpr int kAltBit = 29;
 
 TRect WholeFrameInclusive(const TDTV &dtv) {
   return TRect{0, 0, dtv.Width() - 1, dtv.Height() - 1};
@@ -42,31 +44,33 @@ TRect WholeFrameInclusive(const TDTV &dtv) {
 void TCalidarix::KeyCommand(Message &message) {
   const auto lParam = static_cast<std::uintptr_t>(message.LParam);
   const auto scan = static_cast<ScanCode>((lParam >> kScanShift) & 0xFF);
-  FKeys.AltDown = ((lParam >> kAltBit) & 1) != 0;
+  // wParam holds the key with the modifiers that were down when it came.
+  const Qt::KeyboardModifiers modifiers =
+      QKeyCombination::fromCombined(static_cast<int>(message.WParam)).keyboardModifiers();
   if (KeyLabel)
     KeyLabel->setText(QString::number(scan));
   switch (message.Msg) {
   case WM_KEYDOWN:
-    RunKeyCommand(KeyTable::KeyDown, scan);
+    RunKeyCommand(KeyTable::KeyDown, scan, modifiers);
     break;
   case WM_SYSKEYDOWN:
-    RunKeyCommand(KeyTable::SysKeyDown, scan);
+    RunKeyCommand(KeyTable::SysKeyDown, scan, modifiers);
     break;
   case WM_KEYUP:
   case WM_SYSKEYUP:
-    // A key let go while Alt is still held must still clear the Ctrl flag, stop the jogging head and
-    // release the context key's right button.
-    RunKeyCommand(KeyTable::KeyUp, scan);
+    // A key let go while Alt is still held must still stop the jogging head and release the context
+    // key's right button.
+    RunKeyCommand(KeyTable::KeyUp, scan, modifiers);
     break;
   default:
     break;
   }
 }
 
-KeyConditions TCalidarix::GatherKeyConditions() const {
+KeyConditions TCalidarix::GatherKeyConditions(Qt::KeyboardModifiers modifiers) const {
   KeyConditions c;
   const Acquisition &camera = *FServices.acquisition;
-  c.ctrl = FCtrlDown;
+  c.ctrl = modifiers.testFlag(Qt::ControlModifier);
   c.scanRuns = camera.ScanRunning();
   c.filmRecording = camera.FilmRecording();
   c.cameraInterfaceType = camera.CameraInterfaceType();
@@ -82,19 +86,33 @@ KeyConditions TCalidarix::GatherKeyConditions() const {
   return c;
 }
 
-void TCalidarix::RunKeyCommand(KeyTable table, ScanCode scan) {
-  const std::optional<KeyCommandRow> row = FindKeyCommand(table, scan, GatherKeyConditions());
+void TCalidarix::RunKeyCommand(KeyTable table, ScanCode scan, Qt::KeyboardModifiers modifiers) {
+  const std::optional<KeyCommandRow> row = FindKeyCommand(table, scan, GatherKeyConditions(modifiers));
   if (!row)
     return;
-  // Inside a job's wait the thermogram is the job's: a key may only keep the Ctrl flag and let go of
+  // Inside a job's wait the thermogram is the job's: a key may only show the Ctrl cursor and let go of
   // what a key-down holds.
   if (table != KeyTable::KeyUp && row->command != KeyCommand::CtrlDown &&
       RefusedWhileBusy(QString::fromLatin1(row->key)))
     return;
-  CarryOutKeyCommand(*row);
+  CarryOutKeyCommand(*row, modifiers);
 }
 
-void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row) {
+bool TCalidarix::RunActionShortcut(QKeyCombination keys) {
+  // Under an X server without a window manager nothing makes the window active: Qt's shortcut map
+  // then passes every key on, and the window takes its own shortcuts here instead, before the table.
+  // A keypad key counts as its main-block twin, as it does for the shortcut map.
+  const QKeySequence sequence(QKeyCombination(keys.keyboardModifiers() & ~Qt::KeypadModifier, keys.key()));
+  for (QAction *action : actions())
+    if (action->isEnabled() && action->shortcuts().contains(sequence)) {
+      action->trigger();
+      return true;
+    }
+  return false;
+}
+
+void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifiers modifiers) {
+  const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
   const auto fit = [this] { FitImageLayout(TRect{0, 0, ImagePB->width(), ImagePB->height()}, true); };
   const auto repaint = [this] { ImagePBPaint(this); };
   // The selected area, or the whole frame when none is selected (both inclusive).
@@ -191,13 +209,9 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row) {
       HeadNotice(QStringLiteral("Head reset [Enter]: no head connected"));
     return;
   case KeyCommand::CtrlDown:
-    FCtrlDown = true;
-    ImagePB->setCursor(Qt::PointingHandCursor);
-    return;
+    return ShowCtrlCursor(true);
   case KeyCommand::CtrlUp:
-    FCtrlDown = false;
-    ImagePB->unsetCursor();
-    return;
+    return ShowCtrlCursor(false);
   case KeyCommand::StripWithHead:
     if (HeadConnected)
       return Strip1Click();
@@ -210,7 +224,6 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row) {
       item->setChecked(DateTimeMode);
     return repaint();
   case KeyCommand::MergeScans:
-    FCtrlDown = false;
     if (camera.ScanRunning() && ScanUnit.Speed == 0) {
       FAcquisition.FMergeScansPending = true;
       toggleButton("FrameSB", true);
@@ -227,8 +240,7 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row) {
   case KeyCommand::TimeProfile:
     return TimeGraphSBClick();
   case KeyCommand::View3D:
-    FCtrlDown = false;
-    ImagePB->unsetCursor();
+    ShowCtrlCursor(false);
     toggleButton("View3dSB");
     return View3DSBClick();
   case KeyCommand::StoreProfiles:
@@ -274,7 +286,7 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row) {
     LockSB->toggle();
     return LockSBClick();
   case KeyCommand::Arrow:
-    return ArrowKey(row.argument);
+    return ArrowKey(row.argument, ctrl);
   case KeyCommand::JogRelease:
     return JogKeyUp(row.argument);
   case KeyCommand::StepFile:
@@ -356,9 +368,7 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row) {
     return repaint();
   case KeyCommand::RotateOneDegree:
     // Ctrl+Alt+R arrives without Alt in the table; the Alt key itself turns the step round.
-    return RotateKey(FKeys.AltDown ? -1.0 : 1.0);
-  case KeyCommand::RotateHalfDegreeBack:
-    return RotateKey(dtv.FRotateAngle - 0.5);
+    return RotateKey(modifiers.testFlag(Qt::AltModifier) ? -1.0 : 1.0);
   case KeyCommand::Emboss:
     dtv.Emboss(4);
     return repaint();
@@ -395,7 +405,7 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row) {
     fit();
     return repaint();
   case KeyCommand::FitPaletteWindow:
-    FitPaletteWindowToRegion(FCtrlDown);
+    FitPaletteWindowToRegion(ctrl);
     ChangeDTV(false);
     return PalPBPaint(this);
   case KeyCommand::Sharpen:
@@ -459,12 +469,10 @@ void TCalidarix::CameraServiceCommand(ServiceStatus status, const QString &capti
     ShowViewNotice(caption + QStringLiteral(": failed"));
 }
 
-void TCalidarix::ReadCtrlState() {
-  const bool down = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-  if (down == FCtrlDown)
+void TCalidarix::ShowCtrlCursor(bool ctrlHeld) {
+  if (ctrlHeld == (ImagePB->cursor().shape() == Qt::PointingHandCursor))
     return;
-  FCtrlDown = down;
-  if (down)
+  if (ctrlHeld)
     ImagePB->setCursor(Qt::PointingHandCursor);
   else
     ImagePB->unsetCursor();
@@ -515,10 +523,10 @@ void TCalidarix::BuildKeyCommands() {
     painter.drawImage(QRect(0, 0, ImagePB->width(), ImagePB->height()), CurrentDTV->FOverlay);
   };
 
-  // A Ctrl key let go while another window had the keyboard left the flag set.
+  // A Ctrl key let go while another window had the keyboard left the hand cursor up.
   auto *activation = new TEventHook(this, [this](QObject *, QEvent *event) {
     if (event->type() == QEvent::WindowActivate)
-      ReadCtrlState();
+      ShowCtrlCursor(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
     return false;
   });
   activation->Watch(this);

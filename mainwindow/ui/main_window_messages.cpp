@@ -471,20 +471,25 @@ void TCalidarix::mousePressEvent(QMouseEvent *event) {
 
 namespace {
 
-// The key message of a key event: Alt without Ctrl makes it a system key message; lParam carries the
-// scan code in bits 16..24 and, in bit 29, whether Alt was held.
+// The key message of a key event: Alt without Ctrl makes it a system key message; wParam carries the
+// Qt key with the modifiers held with it, lParam the scan code in bits 16..24 and, in bit 29, whether
+// Alt was held.
 Message KeyMessage(const QKeyEvent &event, MessageId plain, MessageId system) {
   const bool alt = event.modifiers().testFlag(Qt::AltModifier);
   const bool ctrl = event.modifiers().testFlag(Qt::ControlModifier);
   LPARAM lParam = static_cast<LPARAM>(KeyScanCode(event)) << 16;
   if (alt)
     lParam |= LPARAM{1} << 29;
-  return Message{alt && !ctrl ? system : plain, static_cast<WPARAM>(event.key()), lParam, 0};
+  return Message{alt && !ctrl ? system : plain, static_cast<WPARAM>(event.keyCombination().toCombined()),
+                 lParam, 0};
 }
 
 } // namespace
 
 void TCalidarix::keyPressEvent(QKeyEvent *event) {
+  // The action shortcuts come before the table, also when Qt's shortcut map passed them on.
+  if (RunActionShortcut(event->keyCombination()))
+    return;
   Message message = KeyMessage(*event, WM_KEYDOWN, WM_SYSKEYDOWN);
   WndProc(message);
   QMainWindow::keyPressEvent(event);

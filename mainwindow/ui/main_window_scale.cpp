@@ -312,7 +312,7 @@ void TCalidarix::PalPBMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
   if (!CurrentDTV || !FBusyJob.isEmpty())
     return;
   TDTV &dtv = *CurrentDTV;
-  const bool ctrl = FCtrlDown || modifiers.testFlag(Qt::ControlModifier);
+  const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
   TPaletteBytes bytes = PaletteBytesOf(dtv);
   const TPaletteDrag drag =
       PaletteBarDrag(bytes, dtv.isIso, buttons.testFlag(Qt::LeftButton), buttons.testFlag(Qt::RightButton),

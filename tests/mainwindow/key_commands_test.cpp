@@ -24,6 +24,16 @@ TEST(KeyCommandTable, EveryRowOfAKeyCanBeChosen) {
   }
 }
 
+// A key pressed with Ctrl and Alt together comes as a plain key-down: a row of the Alt table that asked
+// for Ctrl could only be reached through a Ctrl the window wrongly believed held.
+TEST(KeyCommandTable, NoAltRowAsksForCtrl) {
+  for (const KeyCommandRow &row : KeyCommandRows())
+    if (row.table == KeyTable::SysKeyDown) {
+      EXPECT_NE(row.when, KeyWhen::Ctrl) << row.key;
+      EXPECT_NE(row.when, KeyWhen::NotCtrl) << row.key;
+    }
+}
+
 TEST(KeyCommandTable, NamesItsKeysAndCoversTheDesignedScanCodes) {
   std::set<int> keyDown, sysKeyDown, keyUp;
   for (const KeyCommandRow &row : KeyCommandRows()) {
@@ -83,8 +93,6 @@ TEST(KeyCommandTable, TheFirstRowWhoseConditionHoldsWins) {
   summing.summing = true;
   KeyConditions cross;
   cross.centerCross = true;
-  KeyConditions ctrlScanning = Scanning();
-  ctrlScanning.ctrl = true;
 
   using K = KeyCommand;
   constexpr KeyTable A = KeyTable::KeyDown;
@@ -116,7 +124,6 @@ TEST(KeyCommandTable, TheFirstRowWhoseConditionHoldsWins) {
       {"keypad 8 without it", A, 0x48, {}, K::Arrow, 72},
       {"Right Ctrl", A, 0x11D, {}, K::CtrlDown},
       {"a key without a command", A, 15, {}, std::nullopt},
-      {"Alt+R, stale Ctrl", B, 19, ctrlScanning, K::RotateHalfDegreeBack},
       {"Alt+R idle", B, 19, {}, K::Rotate90CounterClockwise},
       {"Alt+R scanning with an area", B, 19, scanArea, K::ReferenceValueEntry},
       {"Alt+R scanning without an area", B, 19, Scanning(), std::nullopt},

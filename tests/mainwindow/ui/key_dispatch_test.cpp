@@ -1,8 +1,9 @@
 // The keyboard command table driven through the real main window: every row of both key-down tables and
 // of the key-up table is pressed by its hardware scan code, under a US, a Russian and a German keyboard
 // layout (the Qt key of the event is what that layout gives; the native scan code must win), and the
-// state the command changes is checked. Then the action shortcuts, the key message kinds and a few
-// sequences the rows alone do not show.
+// state the command changes is checked. Every row and every action shortcut is pressed once more as Qt's
+// test events to the focused widget, with its modifiers, in an active and in an inactive window. Then
+// the key message kinds and a few sequences the rows alone do not show.
 
 #include "acquisition/camera_state.h"
 #include "analysis/ui/graph_form.h"
@@ -12,6 +13,8 @@
 #include "mainwindow/ui/film_process_form.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/multy_grid.h"
+#include "platform/scancodes.h"
 #include "tests/head/head_sim_fixture.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
 #include "thermogram/palette_nodes.h"
@@ -19,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
@@ -26,18 +30,15 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <linux/input-event-codes.h>
 #include <map>
-
-// The delivery of a key press to the shortcut map, as Qt's own test library makes it.
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
-                                               const QString &text = QString(), bool autorep = false,
-                                               ushort count = 1);
 
 namespace calidarix {
 namespace {
@@ -261,15 +262,8 @@ protected:
   bool flagBefore = false;
   TPaletteTable paletteBefore{};
   RightButtons rightButtons;
-};
 
-class KeyDispatch : public KeyWindow, public ::testing::WithParamInterface<Layout> {
-protected:
-  void SetUp() override {
-    KeyWindow::SetUp();
-    layout = GetParam();
-  }
-
+  // For each row of the command table: what makes its condition hold, and what its command changed.
   struct RowCase {
     KeyTable table;
     int scan;
@@ -278,9 +272,24 @@ protected:
     std::function<void(TCalidarix &)> check;
   };
   std::vector<RowCase> RowCases();
+  // The case that drives a row; the test fails when a row has none.
+  const RowCase *CaseOf(const std::vector<RowCase> &cases, const KeyCommandRow &row) const {
+    const auto c = std::find_if(cases.begin(), cases.end(), [&row](const RowCase &rc) {
+      return rc.table == row.table && rc.scan == row.scan && rc.when == row.when;
+    });
+    return c == cases.end() ? nullptr : &*c;
+  }
 };
 
-std::vector<KeyDispatch::RowCase> KeyDispatch::RowCases() {
+class KeyDispatch : public KeyWindow, public ::testing::WithParamInterface<Layout> {
+protected:
+  void SetUp() override {
+    KeyWindow::SetUp();
+    layout = GetParam();
+  }
+};
+
+std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
   using W = KeyWhen;
   constexpr KeyTable A = KeyTable::KeyDown;
   constexpr KeyTable B = KeyTable::SysKeyDown;
@@ -437,10 +446,7 @@ std::vector<KeyDispatch::RowCase> KeyDispatch::RowCases() {
          n(w);
        }},
       {A, 29, W::Always, none,
-       [](TCalidarix &w) {
-         EXPECT_TRUE(w.FCtrlDown);
-         EXPECT_EQ(w.ImagePB->cursor().shape(), Qt::PointingHandCursor);
-       }},
+       [](TCalidarix &w) { EXPECT_EQ(w.ImagePB->cursor().shape(), Qt::PointingHandCursor); }},
       {A, 30, W::Always, palWindow(10, 100), windowIs(11, 101)},
       {A, 31, W::ScanRuns,
        [this](TCalidarix &w) {
@@ -457,7 +463,6 @@ std::vector<KeyDispatch::RowCase> KeyDispatch::RowCases() {
       // The film's frames merged into one wide frame.
       {A, 33, W::Ctrl, none,
        [changed](TCalidarix &w) {
-         EXPECT_FALSE(w.FCtrlDown);
          EXPECT_EQ(CurrentDTV->FHeader.FrameCount, 1);
          changed(w);
        }},
@@ -483,9 +488,9 @@ std::vector<KeyDispatch::RowCase> KeyDispatch::RowCases() {
        [](TCalidarix &w) { EXPECT_EQ(w.FMarkers.FSavedArea.Rect(), (TRect{1, 2, 6, 7})); }},
       {A, 45, W::Always, palWindow(10, 100), windowIs(10, 99)},
       {A, 46, W::Always, none, [](TCalidarix &) { EXPECT_TRUE(CurrentDTV->isIsoColor); }},
-      {A, 49, W::Always, [](TCalidarix &w) { w.FCtrlDown = true; },
+      {A, 49, W::Always, [this](TCalidarix &) { Key(QEvent::KeyPress, 29, Qt::ControlModifier); },
        [this](TCalidarix &w) {
-         EXPECT_FALSE(w.FCtrlDown);
+         EXPECT_NE(w.ImagePB->cursor().shape(), Qt::PointingHandCursor);
          EXPECT_TRUE(w.FRelief.FReliefView);
          EXPECT_TRUE(Shown("ThreeDPB"));
        }},
@@ -672,8 +677,6 @@ std::vector<KeyDispatch::RowCase> KeyDispatch::RowCases() {
        }},
       {B, 18, W::Always, [this](TCalidarix &) { SelectArea(1, 1, 6, 6); },
        panel(&TCalidarix::FixedLevel2Panel, 7, "Tr:")},
-      {B, 19, W::Ctrl, [](TCalidarix &w) { w.FCtrlDown = true; },
-       [](TCalidarix &) { EXPECT_FLOAT_EQ(CurrentDTV->FRotateAngle, 359.5f); }},
       {B, 19, W::NoScan, none,
        [this](TCalidarix &) {
          EXPECT_EQ(CurrentDTV->Width(), kHeight);
@@ -822,8 +825,8 @@ std::vector<KeyDispatch::RowCase> KeyDispatch::RowCases() {
        }},
 
       // ---- Key-up ----
-      {C, 29, W::Always, [](TCalidarix &w) { w.FCtrlDown = true; },
-       [](TCalidarix &w) { EXPECT_FALSE(w.FCtrlDown); }},
+      {C, 29, W::Always, [this](TCalidarix &) { Key(QEvent::KeyPress, 29, Qt::ControlModifier); },
+       [](TCalidarix &w) { EXPECT_NE(w.ImagePB->cursor().shape(), Qt::PointingHandCursor); }},
       {C, 93, W::Always,
        [this](TCalidarix &w) {
          QCursor::setPos(ImageCentre());
@@ -862,23 +865,139 @@ TEST_P(KeyDispatch, EveryRowOfTheTablesRunsItsCommandByScanCode) {
   for (const KeyCommandRow &row : KeyCommandRows()) {
     SCOPED_TRACE(testing::Message() << "table " << int(row.table) << " " << row.key << " (scan "
                                     << int(row.scan) << ", condition " << int(row.when) << ")");
-    const auto c = std::find_if(cases.begin(), cases.end(), [&row](const RowCase &rc) {
-      return rc.table == row.table && rc.scan == row.scan && rc.when == row.when;
-    });
-    ASSERT_NE(c, cases.end()) << "no case drives this row";
+    const RowCase *c = CaseOf(cases, row);
+    ASSERT_NE(c, nullptr) << "no case drives this row";
     TCalidarix &w = Fresh();
     rightButtons.presses = rightButtons.releases = 0;
     c->setup(w);
     // The row chosen under the conditions the setup made is the row driven.
     const std::optional<KeyCommandRow> chosen = FindKeyCommand(row.table, row.scan, [&] {
-      KeyConditions k = w.GatherKeyConditions();
-      k.ctrl = k.ctrl || (row.table == KeyTable::KeyDown && row.when == KeyWhen::Ctrl);
-      return k;
+      const bool ctrl = row.table == KeyTable::KeyDown && row.when == KeyWhen::Ctrl;
+      return w.GatherKeyConditions(ctrl ? Qt::ControlModifier : Qt::NoModifier);
     }());
     ASSERT_TRUE(chosen);
     ASSERT_EQ(chosen->command, row.command);
     Press(row);
     c->check(w);
+  }
+}
+
+// The keys as a keyboard sends them: Qt's test events go to the widget holding the window's focus,
+// through the shortcut map, with their modifiers pressed first (on a US layout: the scan code comes from
+// the Qt key). Under an X server without a window manager nothing makes the window active, and Qt's
+// shortcut map then passes every key on; on a desktop the window is active.
+enum class Activation { Inactive, Active };
+
+class KeyboardKeys : public KeyWindow, public ::testing::WithParamInterface<Activation> {
+protected:
+  TCalidarix &FreshWindow() {
+    TCalidarix &w = Fresh();
+    QApplication::setActiveWindow(GetParam() == Activation::Active ? &w : nullptr);
+    return w;
+  }
+  QWidget *Focused() const {
+    QWidget *focus = window->focusWidget();
+    return focus ? focus : window.get();
+  }
+  void Send(const KeyCommandRow &row) {
+    const auto key = static_cast<Qt::Key>(UsKey(row.scan));
+    switch (row.table) {
+    case KeyTable::KeyUp:
+      return QTest::keyRelease(Focused(), key);
+    case KeyTable::SysKeyDown:
+      return QTest::keyPress(Focused(), key, Qt::AltModifier);
+    case KeyTable::KeyDown:
+      return QTest::keyPress(Focused(), key,
+                             row.when == KeyWhen::Ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    }
+  }
+
+  // The action shortcuts, which the table never sees.
+  struct ShortcutCase {
+    const char *action;
+    std::function<void(TCalidarix &)> setup;
+    std::function<void(TCalidarix &)> check;
+  };
+  std::vector<ShortcutCase> ShortcutCases() {
+    const auto none = [](TCalidarix &) {};
+    const auto notice = [this](const char *text) {
+      return [this, text](TCalidarix &) {
+        EXPECT_TRUE(Notice().contains(QString::fromLatin1(text))) << Notice().toStdString();
+      };
+    };
+    // The calibration hotkeys need "Calidarix.ini" (and, for the point from the image, the blind
+    // correction off and an area selected); then they ask for the calibration form, which this window
+    // was created without.
+    const auto calibration = [this](TCalidarix &w) {
+      test::WriteText(dir.file("Calidarix.ini"), "[SETUP]\nCameraNo=7\n");
+      w.FIniFileName = dir.file("Calidarix.ini");
+      ScanRequests.BlindCorrectionOn.Set(false);
+      SelectArea(1, 1, 4, 4);
+    };
+    const auto snapshot = [](TCalidarix &) { EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull()); };
+    return {
+        {"Tab", none, [](TCalidarix &w) { EXPECT_TRUE(w.MultyDG->isVisible()); }},
+        {"F9", none, notice("F9: only while a scan runs")},
+        {"F10", none, notice("F10: only while a scan runs")},
+        {"F11", none, notice("F11: only while a scan runs")},
+        {"F12", none, notice("F12: only while a scan runs")},
+        {"Alt1", none, notice("Alt+1: only while a scan runs")},
+        {"Alt2", none, notice("Alt+2: only while a scan runs")},
+        {"Alt3", none, notice("Alt+3: only while a scan runs")},
+        {"AltF", none, notice("Alt+F: only while a scan runs")},
+        {"AltF6", none, notice("Alt+F6: only while a scan runs")},
+        {"AltInsert", none, notice("Alt+F6: only while a scan runs")},
+        {"CtrlAltPoint", calibration, notice("Calibration form [Ctrl+Alt+.]")},
+        {"CtrlAltComma", calibration, notice("Calibration form [Ctrl+Alt+,]")},
+        {"CtrlF12", none, notice("Ctrl+F12")},
+        {"CtrlC", none, snapshot},
+        {"CtrlInsert", none, snapshot},
+    };
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, KeyboardKeys, ::testing::Values(Activation::Inactive, Activation::Active),
+                         [](const ::testing::TestParamInfo<Activation> &info) {
+                           return info.param == Activation::Active ? "Active" : "Inactive";
+                         });
+
+TEST_P(KeyboardKeys, EveryRowAndShortcutRunsItsCommandFromTheFocusedWidget) {
+  const std::vector<RowCase> cases = RowCases();
+  for (const KeyCommandRow &row : KeyCommandRows()) {
+    SCOPED_TRACE(testing::Message() << "table " << int(row.table) << " " << row.key << " (scan "
+                                    << int(row.scan) << ", condition " << int(row.when) << ")");
+    const RowCase *c = CaseOf(cases, row);
+    ASSERT_NE(c, nullptr) << "no case drives this row";
+    TCalidarix &w = FreshWindow();
+    rightButtons.presses = rightButtons.releases = 0;
+    c->setup(w);
+    Send(row);
+    c->check(w);
+  }
+
+  // Every shortcut of the window, with its modifiers: its action runs and the key never reaches the
+  // table (which writes each key's scan code into KeyLabel).
+  const std::vector<ShortcutCase> shortcuts = ShortcutCases();
+  std::vector<std::pair<QString, QKeyCombination>> actions;
+  for (QAction *action : FreshWindow().actions())
+    for (const QKeySequence &keys : action->shortcuts())
+      actions.emplace_back(action->objectName(), keys[0]);
+  ASSERT_EQ(actions.size(), shortcuts.size()) << "a shortcut without a case";
+  for (const auto &[name, keys] : actions) {
+    SCOPED_TRACE(name.toStdString());
+    const auto c = std::find_if(shortcuts.begin(), shortcuts.end(),
+                                [&name](const ShortcutCase &sc) { return name == QLatin1String(sc.action); });
+    ASSERT_NE(c, shortcuts.end()) << "no case drives this shortcut";
+    TCalidarix &w = FreshWindow();
+    c->setup(w);
+    QGuiApplication::clipboard()->clear();
+    const QString scan = QString::number(ScanCodeFromQtKey(keys.key(), Qt::NoModifier) & 0xFF);
+    QTest::keyPress(Focused(), keys.key(), keys.keyboardModifiers());
+    c->check(w);
+    EXPECT_NE(w.KeyLabel->text(), scan);
+    // Ctrl+Alt+. and Ctrl+Alt+, in particular are not the table's "." (setup) and "," (halving).
+    EXPECT_FALSE(w.SetupPanel->isVisible());
+    EXPECT_EQ(CurrentDTV->Width(), kWidth);
   }
 }
 
@@ -940,17 +1059,19 @@ TEST_F(KeySequences, KeyMessagesFollowTheModifiersAndIgnoreRepeatedReleases) {
   Key(QEvent::KeyPress, 19, Qt::ControlModifier | Qt::AltModifier);
   EXPECT_FLOAT_EQ(CurrentDTV->FRotateAngle, 359.0f);
   EXPECT_EQ(w.KeyLabel->text(), "19");
-  // Held, Ctrl repeats; the releases of the repeats are not the key let go.
+  // Held, Ctrl repeats; the releases of the repeats are not the key let go: the hand stays.
+  const auto hand = [&w] { return w.ImagePB->cursor().shape() == Qt::PointingHandCursor; };
   Key(QEvent::KeyRelease, 29, Qt::ControlModifier, true);
-  EXPECT_TRUE(w.FCtrlDown);
+  EXPECT_TRUE(hand());
   // Let go while Alt is still held, it is let go all the same.
   Key(QEvent::KeyRelease, 29, Qt::AltModifier);
-  EXPECT_FALSE(w.FCtrlDown);
+  EXPECT_FALSE(hand());
   // A Ctrl let go while another window had the keyboard is read again when the window comes back.
-  w.FCtrlDown = true;
+  Key(QEvent::KeyPress, 29, Qt::ControlModifier);
+  ASSERT_TRUE(hand());
   QEvent activate(QEvent::WindowActivate);
   QApplication::sendEvent(&w, &activate);
-  EXPECT_FALSE(w.FCtrlDown);
+  EXPECT_FALSE(hand());
 }
 
 TEST_F(KeySequences, FilmFramesStepAndWrapAndASingleImageStaysPut) {
@@ -1091,10 +1212,11 @@ TEST_F(KeySequences, KeysWaitWhileAJobHasTheThermogram) {
   Key(QEvent::KeyPress, 19, Qt::NoModifier);
   EXPECT_EQ(CurrentDTV->Width(), kWidth);
   EXPECT_FALSE(Notice().isEmpty());
+  // The Ctrl key still shows and takes back its cursor.
   Key(QEvent::KeyPress, 29, Qt::ControlModifier);
-  EXPECT_TRUE(w.FCtrlDown);
+  EXPECT_EQ(w.ImagePB->cursor().shape(), Qt::PointingHandCursor);
   Key(QEvent::KeyRelease, 29, Qt::NoModifier);
-  EXPECT_FALSE(w.FCtrlDown);
+  EXPECT_NE(w.ImagePB->cursor().shape(), Qt::PointingHandCursor);
   w.FBusyJob.clear();
 }
 
