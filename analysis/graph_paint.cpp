@@ -43,10 +43,19 @@ QFont GraphFont() {
 }
 
 void PaintGraph(QPainter &painter, const TRect &r, const TGraphState &graph, const TGraphLook &look) {
+  PaintGraph(painter, r, graph, look, TValueRows{r.Top, r.Bottom});
+}
+
+void PaintGraph(QPainter &painter, const TRect &r, const TGraphState &graph, const TGraphLook &look,
+                const TValueRows &rows) {
   const int L = r.Left;
   const int T = r.Top;
   const int R = r.Right;
   const int B = r.Bottom;
+  // The rows of the top and the bottom of the visible range, and the height between them.
+  const int top = rows.Top;
+  const int bottom = std::max(rows.Bottom, rows.Top + 1);
+  const int height = bottom - top;
   painter.save();
   // The background covers the rectangle without its right column and bottom row; lines may reach them.
   painter.setClipRect(QRect(QPoint(L, T), QPoint(R, B)));
@@ -54,11 +63,15 @@ void PaintGraph(QPainter &painter, const TRect &r, const TGraphState &graph, con
 
   painter.setPen(QPen(kLightGrey, 1));
   if (graph.FHorLines) {
-    for (int k = 0; k <= B / 20; ++k)
-      painter.drawLine(0, B - 20 * k + 10, R, B - 20 * k + 10);
+    // The lines keep the steps of the scale's ticks, counted from the bottom of the range; below it they
+    // go on down to the bottom of the graph.
+    const int first = -std::max(B - bottom, 0) / 20;
+    const int last = bottom / 20;
+    for (int k = first; k <= last; ++k)
+      painter.drawLine(0, bottom - 20 * k + 10, R, bottom - 20 * k + 10);
     painter.setPen(QPen(kGrey, 1));
-    for (int k = 0; k <= B / 20; ++k)
-      painter.drawLine(0, B - 20 * k, R, B - 20 * k);
+    for (int k = first; k <= last; ++k)
+      painter.drawLine(0, bottom - 20 * k, R, bottom - 20 * k);
   }
   if (graph.FVerLines) {
     painter.setPen(QPen(kLightGrey, 1));
@@ -78,13 +91,13 @@ void PaintGraph(QPainter &painter, const TRect &r, const TGraphState &graph, con
     if (n < 2)
       continue;
     if (graph.Tag != 2) {
-      // The sub-range FPalLow .. FPalHigh of the full range fills the height.
+      // The sub-range FPalLow .. FPalHigh of the full range spans the value rows.
       const double stretch = 255.0 / (graph.FPalHigh - graph.FPalLow);
       QPolygon line(static_cast<int>(n));
       for (std::size_t i = 0; i < n; ++i) {
         const double u = (slot[i] - graph.FMin) / graph.FSpan;
         const int x = TruncToInt32(static_cast<double>(i) / static_cast<double>(n - 1) * R);
-        const int y = B - ClampCoordinate(B * (u - graph.FPalLow / 255.0) * stretch);
+        const int y = bottom - ClampCoordinate(height * (u - graph.FPalLow / 255.0) * stretch);
         line.setPoint(static_cast<int>(i), x, y);
       }
       painter.setPen(QPen(SlotColour(p), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -101,9 +114,9 @@ void PaintGraph(QPainter &painter, const TRect &r, const TGraphState &graph, con
         const double step = static_cast<double>(R - L) / static_cast<double>(n - 1);
         const int x0 = TruncToInt32(static_cast<double>(i) * step + L);
         const int x1 = TruncToInt32(static_cast<double>(i + 1) * step + L);
-        const int y0 = B - ClampCoordinate(u * (B - T) + T);
-        if (x1 > x0 && B > y0)
-          painter.fillRect(QRect(x0, y0, x1 - x0, B - y0), colour);
+        const int y0 = bottom - ClampCoordinate(u * height);
+        if (x1 > x0 && bottom > y0)
+          painter.fillRect(QRect(x0, y0, x1 - x0, bottom - y0), colour);
       }
     }
   }
