@@ -640,5 +640,43 @@ TEST_F(GraphWindows, TheTimeProfileCurveLiesOnTheRowsTheScaleGivesItsValues) {
   Screenshot("graph-time-profile-on-its-scale");
 }
 
+// In full screen the main window shrinks for a docked graph and takes the room back when the graph hides
+// again, leaving no strip of the screen uncovered.
+TEST_F(GraphWindows, InFullScreenAHiddenGraphGivesItsRoomBack) {
+  TCalidarix &w = StartWithGraphs();
+  const QRect s = w.screen()->geometry();
+  w.ToggleFullScreen();
+  Settle();
+  ASSERT_TRUE(w.FullScreenOn);
+  ASSERT_EQ(w.frameGeometry(), s);
+  struct Case {
+    const char *graph;
+    int key;
+    int code;
+    QSize shown; // the main window's size while the graph is shown
+  };
+  for (const Case &c : {Case{"thermo profile (G)", Qt::Key_G, KEY_G, QSize(s.width(), s.height() - 225)},
+                        Case{"time profile (J)", Qt::Key_J, KEY_J, QSize(s.width() - 255, s.height())}}) {
+    SCOPED_TRACE(c.graph);
+    PressKey(w.ImagePB, c.key, c.code);
+    Settle();
+    EXPECT_EQ(w.frameGeometry(), QRect(s.topLeft(), c.shown));
+    PressKey(w.ImagePB, c.key, c.code);
+    Settle();
+    EXPECT_FALSE(GraphForm->isVisible() || TimeProfileForm->isVisible());
+    EXPECT_EQ(w.frameGeometry(), s) << "the screen is covered again";
+  }
+  // Closed by its own Esc, the graph gives the room back as well.
+  PressKey(w.ImagePB, Qt::Key_G, KEY_G);
+  Settle();
+  ASSERT_TRUE(GraphForm->isVisible());
+  ASSERT_EQ(w.frameGeometry().height(), s.height() - 225);
+  PressKey(GraphForm, Qt::Key_Escape, KEY_ESC);
+  Settle();
+  EXPECT_FALSE(GraphForm->isVisible());
+  EXPECT_FALSE(w.FGraphShown);
+  EXPECT_EQ(w.frameGeometry(), s);
+}
+
 } // namespace
 } // namespace calidarix
