@@ -138,6 +138,40 @@ TEST(GraphPaint, ThePictureHasTheGraphTheScaleAndAFrame) {
   EXPECT_TRUE(GraphPicture(QSize(0, 201), g, {}, GraphFont(), "", "").isNull());
 }
 
+// The ends of the range above and below the scale stand whole at the picture's right, however wide.
+TEST(GraphPaint, ThePictureKeepsTheEndsOfTheRangeWhole) {
+  const struct {
+    double lo, hi;
+    const char *lower, *upper;
+  } cases[] = {
+      {0.0, 100.0, "0", "100"}, {-20.25, 655.3, "-20.25", "655.3"}, {-273.15, 1234.56, "-273.15", "1234.56"}};
+  QFont bold = GraphFont();
+  bold.setBold(true);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.upper);
+    TGraphState g = Plain(0);
+    g.SetRange(MakeRange(c.lo, c.hi));
+    g.FProfiles = {{static_cast<float>(c.lo), static_cast<float>(c.hi)}, {}};
+    const QImage picture = GraphPicture(QSize(576, 201), g, {}, GraphFont(), "", "");
+    const int w = picture.width();
+    for (auto [top, text] : {std::pair{2, c.upper}, {187, c.lower}}) {
+      // The black text nearest the right edge, read leftwards over gaps between its glyphs.
+      int last = -1;
+      int first = -1;
+      for (int x = w - 2; x > w / 2 && (last < 0 || first - x <= 4); --x)
+        for (int y = top; y < top + 12; ++y)
+          if (qGray(picture.pixel(x, y)) < 128) {
+            last = last < 0 ? x : last;
+            first = x;
+            break;
+          }
+      const QRect ink = QFontMetrics(bold, &picture).boundingRect(QString::fromLatin1(text));
+      EXPECT_LE(last, w - 3) << text << " runs into the frame";
+      EXPECT_GE(last - first + 1, ink.width() - 2) << text << " is cut";
+    }
+  }
+}
+
 TEST(GraphPaint, RangeEndsShowOneDecimalOnProfilesAndNoneOnTheHistogram) {
   EXPECT_EQ(RangeEndText(36.46, 0, false), "36.5");
   EXPECT_EQ(RangeEndText(36.46, 0, true), "36");
