@@ -7,6 +7,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace calidarix {
 
@@ -30,8 +32,25 @@ int ClampCoordinate(double v) {
   return TruncToInt32(std::clamp(v, -1.0e6, 1.0e6));
 }
 
+// The width a text takes: its advance, or its ink where a glyph reaches past it.
+int TextWidth(const QFontMetrics &metrics, const QString &text) {
+  return text.isEmpty() ? 0
+                        : std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right() + 1);
+}
+
 void Text(QPainter &painter, int x, int y, const QString &text) {
   painter.drawText(QRect(x, y, 4096, 4096), Qt::AlignLeft | Qt::AlignTop, text);
+}
+
+// The texts of the value scale over h rows, with the row each stands on above the scale's bottom.
+std::vector<std::pair<int, QString>> ValueScaleTexts(int h, double hi, double lo, int tag,
+                                                     bool wholeDegrees) {
+  const int decimals = tag == 2 || wholeDegrees ? 0 : 1;
+  std::vector<std::pair<int, QString>> texts;
+  for (int i = 20; i < h - 16; i += 20) // every 20 rows from the bottom, away from both ends
+    texts.emplace_back(
+        i, QString::fromStdString(FixedText(lo + static_cast<double>(i) / h * (hi - lo), decimals)));
+  return texts;
 }
 
 } // namespace
@@ -43,10 +62,19 @@ QFont GraphFont() {
 }
 
 void PaintGraph(QPainter &painter, const TRect &r, const TGraphState &graph, const TGraphLook &look) {
+  PaintGraph(painter, r, graph, look, TValueRows{r.Top, r.Bottom});
+}
+
+void PaintGraph(QPainter &painter, const TRect &r, const TGraphState &graph, const TGraphLook &look,
+                const TValueRows &rows) {
   const int L = r.Left;
   const int T = r.Top;
   const int R = r.Right;
   const int B = r.Bottom;
+  // The rows of the top and the bottom of the visible range, and the height between them.
+  const int top = rows.Top;
+  const int bottom = std::max(rows.Bottom, rows.Top + 1);
+  const int height = bottom - top;
   painter.save();
   // The background covers the rectangle without its right column and bottom row; lines may reach them.
   painter.setClipRect(QRect(QPoint(L, T), QPoint(R, B)));
@@ -54,11 +82,15 @@ void PaintGraph(QPainter &painter, const TRect &r, const TGraphState &graph, con
 
   painter.setPen(QPen(kLightGrey, 1));
   if (graph.FHorLines) {
-    for (int k = 0; k <= B / 20; ++k)
-      painter.drawLine(0, B - 20 * k + 10, R, B - 20 * k + 10);
+    // The lines keep the steps of the scale's ticks, counted from the bottom of the range; below it they
+    // go on down to the bottom of the graph.
+    const int first = -std::max(B - bottom, 0) / 20;
+    const int last = bottom / 20;
+    for (int k = first; k <= last; ++k)
+      painter.drawLine(0, bottom - 20 * k + 10, R, bottom - 20 * k + 10);
     painter.setPen(QPen(kGrey, 1));
-    for (int k = 0; k <= B / 20; ++k)
-      painter.drawLine(0, B - 20 * k, R, B - 20 * k);
+    for (int k = first; k <= last; ++k)
+      painter.drawLine(0, bottom - 20 * k, R, bottom - 20 * k);
   }
   if (graph.FVerLines) {
     painter.setPen(QPen(kLightGrey, 1));
@@ -78,13 +110,13 @@ void PaintGraph(QPainter &painter, const TRect &r, const TGraphState &graph, con
     if (n < 2)
       continue;
     if (graph.Tag != 2) {
-      // The sub-range FPalLow .. FPalHigh of the full range fills the height.
+      // The sub-range FPalLow .. FPalHigh of the full range spans the value rows.
       const double stretch = 255.0 / (graph.FPalHigh - graph.FPalLow);
       QPolygon line(static_cast<int>(n));
       for (std::size_t i = 0; i < n; ++i) {
         const double u = (slot[i] - graph.FMin) / graph.FSpan;
         const int x = TruncToInt32(static_cast<double>(i) / static_cast<double>(n - 1) * R);
-        const int y = B - ClampCoordinate(B * (u - graph.FPalLow / 255.0) * stretch);
+        const int y = bottom - ClampCoordinate(height * (u - graph.FPalLow / 255.0) * stretch);
         line.setPoint(static_cast<int>(i), x, y);
       }
       painter.setPen(QPen(SlotColour(p), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -101,9 +133,9 @@ void PaintGraph(QPainter &painter, const TRect &r, const TGraphState &graph, con
         const double step = static_cast<double>(R - L) / static_cast<double>(n - 1);
         const int x0 = TruncToInt32(static_cast<double>(i) * step + L);
         const int x1 = TruncToInt32(static_cast<double>(i + 1) * step + L);
-        const int y0 = B - ClampCoordinate(u * (B - T) + T);
-        if (x1 > x0 && B > y0)
-          painter.fillRect(QRect(x0, y0, x1 - x0, B - y0), colour);
+        const int y0 = bottom - ClampCoordinate(u * height);
+        if (x1 > x0 && bottom > y0)
+          painter.fillRect(QRect(x0, y0, x1 - x0, bottom - y0), colour);
       }
     }
   }
@@ -119,7 +151,6 @@ void PaintValueScale(QPainter &painter, const TRect &r, double hi, double lo, in
   const int L = r.Left;
   const int B = r.Bottom;
   const int h = r.Bottom - r.Top;
-  const int decimals = tag == 2 || wholeDegrees ? 0 : 1;
   const int fontHeight = QFontMetrics(painter.font()).height();
   painter.save();
   painter.setPen(QPen(Qt::black, 1));
@@ -127,11 +158,9 @@ void PaintValueScale(QPainter &painter, const TRect &r, double hi, double lo, in
     const int y = B - i;
     const int length = i % 20 == 0 ? 6 : i % 10 == 0 ? 4 : 2;
     painter.drawLine(L, y, L + length - 1, y);
-    if (i % 20 == 0 && i > 10 && i < h - 16) {
-      const double v = lo + static_cast<double>(i) / h * (hi - lo);
-      Text(painter, L + 10, y - fontHeight / 2 - 2, QString::fromStdString(FixedText(v, decimals)));
-    }
   }
+  for (const auto &[i, text] : ValueScaleTexts(h, hi, lo, tag, wholeDegrees))
+    Text(painter, L + 10, B - i - fontHeight / 2 - 2, text);
   painter.restore();
 }
 
@@ -168,14 +197,8 @@ QImage GraphPicture(QSize size, const TGraphState &graph, const TGraphLook &look
   QImage picture(size, QImage::Format_RGB32);
   picture.fill(Qt::white);
   QPainter painter(&picture);
-  painter.setFont(font);
-
-  painter.setPen(kLightGrey);
-  Text(painter, w - 58, 2, QStringLiteral("Max:"));
-  Text(painter, w - 58, h - 14, QStringLiteral("Min:"));
-  painter.setPen(Qt::black);
-  painter.drawLine(w - 65, 0, w - 30, 0);
-  painter.drawLine(w - 65, h - 1, w - 30, h - 1);
+  QFont bold = font;
+  bold.setBold(true);
 
   const double hi = graph.ScaleHigh(look.WholeDegrees);
   const double lo = graph.ScaleLow(look.WholeDegrees);
@@ -184,15 +207,39 @@ QImage GraphPicture(QSize size, const TGraphState &graph, const TGraphLook &look
       return SignificantFixedText(v, 7, 2);
     return QString::fromStdString(FloatToText(look.WholeDegrees ? v : RoundHalfEven(v * 100.0) / 100.0));
   };
-  QFont bold = font;
-  bold.setBold(true);
+  const QString upper = end(graph.Tag == 2 ? graph.FMax : hi);
+  const QString lower = end(graph.Tag == 2 ? graph.FMin : lo);
+
+  // The column at the right holds the scale and the ends of the visible range: 64 pixels, or as many as
+  // its texts need to stand whole, with a column of room before the frame. From its left edge the labels
+  // begin at 6, the ends at 32 or after the labels, and the scale's texts at 10.
+  const QFontMetrics regular(font, &picture);
+  const QFontMetrics strong(bold, &picture);
+  const int labels =
+      std::max(TextWidth(regular, QStringLiteral("Max:")), TextWidth(regular, QStringLiteral("Min:")));
+  const int endAt = std::max(32, 6 + labels + 1);
+  int column = std::max(64, endAt + std::max(TextWidth(strong, upper), TextWidth(strong, lower)) + 2);
+  for (const auto &[i, text] : ValueScaleTexts(h - 1, hi, lo, graph.Tag, look.WholeDegrees))
+    column = std::max(column, 10 + TextWidth(regular, text) + 1);
+  // The graph keeps at least half of a narrow picture.
+  column = std::min(column, std::max(64, w / 2));
+  const int left = w - column;
+
+  painter.setFont(font);
+  painter.setPen(kLightGrey);
+  Text(painter, left + 6, 2, QStringLiteral("Max:"));
+  Text(painter, left + 6, h - 14, QStringLiteral("Min:"));
+  painter.setPen(Qt::black);
+  painter.drawLine(left - 1, 0, w - 30, 0);
+  painter.drawLine(left - 1, h - 1, w - 30, h - 1);
+
   painter.setFont(bold);
-  Text(painter, w - 32, 2, end(graph.Tag == 2 ? graph.FMax : hi));
-  Text(painter, w - 32, h - 14, end(graph.Tag == 2 ? graph.FMin : lo));
+  Text(painter, left + endAt, 2, upper);
+  Text(painter, left + endAt, h - 14, lower);
   painter.setFont(font);
 
-  PaintValueScale(painter, TRect{w - 65, 1, w - 1, h}, hi, lo, graph.Tag, look.WholeDegrees);
-  PaintGraph(painter, TRect{1, 0, w - 65, h - 1}, graph, look);
+  PaintValueScale(painter, TRect{left - 1, 1, w - 1, h}, hi, lo, graph.Tag, look.WholeDegrees);
+  PaintGraph(painter, TRect{1, 0, left - 1, h - 1}, graph, look);
 
   // The read-outs on a background of their own, so they stay legible over the curves.
   painter.setBackgroundMode(Qt::OpaqueMode);

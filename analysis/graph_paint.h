@@ -23,14 +23,27 @@ struct TGraphLook {
   TPaletteTable Palette{};
 };
 
-// The graph over r (L, T, R, B): background, grid lines every 20 pixels, the curves of the live and
-// stored profiles (Tags 0, 1; the visible sub-range fills the height) or the bars of the histogram (Tag
-// 2; the full count range), and the navy cursor line.
+// The rows of a graph on which the top and the bottom of the visible range lie. Where the value scale
+// stands beside the graph but is shorter than it (the window puts the boxes of the range's ends above
+// and below the scale), these are the scale's first and last rows, so that a value sits on the row the
+// scale gives it.
+struct TValueRows {
+  int Top = 0;
+  int Bottom = 0;
+  friend bool operator==(const TValueRows &, const TValueRows &) = default;
+};
+
+// The graph over r (L, T, R, B): background, grid lines every 20 pixels from the bottom of the range,
+// the curves of the live and stored profiles (Tags 0, 1; the visible sub-range spans the value rows) or
+// the bars of the histogram (Tag 2; the full count range over the value rows), and the navy cursor line
+// over the whole height. Without value rows the range spans r from its top to its bottom row.
+void PaintGraph(QPainter &painter, const TRect &r, const TGraphState &graph, const TGraphLook &look,
+                const TValueRows &rows);
 void PaintGraph(QPainter &painter, const TRect &r, const TGraphState &graph, const TGraphLook &look);
 
-// The value scale over r for the values lo (bottom) .. hi (top): a tick every 2 pixels, longer every 10
-// and 20, and at every 20 pixels away from the ends the value there, with one decimal (Tags 0, 1) or none
-// (Tag 2, and whole degrees).
+// The value scale over r for the values lo (row r.Bottom) .. hi (row r.Top): a tick every 2 pixels,
+// longer every 10 and 20, and at every 20 pixels away from the ends the value there, with one decimal
+// (Tags 0, 1) or none (Tag 2, and whole degrees).
 void PaintValueScale(QPainter &painter, const TRect &r, double hi, double lo, int tag, bool wholeDegrees);
 
 // The text of the upper or lower end of the visible range, as the boxes above and below the scale show it.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace calidarix {
 
@@ -31,6 +32,68 @@ QFont PaneFont(bool bold) {
   font.setPointSize(10);
   font.setBold(bold);
   return font;
+}
+
+// The rectangle the scale is painted over, as the design places it in the pane; a pane made wider for
+// its texts gives the room at the right and leaves the scale at its size.
+constexpr TRect kPaneScaleRect{17, 17, 63, 417};
+// Room beyond the pane's design width in which the scale's texts are looked for.
+constexpr int kScaleTextRoom = 192;
+
+// The width a text takes in the pane: its advance, or its ink where a glyph reaches past it.
+int PaneTextWidth(const QString &text, bool bold) {
+  const QImage device(1, 1, QImage::Format_RGB32); // the resolution the pane is painted at
+  const QFontMetrics metrics(PaneFont(bold), &device);
+  return text.isEmpty() ? 0
+                        : std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right() + 1);
+}
+
+// The rightmost column the scale paints when it is given its design rectangle; -1 when it paints
+// nothing. Its texts are drawn by the window's scale painting in a face that follows the scale's width,
+// so they are measured where they are drawn.
+int ScaleInkRight(const TSnapshotPainters &painters) {
+  if (!painters.Scale)
+    return -1;
+  QImage scratch(kScalePaneWidth + kScaleTextRoom, kScalePaneHeight, QImage::Format_RGB32);
+  if (scratch.isNull())
+    return -1;
+  scratch.fill(Qt::white);
+  {
+    QPainter painter(&scratch);
+    painters.Scale(painter, kPaneScaleRect);
+  }
+  int right = -1;
+  for (int y = 0; y < scratch.height(); ++y) {
+    const auto *row = reinterpret_cast<const QRgb *>(scratch.constScanLine(y));
+    for (int x = scratch.width() - 1; x > right; --x)
+      if ((row[x] & 0xFFFFFFu) != 0xFFFFFFu) {
+        right = x;
+        break;
+      }
+  }
+  return right;
+}
+
+// Where the scale pane's parts go across: its width and the column where the temperatures begin.
+struct TScalePaneLayout {
+  int Width = kScalePaneWidth;
+  int ValueX = 30;
+};
+
+TScalePaneLayout LayOutScalePane(const TSnapshotRequest &request, const TSnapshotPainters &painters) {
+  TScalePaneLayout layout;
+  const int labels = std::max(PaneTextWidth(request.MaxLabel + QLatin1Char(':'), false),
+                              PaneTextWidth(request.MinLabel + QLatin1Char(':'), false));
+  // The labels start at column 2; a temperature keeps one column of room after the longer one.
+  layout.ValueX = std::max(layout.ValueX, 2 + labels + 1);
+  const int values =
+      std::max(PaneTextWidth(request.UpperValue, true), PaneTextWidth(request.LowerValue, true));
+  // One column of room, then the box's right edge.
+  int width = std::max(kScalePaneWidth, layout.ValueX + values + 2);
+  if (const int ink = ScaleInkRight(painters); ink >= 0)
+    width = std::max(width, ink + 3);
+  layout.Width = std::min(width, kMaxSide);
+  return layout;
 }
 
 void PaneText(QPainter &painter, int x, int y, const QString &text, const QColor &colour, bool bold) {
@@ -112,16 +175,17 @@ QSize SnapshotBaseSize(int width, int height, double aspect) {
   return QSize(Side(sh * aspect), sh);
 }
 
-int ScalePaneWidth(int height) {
-  return height * kScalePaneWidth / kScalePaneHeight;
+int ScalePaneWidth(int height, int paneWidth) {
+  return static_cast<int>(static_cast<std::int64_t>(height) * paneWidth / kScalePaneHeight);
 }
 
-QSize SnapshotSize(TSnapshotLook look, QSize base, bool thermoProfilePane, bool timeProfilePane) {
+QSize SnapshotSize(TSnapshotLook look, QSize base, bool thermoProfilePane, bool timeProfilePane,
+                   int paneWidth) {
   QSize size = base;
   if (look == TSnapshotLook::ScaleOnly)
-    size = QSize(kScalePaneWidth, kScalePaneHeight);
+    size = QSize(paneWidth, kScalePaneHeight);
   else if (look != TSnapshotLook::ImageOnly)
-    size = QSize(base.width() + ScalePaneWidth(base.height() + 2), base.height() + 2);
+    size = QSize(base.width() + ScalePaneWidth(base.height() + 2, paneWidth), base.height() + 2);
   if (thermoProfilePane)
     size.rheight() += kThermoProfilePaneHeight;
   if (timeProfilePane)
@@ -183,16 +247,18 @@ void DrawFrameBox(QPainter &painter, const TRect &r, bool fill) {
 }
 
 QImage ComposeScalePane(const TSnapshotRequest &request, const TSnapshotPainters &painters) {
-  QImage pane = WhitePicture(kScalePaneWidth, kScalePaneHeight);
+  const TScalePaneLayout layout = LayOutScalePane(request, painters);
+  const int right = layout.Width - 1;
+  QImage pane = WhitePicture(layout.Width, kScalePaneHeight);
   QPainter painter(&pane);
-  DrawFrameBox(painter, TRect{0, 17, 15, 416}, false); // palette bar
-  DrawFrameBox(painter, TRect{16, 17, 63, 416}, true); // scale
-  DrawFrameBox(painter, TRect{0, 0, 63, 16}, true);    // upper value
-  DrawFrameBox(painter, TRect{0, 417, 63, 433}, true); // lower value
+  DrawFrameBox(painter, TRect{0, 17, 15, 416}, false);    // palette bar
+  DrawFrameBox(painter, TRect{16, 17, right, 416}, true); // scale
+  DrawFrameBox(painter, TRect{0, 0, right, 16}, true);    // upper value
+  DrawFrameBox(painter, TRect{0, 417, right, 433}, true); // lower value
   PaneText(painter, 2, 0, request.MaxLabel + QLatin1Char(':'), kSilver, false);
   PaneText(painter, 2, 417, request.MinLabel + QLatin1Char(':'), kSilver, false);
-  PaneText(painter, 30, 0, request.UpperValue, Qt::black, true);
-  PaneText(painter, 30, 417, request.LowerValue, Qt::black, true);
+  PaneText(painter, layout.ValueX, 0, request.UpperValue, Qt::black, true);
+  PaneText(painter, layout.ValueX, 417, request.LowerValue, Qt::black, true);
   if (painters.PaletteBar) {
     painter.save();
     painters.PaletteBar(painter, TRect{1, 18, 15, 416});
@@ -200,7 +266,7 @@ QImage ComposeScalePane(const TSnapshotRequest &request, const TSnapshotPainters
   }
   if (painters.Scale) {
     painter.save();
-    painters.Scale(painter, TRect{17, 17, 63, 417});
+    painters.Scale(painter, kPaneScaleRect);
     painter.restore();
   }
   return pane;
@@ -224,7 +290,8 @@ QImage ComposeSnapshot(const TSnapshotRequest &request, const TSnapshotPainters 
     picture = ComposeScalePane(request, painters);
   } else {
     const int sh2 = sh + 2;
-    const int d = ScalePaneWidth(sh2);
+    const QImage pane = ComposeScalePane(request, painters);
+    const int d = ScalePaneWidth(sh2, pane.width());
     picture = WhitePicture(sw + d, sh2);
     if (picture.isNull())
       return picture;
@@ -239,7 +306,7 @@ QImage ComposeSnapshot(const TSnapshotRequest &request, const TSnapshotPainters 
     DrawFrameBox(painter, TRect{0, 0, sw - 1, sh2 - 1}, false);
     // The pane's pixels are stretched as they are, without smoothing, as the screen shows them.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRect(sw, 0, d, sh2), ComposeScalePane(request, painters));
+    painter.drawImage(QRect(sw, 0, d, sh2), pane);
     if (request.Look == TSnapshotLook::ImageScaleInfo) {
       QFont font(QStringLiteral("DejaVu Sans"));
       font.setPointSize(std::max(request.FontSize, 1));

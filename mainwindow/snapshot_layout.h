@@ -5,13 +5,14 @@
 // beside it.
 //
 // The composition is built here in memory; the pictures of its parts come from the same painting
-// functions that paint the screen, handed in as TSnapshotPainters. Sizes, for a base SW x SH and
-// D = (SH + 2) x 64 / 434 truncated:
+// functions that paint the screen, handed in as TSnapshotPainters. Sizes, for a base SW x SH, a scale
+// pane P x 434 and D = (SH + 2) x P / 434 truncated:
 //   0 "Image Only"         SW x SH
 //   1 "Image+Scale"        (SW + D) x (SH + 2)
 //   2 "Image+Scale+Info"   (SW + D) x (SH + 2)
-//   3 "Scale Only"         64 x 434
-// plus 201 rows with the thermo-profile pane and 266 columns with the time-profile pane.
+//   3 "Scale Only"         P x 434
+// plus 201 rows with the thermo-profile pane and 266 columns with the time-profile pane. The pane is 64
+// pixels wide (P = 64) unless its texts need more: it grows to hold them whole (ComposeScalePane).
 
 #include "thermogram/image_layout.h"
 #include "thermogram/rect.h"
@@ -45,11 +46,12 @@ inline constexpr int kTimeProfilePaneWidth = 266;
 // or an unusable aspect is taken as 4:3.
 QSize SnapshotBaseSize(int width, int height, double aspect);
 
-// Width of the scale pane stretched beside an image part `height` rows high.
-int ScalePaneWidth(int height);
+// Width of a scale pane paneWidth pixels wide stretched beside an image part `height` rows high.
+int ScalePaneWidth(int height, int paneWidth = kScalePaneWidth);
 
-// The size of the whole snapshot.
-QSize SnapshotSize(TSnapshotLook look, QSize base, bool thermoProfilePane, bool timeProfilePane);
+// The size of the whole snapshot, with a scale pane paneWidth pixels wide.
+QSize SnapshotSize(TSnapshotLook look, QSize base, bool thermoProfilePane, bool timeProfilePane,
+                   int paneWidth = kScalePaneWidth);
 
 // The view of the thermogram rendered into the snapshot's image area: the screen view (its paint box
 // box.width() x box.height()) around the same centre, scaled so that the box's visible height (when
@@ -100,7 +102,11 @@ struct TSnapshotPainters {
 // The snapshot as a 24-bit picture (QImage::Format_RGB32, opaque).
 QImage ComposeSnapshot(const TSnapshotRequest &request, const TSnapshotPainters &painters);
 
-// The compact scale pane alone, 64 x 434.
+// The compact scale pane alone, 434 rows high and 64 columns wide, or wider when its texts need it: the
+// temperatures begin at column 30, or after the longer of the two labels, and the pane is as wide as the
+// longer temperature and the scale's tick texts need (the scale is painted over the rectangle (17, 17,
+// 63, 417) at its own size and its texts may run on to the right), keeping one column of room before the
+// frame's edge. The widths come from the metrics of the fonts the texts are drawn in.
 QImage ComposeScalePane(const TSnapshotRequest &request, const TSnapshotPainters &painters);
 
 // A bevelled box over the inclusive pixel rectangle r: left and top edges silver, right and bottom

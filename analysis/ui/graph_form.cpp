@@ -164,9 +164,11 @@ void TGraphForm::BuildComponents() {
   grid->setRowStretch(0, 1);
 
   GraphPB->OnPaint = [this] {
-    if (GraphPB->Picture.size() != GraphPB->size())
+    if (GraphPB->Picture.size() != GraphPB->size() || FRenderedRows != ValueRows())
       RenderGraph();
   };
+  // The curves are drawn on the scale's rows: a scale that moved or changed its height moves them.
+  ScalePB->OnResize = [this] { GraphPB->update(); };
   ScalePB->OnPaint = [this] {
     if (ScalePB->Picture.size() != ScalePB->size())
       RenderScale();
@@ -251,12 +253,23 @@ void TGraphForm::RenderGraph() {
   FPainting = true;
   QImage picture = GraphPB->NewPicture();
   QPainter painter(&picture);
-  PaintGraph(painter, BoxRect(GraphPB), *this, Look());
+  FRenderedRows = ValueRows();
+  PaintGraph(painter, BoxRect(GraphPB), *this, Look(), FRenderedRows);
   painter.end();
   GraphPB->Picture = picture;
   DistancePanel->setText(DistanceText());
   PlaceMarkerLabels();
   FPainting = false;
+}
+
+TValueRows TGraphForm::ValueRows() const {
+  const int top = ScalePB->mapTo(this, QPoint(0, 0)).y() - GraphPB->mapTo(this, QPoint(0, 0)).y();
+  return TValueRows{top, top + ScaleRect().Bottom};
+}
+
+TRect TGraphForm::ScaleRect() const {
+  // The ends of the range lie on the box's first and last rows, both in sight.
+  return TRect{0, 0, ScalePB->width(), ScalePB->height() - 1};
 }
 
 void TGraphForm::GraphPBPaint() {
@@ -272,7 +285,7 @@ void TGraphForm::RenderScale() {
   scale.fill(kFace);
   QPainter painter(&scale);
   painter.setFont(GraphFont());
-  PaintValueScale(painter, BoxRect(ScalePB), hi, lo, Tag, whole);
+  PaintValueScale(painter, ScaleRect(), hi, lo, Tag, whole);
   painter.end();
   ScalePB->Picture = scale;
   for (auto [box, caption, value] : {std::tuple{MaxPB, "Max:", hi}, std::tuple{MinPB, "Min:", lo}}) {
@@ -495,8 +508,9 @@ bool TGraphForm::KeyDown(int scanCode) {
     return true;
   default:
     if (SubRangeKey(scanCode)) {
-      // The keys leave the scale and the range ends as they were; the mouse on the bar repaints them.
+      // The scale and the range ends follow the curves, as they do when the bar is dragged.
       PalPBPaint();
+      ScalePBPaint();
       GraphPBPaint();
     }
     return true;

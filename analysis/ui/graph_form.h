@@ -75,6 +75,9 @@ public:
   void PlaceMarkerLabels();
   // How the graph is painted: the main window's whole-degree display and palette.
   TGraphLook Look() const;
+  // The rows of GraphPB level with the top and the bottom row of the value scale beside it, on which the
+  // ends of the visible range lie.
+  TValueRows ValueRows() const;
 
   // ---- Components (objectName = member name) ----
   QFrame *Panel2 = nullptr;
@@ -98,11 +101,16 @@ private:
   void RenderGraph();
   void RenderScale();
   void RenderPal();
+  // The rectangle of ScalePB the scale is drawn over.
+  TRect ScaleRect() const;
   void SetCursorFromMouse(int x);
   // The read-outs' texts for the cursor.
   void UpdateReadouts();
   // The thermo profile's cursor is marked on the main image.
   void RepaintMainImage();
+
+  // The value rows the graph's picture was drawn with.
+  TValueRows FRenderedRows;
 };
 
 extern TGraphForm *GraphForm;

@@ -55,6 +55,33 @@ bool &ShownFlag(TCalidarix &w, int tag) {
   return tag == 0 ? w.FGraphShown : tag == 1 ? w.FTimeGraphShown : w.FHistogramShown;
 }
 
+// The screen the main window docks its graphs on. Full screen covers the whole screen, the desktop's
+// panels included; otherwise the window keeps to the room they leave.
+QRect DockingScreen(const TCalidarix &w) {
+  const QScreen *screen = w.screen();
+  if (!screen)
+    return QRect(0, 0, 1280, 1024);
+  return w.FullScreenOn ? screen->geometry() : screen->availableGeometry();
+}
+
+// After tag's graph was hidden (its flag already cleared): a window that fills the screen (maximised
+// before the graph came, or in full screen) takes back the room the graph had, where no other shown
+// graph still docks there. Being at the screen's corner does not say so: a window of any size may sit
+// there.
+void TakeBackRoom(TCalidarix &w, int tag) {
+  if (w.FFilledScreenBeforeGraphs || w.FullScreenOn) {
+    const QRect s = DockingScreen(w);
+    QRect m = w.frameGeometry();
+    if (DockedBelow(tag) && !(tag == 0 && w.FHistogramShown) && !(tag == 2 && w.FGraphShown))
+      m.setBottom(s.bottom());
+    if (DockedRight(tag) && !(tag == 1 && w.FHistogramShown) && !(tag == 2 && w.FTimeGraphShown))
+      m.setRight(s.right());
+    w.resize(w.size() - (w.frameGeometry().size() - m.size()));
+  }
+  if (!w.FGraphShown && !w.FTimeGraphShown && !w.FHistogramShown)
+    w.FFilledScreenBeforeGraphs = false;
+}
+
 void ToggleGraphWindow(TCalidarix &w, int tag) {
   TGraphForm *form = FormOf(tag);
   QToolButton *button = GraphButton(w, tag);
@@ -65,25 +92,13 @@ void ToggleGraphWindow(TCalidarix &w, int tag) {
     w.NotAvailable(QStringLiteral("Graph window"));
     return;
   }
-  const QScreen *screen = w.screen();
-  const QRect s = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+  const QRect s = DockingScreen(w);
   if (shown) {
     if (button)
       button->setChecked(false);
     shown = false;
     form->hide();
-    // A window that filled the screen takes back the room the graph had. Being at the screen's corner
-    // does not say so: a window of any size may sit there.
-    QRect m = w.frameGeometry();
-    if (w.FFilledScreenBeforeGraphs) {
-      if (DockedBelow(tag) && !(tag == 0 && w.FHistogramShown) && !(tag == 2 && w.FGraphShown))
-        m.setBottom(s.bottom());
-      if (DockedRight(tag) && !(tag == 1 && w.FHistogramShown) && !(tag == 2 && w.FTimeGraphShown))
-        m.setRight(s.right());
-      w.resize(w.size() - (w.frameGeometry().size() - m.size()));
-    }
-    if (!w.FGraphShown && !w.FTimeGraphShown && !w.FHistogramShown)
-      w.FFilledScreenBeforeGraphs = false;
+    TakeBackRoom(w, tag);
     w.ImagePB->update();
     return;
   }
@@ -155,9 +170,12 @@ void TCalidarix::GraphFormClosed(int tag) {
     return;
   if (QToolButton *button = GraphButton(*this, tag))
     button->setChecked(false);
-  ShownFlag(*this, tag) = false;
-  if (!FGraphShown && !FTimeGraphShown && !FHistogramShown)
-    FFilledScreenBeforeGraphs = false;
+  bool &shown = ShownFlag(*this, tag);
+  // A window hidden by the main window's own command has given the room back already.
+  if (shown) {
+    shown = false;
+    TakeBackRoom(*this, tag);
+  }
   ImagePB->update();
 }
 

@@ -75,6 +75,44 @@ TEST(GraphPaint, HistogramBarsUseTheCountRangeAndOptionallyThePalette) {
   EXPECT_EQ(coloured.pixel(99, 50), qRgb(124, 0, 131)) << "bin 49 takes palette entry trunc(49 / 100 x 255)";
 }
 
+// A scale shorter than the graph beside it: the range lies on the scale's rows 20 .. 80 of a graph 0 .. 100.
+TEST(GraphPaint, TheRangeLiesOnTheValueRowsWithTheGridStepsCountedFromItsBottom) {
+  const TValueRows rows{20, 80};
+  const auto paint = [&](const TGraphState &g) {
+    QImage image(QSize(201, 101), QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    PaintGraph(painter, TRect{0, 0, 200, 100}, g, {}, rows);
+    return image;
+  };
+  TGraphState g = Plain(0);
+  g.SetRange(MakeRange(0.0, 100.0));
+  g.FProfiles = {{50.0f, 50.0f}, {100.0f, 100.0f}, {0.0f, 0.0f}, {}};
+  g.FCursor.X = 0;
+  const QImage curves = paint(g);
+  EXPECT_EQ(curves.pixel(100, 50), kGrey) << "the middle of the range half way between the rows";
+  EXPECT_EQ(curves.pixel(100, 20), kRed) << "the top of the range on the upper row";
+  EXPECT_EQ(curves.pixel(100, 80), qRgb(0, 0, 255)) << "the bottom of the range on the lower row";
+  EXPECT_EQ(curves.pixel(100, 90), qRgb(255, 255, 255));
+
+  g.FHorLines = true;
+  const QImage grid = paint(g);
+  for (int y : {0, 40, 60, 100})
+    EXPECT_EQ(grid.pixel(5, y), kGrey) << "a line every 20 rows from the bottom of the range, row " << y;
+  for (int y : {10, 70, 90})
+    EXPECT_EQ(grid.pixel(5, y), qRgb(0xC0, 0xC0, 0xC0)) << "and a light one between, row " << y;
+
+  TGraphState bars = Plain(2);
+  bars.FProfiles[0] = TProfile(100, 0.0f);
+  bars.FProfiles[0][0] = 10.0f;
+  bars.UpdateRange();
+  const QImage histogram = paint(bars);
+  EXPECT_EQ(histogram.pixel(1, 20), kGrey) << "the largest count reaches the upper row";
+  EXPECT_EQ(histogram.pixel(1, 19), qRgb(255, 255, 255));
+  EXPECT_EQ(histogram.pixel(1, 79), kGrey);
+  EXPECT_EQ(histogram.pixel(1, 85), qRgb(255, 255, 255)) << "bars stand on the bottom of the range";
+}
+
 TEST(GraphPaint, SubRangeBarIsWhiteOverTheVisiblePart) {
   TGraphState g;
   g.FPalLow = 10;
@@ -98,6 +136,40 @@ TEST(GraphPaint, ThePictureHasTheGraphTheScaleAndAFrame) {
   EXPECT_EQ(picture.pixel(511, 101), qRgb(0, 0, 0)) << "a scale tick every other row";
   EXPECT_EQ(picture.pixel(540, 109), qRgb(255, 255, 255));
   EXPECT_TRUE(GraphPicture(QSize(0, 201), g, {}, GraphFont(), "", "").isNull());
+}
+
+// The ends of the range above and below the scale stand whole at the picture's right, however wide.
+TEST(GraphPaint, ThePictureKeepsTheEndsOfTheRangeWhole) {
+  const struct {
+    double lo, hi;
+    const char *lower, *upper;
+  } cases[] = {
+      {0.0, 100.0, "0", "100"}, {-20.25, 655.3, "-20.25", "655.3"}, {-273.15, 1234.56, "-273.15", "1234.56"}};
+  QFont bold = GraphFont();
+  bold.setBold(true);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.upper);
+    TGraphState g = Plain(0);
+    g.SetRange(MakeRange(c.lo, c.hi));
+    g.FProfiles = {{static_cast<float>(c.lo), static_cast<float>(c.hi)}, {}};
+    const QImage picture = GraphPicture(QSize(576, 201), g, {}, GraphFont(), "", "");
+    const int w = picture.width();
+    for (auto [top, text] : {std::pair{2, c.upper}, {187, c.lower}}) {
+      // The black text nearest the right edge, read leftwards over gaps between its glyphs.
+      int last = -1;
+      int first = -1;
+      for (int x = w - 2; x > w / 2 && (last < 0 || first - x <= 4); --x)
+        for (int y = top; y < top + 12; ++y)
+          if (qGray(picture.pixel(x, y)) < 128) {
+            last = last < 0 ? x : last;
+            first = x;
+            break;
+          }
+      const QRect ink = QFontMetrics(bold, &picture).boundingRect(QString::fromLatin1(text));
+      EXPECT_LE(last, w - 3) << text << " runs into the frame";
+      EXPECT_GE(last - first + 1, ink.width() - 2) << text << " is cut";
+    }
+  }
 }
 
 TEST(GraphPaint, RangeEndsShowOneDecimalOnProfilesAndNoneOnTheHistogram) {

@@ -1,5 +1,7 @@
 #include "mainwindow/snapshot_layout.h"
 
+#include "tests/mainwindow/scale_pane_check.h"
+
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -178,6 +180,60 @@ TEST(SnapshotLayout, ScalePaneFramesAndTexts) {
   };
   EXPECT_TRUE(hasBlackIn(QRect(30, 1, 30, 15)));
   EXPECT_TRUE(hasBlackIn(QRect(30, 418, 30, 15)));
+}
+
+TEST(SnapshotLayout, TheScalePaneGrowsToHoldItsTextsWhole) {
+  const struct {
+    const char *maxLabel, *upper, *minLabel, *lower;
+    bool designWidth; // the texts fit the design's 64 columns
+  } cases[] = {
+      {"Max", "36", "Min", "20", true},
+      {"Max", "36.46", "Min", "20", false},
+      {"Max", "655.3", "Min", "-20", false},
+      {"Max", "-12.35", "Min", "-273.15", false},
+      {"Мкс", "1234.56", "Мин", "655.3", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.upper);
+    TSnapshotRequest request;
+    request.Look = TSnapshotLook::ScaleOnly;
+    request.Base = QSize(640, 480);
+    request.MaxLabel = QString::fromUtf8(c.maxLabel);
+    request.MinLabel = QString::fromUtf8(c.minLabel);
+    request.UpperValue = QString::fromUtf8(c.upper);
+    request.LowerValue = QString::fromUtf8(c.lower);
+    const QImage pane = ComposeSnapshot(request, {});
+    EXPECT_EQ(pane.width() == kScalePaneWidth, c.designWidth) << pane.width();
+    test::ExpectScalePaneTextsWhole(pane, request.MaxLabel, request.UpperValue, request.MinLabel,
+                                    request.LowerValue);
+    // Beside an image the pane is stretched to the image's height, keeping its proportions.
+    request.Look = TSnapshotLook::ImageScale;
+    EXPECT_EQ(ComposeSnapshot(request, {}).width(), 640 + 482 * pane.width() / 434);
+  }
+}
+
+TEST(SnapshotLayout, TheScaleKeepsItsRectangleAndItsTextsGetRoomInsideTheFrame) {
+  TSnapshotRequest request;
+  request.Look = TSnapshotLook::ScaleOnly;
+  request.Base = QSize(512, 432);
+  TRect given;
+  TSnapshotPainters painters;
+  // Tick texts that run 24 columns past the scale's rectangle.
+  painters.Scale = [&](QPainter &p, const TRect &r) {
+    given = r;
+    p.fillRect(r.Left + 10, 100, r.Right - r.Left + 14, 10, Qt::red);
+  };
+  const QImage pane = ComposeSnapshot(request, painters);
+  EXPECT_EQ(given, (TRect{17, 17, 63, 417}));
+  const int right = pane.width() - 1;
+  int red = 0;
+  for (int y = 100; y < 110; ++y) {
+    for (int x = 0; x < pane.width(); ++x)
+      red += pane.pixel(x, y) == qRgb(255, 0, 0) ? 1 : 0;
+    EXPECT_EQ(pane.pixel(right, y), kBlack) << "the frame's edge at row " << y;
+    EXPECT_EQ(pane.pixel(right - 1, y), kWhite) << "room before the edge at row " << y;
+  }
+  EXPECT_EQ(red, 60 * 10) << "the whole of the scale's drawing";
 }
 
 TEST(SnapshotLayout, DrawFrameBoxEdgesAndFill) {

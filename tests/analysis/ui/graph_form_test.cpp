@@ -20,9 +20,13 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 
 #include <numeric>
+#include <utility>
+#include <vector>
 
 namespace calidarix {
 namespace {
@@ -117,6 +121,127 @@ protected:
     }
     test::WriteDtvFile(dir.file("spot.dtv"), content);
     return Path("spot.dtv");
+  }
+
+  // A key pressed and let go in `target`'s window, which hands it to its focus widget; `code` is the
+  // key's Linux input code, by which the windows choose their commands.
+  static void PressKey(QWidget *target, int key, int code) {
+    QWindow *handle = target->window()->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    const QString text = QString(QChar(key)).toLower();
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent event(type, key, Qt::NoModifier, static_cast<quint32>(code + 8), 0, 0, text);
+      QApplication::sendEvent(handle, &event);
+    }
+  }
+
+  // A left click in the middle of a button.
+  void Click(QWidget *button) {
+    const QPoint centre = button->rect().center();
+    Mouse(button, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+    Mouse(button, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+  }
+
+  // Without grid lines every grey pixel of the graph belongs to the live curve.
+  void GridOff(TGraphForm &form) {
+    for (QToolButton *button : {form.HorSB, form.VerSB}) {
+      Click(button);
+      ASSERT_FALSE(button->isChecked()) << button->objectName().toStdString();
+    }
+  }
+
+  // The values the curves of the next tests step through, on a range of 0 .. 100 degrees: both ends and
+  // values between, each held long enough for the curve to run level across several columns.
+  static constexpr double kSteps[] = {0.0, 10.0, 25.0, 50.0, 76.62, 90.0, 100.0};
+
+  static std::uint16_t RawOf(double value) {
+    return static_cast<std::uint16_t>(std::lround(value / 100.0 * 65535.0));
+  }
+
+  // A 64 x 8 thermogram of 0 .. 100 degrees whose columns 8k .. 8k + 7 hold kSteps[k] (the last eight
+  // columns 100 again).
+  QString StepThermogram() {
+    TDTV t;
+    t.ResetHeader();
+    t.FHeader.Width = 64;
+    t.FHeader.Height = 8;
+    t.FHeader.Scale = static_cast<float>(100.0 / 65535.0);
+    t.FHeader.Offset = 0.0f;
+    t.FRaw.resize(64 * 8);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 64; ++x)
+        t.FRaw[static_cast<std::size_t>(y * 64 + x)] = RawOf(kSteps[std::min(x / 8, 6)]);
+    const QString path = Path("steps.dtv");
+    EXPECT_TRUE(t.SaveDTV(path));
+    return path;
+  }
+
+  // A 16 x 12 film of 0 .. 100 degrees whose frames 3k .. 3k + 2 hold kSteps[k] everywhere.
+  QString StepFilm() {
+    test::DtvFileContent content;
+    content.Version = 5;
+    content.Width = 16;
+    content.Height = 12;
+    content.Scale = static_cast<float>(100.0 / 65535.0);
+    content.Offset = 0.0f;
+    for (double value : kSteps)
+      for (int f = 0; f < 3; ++f) {
+        content.Frames.emplace_back(16 * 12, RawOf(value));
+        content.FrameRanges.push_back({0.0, 100.0});
+      }
+    test::WriteDtvFile(dir.file("steps-film.dtv"), content);
+    return Path("steps-film.dtv");
+  }
+
+  // Reads the window as the user does: each value of the live curve, at the column of `sample`, must lie
+  // on the row the value scale beside it gives that value. The scale's lowest tick is the lower end of
+  // the visible range and its highest tick the upper end (the boxes below and above it name both), the
+  // ticks between share the rows evenly. Values outside the visible range are not read. Returns how
+  // many values were read.
+  int ExpectCurveOnScale(TGraphForm &form, const std::vector<std::pair<int, double>> &samples) {
+    Settle();
+    const QImage shot = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint scale = form.ScalePB->mapTo(&form, QPoint(0, 0));
+    std::vector<int> ticks;
+    for (int y = 0; y < form.ScalePB->height(); ++y)
+      if (shot.pixel(scale.x(), scale.y() + y) == qRgb(0, 0, 0))
+        ticks.push_back(scale.y() + y);
+    EXPECT_GE(ticks.size(), 20u) << "the scale has its ticks";
+    if (ticks.size() < 2)
+      return 0;
+    const double highest = ticks.front();
+    const double lowest = ticks.back();
+    const double lo = form.ScaleLow(false);
+    const double hi = form.ScaleHigh(false);
+    const QPoint graph = form.GraphPB->mapTo(&form, QPoint(0, 0));
+    const int n = form.SampleCount();
+    int read = 0;
+    for (auto [sample, value] : samples) {
+      // The ends of the range as the thermogram's scale gives them may differ from the round values by
+      // the float rule's last digits.
+      if (value < lo - 1e-3 || value > hi + 1e-3)
+        continue;
+      // The middle of the grey run in the sample's column is the curve's row.
+      const int x = graph.x() + form.GraphPB->width() * sample / (n - 1);
+      int first = -1;
+      int last = -1;
+      for (int y = 0; y < form.GraphPB->height(); ++y)
+        if (shot.pixel(x, graph.y() + y) == qRgb(0x80, 0x80, 0x80)) {
+          if (first < 0)
+            first = y;
+          last = y;
+        }
+      const double expected = lowest - (value - lo) / (hi - lo) * (lowest - highest);
+      if (first < 0) {
+        ADD_FAILURE() << "no curve in the column of value " << value << ", which the scale puts on row "
+                      << expected;
+        continue;
+      }
+      EXPECT_NEAR(graph.y() + (first + last) / 2.0, expected, 1.0)
+          << "value " << value << " (sample " << sample << ") of the range " << lo << " .. " << hi;
+      ++read;
+    }
+    return read;
   }
 
   std::vector<std::unique_ptr<TGraphForm>> forms;
@@ -461,6 +586,96 @@ TEST_F(GraphWindows, AnotherFileLeavesNoCurveOfTheLastOneInAnyWindow) {
     EXPECT_EQ(w.GraphPanePicture(pane, QSize(300, 120)), empty.Picture(QSize(300, 120)))
         << "pane " << static_cast<int>(pane);
   }
+}
+
+TEST_F(GraphWindows, TheProfileCurveLiesOnTheRowsTheScaleGivesItsValues) {
+  TCalidarix &w = StartWithGraphs();
+  ASSERT_TRUE(w.OpenInView(StepThermogram()));
+  Click(Button("GraphSB"));
+  Settle();
+  ASSERT_TRUE(GraphForm->isVisible());
+  GridOff(*GraphForm);
+  Drag(Box(0, 4), Box(63, 4));
+  ASSERT_EQ(w.FMarkers.FProfileLine, (TLineRecord{0, 4, 63, 4}));
+  ASSERT_EQ(GraphForm->SampleCount(), 63);
+  // The middle of each step: samples 4, 12, 20, ...
+  std::vector<std::pair<int, double>> samples;
+  for (int k = 0; k < 7; ++k) {
+    const int sample = 8 * k + 4;
+    ASSERT_NEAR(GraphForm->FProfiles[0][sample], kSteps[k], 2e-3) << sample;
+    samples.emplace_back(sample, kSteps[k]);
+  }
+  EXPECT_EQ(ExpectCurveOnScale(*GraphForm, samples), 7) << "the whole range is in sight";
+  Screenshot("graph-profile-on-its-scale");
+
+  // The keys of the sub-range move the scale with the curve: Z narrows it from the top, A shifts it up.
+  for (int i = 0; i < 40; ++i)
+    PressKey(GraphForm, Qt::Key_Z, KEY_Z);
+  ASSERT_EQ(GraphForm->FPalHigh, 215);
+  EXPECT_EQ(ExpectCurveOnScale(*GraphForm, samples), 5) << "0 .. 84.3 degrees in sight";
+  for (int i = 0; i < 30; ++i)
+    PressKey(GraphForm, Qt::Key_A, KEY_A);
+  ASSERT_EQ(GraphForm->FPalLow, 30);
+  ASSERT_EQ(GraphForm->FPalHigh, 245);
+  EXPECT_EQ(ExpectCurveOnScale(*GraphForm, samples), 4) << "11.8 .. 96.1 degrees in sight";
+}
+
+TEST_F(GraphWindows, TheTimeProfileCurveLiesOnTheRowsTheScaleGivesItsValues) {
+  TCalidarix &w = StartWithGraphs();
+  ASSERT_TRUE(w.OpenInView(StepFilm()));
+  Click(Button("TimeGraphSB"));
+  Settle();
+  ASSERT_TRUE(TimeProfileForm->isVisible());
+  GridOff(*TimeProfileForm);
+  // The pixel under the mouse, through all 21 frames.
+  Mouse(w.ImagePB, QEvent::MouseMove, Box(8, 6), Qt::NoButton, Qt::NoButton);
+  ASSERT_EQ(TimeProfileForm->SampleCount(), 21);
+  std::vector<std::pair<int, double>> samples;
+  for (int k = 0; k < 7; ++k) {
+    const int sample = 3 * k + 1;
+    ASSERT_NEAR(TimeProfileForm->FProfiles[0][sample], kSteps[k], 2e-3) << sample;
+    samples.emplace_back(sample, kSteps[k]);
+  }
+  EXPECT_EQ(ExpectCurveOnScale(*TimeProfileForm, samples), 7);
+  Screenshot("graph-time-profile-on-its-scale");
+}
+
+// In full screen the main window shrinks for a docked graph and takes the room back when the graph hides
+// again, leaving no strip of the screen uncovered.
+TEST_F(GraphWindows, InFullScreenAHiddenGraphGivesItsRoomBack) {
+  TCalidarix &w = StartWithGraphs();
+  const QRect s = w.screen()->geometry();
+  w.ToggleFullScreen();
+  Settle();
+  ASSERT_TRUE(w.FullScreenOn);
+  ASSERT_EQ(w.frameGeometry(), s);
+  struct Case {
+    const char *graph;
+    int key;
+    int code;
+    QSize shown; // the main window's size while the graph is shown
+  };
+  for (const Case &c : {Case{"thermo profile (G)", Qt::Key_G, KEY_G, QSize(s.width(), s.height() - 225)},
+                        Case{"time profile (J)", Qt::Key_J, KEY_J, QSize(s.width() - 255, s.height())}}) {
+    SCOPED_TRACE(c.graph);
+    PressKey(w.ImagePB, c.key, c.code);
+    Settle();
+    EXPECT_EQ(w.frameGeometry(), QRect(s.topLeft(), c.shown));
+    PressKey(w.ImagePB, c.key, c.code);
+    Settle();
+    EXPECT_FALSE(GraphForm->isVisible() || TimeProfileForm->isVisible());
+    EXPECT_EQ(w.frameGeometry(), s) << "the screen is covered again";
+  }
+  // Closed by its own Esc, the graph gives the room back as well.
+  PressKey(w.ImagePB, Qt::Key_G, KEY_G);
+  Settle();
+  ASSERT_TRUE(GraphForm->isVisible());
+  ASSERT_EQ(w.frameGeometry().height(), s.height() - 225);
+  PressKey(GraphForm, Qt::Key_Escape, KEY_ESC);
+  Settle();
+  EXPECT_FALSE(GraphForm->isVisible());
+  EXPECT_FALSE(w.FGraphShown);
+  EXPECT_EQ(w.frameGeometry(), s);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "mainwindow/ui/logger_window.h"
 #include "tests/mainwindow/external_tools.h"
+#include "tests/mainwindow/scale_pane_check.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
 
 #include <QAction>
@@ -65,6 +66,26 @@ TEST_F(ExportWindow, TheDemoImageWithScaleAndInfoAsJpegLeavesTheClipboardAlone) 
   Export(QString(), 1);
   EXPECT_EQ(dialogs->SaveRequests.last().FilterIndex, 3);
   EXPECT_EQ(QImage(Path("demo.bmp")).size(), QSize(576, 434));
+}
+
+TEST_F(ExportWindow, TheScalePaneOfAnExportedPictureHoldsWholeTemperatures) {
+  TCalidarix &w = Start();
+  ASSERT_TRUE(test::WriteHotThermogram(Path("hot.dtv")));
+  ASSERT_TRUE(w.OpenInView(Path("hot.dtv")));
+  // The pane alone, as a bitmap: every pixel as written.
+  w.BMPLook = 3;
+  Export(Path("pane.bmp"), 3);
+  const QImage pane = QImage(Path("pane.bmp")).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(pane.isNull());
+  EXPECT_GT(pane.width(), 64);
+  test::ExpectScalePaneTextsWhole(pane, "Max", "655.3", "Min", "-20");
+  // Beside the image in a JPEG the same pane is stretched to the image's height.
+  w.BMPLook = 1;
+  Export(Path("hot.jpg"), 1);
+  const QImage jpeg(Path("hot.jpg"));
+  const QSize base = SnapshotBaseSize(CurrentDTV->Width(), CurrentDTV->Height(), CurrentDTV->FAspect);
+  EXPECT_EQ(jpeg.size(), QSize(base.width() + (base.height() + 2) * pane.width() / 434, base.height() + 2));
+  EXPECT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join(';').toStdString();
 }
 
 TEST_F(ExportWindow, GifIsMadeFromACopyAndTheThermogramKeepsItsState) {

@@ -1,13 +1,16 @@
 // The print window: the list of snapshots, its order, and one page printed to PDF.
 
+#include "mainwindow/print_layout.h"
 #include "mainwindow/ui/print_form.h"
 #include "mainwindow/ui/print_grid.h"
 #include "tests/mainwindow/external_tools.h"
+#include "tests/mainwindow/scale_pane_check.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -110,6 +113,39 @@ TEST_F(PrintWindow, TwoSnapshotsPrintToAOnePagePdf) {
   EXPECT_TRUE(colourful(57, 40));
   EXPECT_TRUE(colourful(152, 40));
   EXPECT_FALSE(colourful(150, 250));
+}
+
+TEST_F(PrintWindow, ThePrintedScalePaneHoldsWholeTemperatures) {
+  TCalidarix &w = StartWithPrintForm();
+  ASSERT_TRUE(test::WriteHotThermogram(Path("hot.dtv")));
+  ASSERT_TRUE(w.OpenInView(Path("hot.dtv")));
+  w.BMPLook = 3;
+  form->AddBtn->click();
+  ASSERT_EQ(form->PrintImageCount, 1);
+  const QImage picture = form->PrintImages[0].convertToFormat(QImage::Format_RGB32);
+  test::ExpectScalePaneTextsWhole(picture, "Max", "655.3", "Min", "-20");
+
+  // The page as the printer gets it, on a page whose one cell is exactly the picture's size, so that
+  // the page shows the picture's pixels as they are.
+  int pageW = 0;
+  int pageH = 0;
+  for (int pw = picture.width(); pw < 2 * picture.width() && pageW == 0; ++pw)
+    if (ComputePrintLayout(true, false, pw, 2000, 1).Cells.at(0).width() == picture.width())
+      pageW = pw;
+  for (int ph = 2 * picture.height(); ph < 4 * picture.height() && pageH == 0; ++ph)
+    if (ComputePrintLayout(true, false, 1000, ph, 1).Cells.at(0).height() == picture.height())
+      pageH = ph;
+  ASSERT_GT(pageW, 0);
+  ASSERT_GT(pageH, 0);
+  const TPrintLayout layout = ComputePrintLayout(true, false, pageW, pageH, 1);
+  ASSERT_EQ(layout.Cells.at(0).size(), picture.size());
+  QImage page(pageW, pageH, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  {
+    QPainter painter(&page);
+    PaintPrintPage(painter, layout, form->PrintImages, {}, 96.0);
+  }
+  test::ExpectScalePaneTextsWhole(page.copy(layout.Cells[0]), "Max", "655.3", "Min", "-20");
 }
 
 TEST_F(PrintWindow, MorePicturesThanCellsAreToldAndNotPrinted) {
