@@ -1,0 +1,178 @@
+// What a view update does to the markers, the range of a metro film, the camera temperature, the
+// projection item and the sound button.
+
+#include "mainwindow/ui/main_window.h"
+
+#include "analysis/markers.h"
+#include "tests/mainwindow/ui/real_view_fixture.h"
+#include "tests/support/test_support.h"
+#include "thermogram/thermogram_globals.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace calidarix {
+namespace {
+
+class ViewUpdate : public test::RealViewWindow {
+protected:
+  TCalidarix &Start() {
+    CreateWindow();
+    return ShowWindow();
+  }
+
+  // A film of 4 x 2 even frames, 0.01 degree per raw step: 25 degrees, then 40 degrees.
+  QString SaveEvenFilm(const char *name) {
+    TDTV t;
+    t.ResetHeader();
+    t.FHeader.Width = 4;
+    t.FHeader.Height = 2;
+    t.FHeader.Scale = 0.01f;
+    t.FHeader.Offset = 0.0f;
+    t.FRaw.assign(8, 2500);
+    const QString path = QString::fromStdString(dir.file(name).string());
+    EXPECT_TRUE(t.StartFilm(path));
+    t.FHeader.Offset = 15.0f;
+    EXPECT_TRUE(t.AppendFilmFrame(path));
+    return path;
+  }
+
+  QString SaveImage(const char *name) {
+    TDTV t;
+    t.ResetHeader();
+    t.FHeader.Width = 4;
+    t.FHeader.Height = 2;
+    t.FRaw.assign(8, 100);
+    const QString path = QString::fromStdString(dir.file(name).string());
+    EXPECT_TRUE(t.SaveDTV(path));
+    return path;
+  }
+
+  test::TempDir dir;
+};
+
+TEST_F(ViewUpdate, AReloadDropsTheImagesMarkersAndAFailedOneGivesThemAndTheFrameStateBack) {
+  TCalidarix &w = Start();
+  const QString image = SaveImage("image.dtv");
+  test::WriteFile(dir.file("broken.dtv"), {1, 2, 3});
+  const TPolygon finished{{0, 0}, {3, 0}, {3, 1}};
+  const TPolygon unfinished{{1, 1}, {2, 1}};
+  const auto mark = [&] {
+    TMarkerLists &m = w.FMarkers;
+    m.FPoints = {TPointRecord{1, 1, 0, 0, 0, 1}};
+    TAreaRecord stored;
+    stored.SetRect(TRect{0, 0, 2, 1});
+    m.FAreas = {stored};
+    m.FCurrentArea.SetRect(TRect{0, 0, 3, 1});
+    m.FProfileLine = TLineRecord{0, 0, 3, 1};
+    m.FProfileLines = {TLineRecord{}, TLineRecord{0, 1, 3, 1}};
+    m.FPolygons = {finished};
+    m.FFreePolygon = unfinished;
+    w.FPolygonDrawing = true;
+    CurrentDTV->FFrameIndex = 3;
+    CurrentDTV->FSmoothed = true;
+    CurrentDTV->FProcessedFlag = true;
+  };
+
+  mark();
+  CurrentDTV->FFileName = QString::fromStdString(dir.file("broken.dtv").string());
+  EXPECT_FALSE(w.ChangeDTV(true));
+  EXPECT_TRUE(w.FPolygonDrawing);
+  EXPECT_EQ(w.FMarkers.FFreePolygon, unfinished);
+  EXPECT_EQ(w.FMarkers.FPoints.size(), 1u);
+  EXPECT_EQ(w.FMarkers.FAreas.size(), 1u);
+  EXPECT_EQ(w.FMarkers.FCurrentArea.Rect(), (TRect{0, 0, 3, 1}));
+  EXPECT_EQ(w.FMarkers.FProfileLine, (TLineRecord{0, 0, 3, 1}));
+  EXPECT_EQ(w.FMarkers.FProfileLines.size(), 2u);
+  EXPECT_EQ(CurrentDTV->FFrameIndex, 3);
+  EXPECT_TRUE(CurrentDTV->FSmoothed);
+  EXPECT_TRUE(CurrentDTV->FProcessedFlag);
+
+  CurrentDTV->FFileName = image;
+  ASSERT_TRUE(w.ChangeDTV(true));
+  EXPECT_FALSE(w.FPolygonDrawing);
+  EXPECT_TRUE(w.FMarkers.FFreePolygon.empty());
+  EXPECT_TRUE(w.FMarkers.FPoints.empty());
+  EXPECT_TRUE(w.FMarkers.FAreas.empty());
+  EXPECT_TRUE(w.FMarkers.FCurrentArea.IsAllZero());
+  EXPECT_TRUE(w.FMarkers.FProfileLine.IsNone());
+  EXPECT_TRUE(w.FMarkers.FProfileLines.empty());
+  EXPECT_EQ(w.FMarkers.FPolygons, std::vector<TPolygon>{finished}) << "a closed polygon stays";
+  EXPECT_EQ(CurrentDTV->FFrameIndex, 1);
+  EXPECT_FALSE(CurrentDTV->FSmoothed);
+  EXPECT_FALSE(CurrentDTV->FProcessedFlag);
+
+  // Without a reload the markers stay; only an unfinished polygon goes.
+  mark();
+  w.ChangeDTV(false);
+  EXPECT_FALSE(w.FPolygonDrawing);
+  EXPECT_TRUE(w.FMarkers.FFreePolygon.empty());
+  EXPECT_EQ(w.FMarkers.FPoints.size(), 1u);
+  EXPECT_EQ(w.FMarkers.FCurrentArea.Rect(), (TRect{0, 0, 3, 1}));
+  EXPECT_EQ(CurrentDTV->FFrameIndex, 3);
+}
+
+TEST_F(ViewUpdate, MetroModeShowsEachFilmFrameFromTenBelowToThirtyAboveItsMean) {
+  TCalidarix &w = Start();
+  w.FMetroMode = true;
+  CurrentDTV->FFileName = SaveEvenFilm("metro.dtv");
+  ASSERT_TRUE(w.ChangeDTV(true));
+  EXPECT_NEAR(CurrentDTV->LockMin, 15.0, 1e-4);
+  EXPECT_NEAR(CurrentDTV->LockMax, 55.0, 1e-4);
+  EXPECT_EQ(w.PalMinLabel->text(), "15");
+  EXPECT_EQ(w.PalMaxLabel->text(), "55");
+
+  ASSERT_TRUE(w.ChangeFrame(2));
+  EXPECT_NEAR(CurrentDTV->LockMin, 30.0, 1e-4);
+  EXPECT_NEAR(CurrentDTV->LockMax, 70.0, 1e-4);
+
+  // While the camera delivers, the film's own range stays.
+  fakes.acquisition->scanRunning = true;
+  ASSERT_TRUE(w.ChangeDTV(true));
+  EXPECT_EQ(CurrentDTV->LockMin, CurrentDTV->FFilmMin);
+  EXPECT_EQ(CurrentDTV->LockMax, CurrentDTV->FFilmMax);
+  EXPECT_NE(CurrentDTV->LockMin, 15.0);
+}
+
+TEST_F(ViewUpdate, TheCameraTemperatureProjectionItemAndSoundButtonFollowTheThermogram) {
+  TCalidarix &w = Start();
+  TDTV &dtv = *CurrentDTV;
+  w.SetMenuItemsVisible(true); // a hidden menu is disabled whatever the update says
+  auto *projection = w.findChild<QMenu *>(QStringLiteral("Projection1"));
+  ASSERT_NE(projection, nullptr);
+  struct Case {
+    bool scanning;
+    bool reconstructed;
+    bool voiceNote;
+    double frameCamera; // what the frame record holds after the update
+    const char *thermo;
+  };
+  for (const Case &c :
+       {Case{false, true, true, 31.25678, "0 / 31.2568"}, Case{true, false, false, 20.5, "0 / 20.5"}}) {
+    fakes.acquisition->scanRunning = c.scanning;
+    dtv.FHeader.CameraTemp = 31.25678f;
+    dtv.FFrameRec.CameraTemp = 20.5;
+    dtv.FScanReconstructed = c.reconstructed;
+    dtv.FHasVoiceNote = c.voiceNote;
+    w.ChangeDTV(false);
+    EXPECT_NEAR(dtv.FFrameRec.CameraTemp, c.frameCamera, 1e-5) << c.scanning;
+    EXPECT_EQ(w.ThermoLabel->text(), c.thermo);
+    EXPECT_EQ(projection->menuAction()->isEnabled(), c.reconstructed);
+    EXPECT_EQ(w.SoundBtn->isVisible(), c.voiceNote);
+    if (c.voiceNote) {
+      // In the image's lower left corner.
+      const QRect image = w.ImagePB->geometry();
+      const QRect sound = w.SoundBtn->geometry();
+      EXPECT_EQ(sound.left(), image.left() + 4);
+      EXPECT_EQ(sound.width(), 34);
+      EXPECT_EQ(sound.bottom(), image.bottom() - 4);
+    }
+  }
+}
+
+} // namespace
+} // namespace calidarix
