@@ -63,6 +63,19 @@ void ClearMarkerLists(TMarkerLists &markers) {
   markers.FCurrentArea.SetRect(TRect{});
 }
 
+void DropImageMarkers(TMarkerLists &markers) {
+  markers.FPoints.clear();
+  markers.FAreas.clear();
+  markers.FProfileLines.clear();
+  markers.FProfileLine = TLineRecord{};
+  markers.FCurrentArea.SetRect(TRect{});
+}
+
+void ForgetAreaStatistics(std::vector<TAreaRecord> &areas) {
+  for (TAreaRecord &area : areas)
+    area.RawMin = area.RawMax = area.RawAvg = 0;
+}
+
 void SaveSelectionRect(TMarkerLists &markers) {
   markers.FSavedArea.SetRect(markers.FCurrentArea.Rect());
 }

@@ -91,6 +91,15 @@ bool AddPoint(std::vector<TPointRecord> &points, std::int32_t x, std::int32_t y,
 // and statistics stay).
 void ClearMarkerLists(TMarkerLists &markers);
 
+// Drops the markers placed on the image that a file read replaces: the points, the stored areas, the
+// profile lines and the rectangles of the profile line and the current area. Polygons and the saved
+// selection stay.
+void DropImageMarkers(TMarkerLists &markers);
+
+// Zeroes the raw minimum, maximum and average of every stored area: the next drawing of the areas counts
+// them again over the picture shown.
+void ForgetAreaStatistics(std::vector<TAreaRecord> &areas);
+
 // Copies only the four rectangle fields between the current area and its backup.
 void SaveSelectionRect(TMarkerLists &markers);
 void RestoreSelectionRect(TMarkerLists &markers);

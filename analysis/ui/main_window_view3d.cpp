@@ -1,5 +1,6 @@
 // The main window's controls of the 3-D views: the relief's paint box and timer over the image, the
-// "3D" button and menu item, and the "Surface Mode" entry of the GL menu.
+// "3D" button and menu item, the "Surface Mode" entry of the GL menu, and the rebuild of the 3-D view
+// shown when the thermogram changes.
 
 #include "analysis/ui/gl_view.h"
 #include "mainwindow/ui/main_window.h"
@@ -57,6 +58,11 @@ void TCalidarix::BuildView3DControls() {
     surface->setObjectName(QStringLiteral("SurfaceMode"));
     connect(surface, &QAction::triggered, this, &TCalidarix::SurfaceModeClick);
   }
+}
+
+void TCalidarix::RefreshView3D() {
+  if (GLview && GLview->isVisible())
+    GLview->DTVchanged();
 }
 
 } // namespace calidarix

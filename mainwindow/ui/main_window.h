@@ -51,6 +51,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -1069,8 +1070,41 @@ private:
   // View: the paint boxes beside the image and their handlers.
   void BuildViewBoxes(QWidget *scalePanel);
   void ImagePBResize();
+  // The steps of ChangeDTV, in the order it takes them.
+  // Ends the drawing of a free polygon; gives back its points (none when no polygon was being drawn).
+  std::optional<TPolygon> DropUnfinishedPolygon();
+  // Reads the thermogram's file again from frame 1 and sets the view up for it; false when it could
+  // not be read (the thermogram, the markers and the unfinished polygon then stay as they were).
+  bool ReloadCurrentFile(const std::optional<TPolygon> &unfinished);
+  // The file read of a reload, with what it resets; everything is given back when it fails.
+  bool ReadCurrentFileAgain(const std::optional<TPolygon> &unfinished);
   void ApplyLoadedRangeLock();
+  // Zoom 1 and no offset, fitted to the image box, unless a re-stitch keeps the view.
+  void ResetViewForNewFile();
+  // Whether a re-stitch of the last panorama keeps the zoom and position (head/ui).
+  bool RestitchKeepsView() const;
+  // The difference with the reference thermogram and the bands' difference image, when they are on.
+  void ApplyImageDifferences();
+  // In metro mode each film frame is shown around its own mean.
+  void ApplyMetroFilmRange();
+  // Lays the image out for a new frame size and renders the image, the scale and the palette bar.
+  void RepaintThermogramBoxes();
+  // The frame number, frame count, film length, frame time, and the frame's date and time of day.
+  void ShowFrameLabels();
   void UpdateFrameTimeLabels();
+  // The camera temperature of the frame, in its record and in ThermoLabel.
+  void ShowFrameCameraTemperature();
+  // ShowFileLabels for the thermogram shown, which stands for no file while the camera delivers.
+  void UpdateFileLabels();
+  // The Projection menu only serves a thermogram reconstructed from a scan.
+  void EnableProjectionMenu();
+  // Rebuilds the 3-D view of the thermogram while it is shown (analysis/ui).
+  void RefreshView3D();
+  // Shows the sound button in the image's lower left corner when the thermogram has a spoken comment
+  // (main_window_comments.cpp).
+  void PlaceSoundButton();
+  // The notices of a reload: a missing file, a film with fewer frames than it counted.
+  void ShowReloadNotices();
   // The comment line, the FileName label and the caption of the thermogram shown: its file (or the
   // missing file the demo image stands for), or no file at all.
   void ShowFileLabels();

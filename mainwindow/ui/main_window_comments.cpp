@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRect>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -229,6 +230,16 @@ std::int64_t TCalidarix::OSKExec(bool start) {
   }
   p.OskProcess = p.StartDetached(OnScreenKeyboardProgram(), {});
   return p.OskProcess;
+}
+
+void TCalidarix::PlaceSoundButton() {
+  const TDTV &dtv = *CurrentDTV;
+  SoundBtn->setVisible(dtv.FHasVoiceNote);
+  if (!dtv.FHasVoiceNote)
+    return;
+  const QRect image = ImagePB->geometry();
+  SoundBtn->setGeometry(image.left() + 4, image.top() + image.height() - SoundBtn->height() - 4, 34,
+                        SoundBtn->height());
 }
 
 } // namespace calidarix

@@ -5,8 +5,6 @@
 #include "analysis/coordinate_mapping.h"
 #include "analysis/markers.h"
 #include "analysis/measure_texts.h"
-#include "analysis/ui/gl_view.h"
-#include "head/ui/qor_ctrl.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/view_texts.h"
@@ -26,6 +24,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace calidarix {
@@ -79,6 +78,31 @@ const QDate kLateStampDay(2013, 7, 22);
 
 TImageView ViewOfCurrent() {
   return CurrentDTV ? ImageViewOf(*CurrentDTV) : TImageView{};
+}
+
+// What a reload resets or replaces of the thermogram besides its picture, given back whole when the
+// file cannot be read.
+struct TFileFrameState {
+  bool smoothed = false;
+  bool processed = false;
+  int frameIndex = 1;
+  CompanionFiles companions;
+  std::uint16_t countedFrames = 0;
+  TPoint appendPos;
+};
+
+TFileFrameState FileFrameStateOf(const TDTV &dtv) {
+  return {dtv.FSmoothed,   dtv.FProcessedFlag, dtv.FFrameIndex,
+          dtv.FCompanions, dtv.FCountedFrames, dtv.FAppendPos};
+}
+
+void RestoreFileFrameState(TDTV &dtv, const TFileFrameState &state) {
+  dtv.FSmoothed = state.smoothed;
+  dtv.FProcessedFlag = state.processed;
+  dtv.FFrameIndex = state.frameIndex;
+  dtv.FCompanions = state.companions;
+  dtv.FCountedFrames = state.countedFrames;
+  dtv.FAppendPos = state.appendPos;
 }
 
 } // namespace
@@ -196,161 +220,175 @@ bool TCalidarix::ChangeDTV(bool reload) {
   ChangeDTVBusy = true;
   // Released on every way out, so that a failed step cannot block every later view update.
   const auto release = qScopeGuard([] { ChangeDTVBusy = false; });
+
+  const std::optional<TPolygon> unfinished = DropUnfinishedPolygon();
+  if (reload && !ReloadCurrentFile(unfinished))
+    return false;
+  ApplyImageDifferences();
+  ApplyMetroFilmRange();
+  ForgetAreaStatistics(FMarkers.FAreas);
+  FrameLabel->setText(QString::number(CurrentDTV->FFrameIndex));
+  RepaintThermogramBoxes();
+  RefreshAreaStatistics();
+  // The readout under the pointer, read from the new picture as a move over it would; none while the
+  // pointer is elsewhere.
+  RefreshCursorReadout();
+  RefreshGraphWindows(reload);
+  ShowFrameLabels();
+  ShowFrameCameraTemperature();
+  UpdateFileLabels();
+  EnableProjectionMenu();
+  RefreshView3D();
+  PlaceSoundButton();
+  if (ResSwitch && ResSwitch->isChecked())
+    ShowResolutionRatio();
+  if (reload)
+    ShowReloadNotices();
+  return true;
+}
+
+std::optional<TPolygon> TCalidarix::DropUnfinishedPolygon() {
+  if (!FPolygonDrawing)
+    return std::nullopt;
+  FPolygonDrawing = false;
+  return std::exchange(FMarkers.FFreePolygon, {});
+}
+
+bool TCalidarix::ReloadCurrentFile(const std::optional<TPolygon> &unfinished) {
   TDTV &dtv = *CurrentDTV;
-
-  // A reload that cannot read its file gives an unfinished polygon back with the rest.
-  const bool polygonDrawing = FPolygonDrawing;
-  TPolygon polygon;
-  if (FPolygonDrawing) {
-    FPolygonDrawing = false;
-    polygon = std::exchange(FMarkers.FFreePolygon, {});
+  const int fieldMode = dtv.FHeader.FieldMode;
+  if (!ReadCurrentFileAgain(unfinished))
+    return false;
+  ApplyLoadedRangeLock();
+  ResetViewForNewFile();
+  // How the user last looked at this image, when sidecars are in use.
+  if (FIsReadDTI && dtv.FFrameIndex == 1 && LoadImageSidecar()) {
+    ScalePBPaint(this);
+    PalPBPaint(this);
   }
+  if (dtv.FHeader.FieldMode != fieldMode && dtv.FHeader.FieldMode == 2)
+    dtv.SetAspect(0.5925925925925926); // a field holds every other row: half the frame's 32/27
+  if (HeatMode && ReferenceDTV)
+    dtv.MakeHeatMap(*ReferenceDTV, TRect{0, 0, dtv.Width(), dtv.Height()});
+  return true;
+}
 
-  if (reload) {
-    // A read error leaves the frame shown; its markers and frame state go back with it.
-    TMarkerLists markers = FMarkers;
-    const bool smoothed = dtv.FSmoothed;
-    const bool processed = dtv.FProcessedFlag;
-    const int frameIndex = dtv.FFrameIndex;
-    const CompanionFiles companions = dtv.FCompanions;
-    const std::uint16_t countedFrames = dtv.FCountedFrames;
-    const TPoint appendPos = dtv.FAppendPos;
-    const QString requested = dtv.FFileName;
-    FMarkers.FPoints.clear();
-    FMarkers.FAreas.clear();
-    FMarkers.FProfileLines.clear();
-    FMarkers.FProfileLine = TLineRecord{};
-    FMarkers.FCurrentArea.SetRect(TRect{});
-    dtv.FSmoothed = false;
-    dtv.FProcessedFlag = false;
-    dtv.FFrameIndex = 1;
-    const int fieldMode = dtv.FHeader.FieldMode;
-    // A file opened (again) looks for its companions afresh; its frames then reuse what was found.
-    dtv.FCompanions.Forget();
-    const IoResult read = dtv.LoadFromFile(dtv.FFileName, 1);
-    if (!read) {
-      // The reader installs nothing it could not read, so the old image is still whole: it stays,
-      // and the update stops here with the reason over it.
-      if (polygonDrawing) {
-        FPolygonDrawing = true;
-        markers.FFreePolygon = polygon;
-      }
-      FMarkers = markers;
-      dtv.FSmoothed = smoothed;
-      dtv.FProcessedFlag = processed;
-      dtv.FFrameIndex = frameIndex;
-      dtv.FCompanions = companions;
-      dtv.FCountedFrames = countedFrames;
-      dtv.FAppendPos = appendPos;
-      ShowViewNotice(read.message, requested);
-      return false;
+bool TCalidarix::ReadCurrentFileAgain(const std::optional<TPolygon> &unfinished) {
+  TDTV &dtv = *CurrentDTV;
+  // A read error leaves the frame shown; its markers and frame state go back with it.
+  const TMarkerLists markers = FMarkers;
+  const TFileFrameState frameState = FileFrameStateOf(dtv);
+  const QString requested = dtv.FFileName;
+  DropImageMarkers(FMarkers);
+  dtv.FSmoothed = false;
+  dtv.FProcessedFlag = false;
+  dtv.FFrameIndex = 1;
+  // A file opened (again) looks for its companions afresh; its frames then reuse what was found.
+  dtv.FCompanions.Forget();
+  const IoResult read = dtv.LoadFromFile(dtv.FFileName, 1);
+  if (!read) {
+    // The reader installs nothing it could not read, so the old image is still whole: it stays,
+    // and the update stops here with the reason over it.
+    FMarkers = markers;
+    if (unfinished) {
+      FPolygonDrawing = true;
+      FMarkers.FFreePolygon = *unfinished;
     }
-    FMissingFile = !requested.isEmpty() && dtv.FFileName.isEmpty() ? requested : QString();
-    // A reload without a file read gives the demo image (New, a missing file), which carries no comment
-    // of the file shown before it.
-    if (dtv.FFileName.isEmpty())
-      dtv.SetCommentText(QString());
-    ApplyLoadedRangeLock();
-
-    // A re-stitch from the head control form keeps the zoom and position the user looked at, once the
-    // form has stitched.
-    if (!(FHeadState.RestitchPending && QorCtrl && !QorCtrl->FFromSettings)) {
-      dtv.FZoom = 1.0;
-      dtv.FViewOffsetX = 0.0;
-      dtv.FViewOffsetY = 0.0;
-      FitImageLayout(TRect{0, 0, ImagePB->width(), ImagePB->height()}, true);
-    } else {
-      FLayoutFrameSize = QSize(dtv.Width(), dtv.Height()); // the kept view is the one for this frame
-    }
-
-    // How the user last looked at this image, when sidecars are in use.
-    if (FIsReadDTI && dtv.FFrameIndex == 1 && LoadImageSidecar()) {
-      ScalePBPaint(this);
-      PalPBPaint(this);
-    }
-    if (dtv.FHeader.FieldMode != fieldMode && dtv.FHeader.FieldMode == 2)
-      dtv.SetAspect(0.5925925925925926); // a field holds every other row: half the frame's 32/27
-    if (HeatMode && ReferenceDTV)
-      dtv.MakeHeatMap(*ReferenceDTV, TRect{0, 0, dtv.Width(), dtv.Height()});
+    RestoreFileFrameState(dtv, frameState);
+    ShowViewNotice(read.message, requested);
+    return false;
   }
+  FMissingFile = !requested.isEmpty() && dtv.FFileName.isEmpty() ? requested : QString();
+  // A reload without a file read gives the demo image (New, a missing file), which carries no comment
+  // of the file shown before it.
+  if (dtv.FFileName.isEmpty())
+    dtv.SetCommentText(QString());
+  return true;
+}
 
+void TCalidarix::ResetViewForNewFile() {
+  TDTV &dtv = *CurrentDTV;
+  if (RestitchKeepsView()) {
+    FLayoutFrameSize = QSize(dtv.Width(), dtv.Height()); // the kept view is the one for this frame
+    return;
+  }
+  dtv.FZoom = 1.0;
+  dtv.FViewOffsetX = 0.0;
+  dtv.FViewOffsetY = 0.0;
+  FitImageLayout(TRect{0, 0, ImagePB->width(), ImagePB->height()}, true);
+}
+
+void TCalidarix::ApplyImageDifferences() {
   if (FSubtraction && ReferenceDTV)
-    dtv.MakeAbsDifference(*ReferenceDTV);
+    CurrentDTV->MakeAbsDifference(*ReferenceDTV);
   if (AreaSumMode)
     BuildDifferenceImage();
+}
 
-  if (FMetroMode && !FServices.acquisition->ScanRunning() && dtv.FHeader.Version == 5) {
-    // Every film frame is shown from 10 degrees below to 30 above its own mean.
-    FMarkers.FFrameArea.SetRect(TRect{0, 0, dtv.Width() - 1, dtv.Height() - 1});
-    CountArray(FMarkers.FFrameArea, false);
-    dtv.LockMin = dtv.RawToTemperature(FMeasure.FAreaRawAvg) - 10.0;
-    dtv.LockMax = dtv.LockMin + 40.0;
-    dtv.SetTemperatureRange(false, dtv.LockMin, dtv.LockMax);
-  }
+void TCalidarix::ApplyMetroFilmRange() {
+  TDTV &dtv = *CurrentDTV;
+  if (!FMetroMode || FServices.acquisition->ScanRunning() || dtv.FHeader.Version != 5)
+    return;
+  // Every film frame is shown from 10 degrees below to 30 above its own mean.
+  FMarkers.FFrameArea.SetRect(TRect{0, 0, dtv.Width() - 1, dtv.Height() - 1});
+  CountArray(FMarkers.FFrameArea, false);
+  dtv.LockMin = dtv.RawToTemperature(FMeasure.FAreaRawAvg) - 10.0;
+  dtv.LockMax = dtv.LockMin + 40.0;
+  dtv.SetTemperatureRange(false, dtv.LockMin, dtv.LockMax);
+}
 
-  for (TAreaRecord &area : FMarkers.FAreas)
-    area.RawMin = area.RawMax = area.RawAvg = 0;
-  FrameLabel->setText(QString::number(dtv.FFrameIndex));
-
+void TCalidarix::RepaintThermogramBoxes() {
   FitLayoutToNewFrameSize();
-
   ImagePBPaint(this);
   ScalePBPaint(this);
   // The temperatures under the bar belong to this thermogram's range, which a new file or a released
   // film lock changes without touching the palette.
   PalPBPaint(this);
+}
 
-  // The selected area's statistics, or the whole frame's.
-  RefreshAreaStatistics();
-
-  // The readout under the pointer, read from the new picture as a move over it would; none while the
-  // pointer is elsewhere.
-  RefreshCursorReadout();
-
-  RefreshGraphWindows(reload);
-
+void TCalidarix::ShowFrameLabels() {
+  const TDTV &dtv = *CurrentDTV;
   FramesLabel->setText(QString::number(dtv.FHeader.FrameCount));
   FrameLabel->setText(QString::number(dtv.FFrameIndex));
   const double interval = dtv.FHeader.FrameInterval;
   TimeLabel->setText(Text(Cut5(FloatToText(dtv.FHeader.FrameCount * interval))));
   FrameTimeLabel->setText(Text(Cut5(FloatToText(dtv.FFrameIndex * interval))));
   UpdateFrameTimeLabels();
+}
 
+void TCalidarix::ShowFrameCameraTemperature() {
+  TDTV &dtv = *CurrentDTV;
   if (!FServices.acquisition->ScanRunning())
     dtv.FFrameRec.CameraTemp = dtv.FHeader.CameraTemp;
   // Without a camera there is no camera temperature of its own and no blind correction.
   ThermoLabel->setText(CameraTemperatureText(0.0, dtv.FFrameRec.CameraTemp, false));
+}
 
+void TCalidarix::UpdateFileLabels() {
   // The live picture stands in for no file.
   if (FServices.acquisition->ScanRunning())
     FMissingFile.clear();
   ShowFileLabels();
+}
 
+void TCalidarix::EnableProjectionMenu() {
   if (auto *projection = findChild<QMenu *>(QStringLiteral("Projection1")))
-    projection->menuAction()->setEnabled(dtv.FScanReconstructed);
-  if (GLview && GLview->isVisible())
-    GLview->DTVchanged();
+    projection->menuAction()->setEnabled(CurrentDTV->FScanReconstructed);
+}
 
-  SoundBtn->setVisible(dtv.FHasVoiceNote);
-  if (dtv.FHasVoiceNote) {
-    const QRect image = ImagePB->geometry();
-    SoundBtn->setGeometry(image.left() + 4, image.top() + image.height() - SoundBtn->height() - 4, 34,
-                          SoundBtn->height());
-  }
-  if (ResSwitch && ResSwitch->isChecked())
-    ShowResolutionRatio();
-  if (reload && !FMissingFile.isEmpty())
+void TCalidarix::ShowReloadNotices() {
+  const TDTV &dtv = *CurrentDTV;
+  if (!FMissingFile.isEmpty())
     ShowViewNotice(
         QStringLiteral("\"%1\" does not exist: the demo image is shown").arg(DisplayPathText(FMissingFile)),
         FMissingFile);
   // Said once, when the film is opened: its frames are then stepped through without a word.
-  if (reload && dtv.FCountedFrames > dtv.FHeader.FrameCount)
+  if (dtv.FCountedFrames > dtv.FHeader.FrameCount)
     ShowViewNotice(QStringLiteral("\"%1\" holds %2 of %3 frames")
                        .arg(DisplayPathText(dtv.FFileName))
                        .arg(dtv.FHeader.FrameCount)
                        .arg(dtv.FCountedFrames),
                    dtv.FFileName);
-  return true;
 }
 
 bool TCalidarix::ChangeFrame(int frameNo) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace calidarix {
 namespace {
@@ -54,6 +56,41 @@ TEST(MarkersTest, ClearEmptiesTheListsAndTheSelection) {
   ClearMarkerLists(m); // and clearing an empty model keeps it empty
   EXPECT_TRUE(m.FPoints.empty());
   EXPECT_TRUE(m.FCurrentArea.IsAllZero());
+}
+
+TEST(MarkersTest, ANewImageDropsItsMarkersButNotThePolygonsOrTheSavedSelection) {
+  TMarkerLists m;
+  m.FPoints.push_back(TPointRecord{1, 1, 0, 0, 0, 1});
+  m.FCurrentArea = TAreaRecord{1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 10, {1, 1}, {2, 2}};
+  m.FAreas.push_back(m.FCurrentArea);
+  m.FSavedArea.SetRect(TRect{4, 3, 2, 1});
+  m.FFreePolygon = {{0, 0}, {1, 1}, {0, 1}};
+  m.FPolygons.push_back(m.FFreePolygon);
+  m.FProfileLine = TLineRecord{1, 2, 3, 4};
+  m.FProfileLines = {TLineRecord{}, TLineRecord{5, 6, 7, 8}};
+
+  DropImageMarkers(m);
+  EXPECT_TRUE(m.FPoints.empty());
+  EXPECT_TRUE(m.FAreas.empty());
+  EXPECT_TRUE(m.FProfileLines.empty());
+  EXPECT_TRUE(m.FProfileLine.IsNone());
+  EXPECT_TRUE(m.FCurrentArea.IsAllZero());
+  EXPECT_EQ(m.FCurrentArea.DX, 5); // only the rectangle is cleared
+  EXPECT_EQ(m.FFreePolygon.size(), 3u);
+  EXPECT_EQ(m.FPolygons.size(), 1u);
+  EXPECT_EQ(m.FSavedArea.Rect(), (TRect{4, 3, 2, 1}));
+}
+
+TEST(MarkersTest, ForgettingAreaStatisticsKeepsShapesNumbersAndLabels) {
+  const TAreaRecord first{1, 2, 3, 4, 5, 6, 70, 80, 75, 1, 2, {1, 1}, {2, 2}};
+  const TAreaRecord second{0, 0, 9, 9, 0, 0, 10, 20, 15, 3, 7, {0, 0}, {9, 9}};
+  std::vector<TAreaRecord> areas{first, second};
+  ForgetAreaStatistics(areas);
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    TAreaRecord expected = i == 0 ? first : second;
+    expected.RawMin = expected.RawMax = expected.RawAvg = 0;
+    EXPECT_EQ(areas[i], expected) << i;
+  }
 }
 
 TEST(MarkersTest, SelectionRoundTripCarriesOnlyTheRectangle) {
