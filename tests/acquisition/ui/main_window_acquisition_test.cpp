@@ -1,8 +1,10 @@
 #include "acquisition/scan_lines.h"
 #include "acquisition/scan_thread.h"
 #include "acquisition/ui/camera_acquisition.h"
+#include "head/ui/pano_scan_dialog.h"
 #include "mainwindow/ini_settings.h"
 #include "tests/acquisition/ui/live_window_fixture.h"
+#include "tests/head/ui/live_head_window_fixture.h"
 #include "tests/support/key_events.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -268,6 +271,78 @@ TEST_F(AcquisitionCommands, FilmPlaybackWrapsAround) {
   w.FKeys.FPlayForward = false;
   w.FilmTimerTimer();
   EXPECT_EQ(CurrentDTV->FFrameIndex, 9);
+}
+
+// The head's panels of the scan tool panel, clicked as a user does, with the camera running and the
+// simulated head on a pseudo-terminal.
+class ScanToolHeadPanels : public test::LiveHeadWindow {
+protected:
+  void SetUp() override {
+    LiveHeadWindow::SetUp();
+    PanoScanDialog = &dialog;
+  }
+  void TearDown() override {
+    PanoScanDialog = nullptr;
+    LiveHeadWindow::TearDown();
+  }
+  QWidget *Part(const char *name) { return window->ScanToolPanel->findChild<QWidget *>(name); }
+
+  TPanoScanDialog dialog;
+};
+
+TEST_F(ScanToolHeadPanels, StripAndPanoRunTheHeadsCommands) {
+  TCalidarix &w = Open();
+  Start({});
+  ASSERT_TRUE(WaitForShownFrames(1));
+  int panoDialogs = 0;
+  w.FPanoSequence.FRunPanoDialog = [&panoDialogs] {
+    ++panoDialogs;
+    return false;
+  };
+  QWidget *strip = Part("StripPanel");
+  auto *panoImage = qobject_cast<QLabel *>(Part("PanoImage"));
+  auto *searchImage = qobject_cast<QLabel *>(Part("SearchHeadImage"));
+  auto *stripName = qobject_cast<QLabel *>(Part("StripNamePanel"));
+  auto *panoName = qobject_cast<QLabel *>(Part("PanoNamePanel"));
+  ASSERT_TRUE(strip && panoImage && searchImage && stripName && panoName);
+  EXPECT_EQ(stripName->text(), "Strip (S)");
+  EXPECT_EQ(panoName->text(), "Pano (P)");
+  EXPECT_FALSE(panoImage->pixmap().isNull());
+  EXPECT_FALSE(searchImage->pixmap().isNull());
+  EXPECT_NE(panoImage->pixmap().toImage(), searchImage->pixmap().toImage());
+
+  // No head linked yet (it did not answer the search at start-up): no strip, and the panorama's panel
+  // shows the search, which finds the head and goes on to the panorama.
+  head->SetFaults({.silence = true});
+  w.ScanforPanHead1Click();
+  head->SetFaults({});
+  w.OptionsPanelClick();
+  ASSERT_TRUE(w.ScanToolPanel->isVisible());
+  EXPECT_FALSE(strip->isVisible());
+  EXPECT_FALSE(panoImage->isVisible());
+  ASSERT_TRUE(searchImage->isVisible());
+  QTest::mouseClick(searchImage, Qt::LeftButton);
+  EXPECT_EQ(panoDialogs, 1) << w.FStatusNotice.toStdString();
+  EXPECT_FALSE(w.ScanToolPanel->isVisible());
+
+  // The head linked: both panels, the panorama with its own picture.
+  w.OptionsPanelClick();
+  EXPECT_TRUE(strip->isVisible());
+  ASSERT_TRUE(panoImage->isVisible());
+  EXPECT_FALSE(searchImage->isVisible());
+  QTest::mouseClick(panoImage, Qt::LeftButton);
+  EXPECT_EQ(panoDialogs, 2) << w.FStatusNotice.toStdString();
+  EXPECT_FALSE(w.ScanToolPanel->isVisible());
+
+  // "Strip (S)" is the strip command: for a camera whose line rate is not known yet it says why it
+  // does not start.
+  w.OptionsPanelClick();
+  ASSERT_TRUE(stripName->isVisible());
+  ScanUnit.LineRate = 0.0;
+  QTest::mouseClick(stripName, Qt::LeftButton);
+  EXPECT_TRUE(w.FStatusNotice.startsWith("Start Strip refused")) << w.FStatusNotice.toStdString();
+  EXPECT_FALSE(w.ScanToolPanel->isVisible());
+  EXPECT_FALSE(ScanRequests.StripScanning.Get());
 }
 
 TEST(CameraIniSettings, ReachTheCameraState) {
