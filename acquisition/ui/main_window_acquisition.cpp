@@ -611,6 +611,7 @@ void TCalidarix::BuildAcquisitionControls() {
 
   FocusPB = new TFocusSlider(centralWidget());
   FocusPB->hide();
+  BuildModuleControls();
 
   // The scan tool panel: a picture and a caption per button, both acting as the button.
   const auto press = [this](QObject *part, const QString &kind) {
