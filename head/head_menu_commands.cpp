@@ -63,6 +63,12 @@ QorCommand StripSweepCommand(char headType, bool halfSpeed, std::int32_t stripDo
   return QorCommand(name) + static_cast<char>(t[0]) + static_cast<char>(t[1]);
 }
 
+std::optional<QorCommand> StripSweepSpeedCommand(char headType, bool halfSpeed, std::int32_t loSpeed) {
+  if (headType == 'A' || !halfSpeed)
+    return std::nullopt;
+  return QorCmdSetSpeedLimit(static_cast<std::uint8_t>(loSpeed & 0xFF));
+}
+
 QStringList TanTableLines() {
   QStringList lines;
   constexpr double toRadians = std::numbers::pi / 180.0;

@@ -59,5 +59,8 @@ QStringList TanTableLines();
 // The vertical sweep of a strip scan down to `stripDown` (target units): heads of type 'A' take the
 // reporting sweep ("$TVRH" at half speed, else "$TVRn"), the others a plain vertical target ("$TVer").
 QorCommand StripSweepCommand(char headType, bool halfSpeed, std::int32_t stripDown);
+// What goes before that sweep: the plain target of the other heads runs at the head's speed limit, so a
+// half-speed sweep lowers it to `loSpeed` (its low byte) first; the reporting sweep has its own speed.
+std::optional<QorCommand> StripSweepSpeedCommand(char headType, bool halfSpeed, std::int32_t loSpeed);
 
 } // namespace calidarix

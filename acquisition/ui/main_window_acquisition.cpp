@@ -37,9 +37,14 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QTimer>
 #include <QToolButton>
 
@@ -53,6 +58,54 @@ const QColor kMarkedColour(0xC0, 0xC0, 0xC0);
 
 QColor ButtonFace(const QWidget *window) {
   return window->palette().color(QPalette::Button);
+}
+
+// The pictures of the head's tool panels, 64 x 16 like every picture of the panel.
+QPixmap ToolPicture(void (*draw)(QPainter &)) {
+  QImage picture(64, 16, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  draw(painter);
+  painter.end();
+  return QPixmap::fromImage(picture);
+}
+
+// A warm-to-cold band as a thermogram would show it.
+QLinearGradient ThermalBand(QPointF from, QPointF to) {
+  QLinearGradient band(from, to);
+  band.setColorAt(0.0, QColor(255, 255, 160));
+  band.setColorAt(0.35, QColor(230, 60, 20));
+  band.setColorAt(0.7, QColor(120, 0, 140));
+  band.setColorAt(1.0, QColor(10, 10, 60));
+  return band;
+}
+
+// A tall narrow frame swept downwards.
+void DrawStripPicture(QPainter &painter) {
+  painter.setPen(QPen(Qt::black, 1));
+  painter.setBrush(ThermalBand(QPointF(0, 1), QPointF(0, 15)));
+  painter.drawRect(QRectF(24.5, 0.5, 9, 15));
+  painter.setBrush(Qt::black);
+  painter.drawLine(QPointF(40, 2), QPointF(40, 11));
+  painter.drawPolygon(QPolygonF({QPointF(37, 10), QPointF(43, 10), QPointF(40, 15)}));
+}
+
+// Frames side by side along the horizon.
+void DrawPanoPicture(QPainter &painter) {
+  painter.setPen(QPen(Qt::black, 1));
+  painter.setBrush(ThermalBand(QPointF(0, 2), QPointF(0, 14)));
+  for (int cell = 0; cell < 4; ++cell)
+    painter.drawRect(QRectF(4.5 + cell * 14, 2.5, 13, 11));
+}
+
+// A magnifying glass: the head is still to be found.
+void DrawSearchHeadPicture(QPainter &painter) {
+  painter.setPen(QPen(Qt::black, 1.5));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawEllipse(QPointF(29, 6.5), 5, 5);
+  painter.setPen(QPen(Qt::black, 2.5, Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(QPointF(32.5, 10), QPointF(37, 14.5));
 }
 
 } // namespace
@@ -558,6 +611,7 @@ void TCalidarix::BuildAcquisitionControls() {
 
   FocusPB = new TFocusSlider(centralWidget());
   FocusPB->hide();
+  BuildModuleControls();
 
   // The scan tool panel: a picture and a caption per button, both acting as the button.
   const auto press = [this](QObject *part, const QString &kind) {
@@ -571,10 +625,10 @@ void TCalidarix::BuildAcquisitionControls() {
       FilmPanelClick();
     else if (kind == QLatin1String("laser"))
       LaserPanelClick();
-    else if (kind == QLatin1String("strip")) {
-      HideToolPanels();
-      NotAvailable(QStringLiteral("Strip scanning"));
-    }
+    else if (kind == QLatin1String("strip"))
+      Strip1Click();
+    else if (kind == QLatin1String("pano"))
+      PanoPanelClick();
   };
   TToolButtonPanel tools(centralWidget(), QStringLiteral("ScanToolPanel"), press);
   ScanToolPanel = tools.Panel();
@@ -588,15 +642,19 @@ void TCalidarix::BuildAcquisitionControls() {
   tools.AddButton(8, QStringLiteral("Sum"), QStringLiteral("Sum"), QStringLiteral("sum"), 0);
   tools.AddButton(9, QStringLiteral("Film"), QStringLiteral("Film (F)"), QStringLiteral("film"), 0);
   tools.AddButton(10, QStringLiteral("Laser"), QStringLiteral("Laser"), QStringLiteral("laser"), 0);
+  // The head's two panels. "Strip (S)" is there only while a head is linked; "Pano (P)" shows the
+  // panorama picture then, and the search picture while there is none, as its press looks for the head
+  // first. The Options panel sets both each time it opens them.
   QFrame *strip =
-      tools.AddButton(11, QStringLiteral("Strip"), QStringLiteral("Strip"), QStringLiteral("strip"), 0);
-  if (auto *image = strip->findChild<QLabel *>(QStringLiteral("StripImage")))
-    image->setObjectName(QStringLiteral("PanoImage"));
-  if (auto *name = strip->findChild<QLabel *>(QStringLiteral("StripNamePanel")))
-    name->setObjectName(QStringLiteral("PanoNamePanel"));
-  auto *search = new QLabel(QStringLiteral("Search head"), strip);
-  search->setObjectName(QStringLiteral("SearchHeadImage"));
-  strip->layout()->addWidget(search);
+      tools.AddButton(11, QStringLiteral("Strip"), QStringLiteral("Strip (S)"), QStringLiteral("strip"), 0);
+  strip->findChild<QLabel *>(QStringLiteral("StripImage"))->setPixmap(ToolPicture(DrawStripPicture));
+  QFrame *pano =
+      tools.AddButton(12, QStringLiteral("Pano"), QStringLiteral("Pano (P)"), QStringLiteral("pano"), 0);
+  pano->findChild<QLabel *>(QStringLiteral("PanoImage"))->setPixmap(ToolPicture(DrawPanoPicture));
+  tools.AddImage(pano, QStringLiteral("SearchHeadImage"))->setPixmap(ToolPicture(DrawSearchHeadPicture));
+  strip->setVisible(HeadConnected);
+  pano->findChild<QLabel *>(QStringLiteral("PanoImage"))->setVisible(HeadConnected);
+  pano->findChild<QLabel *>(QStringLiteral("SearchHeadImage"))->setVisible(!HeadConnected);
   ScanToolPanel->adjustSize();
   ScanToolPanel->hide();
 

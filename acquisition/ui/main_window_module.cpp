@@ -1,13 +1,16 @@
 // The USB thermal module in the main window: the driver is created only in module mode (FSeekMode),
-// which this program never enters, and each image it posts replaces the current thermogram.
+// which this program never enters, and each image it posts replaces the current thermogram. Its display
+// gain and level have two scroll bars that nothing shows, for the same reason.
 
 #include "acquisition/thermal_module.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "platform/inifile.h"
+#include "platform/numbers.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QScopeGuard>
+#include <QScrollBar>
 
 namespace calidarix {
 
@@ -31,6 +34,37 @@ void TCalidarix::StartThermalModule() {
   };
   FPeripherals.SeekThermal =
       std::make_unique<TSeekThermal>(FPublishedHandle, MakeLibUsbModuleDevice(), settings, std::move(log));
+}
+
+void TCalidarix::BuildModuleControls() {
+  // Positions are hundredths, and the bars start where the module starts: gain 1, level 0.
+  const auto bar = [this](const char *name, int position, void (TCalidarix::*change)(int)) {
+    auto *scrollBar = new QScrollBar(Qt::Horizontal, ImagePanel);
+    scrollBar->setObjectName(QString::fromLatin1(name));
+    scrollBar->setRange(0, 100);
+    scrollBar->setValue(position);
+    scrollBar->hide();
+    connect(scrollBar, &QScrollBar::valueChanged, this, change);
+    (this->*change)(position);
+  };
+  bar("ScrollBar1", 100, &TCalidarix::ScrollBar1Change);
+  bar("ScrollBar2", 0, &TCalidarix::ScrollBar2Change);
+}
+
+void TCalidarix::ScrollBar1Change(int position) {
+  const double gain = position / 100.0;
+  if (FPeripherals.SeekThermal)
+    FPeripherals.SeekThermal->FGain = gain;
+  if (auto *bar = findChild<QScrollBar *>(QStringLiteral("ScrollBar1")))
+    bar->setToolTip(QString::fromStdString(FloatToText(gain)));
+}
+
+void TCalidarix::ScrollBar2Change(int position) {
+  const double level = position / 100.0;
+  if (FPeripherals.SeekThermal)
+    FPeripherals.SeekThermal->FLevel = level;
+  if (auto *bar = findChild<QScrollBar *>(QStringLiteral("ScrollBar2")))
+    bar->setToolTip(QString::fromStdString(FloatToText(level)));
 }
 
 void TCalidarix::StopThermalModule() {

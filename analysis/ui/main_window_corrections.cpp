@@ -7,6 +7,10 @@
 #include "mainwindow/ui/logger_window.h"
 #include "thermogram/thermogram_globals.h"
 
+#include <QAction>
+#include <QGridLayout>
+#include <QScrollBar>
+
 namespace calidarix {
 
 void TCalidarix::MeasureNotice(const QString &text) {
@@ -67,6 +71,20 @@ void TCalidarix::ShiftImageRow(bool right) {
     return;
   calidarix::ShiftImageRow(*CurrentDTV, RowEditIndex, right);
   ImagePBPaint(this);
+}
+
+void TCalidarix::BuildFilmScrollBar(QAction *decodeDualScan) {
+  // The sub-row position of the decoded rows in hundredths of a row, under the image; it matters only
+  // to frames decoded from a scan in both directions, so it is there only while the decoding is on.
+  auto *bar = new QScrollBar(Qt::Horizontal, ImagePanel);
+  bar->setObjectName(QStringLiteral("FilmScrollBar"));
+  bar->setRange(0, 100);
+  bar->setValue(25);
+  bar->hide();
+  if (auto *grid = qobject_cast<QGridLayout *>(ImagePanel->layout()))
+    grid->addWidget(bar, grid->rowCount(), 0, 1, grid->columnCount());
+  connect(bar, &QScrollBar::valueChanged, this, &TCalidarix::FilmScrollBarChange);
+  connect(decodeDualScan, &QAction::toggled, bar, &QWidget::setVisible);
 }
 
 void TCalidarix::FilmScrollBarChange(int position) {

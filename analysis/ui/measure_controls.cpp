@@ -174,7 +174,10 @@ void TCalidarix::BuildMeasureControls() {
   connect(
       NamedAction(ServiceFunctions, "ArrayHorLevelCorrection", QStringLiteral("Array Hor Level Correction")),
       &QAction::triggered, this, &TCalidarix::ArrayHorLevelCorrectionClick);
-  NamedAction(ServiceFunctions, "DecodeDualScan", QStringLiteral("Decode Dual Scan"))->setCheckable(true);
+  QAction *decodeDualScan =
+      NamedAction(ServiceFunctions, "DecodeDualScan", QStringLiteral("Decode Dual Scan"));
+  decodeDualScan->setCheckable(true);
+  BuildFilmScrollBar(decodeDualScan);
   ServiceFunctions->addSeparator();
   QMenu *gl = ServiceFunctions->addMenu(QStringLiteral("GL"));
   gl->setObjectName(QStringLiteral("GL1"));

@@ -17,6 +17,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 
 namespace calidarix {
 
@@ -330,11 +331,15 @@ void TCalidarix::HeadStepMessage(const Message &message) {
   const auto frameStep =
       message.WParam > 0 ? static_cast<std::uint8_t>(message.WParam) : FHeadState.StripStep;
   switch (frameStep) {
-  case 2:
+  case 2: {
     QorHead->PurgeInput();
-    QorHead->SendCommand(
-        StripSweepCommand(QorHead->FQorType, FHeadState.HalfSpeedStrip, FIniSettings.Head.StripDown), true);
+    const bool halfSpeed = MenuChecked("isHalfSpeedStrip");
+    if (const std::optional<QorCommand> speed =
+            StripSweepSpeedCommand(QorHead->FQorType, halfSpeed, FIniSettings.Head.StripLoSpeed))
+      QorHead->SendCommand(*speed, true);
+    QorHead->SendCommand(StripSweepCommand(QorHead->FQorType, halfSpeed, FIniSettings.Head.StripDown), true);
     break;
+  }
   case 3:
     FHeadState.StripStep = std::max<std::uint8_t>(FHeadState.StripStep, 4);
     break;

@@ -584,6 +584,8 @@ public:
   // The row alignment mode's row RowEditIndex one pixel right or left.
   void ShiftImageRow(bool right);
   void FilmScrollBarChange(int position);
+  // The skew bar under the image, shown while the dual-scan decoding is on.
+  void BuildFilmScrollBar(QAction *decodeDualScan);
 
   // Value-entry panels (value_panels.cpp). The openers write the captions and start texts and the mode
   // (the panel's Tag); OK acts by the mode.
@@ -910,6 +912,10 @@ public:
   void StartThermalModule();
   void StopThermalModule();
   void ModuleFrameArrived(const Message &message);
+  // The module's display gain and level bars, hidden as the module is.
+  void BuildModuleControls();
+  void ScrollBar1Change(int position);
+  void ScrollBar2Change(int position);
   TPeripheralsState FPeripherals;
   TAcquisitionState FAcquisition;
   // Start and stop, film finishing and the commands of the scan tool panel, its keys and the

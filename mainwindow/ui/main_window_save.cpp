@@ -3,8 +3,10 @@
 // by the automatic-save code; a failure is shown to the user and never followed by the confirmation.
 
 #include "acquisition/camera_state.h"
+#include "acquisition/scan_thread.h"
 #include "acquisition/video_capture.h"
 #include "mainwindow/file_list.h"
+#include "mainwindow/ui/busy_job.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "platform/datetime.h"
@@ -13,6 +15,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace calidarix {
 
@@ -79,9 +83,22 @@ void TCalidarix::SaveWithComment() {
   if (RefusedWhileBusy(QStringLiteral("Save")))
     return;
   SaveWithCommentSteps steps;
-  // Suspending the acquisition thread comes with the acquisition part; without it no scan runs.
-  steps.SuspendScan = [] {};
-  steps.ResumeScan = [] {};
+  // What is saved is the picture shown when the user asked for the save: the acquisition thread parks
+  // before its next frame, and the window stays busy, so that a frame handed over before the thread
+  // parked waits in its mailbox instead of replacing the picture under the open dialogs.
+  std::optional<TBusyJob> holdFrames;
+  steps.SuspendScan = [this, &holdFrames] {
+    if (!Scan)
+      return;
+    holdFrames.emplace(*this, QStringLiteral("Save with comment"));
+    Scan->Suspend();
+  };
+  steps.ResumeScan = [this, &holdFrames] {
+    holdFrames.reset();
+    // A scan stopped while the dialogs were open stays stopped.
+    if (Scan && ScanRequests.ScanRunning.Get())
+      Scan->Resume();
+  };
   steps.AskComment = [this] { return InfoFormExecute(); };
   steps.SaveAs = [this] { return SaveDTVAs(); };
   const SaveWithCommentResult result = calidarix::SaveWithComment(

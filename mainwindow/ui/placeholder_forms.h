@@ -1,8 +1,8 @@
 #pragma once
-// Windows of the program whose contents come with their own subsystems. Until then each is an empty form
-// of its class, with its name and caption, so that the program creates every window in its order.
-// Each class moves to its subsystem's ui/ folder when that subsystem builds it.
+// The windows the program makes after the main window, in one place for the code that reaches several of
+// them, and the palette form's pointer.
 
+#include "acquisition/ui/activate_tcp_server_form.h"
 #include "acquisition/ui/calibr_form.h"
 #include "analysis/ui/gl_view.h"
 #include "analysis/ui/graph_form.h"
@@ -16,26 +16,8 @@
 #include "mainwindow/ui/palette_form.h"
 #include "mainwindow/ui/print_form.h"
 
-#include <QWidget>
-
 namespace calidarix {
 
-class EmptyForm : public QWidget {
-public:
-  EmptyForm(const char *name, const char *caption, QWidget *parent);
-};
-
-#define CALIDARIX_EMPTY_FORM(Class, Name, Caption)                                                           \
-  class Class : public EmptyForm {                                                                           \
-  public:                                                                                                    \
-    explicit Class(QWidget *parent = nullptr) : EmptyForm(Name, Caption, parent) {}                          \
-  };
-
-CALIDARIX_EMPTY_FORM(TActivateTCPServerForm, "ActivateTCPServerForm", "ActivateTCPServerForm")
-
-#undef CALIDARIX_EMPTY_FORM
-
 extern TPaletteForm *PaletteForm;
-extern TActivateTCPServerForm *ActivateTCPServerForm;
 
 } // namespace calidarix

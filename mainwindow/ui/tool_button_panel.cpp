@@ -59,4 +59,16 @@ QFrame *TToolButtonPanel::AddButton(int index, const QString &base, const QStrin
   return button;
 }
 
+QLabel *TToolButtonPanel::AddImage(QFrame *button, const QString &name) {
+  auto *image = new QLabel(button);
+  image->setObjectName(name);
+  image->setFixedSize(64, 16);
+  if (auto *column = qobject_cast<QVBoxLayout *>(button->layout()))
+    column->insertWidget(1, image);
+  image->setProperty(kKindProperty, button->property(kKindProperty));
+  image->setProperty("Tag", button->property("Tag"));
+  press_->Watch(image);
+  return image;
+}
+
 } // namespace calidarix

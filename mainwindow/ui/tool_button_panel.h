@@ -9,6 +9,7 @@
 
 class QFrame;
 class QGridLayout;
+class QLabel;
 class QObject;
 class QWidget;
 
@@ -28,6 +29,9 @@ public:
   // The button at place `index` (row index / 4, column index % 4): the frame base + "Panel", the
   // picture base + "Image" (64 x 16) and the caption base + "NamePanel".
   QFrame *AddButton(int index, const QString &base, const QString &caption, const QString &kind, int tag);
+  // A second picture named `name` under the first one of `button`, pressed like the rest of it; the
+  // button shows whichever of its pictures the caller leaves visible.
+  QLabel *AddImage(QFrame *button, const QString &name);
 
 private:
   QFrame *panel_;

@@ -71,5 +71,13 @@ TEST(StripSweep, TheCommandDependsOnTheHeadType) {
   EXPECT_EQ(StripSweepCommand('A', true, 0), std::string("$TVRH\x00\x80", 7));
 }
 
+// Only a half-speed sweep of a head without the reporting sweep lowers the speed limit first.
+TEST(StripSweep, AHalfSpeedPlainSweepLowersTheSpeedLimitFirst) {
+  EXPECT_EQ(StripSweepSpeedCommand('M', true, 65), std::string("$XSLmt\x41", 7));
+  EXPECT_EQ(StripSweepSpeedCommand('S', true, 0x1C8), std::string("$XSLmt\xC8", 7));
+  EXPECT_EQ(StripSweepSpeedCommand('M', false, 65), std::nullopt);
+  EXPECT_EQ(StripSweepSpeedCommand('A', true, 65), std::nullopt);
+}
+
 } // namespace
 } // namespace calidarix

@@ -1,8 +1,11 @@
 #include "acquisition/scan_lines.h"
 #include "acquisition/scan_thread.h"
 #include "acquisition/ui/camera_acquisition.h"
+#include "head/ui/pano_scan_dialog.h"
 #include "mainwindow/ini_settings.h"
+#include "mainwindow/ui/info_form.h"
 #include "tests/acquisition/ui/live_window_fixture.h"
+#include "tests/head/ui/live_head_window_fixture.h"
 #include "tests/support/key_events.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -12,6 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -104,6 +110,58 @@ TEST_F(AcquisitionCommands, SaveAsOfTheLivePictureNamesTheCameraInUse) {
   TDTV read;
   ASSERT_TRUE(read.LoadDTV(target, 1).ok);
   EXPECT_EQ(read.FHeader.ModelHigh * 100 + read.FHeader.ModelLow, 4711);
+}
+
+// The comment dialog and Save As of a save with a comment hold the scan: the file gets the picture that
+// was shown when F2 was pressed, however long the dialogs stay open, and the scan goes on afterwards.
+TEST_F(AcquisitionCommands, SaveWithACommentKeepsThePictureShownWhenF2WasPressed) {
+  TCalidarix &w = Open();
+  sim::LanCameraConfig config;
+  // A warm disc that moves from frame to frame, so that no two frames look alike.
+  config.pixel = [](int x, int y, int frame) {
+    const double dx = x - 40 - (frame * 13) % 240;
+    const double dy = (y - 8) * 10.0;
+    return static_cast<std::uint16_t>(2800 + x * 3 + (dx * dx + dy * dy < 30.0 * 30.0 ? 1500 : 0));
+  };
+  TScan &scan = Start(config);
+  ASSERT_TRUE(WaitForShownFrames(2));
+  w.isSaveByF2 = true;
+  const QString target = test::QPath(driveDir.file("commented.dtv"));
+  dialogs->SaveAnswers.push_back(SaveDialogAnswer{target});
+
+  bool dialogOpen = false;
+  bool suspended = false;
+  int postedWhileOpen = -1;
+  int shownWhileOpen = -1;
+  QTimer::singleShot(0, [&] {
+    dialogOpen = InfoForm && InfoForm->isVisible();
+    const int posted = scan.FramesPosted.load();
+    const int shown = w.FAcquisition.FramesShown;
+    // Long enough for several frames of a running scan.
+    WaitUntil([&] { return scan.FramesPosted.load() >= posted + 3; }, 1500);
+    suspended = scan.Suspended();
+    postedWhileOpen = scan.FramesPosted.load() - posted;
+    shownWhileOpen = w.FAcquisition.FramesShown - shown;
+    if (InfoForm)
+      QTest::mouseClick(InfoForm->OkBtn, Qt::LeftButton);
+  });
+  const std::vector<std::uint16_t> shownAtF2 = CurrentDTV->FRaw;
+  const float offsetAtF2 = CurrentDTV->FHeader.Offset;
+  test::PressKeyWithCode(w, Qt::Key_F2, 60);
+
+  EXPECT_TRUE(dialogOpen);
+  EXPECT_TRUE(suspended);
+  // The frame the thread was receiving may still be handed over; nothing after it.
+  EXPECT_LE(postedWhileOpen, 1);
+  EXPECT_EQ(shownWhileOpen, 0);
+  TDTV saved;
+  ASSERT_TRUE(saved.LoadDTV(target, 1).ok) << w.FStatusNotice.toStdString();
+  EXPECT_TRUE(saved.FRaw == shownAtF2);
+  EXPECT_EQ(saved.FHeader.Offset, offsetAtF2);
+  // The scan goes on.
+  EXPECT_FALSE(scan.Suspended());
+  EXPECT_TRUE(WaitForShownFrames(2));
+  EXPECT_TRUE(w.FBusyJob.isEmpty());
 }
 
 TEST_F(AcquisitionCommands, ScanProgressiveDrawsAReceivedLineOverTheImage) {
@@ -268,6 +326,78 @@ TEST_F(AcquisitionCommands, FilmPlaybackWrapsAround) {
   w.FKeys.FPlayForward = false;
   w.FilmTimerTimer();
   EXPECT_EQ(CurrentDTV->FFrameIndex, 9);
+}
+
+// The head's panels of the scan tool panel, clicked as a user does, with the camera running and the
+// simulated head on a pseudo-terminal.
+class ScanToolHeadPanels : public test::LiveHeadWindow {
+protected:
+  void SetUp() override {
+    LiveHeadWindow::SetUp();
+    PanoScanDialog = &dialog;
+  }
+  void TearDown() override {
+    PanoScanDialog = nullptr;
+    LiveHeadWindow::TearDown();
+  }
+  QWidget *Part(const char *name) { return window->ScanToolPanel->findChild<QWidget *>(name); }
+
+  TPanoScanDialog dialog;
+};
+
+TEST_F(ScanToolHeadPanels, StripAndPanoRunTheHeadsCommands) {
+  TCalidarix &w = Open();
+  Start({});
+  ASSERT_TRUE(WaitForShownFrames(1));
+  int panoDialogs = 0;
+  w.FPanoSequence.FRunPanoDialog = [&panoDialogs] {
+    ++panoDialogs;
+    return false;
+  };
+  QWidget *strip = Part("StripPanel");
+  auto *panoImage = qobject_cast<QLabel *>(Part("PanoImage"));
+  auto *searchImage = qobject_cast<QLabel *>(Part("SearchHeadImage"));
+  auto *stripName = qobject_cast<QLabel *>(Part("StripNamePanel"));
+  auto *panoName = qobject_cast<QLabel *>(Part("PanoNamePanel"));
+  ASSERT_TRUE(strip && panoImage && searchImage && stripName && panoName);
+  EXPECT_EQ(stripName->text(), "Strip (S)");
+  EXPECT_EQ(panoName->text(), "Pano (P)");
+  EXPECT_FALSE(panoImage->pixmap().isNull());
+  EXPECT_FALSE(searchImage->pixmap().isNull());
+  EXPECT_NE(panoImage->pixmap().toImage(), searchImage->pixmap().toImage());
+
+  // No head linked yet (it did not answer the search at start-up): no strip, and the panorama's panel
+  // shows the search, which finds the head and goes on to the panorama.
+  head->SetFaults({.silence = true});
+  w.ScanforPanHead1Click();
+  head->SetFaults({});
+  w.OptionsPanelClick();
+  ASSERT_TRUE(w.ScanToolPanel->isVisible());
+  EXPECT_FALSE(strip->isVisible());
+  EXPECT_FALSE(panoImage->isVisible());
+  ASSERT_TRUE(searchImage->isVisible());
+  QTest::mouseClick(searchImage, Qt::LeftButton);
+  EXPECT_EQ(panoDialogs, 1) << w.FStatusNotice.toStdString();
+  EXPECT_FALSE(w.ScanToolPanel->isVisible());
+
+  // The head linked: both panels, the panorama with its own picture.
+  w.OptionsPanelClick();
+  EXPECT_TRUE(strip->isVisible());
+  ASSERT_TRUE(panoImage->isVisible());
+  EXPECT_FALSE(searchImage->isVisible());
+  QTest::mouseClick(panoImage, Qt::LeftButton);
+  EXPECT_EQ(panoDialogs, 2) << w.FStatusNotice.toStdString();
+  EXPECT_FALSE(w.ScanToolPanel->isVisible());
+
+  // "Strip (S)" is the strip command: for a camera whose line rate is not known yet it says why it
+  // does not start.
+  w.OptionsPanelClick();
+  ASSERT_TRUE(stripName->isVisible());
+  ScanUnit.LineRate = 0.0;
+  QTest::mouseClick(stripName, Qt::LeftButton);
+  EXPECT_TRUE(w.FStatusNotice.startsWith("Start Strip refused")) << w.FStatusNotice.toStdString();
+  EXPECT_FALSE(w.ScanToolPanel->isVisible());
+  EXPECT_FALSE(ScanRequests.StripScanning.Get());
 }
 
 TEST(CameraIniSettings, ReachTheCameraState) {

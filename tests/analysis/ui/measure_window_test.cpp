@@ -21,6 +21,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -304,6 +308,39 @@ TEST_F(MeasureWindow, EmissivityOfTheDemoImageKeepsItsData) {
   EXPECT_EQ(CurrentDTV->FAmbientTemp, 20.0);
   EXPECT_EQ(CurrentDTV->FRaw.size(), raw.size());
   EXPECT_TRUE(w.FMeasure.FEmissivityText.startsWith("E:0.90"));
+}
+
+// The skew bar under the image is there only while the dual-scan decoding is on; moved, it sets the
+// sub-row position of the decoded rows.
+TEST_F(MeasureWindow, TheSkewBarComesWithTheDualScanDecoding) {
+  TCalidarix &w = Start();
+  auto *bar = w.findChild<QScrollBar *>("FilmScrollBar");
+  QAction *decode = w.findChild<QAction *>("DecodeDualScan");
+  ASSERT_TRUE(bar && decode);
+  EXPECT_TRUE(bar->isHidden());
+  EXPECT_EQ(bar->value(), 25);
+  decode->trigger();
+  ASSERT_TRUE(decode->isChecked());
+  EXPECT_TRUE(bar->isVisible());
+  // A click on the bar's right arrow moves it one step.
+  QStyleOptionSlider arrows;
+  arrows.initFrom(bar);
+  arrows.orientation = bar->orientation();
+  arrows.minimum = bar->minimum();
+  arrows.maximum = bar->maximum();
+  arrows.sliderPosition = bar->sliderPosition();
+  arrows.sliderValue = bar->value();
+  arrows.singleStep = bar->singleStep();
+  arrows.pageStep = bar->pageStep();
+  const QRect right =
+      bar->style()->subControlRect(QStyle::CC_ScrollBar, &arrows, QStyle::SC_ScrollBarAddLine, bar);
+  ASSERT_FALSE(right.isEmpty());
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, right.center());
+  EXPECT_EQ(bar->value(), 26);
+  EXPECT_DOUBLE_EQ(CurrentDTV->FSkewOffset, 0.26);
+  EXPECT_DOUBLE_EQ(CurrentDTV->FSkewSlope, (1.0 - 2.0 * 0.26) / (CurrentDTV->Width() - 1));
+  decode->trigger();
+  EXPECT_TRUE(bar->isHidden());
 }
 
 TEST_F(MeasureWindow, CopiesGoToTheClipboardAsText) {

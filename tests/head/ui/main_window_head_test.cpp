@@ -21,6 +21,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,6 +56,32 @@ protected:
   }
   QAction *Item(const char *name) { return window->findChild<QAction *>(name); }
   QString Log() const { return logger ? logger->Lines().join('\n') : QString(); }
+
+  // The head's commands for the head step that starts a strip's sweep down to -250, with "HalfSpeedStrip"
+  // checked as `half`: the sweep and any speed limit sent with it.
+  std::vector<std::string> SweepCommands(TCalidarix &w, bool half) {
+    QAction *item = Item("isHalfSpeedStrip");
+    if (!item) {
+      ADD_FAILURE() << "no HalfSpeedStrip item";
+      return {};
+    }
+    if (item->isChecked() != half)
+      item->trigger();
+    w.FIniSettings.Head.StripDown = -250;
+    w.FIniSettings.Head.StripLoSpeed = 65;
+    ScanRequests.StripScanning.Set(true);
+    w.FHeadState.StripStep = 2;
+    head->ClearCommands();
+    Message step{WM_HEADSTEP, 0, 0, 0};
+    w.WndProc(step);
+    EXPECT_TRUE(head->WaitForCommand("$TV", 1000));
+    ScanRequests.StripScanning.Set(false);
+    std::vector<std::string> sent;
+    for (const std::string &command : head->Commands())
+      if (command.rfind("$TV", 0) == 0 || command.rfind("$XSLmt", 0) == 0)
+        sent.push_back(command);
+    return sent;
+  }
 
   test::ScopedEnv network{"CALIDARIX_NETWORK", "loopback"};
   test::PtyHead pty;
@@ -291,6 +319,34 @@ TEST_F(MainWindowHead, TheHeadStepDrivesTheStripSweepAndTheRestitchAsksForAFolde
   w.WndProc(restitch);
   EXPECT_EQ(asked, 1);
   EXPECT_FALSE(w.FHeadState.RestitchPending);
+}
+
+// "HalfSpeedStrip" (Panorama menu) slows the strip's sweep: a head of type 'M' has its speed limit
+// lowered to StripLoSpeed before the plain target; an older head of type 'A' takes its own half-speed
+// sweep instead of the full-speed one.
+TEST_F(MainWindowHead, TheHalfSpeedStripItemSlowsTheSweep) {
+  TCalidarix &w = StartConnected();
+  ASSERT_TRUE(w.HeadConnected);
+  QAction *item = Item("isHalfSpeedStrip");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text(), "HalfSpeedStrip");
+  EXPECT_TRUE(item->isCheckable());
+  EXPECT_FALSE(item->isChecked());
+  const std::string down("\x06\x7F", 2); // -250 + 0x8000, low byte first
+  EXPECT_EQ(SweepCommands(w, false), (std::vector<std::string>{"$TVer" + down}));
+  EXPECT_EQ(SweepCommands(w, true), (std::vector<std::string>{std::string("$XSLmt\x41", 7), "$TVer" + down}));
+}
+
+TEST_F(MainWindowHead, TheHalfSpeedStripOfAnOlderHeadIsItsReportingSweepAtHalfSpeed) {
+  pty.Stop();
+  ASSERT_TRUE(pty.Start(100, 'A'));
+  head = pty.head.get();
+  TCalidarix &w = StartConnected();
+  ASSERT_TRUE(w.HeadConnected);
+  ASSERT_EQ(QorHead->FQorType, 'A');
+  const std::string down("\x06\x7F", 2);
+  EXPECT_EQ(SweepCommands(w, false), (std::vector<std::string>{"$TVRn" + down}));
+  EXPECT_EQ(SweepCommands(w, true), (std::vector<std::string>{"$TVRH" + down}));
 }
 
 TEST_F(MainWindowHead, TheUpDownTestRunsUntilChosenAgain) {

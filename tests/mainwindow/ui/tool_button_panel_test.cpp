@@ -5,6 +5,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStringList>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -53,6 +55,26 @@ TEST(ToolButtonPanel, EveryPartOfAButtonPressesIt) {
                         &rowSpan, &columnSpan);
   EXPECT_EQ(row, 1);
   EXPECT_EQ(column, 1);
+}
+
+// A button's second picture sits under its first and presses the button like the rest of it.
+TEST(ToolButtonPanel, ASecondPictureIsPartOfItsButton) {
+  QWidget parent;
+  QStringList pressed;
+  TToolButtonPanel tools(&parent, QStringLiteral("TestToolPanel"), [&](QObject *part, const QString &kind) {
+    pressed << kind + QString::number(part->property("Tag").toInt());
+  });
+  QFrame *button = tools.AddButton(2, QStringLiteral("B"), QStringLiteral("Button"), QStringLiteral("k"), 7);
+  QLabel *second = tools.AddImage(button, QStringLiteral("OtherImage"));
+  ASSERT_EQ(button->findChild<QLabel *>("OtherImage"), second);
+  EXPECT_EQ(second->size(), QSize(64, 16));
+  Press(second);
+  EXPECT_EQ(pressed, QStringList{"k7"});
+  auto *column = qobject_cast<QVBoxLayout *>(button->layout());
+  ASSERT_NE(column, nullptr);
+  EXPECT_EQ(column->indexOf(button->findChild<QWidget *>("BImage")), 0);
+  EXPECT_EQ(column->indexOf(second), 1);
+  EXPECT_EQ(column->indexOf(button->findChild<QWidget *>("BNamePanel")), 2);
 }
 
 } // namespace
