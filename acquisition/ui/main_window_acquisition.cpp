@@ -9,6 +9,7 @@
 
 #include "acquisition/camera_commands.h"
 #include "acquisition/camera_log.h"
+#include "acquisition/camera_settings.h"
 #include "acquisition/camera_state.h"
 #include "acquisition/film_finish.h"
 #include "acquisition/frame_grabbers.h"
@@ -376,7 +377,7 @@ void TCalidarix::RequestRangeKey(std::uint8_t range, const QString &key) {
     ScanOnlyNotice(key);
     return;
   }
-  ScanRequests.PendingRange.Set(range);
+  RequestCalibrationRange(ScanRequests, ScanUnit, range);
 }
 
 void TCalidarix::Alt1Execute() {
