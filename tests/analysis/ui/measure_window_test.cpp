@@ -20,12 +20,75 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace calidarix {
 namespace {
+
+// A paint device that keeps the texts drawn on it and draws nothing.
+class TextRecorder : public QPaintDevice {
+public:
+  explicit TextRecorder(QSize size) : size_(size) {}
+  QPaintEngine *paintEngine() const override { return &engine_; }
+  QStringList Texts() const { return engine_.texts; }
+
+protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+    case PdmWidth:
+      return size_.width();
+    case PdmHeight:
+      return size_.height();
+    case PdmWidthMM:
+      return size_.width() * 254 / 960;
+    case PdmHeightMM:
+      return size_.height() * 254 / 960;
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY:
+      return 96;
+    case PdmDepth:
+      return 32;
+    case PdmNumColors:
+      return std::numeric_limits<int>::max();
+    case PdmDevicePixelRatio:
+      return 1;
+    case PdmDevicePixelRatioScaled:
+      return static_cast<int>(devicePixelRatioFScale());
+    default:
+      return QPaintDevice::metric(metric);
+    }
+  }
+
+private:
+  class Engine : public QPaintEngine {
+  public:
+    Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    // Lines, rectangles and ellipses come here by default; the two polygon forms call each other.
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
+    void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+    Type type() const override { return QPaintEngine::User; }
+    QStringList texts;
+  };
+  mutable Engine engine_;
+  QSize size_;
+};
 
 // The window as the program starts it, measured with the real mouse events of its image box.
 class MeasureWindow : public test::RealViewWindow {
@@ -220,14 +283,29 @@ TEST_F(MeasureWindow, ThePointsCountSettingNumbersTheLabels) {
   Click(Box(180, 160), Qt::RightButton);
   ASSERT_EQ(w.FMarkers.FPoints.size(), 1u);
   ASSERT_EQ(w.FMarkers.FAreas.size(), 1u);
-  const auto pictureWith = [&](int pointsCount) {
+  const auto setPointsCount = [&](int pointsCount) {
     w.FPanels.SetupSB->click();
     EXPECT_TRUE(w.SetupPanel->isVisible());
     w.FPanels.PointsCB->setCurrentIndex(pointsCount);
     w.FPanels.SetupOkBtn->click();
     EXPECT_FALSE(w.SetupPanel->isVisible()) << "the panel took its values";
+  };
+  const auto pictureWith = [&](int pointsCount) {
+    setPointsCount(pointsCount);
     w.ImagePB->repaint();
     return w.ImagePB->Picture.copy();
+  };
+  // The texts the image box draws, in the order they are drawn.
+  const auto textsWith = [&](int pointsCount) {
+    setPointsCount(pointsCount);
+    TextRecorder recorder(w.ImagePB->size());
+    QPainter painter(&recorder);
+    w.ImagePBPaintTo(painter, TRect{0, 0, w.ImagePB->width(), w.ImagePB->height()}, false);
+    painter.end();
+    return recorder.Texts();
+  };
+  const auto anyStartsWith = [](const QStringList &texts, const QString &start) {
+    return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.startsWith(start); });
   };
   const QImage plain = pictureWith(0);
   const QImage numbered = pictureWith(1);
@@ -239,6 +317,14 @@ TEST_F(MeasureWindow, ThePointsCountSettingNumbersTheLabels) {
       changed += plain.pixel(x, y) != numbered.pixel(x, y);
   EXPECT_GT(changed, 20) << "the labels carry their numbers";
   EXPECT_EQ(pictureWith(0), plain) << "and lose them again when the setting is off";
+
+  const QStringList numberedTexts = textsWith(1);
+  EXPECT_TRUE(anyStartsWith(numberedTexts, "T1:")) << numberedTexts.join(" | ").toStdString();
+  EXPECT_TRUE(anyStartsWith(numberedTexts, "Avg1:")) << numberedTexts.join(" | ").toStdString();
+  const QStringList plainTexts = textsWith(0);
+  EXPECT_TRUE(anyStartsWith(plainTexts, "Avg:")) << plainTexts.join(" | ").toStdString();
+  EXPECT_FALSE(anyStartsWith(plainTexts, "T1:")) << plainTexts.join(" | ").toStdString();
+  EXPECT_FALSE(anyStartsWith(plainTexts, "Avg1:")) << plainTexts.join(" | ").toStdString();
 }
 
 TEST_F(MeasureWindow, MeasurementButtonsOpenTheirMenusAndCopy) {
