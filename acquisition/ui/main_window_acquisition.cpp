@@ -432,7 +432,7 @@ void TCalidarix::SumPanelClick() {
     return;
   }
   const QString caption = FLanguage == 1 ? QStringLiteral("Суммация:") : QStringLiteral("Sum Count:");
-  OpenValuePanel(4, caption, QString::fromStdString(FixedText(dtv.SumCount, 2)));
+  OpenValuePanel(4, caption, QString::fromStdString(FixedTextWithPrecision(dtv.SumCount, 2, 7)));
 }
 
 void TCalidarix::LaserPanelClick() {

@@ -142,7 +142,7 @@ void TCalidarix::RotateKey(double degrees) {
 }
 
 void TCalidarix::ValueEntryKey(int tag) {
-  const auto number = [](double v) { return QString::fromStdString(FixedText(v, 2)); };
+  const auto number = [](double v) { return QString::fromStdString(FixedTextWithPrecision(v, 2, 7)); };
   switch (tag) {
   case 1:
     return OpenValuePanel(1, QStringLiteral("Fixed Level"), number(FixedLevel));

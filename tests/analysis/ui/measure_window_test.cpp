@@ -4,6 +4,7 @@
 #include "analysis/markers.h"
 #include "analysis/region_statistics.h"
 #include "tests/mainwindow/ui/real_view_fixture.h"
+#include "tests/support/key_events.h"
 #include "tests/support/test_support.h"
 #include "tests/support/thermogram_fixture.h"
 #include "thermogram/image_layout.h"
@@ -27,6 +28,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <linux/input-event-codes.h>
 
 #include <algorithm>
 #include <limits>
@@ -374,6 +377,39 @@ TEST_F(MeasureWindow, ValuePanelActsOnceAndFallsBackToItsOpeningValue) {
   w.FixedLevelOKBtnClick();
   EXPECT_FALSE(CurrentDTV->FSumming);
   EXPECT_TRUE(w.FStatusNotice.contains("Sum count"));
+}
+
+// The entry panels of the keys and of the Sum button open with their value in fixed notation, two
+// decimals within seven significant digits.
+TEST_F(MeasureWindow, EntryPanelsOpenWithTwoDecimalsWithinSevenDigits) {
+  TCalidarix &w = Start();
+  const auto escape = [&] {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w.FixedLevelEdit, &key);
+    EXPECT_TRUE(w.FixedLevelPanel->isHidden());
+  };
+  const std::pair<double, const char *> cases[] = {
+      {2.5, "2.50"}, {123456.789, "123456.80"}, {12345678.0, "1.234568E7"}};
+  for (auto [value, text] : cases) {
+    SCOPED_TRACE(text);
+    FixedLevel = value;
+    test::PressKeyWithCode(w, Qt::Key_Y, KEY_Y, Qt::AltModifier);
+    EXPECT_EQ(w.FixedLevelLabel->text(), "Fixed Level");
+    EXPECT_EQ(w.FixedLevelEdit->text().toStdString(), text);
+    escape();
+    test::PressKeyWithCode(w, Qt::Key_Y, KEY_Y);
+    EXPECT_EQ(w.FixedLevelLabel->text(), "Time Delta");
+    EXPECT_EQ(w.FixedLevelEdit->text().toStdString(), text);
+    escape();
+  }
+  CurrentDTV->SumCount = 12345678;
+  auto *sum = w.findChild<QWidget *>("SumPanel");
+  ASSERT_NE(sum, nullptr);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), sum->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(sum, &press);
+  EXPECT_EQ(w.FixedLevelLabel->text(), "Sum Count:");
+  EXPECT_EQ(w.FixedLevelEdit->text().toStdString(), "1.234568E7");
 }
 
 TEST_F(MeasureWindow, EmissivityOfTheDemoImageKeepsItsData) {
