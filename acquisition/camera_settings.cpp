@@ -96,6 +96,11 @@ void MergeCameraSettings(TScanUnit &thread, const TScanUnit &published, const TS
       thread, published, base);
 }
 
+void RequestCalibrationRange(TScanRequests &requests, const TScanUnit &window, std::uint8_t range) {
+  requests.CameraSettings.Publish(window);
+  requests.PendingRange.Set(range);
+}
+
 void TCameraSettingsChannel::Publish(const TScanUnit &unit) {
   const std::lock_guard lock(mutex_);
   if (latest_ && SameCameraSettings(*latest_, unit))

@@ -149,7 +149,7 @@ std::vector<TOverlayText> LiveOverlayTexts(const TOverlayInput &in) {
 QString BlindLabelText(bool blindCorrectionOn, float blindTemperature, std::uint16_t blindSignal,
                        std::uint16_t blindSignalShown) {
   if (blindCorrectionOn)
-    return QString::fromStdString(FixedText(blindTemperature, 2));
+    return QString::fromStdString(FixedTextWithPrecision(blindTemperature, 2, 7));
   return QStringLiteral("%1 / %2").arg(blindSignal).arg(blindSignalShown);
 }
 

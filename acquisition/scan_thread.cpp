@@ -34,7 +34,9 @@ TScan::TScan(Poster post, TScanRequests &requests, const TScanUnit &unit)
   FUnit.ScanPriority = 0;
   requests_.ScanRunning.Set(false);
   requests_.BlindCorrectionOn.Set(true);
-  // What the window publishes from now on is compared with the settings the thread starts from.
+  // What the window publishes from now on is compared with the settings the thread starts from. The
+  // last publication to an earlier thread is forgotten: a value equal to it may still be news here.
+  requests_.CameraSettings.Clear();
   auto taken = std::make_shared<TScanUnit>();
   CopyCameraSettings(*taken, unit);
   settingsTaken_ = std::move(taken);

@@ -2,8 +2,6 @@
 
 #include "platform/numbers.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -15,29 +13,6 @@ QString Text(const std::string &text) {
   return QString::fromStdString(text);
 }
 
-// v with `digits` significant digits in exponent notation: mantissa without trailing zeros, "E" and
-// the exponent without a plus sign or leading zeros.
-std::string ExponentText(double v, int digits, char decimalSeparator) {
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, digits - 1);
-  std::string sci(buf, res.ptr);
-  const std::size_t e = sci.find('e');
-  std::string mantissa = sci.substr(0, e);
-  if (mantissa.find('.') != std::string::npos) {
-    while (mantissa.back() == '0')
-      mantissa.pop_back();
-    if (mantissa.back() == '.')
-      mantissa.pop_back();
-  }
-  std::replace(mantissa.begin(), mantissa.end(), '.', decimalSeparator);
-  int exponent = 0;
-  const char *first = sci.data() + e + 1;
-  if (*first == '+')
-    ++first;
-  std::from_chars(first, sci.data() + sci.size(), exponent);
-  return mantissa + "E" + std::to_string(exponent);
-}
-
 } // namespace
 
 QString ShortText(double v) {
@@ -45,9 +20,7 @@ QString ShortText(double v) {
 }
 
 QString FixedPrecisionText(double v, int decimals, int precision, char decimalSeparator) {
-  if (std::isfinite(v) && std::fabs(v) >= std::pow(10.0, precision))
-    return Text(ExponentText(v, precision, decimalSeparator));
-  return Text(calidarix::FixedText(RoundToSignificant(v, precision), decimals, decimalSeparator));
+  return Text(FixedTextWithPrecision(v, decimals, precision, decimalSeparator));
 }
 
 QString Fixed2(double v, char decimalSeparator) {

@@ -343,10 +343,10 @@ bool tQor::CloseUdp() {
 
 bool tQor::UdpSend(const std::uint8_t *data, int count) {
   const bool sent = FUdpOpen && count >= 0 && SendDatagram(data, static_cast<std::size_t>(count));
-  if (!sent) {
+  // A socket that failed to send is closed; the link decides what comes next (SendCommand closes it,
+  // and a reconnect asks the head who it is from a new socket).
+  if (!sent)
     CloseUdp();
-    OpenUdp();
-  }
   return sent;
 }
 

@@ -55,6 +55,7 @@ public:
   QString RxFrameText() const;
   bool OpenUdp();
   bool CloseUdp();
+  // Sends one frame as one datagram; a send that fails closes the socket and gives false.
   bool UdpSend(const std::uint8_t *data, int count);
   // Delivers up to count bytes of the head's datagrams into dest: bytes left in the last datagram
   // first, else the next datagram within timeoutMs. A datagram is never read past its end, so a short

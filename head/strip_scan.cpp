@@ -229,7 +229,7 @@ private:
                           got = true;
                         }
                       }),
-                  QStringLiteral("'%1' reply of the head").arg(QLatin1Char(type)), s_.ReplyMs, true);
+                  QStringLiteral("the '%1' reply of the head").arg(QLatin1Char(type)), s_.ReplyMs, true);
   }
 
   // Ends the sequence unless the wait reached its goal. The head is stopped when the wait timed out, or
@@ -248,7 +248,7 @@ private:
       break;
     default:
       out_.End = TStripEnd::TimedOut;
-      out_.Message = QStringLiteral("Strip stopped: no %1 within %2 ms").arg(what).arg(limitMs);
+      out_.Message = QStringLiteral("Strip stopped after waiting %1 ms for %2").arg(limitMs).arg(what);
       break;
     }
     a_.SetScanning(false);

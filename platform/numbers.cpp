@@ -35,6 +35,29 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// v with `digits` significant digits in exponent notation: mantissa without trailing zeros, "E" and
+// the exponent without a plus sign or leading zeros.
+std::string ExponentText(double v, int digits, char decimalSeparator) {
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, digits - 1);
+  std::string sci(buf, res.ptr);
+  const std::size_t e = sci.find('e');
+  std::string mantissa = sci.substr(0, e);
+  if (mantissa.find('.') != std::string::npos) {
+    while (mantissa.back() == '0')
+      mantissa.pop_back();
+    if (mantissa.back() == '.')
+      mantissa.pop_back();
+  }
+  std::replace(mantissa.begin(), mantissa.end(), '.', decimalSeparator);
+  int exponent = 0;
+  const char *first = sci.data() + e + 1;
+  if (*first == '+')
+    ++first;
+  std::from_chars(first, sci.data() + sci.size(), exponent);
+  return mantissa + "E" + std::to_string(exponent);
+}
+
 } // namespace
 
 std::string FloatToText(double v, char decimalSeparator) {
@@ -111,6 +134,13 @@ double RoundToSignificant(double v, int digits) {
   double rounded = v;
   std::from_chars(buf, printed.ptr, rounded);
   return rounded;
+}
+
+std::string FixedTextWithPrecision(double v, int decimals, int precision, char decimalSeparator) {
+  precision = std::clamp(precision, 1, 17);
+  if (std::isfinite(v) && std::fabs(v) >= std::pow(10.0, precision))
+    return ExponentText(v, precision, decimalSeparator);
+  return FixedText(RoundToSignificant(v, precision), decimals, decimalSeparator);
 }
 
 std::string FixedTextInWidth(double v, int maxDecimals, int width, char decimalSeparator) {

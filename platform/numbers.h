@@ -85,6 +85,13 @@ std::string Cut5(std::string_view text);
 // 1234567.891 to seven digits is 1234568. Zero, NaN and infinities pass unchanged.
 double RoundToSignificant(double v, int digits);
 
+// Fixed notation within a precision, as the labels and the entry panels write their values: v rounded
+// to `precision` significant digits (1 .. 17, clamped), then written with exactly `decimals` decimals
+// (1234567.891 with 2 decimals and precision 7 is "1234568.00"); a value with more than `precision`
+// digits before the point is written in exponent notation with `precision` significant digits
+// ("1.234568E7"). NaN and infinities give "NAN", "INF" and "-INF".
+std::string FixedTextWithPrecision(double v, int decimals, int precision, char decimalSeparator = '.');
+
 // A number on a label of `width` characters: fixed notation with at most `maxDecimals` decimals, as
 // many as fit, the value rounded half-to-even to the decimals shown (83.4274 with 2 decimals in 5
 // characters is "83.43", 123.456 is "123.5", 99.996 is "100.0"). A whole part wider than the label is

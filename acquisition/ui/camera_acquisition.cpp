@@ -1,5 +1,6 @@
 #include "acquisition/ui/camera_acquisition.h"
 
+#include "acquisition/camera_settings.h"
 #include "acquisition/camera_state.h"
 #include "acquisition/scan_thread.h"
 #include "acquisition/signal_model.h"
@@ -119,7 +120,7 @@ double TCameraAcquisition::CameraTemperature() const {
 ServiceStatus TCameraAcquisition::RequestRange(int range) {
   if (range < 0 || range > 2)
     return ServiceStatus::Failed;
-  ScanRequests.PendingRange.Set(static_cast<std::uint8_t>(range));
+  RequestCalibrationRange(ScanRequests, ScanUnit, static_cast<std::uint8_t>(range));
   return ServiceStatus::Done;
 }
 

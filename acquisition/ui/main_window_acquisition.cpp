@@ -9,6 +9,7 @@
 
 #include "acquisition/camera_commands.h"
 #include "acquisition/camera_log.h"
+#include "acquisition/camera_settings.h"
 #include "acquisition/camera_state.h"
 #include "acquisition/film_finish.h"
 #include "acquisition/frame_grabbers.h"
@@ -429,7 +430,7 @@ void TCalidarix::RequestRangeKey(std::uint8_t range, const QString &key) {
     ScanOnlyNotice(key);
     return;
   }
-  ScanRequests.PendingRange.Set(range);
+  RequestCalibrationRange(ScanRequests, ScanUnit, range);
 }
 
 void TCalidarix::Alt1Execute() {
@@ -484,7 +485,7 @@ void TCalidarix::SumPanelClick() {
     return;
   }
   const QString caption = FLanguage == 1 ? QStringLiteral("Суммация:") : QStringLiteral("Sum Count:");
-  OpenValuePanel(4, caption, QString::fromStdString(FixedText(dtv.SumCount, 2)));
+  OpenValuePanel(4, caption, QString::fromStdString(FixedTextWithPrecision(dtv.SumCount, 2, 7)));
 }
 
 void TCalidarix::LaserPanelClick() {

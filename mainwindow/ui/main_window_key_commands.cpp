@@ -3,6 +3,7 @@
 // of a live scan, row alignment, film frames, photo and video), the aspect keys, the scan-set swap, the
 // fixed scan line and the context-menu key.
 
+#include "acquisition/camera_settings.h"
 #include "acquisition/camera_state.h"
 #include "head/head_frame.h"
 #include "head/head_globals.h"
@@ -141,7 +142,7 @@ void TCalidarix::RotateKey(double degrees) {
 }
 
 void TCalidarix::ValueEntryKey(int tag) {
-  const auto number = [](double v) { return QString::fromStdString(FixedText(v, 2)); };
+  const auto number = [](double v) { return QString::fromStdString(FixedTextWithPrecision(v, 2, 7)); };
   switch (tag) {
   case 1:
     return OpenValuePanel(1, QStringLiteral("Fixed Level"), number(FixedLevel));
@@ -385,7 +386,7 @@ void TCalidarix::FixedLineFromMouseKey() {
 
 void TCalidarix::CalibrationBandKey(int band) {
   ScanUnit.CalibrationBand = static_cast<std::uint8_t>(band);
-  ScanRequests.PendingRange.Set(ScanUnit.CalibrationRange);
+  RequestCalibrationRange(ScanRequests, ScanUnit, ScanUnit.CalibrationRange);
   VideoPanel->hide();
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace calidarix {
 namespace {
 
@@ -111,8 +113,15 @@ TEST(FrameArrival, OverlayTextsOfTheLiveImage) {
   EXPECT_EQ(texts, (QStringList{"AUTO OFF", "SUMM 3/8", "BAND 2", "SPEED 0", "LASER ON", "8-12 micron"}));
   EXPECT_EQ(LiveOverlayTexts(in)[3].X, -295);
 
-  EXPECT_EQ(BlindLabelText(true, 23.456f, 0, 0), "23.46");
   EXPECT_EQ(BlindLabelText(false, 0.0f, 2980, 3001), "2980 / 3001");
+}
+
+// The blind temperature is written fixed with two decimals within seven significant digits.
+TEST(FrameArrival, BlindLabelHasTwoDecimalsWithinSevenDigits) {
+  const std::pair<float, const char *> cases[] = {
+      {23.456f, "23.46"}, {-5.0f, "-5.00"}, {123456.79f, "123456.80"}, {12345678.0f, "1.234568E7"}};
+  for (auto [temperature, text] : cases)
+    EXPECT_EQ(BlindLabelText(true, temperature, 0, 0).toStdString(), text) << temperature;
 }
 
 TEST(FrameArrival, TelemetryAndTemperatureStamp) {

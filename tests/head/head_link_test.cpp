@@ -8,8 +8,10 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <memory>
 #include <stdlib.h>
 #include <thread>
+#include <unistd.h>
 
 namespace calidarix {
 namespace {
@@ -244,6 +246,44 @@ TEST_F(HeadLink, AFailedUdpSocketIsReopenedAndTheHeadAskedAgain) {
   EXPECT_TRUE(link->FUdpOpen);
   EXPECT_TRUE(Received(*head, "$WRUman"));
   // The new socket carries the link on.
+  head->SetCounters(12, 34);
+  link->RequestCounters(false);
+  EXPECT_TRUE(QorCountersComplete);
+  EXPECT_EQ(link->FVerCounter, 34);
+}
+
+// A command that cannot be sent takes the network link down at once: no socket is opened only to be
+// closed again. Connecting afresh brings the link back.
+TEST_F(HeadLink, AFailedUdpSendTakesTheLinkDownWithoutOpeningAnotherSocket) {
+  StartHead('M', /*udp=*/true);
+  struct CountedSockets : tQor {
+    int opened = 0;
+    bool OpenSocket() override {
+      ++opened;
+      return tQor::OpenSocket();
+    }
+  };
+  auto counted = std::make_unique<CountedSockets>();
+  CountedSockets &sockets = *counted;
+  link = std::move(counted);
+  link->FProcessMessages = [] {};
+  link->FUdpReadMs = 250;
+  ASSERT_TRUE(link->Connect());
+  ASSERT_TRUE(link->FUseUdp);
+  Settle();
+  const int opened = sockets.opened;
+  // The socket's descriptor now names something that is no socket: every send on it fails.
+  const int notASocket = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(notASocket, 0);
+  ASSERT_GE(::dup2(notASocket, link->FSocket), 0);
+  ::close(notASocket);
+  link->SendCommand(QorCmdRequestStatus, true);
+  EXPECT_FALSE(link->FConnected);
+  EXPECT_FALSE(link->FUdpOpen);
+  EXPECT_EQ(link->FSocket, -1);
+  EXPECT_EQ(sockets.opened, opened);
+
+  ASSERT_TRUE(link->Connect());
   head->SetCounters(12, 34);
   link->RequestCounters(false);
   EXPECT_TRUE(QorCountersComplete);

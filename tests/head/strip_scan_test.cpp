@@ -325,9 +325,10 @@ TEST(StripSequence, EveryWaitEndsAtItsDeadline) {
       {"the start of the sweep", [](ScriptedStrip &a) { a.stall = 4; }, false, wait},
       {"the end of the sweep", [](ScriptedStrip &a) { a.stall = 5; }, false, wait},
       {"the blind step", [](ScriptedStrip &a) { a.stall = 6; }, false, wait},
-      {"the acquisition stopping", [](ScriptedStrip &a) { a.stubbornScan = true; }, true, StripOf(true).WaitMs},
-      {"'H' reply", [](ScriptedStrip &a) { a.stallH = true; }, false, kStripReplyMs},
-      {"'V' reply", [](ScriptedStrip &a) { a.stallV = true; }, false, kStripReplyMs},
+      {"the acquisition stopping", [](ScriptedStrip &a) { a.stubbornScan = true; }, true,
+       StripOf(true).WaitMs},
+      {"the 'H' reply of the head", [](ScriptedStrip &a) { a.stallH = true; }, false, kStripReplyMs},
+      {"the 'V' reply of the head", [](ScriptedStrip &a) { a.stallV = true; }, false, kStripReplyMs},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.stage);
@@ -335,8 +336,9 @@ TEST(StripSequence, EveryWaitEndsAtItsDeadline) {
     c.stall(a);
     const TStripOutcome out = RunStripSequence(StripOf(c.udp), a);
     EXPECT_EQ(out.End, TStripEnd::TimedOut);
-    EXPECT_TRUE(out.Message.contains(QString::fromLatin1(c.stage))) << out.Message.toStdString();
-    EXPECT_TRUE(out.Message.contains(QString::number(c.limitMs))) << out.Message.toStdString();
+    EXPECT_EQ(
+        out.Message.toStdString(),
+        QStringLiteral("Strip stopped after waiting %1 ms for %2").arg(c.limitMs).arg(c.stage).toStdString());
     EXPECT_FALSE(a.scanning);
     EXPECT_GE(a.Count("Stop"), 1); // a head that may still move is stopped
     EXPECT_EQ(a.Count("$XSLmt"), 0);

@@ -136,6 +136,23 @@ TEST(RoundToSignificant, RoundsOnceOnTheExactValue) {
   EXPECT_EQ(RoundToSignificant(kInf, 7), kInf);
 }
 
+TEST(FixedTextWithPrecision, RoundsToThePrecisionThenWritesTheDecimals) {
+  struct Case {
+    double v;
+    int decimals, precision;
+    const char *text;
+  };
+  const Case cases[] = {{23.456, 2, 7, "23.46"},          {1234567.891, 2, 7, "1234568.00"},
+                        {123456.789, 2, 7, "123456.80"},  {9999999.0, 2, 7, "9999999.00"},
+                        {12345678.0, 2, 7, "1.234568E7"}, {-1e9, 2, 7, "-1E9"},
+                        {-0.001, 2, 7, "0.00"},           {0.0345, 3, 1, "0.030"}};
+  for (const Case &c : cases)
+    EXPECT_EQ(FixedTextWithPrecision(c.v, c.decimals, c.precision), c.text) << c.v;
+  EXPECT_EQ(FixedTextWithPrecision(1.5, 2, 7, ','), "1,50");
+  EXPECT_EQ(FixedTextWithPrecision(kNan, 2, 7), "NAN");
+  EXPECT_EQ(FixedTextWithPrecision(-kInf, 2, 7), "-INF");
+}
+
 // Labels round to the decimals they show, never cut: a label and a marker text of the same value
 // read the same number.
 TEST(TextInWidth, RoundsToTheDecimalsThatFit) {

@@ -116,14 +116,15 @@ std::vector<std::uint8_t> Ti4File(std::uint16_t width, std::uint16_t height, flo
 
 // Radiometric JPEG: 200 x 160 samples (64000 bytes) whose values are their indices, in a tagged
 // segment at 400; they run across the first 64 KiB block into the next one. An untagged APP1 marker
-// of the same length comes first.
+// of the same length comes first. The size fields say 200 and 160 unless given.
 constexpr std::uint32_t kJpgWidth = 200;
 constexpr std::uint32_t kJpgHeight = 160;
-std::vector<std::uint8_t> JpgFile(bool tagged = true) {
+std::vector<std::uint8_t> JpgFile(bool tagged = true, std::uint32_t widthField = kJpgWidth,
+                                  std::uint32_t heightField = kJpgHeight) {
   Bytes b;
   b.u8(0xFF).u8(0xD8).u8(0xFF).u8(0xE1).u8(0xFF).u8(0xFE).text("FLIX", 4);
-  b.zeros(376 - b.size()).u32(kJpgWidth);
-  b.zeros(388 - b.size()).u32(kJpgHeight);
+  b.zeros(376 - b.size()).u32(widthField);
+  b.zeros(388 - b.size()).u32(heightField);
   b.zeros(400 - b.size());
   b.u8(0xFF).u8(0xE1).u8(0xFF).u8(0xFE).text(tagged ? "FLIR" : "FLIP", 4);
   b.zeros(400 + 3964 - b.size());
@@ -348,6 +349,43 @@ TEST_F(ForeignFormatsTest, RadiometricJpgSkipsTheBlockHeadsAndInvertsTheTopBit) 
   const Snapshot before = Take(u);
   EXPECT_FALSE(u.LoadRadiometricJPG(Write("plain.jpg", JpgFile(false))));
   EXPECT_EQ(Take(u), before);
+}
+
+// The size is the low half of each 32-bit field, whatever a camera keeps in the upper half; a size
+// is refused only when the samples the file holds cannot fill it.
+TEST_F(ForeignFormatsTest, RadiometricJpgTakesTheLowHalfOfItsSizeFields) {
+  struct Case {
+    std::uint32_t widthField, heightField;
+    int width, height; // 0: refused
+  };
+  const Case cases[] = {
+      {0x00AB00C8, 0xFFFF00A0, 200, 160},
+      {0x80000064, 0x000100A0, 100, 160}, // fewer samples than the file holds
+      {0x000100C9, 160, 0, 0},            // 201 x 160: more than it holds
+      {200, 0x00010000, 0, 0},            // no rows
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.widthField << " x " << c.heightField);
+    TDTV t;
+    Prepare(t);
+    const Snapshot before = Take(t);
+    const IoResult result =
+        t.LoadRadiometricJPG(Write("sized.jpg", JpgFile(true, c.widthField, c.heightField)));
+    if (c.width == 0) {
+      EXPECT_FALSE(result);
+      EXPECT_TRUE(result.message.startsWith("The frame size")) << result.message.toStdString();
+      EXPECT_EQ(Take(t), before);
+      continue;
+    }
+    ASSERT_TRUE(result) << result.message.toStdString();
+    EXPECT_EQ(t.Width(), c.width);
+    EXPECT_EQ(t.Height(), c.height);
+    // The samples are their indices, row after row of the frame's own width.
+    const int last = c.width * c.height - 1;
+    for (const int i : {0, 1, c.width, last / 2, last}) {
+      EXPECT_NEAR(t.TemperatureAt(i % c.width, i / c.width), i, 0.5) << i;
+    }
+  }
 }
 
 TEST_F(ForeignFormatsTest, DatWithoutCompanionIs128Square) {

@@ -347,9 +347,7 @@ TEST_F(FrameArithmeticTest, StackingThreeFramesGivesOneTallFrameInTheFilmRange) 
   const QString film = QString::fromStdString(dir.file("film.dtv").string());
   TDTV probe;
   const IoResult readable = probe.LoadFromFile(film, 1);
-  if (!readable) {
-    GTEST_SKIP() << "film frames cannot be read here: " << readable.message.toStdString();
-  }
+  ASSERT_TRUE(readable) << "the film just written reads back: " << readable.message.toStdString();
 
   TDTV t;
   ASSERT_TRUE(t.LoadFromFile(film, 2));

@@ -24,6 +24,19 @@ constexpr std::uint64_t kBlockHead = 12;
 // A picture file is read whole; anything larger than this is not a camera picture.
 constexpr std::uint64_t kMaxFileBytes = 512ull * 1024 * 1024;
 
+// The sample bytes that the file holds from the first sample to its end, block heads left out.
+std::uint64_t SampleBytesHeld(std::uint64_t fileSize, std::uint64_t segment) {
+  std::uint64_t held = 0;
+  std::uint64_t position = segment + kFirstSample;
+  std::uint64_t blockEnd = segment + kBlockBytes;
+  while (position < fileSize) {
+    held += std::min(blockEnd, fileSize) - position;
+    position = blockEnd + kBlockHead;
+    blockEnd += kBlockBytes;
+  }
+  return held;
+}
+
 } // namespace
 
 IoResult TDTV::LoadRadiometricJPG(const QString &fileName) {
@@ -37,22 +50,24 @@ IoResult TDTV::LoadRadiometricJPG(const QString &fileName) {
   if (!width32 || !height32) {
     return IoResult::Error(QString::fromLatin1(kReadBeyondEnd));
   }
-  const std::optional<std::uint16_t> width = FrameSide(*width32);
-  const std::optional<std::uint16_t> height = FrameSide(*height32);
-  if (!width || !height) {
-    return FrameSizeError(fileName);
-  }
-
-  if (IoResult fits = CheckFrameBudget(fileName, *width, *height); !fits) {
-    return fits;
-  }
+  // The size is the low half of each field: cameras keep other values in the upper half, and the
+  // pictures they make are read by other programs all the same.
+  const auto width = static_cast<std::uint16_t>(*width32 & 0xFFFFu);
+  const auto height = static_cast<std::uint16_t>(*height32 & 0xFFFFu);
   const auto tag = std::search(bytes.begin(), bytes.end(), kTaggedSegment.begin(), kTaggedSegment.end());
   if (tag == bytes.end()) {
     return IoResult::Error(QStringLiteral("\"%1\" holds no radiometric data").arg(fileName));
   }
   const auto segment = static_cast<std::uint64_t>(tag - bytes.begin());
+  // A size is wrong only when the samples the file holds cannot fill it (or it has no pixels).
+  const std::uint64_t needed = std::uint64_t{width} * height * 2;
+  if (needed == 0 || needed > SampleBytesHeld(bytes.size(), segment)) {
+    return FrameSizeError(fileName);
+  }
+  if (IoResult fits = CheckFrameBudget(fileName, width, height); !fits) {
+    return fits;
+  }
 
-  const std::uint64_t needed = std::uint64_t{*width} * *height * 2;
   std::vector<std::uint8_t> sampleBytes;
   std::uint64_t position = segment + kFirstSample;
   std::uint64_t blockEnd = segment + kBlockBytes;
@@ -67,7 +82,7 @@ IoResult TDTV::LoadRadiometricJPG(const QString &fileName) {
     blockEnd += kBlockBytes;
   }
 
-  DecodedFrame decoded{*width, *height, std::vector<std::uint16_t>(needed / 2)};
+  DecodedFrame decoded{width, height, std::vector<std::uint16_t>(needed / 2)};
   for (std::size_t i = 0; i < decoded.Raw.size(); ++i) {
     const auto sample = static_cast<std::uint16_t>(sampleBytes[2 * i] | (sampleBytes[2 * i + 1] << 8));
     decoded.Raw[i] = static_cast<std::uint16_t>(sample ^ 0x8000u);

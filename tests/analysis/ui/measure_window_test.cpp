@@ -4,6 +4,7 @@
 #include "analysis/markers.h"
 #include "analysis/region_statistics.h"
 #include "tests/mainwindow/ui/real_view_fixture.h"
+#include "tests/support/key_events.h"
 #include "tests/support/test_support.h"
 #include "tests/support/thermogram_fixture.h"
 #include "thermogram/image_layout.h"
@@ -20,6 +21,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -28,8 +33,69 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <linux/input-event-codes.h>
+
+#include <algorithm>
+#include <limits>
+
 namespace calidarix {
 namespace {
+
+// A paint device that keeps the texts drawn on it and draws nothing.
+class TextRecorder : public QPaintDevice {
+public:
+  explicit TextRecorder(QSize size) : size_(size) {}
+  QPaintEngine *paintEngine() const override { return &engine_; }
+  QStringList Texts() const { return engine_.texts; }
+
+protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+    case PdmWidth:
+      return size_.width();
+    case PdmHeight:
+      return size_.height();
+    case PdmWidthMM:
+      return size_.width() * 254 / 960;
+    case PdmHeightMM:
+      return size_.height() * 254 / 960;
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY:
+      return 96;
+    case PdmDepth:
+      return 32;
+    case PdmNumColors:
+      return std::numeric_limits<int>::max();
+    case PdmDevicePixelRatio:
+      return 1;
+    case PdmDevicePixelRatioScaled:
+      return static_cast<int>(devicePixelRatioFScale());
+    default:
+      return QPaintDevice::metric(metric);
+    }
+  }
+
+private:
+  class Engine : public QPaintEngine {
+  public:
+    Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    // Lines, rectangles and ellipses come here by default; the two polygon forms call each other.
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
+    void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+    Type type() const override { return QPaintEngine::User; }
+    QStringList texts;
+  };
+  mutable Engine engine_;
+  QSize size_;
+};
 
 // The window as the program starts it, measured with the real mouse events of its image box.
 class MeasureWindow : public test::RealViewWindow {
@@ -224,14 +290,29 @@ TEST_F(MeasureWindow, ThePointsCountSettingNumbersTheLabels) {
   Click(Box(180, 160), Qt::RightButton);
   ASSERT_EQ(w.FMarkers.FPoints.size(), 1u);
   ASSERT_EQ(w.FMarkers.FAreas.size(), 1u);
-  const auto pictureWith = [&](int pointsCount) {
+  const auto setPointsCount = [&](int pointsCount) {
     w.FPanels.SetupSB->click();
     EXPECT_TRUE(w.SetupPanel->isVisible());
     w.FPanels.PointsCB->setCurrentIndex(pointsCount);
     w.FPanels.SetupOkBtn->click();
     EXPECT_FALSE(w.SetupPanel->isVisible()) << "the panel took its values";
+  };
+  const auto pictureWith = [&](int pointsCount) {
+    setPointsCount(pointsCount);
     w.ImagePB->repaint();
     return w.ImagePB->Picture.copy();
+  };
+  // The texts the image box draws, in the order they are drawn.
+  const auto textsWith = [&](int pointsCount) {
+    setPointsCount(pointsCount);
+    TextRecorder recorder(w.ImagePB->size());
+    QPainter painter(&recorder);
+    w.ImagePBPaintTo(painter, TRect{0, 0, w.ImagePB->width(), w.ImagePB->height()}, false);
+    painter.end();
+    return recorder.Texts();
+  };
+  const auto anyStartsWith = [](const QStringList &texts, const QString &start) {
+    return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.startsWith(start); });
   };
   const QImage plain = pictureWith(0);
   const QImage numbered = pictureWith(1);
@@ -243,6 +324,14 @@ TEST_F(MeasureWindow, ThePointsCountSettingNumbersTheLabels) {
       changed += plain.pixel(x, y) != numbered.pixel(x, y);
   EXPECT_GT(changed, 20) << "the labels carry their numbers";
   EXPECT_EQ(pictureWith(0), plain) << "and lose them again when the setting is off";
+
+  const QStringList numberedTexts = textsWith(1);
+  EXPECT_TRUE(anyStartsWith(numberedTexts, "T1:")) << numberedTexts.join(" | ").toStdString();
+  EXPECT_TRUE(anyStartsWith(numberedTexts, "Avg1:")) << numberedTexts.join(" | ").toStdString();
+  const QStringList plainTexts = textsWith(0);
+  EXPECT_TRUE(anyStartsWith(plainTexts, "Avg:")) << plainTexts.join(" | ").toStdString();
+  EXPECT_FALSE(anyStartsWith(plainTexts, "T1:")) << plainTexts.join(" | ").toStdString();
+  EXPECT_FALSE(anyStartsWith(plainTexts, "Avg1:")) << plainTexts.join(" | ").toStdString();
 }
 
 TEST_F(MeasureWindow, MeasurementButtonsOpenTheirMenusAndCopy) {
@@ -292,6 +381,39 @@ TEST_F(MeasureWindow, ValuePanelActsOnceAndFallsBackToItsOpeningValue) {
   w.FixedLevelOKBtnClick();
   EXPECT_FALSE(CurrentDTV->FSumming);
   EXPECT_TRUE(w.FStatusNotice.contains("Sum count"));
+}
+
+// The entry panels of the keys and of the Sum button open with their value in fixed notation, two
+// decimals within seven significant digits.
+TEST_F(MeasureWindow, EntryPanelsOpenWithTwoDecimalsWithinSevenDigits) {
+  TCalidarix &w = Start();
+  const auto escape = [&] {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w.FixedLevelEdit, &key);
+    EXPECT_TRUE(w.FixedLevelPanel->isHidden());
+  };
+  const std::pair<double, const char *> cases[] = {
+      {2.5, "2.50"}, {123456.789, "123456.80"}, {12345678.0, "1.234568E7"}};
+  for (auto [value, text] : cases) {
+    SCOPED_TRACE(text);
+    FixedLevel = value;
+    test::PressKeyWithCode(w, Qt::Key_Y, KEY_Y, Qt::AltModifier);
+    EXPECT_EQ(w.FixedLevelLabel->text(), "Fixed Level");
+    EXPECT_EQ(w.FixedLevelEdit->text().toStdString(), text);
+    escape();
+    test::PressKeyWithCode(w, Qt::Key_Y, KEY_Y);
+    EXPECT_EQ(w.FixedLevelLabel->text(), "Time Delta");
+    EXPECT_EQ(w.FixedLevelEdit->text().toStdString(), text);
+    escape();
+  }
+  CurrentDTV->SumCount = 12345678;
+  auto *sum = w.findChild<QWidget *>("SumPanel");
+  ASSERT_NE(sum, nullptr);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), sum->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(sum, &press);
+  EXPECT_EQ(w.FixedLevelLabel->text(), "Sum Count:");
+  EXPECT_EQ(w.FixedLevelEdit->text().toStdString(), "1.234568E7");
 }
 
 TEST_F(MeasureWindow, EmissivityOfTheDemoImageKeepsItsData) {

@@ -268,6 +268,25 @@ TEST_F(Thumbnails, PreviousAndNextPageTheGridAndFoldTheToolPanels) {
   EXPECT_EQ(CurrentDTV->FFileName, files[0]);
 }
 
+// From a later page Previous goes back one page, not to the top.
+TEST_F(Thumbnails, PreviousPagesBackOnePageFromALaterRow) {
+  const QStringList files = Folder(48); // 12 rows of 4
+  TCalidarix &w = StartIn(files);
+  w.TabExecute();
+  w.NextPanelClick();
+  w.NextPanelClick();
+  ASSERT_EQ(w.FFilms.FThumb.FThumbTopRow, 8) << "the last page: 12 rows, 4 shown";
+  ASSERT_EQ(w.FFilms.FocusFile, files[32]);
+  w.PrevPanelClick();
+  EXPECT_EQ(w.FFilms.FThumb.FThumbTopRow, 4);
+  EXPECT_EQ(w.FFilms.FocusFile, files[16]);
+  w.PrevPanelClick();
+  EXPECT_EQ(w.FFilms.FThumb.FThumbTopRow, 0);
+  EXPECT_EQ(w.FFilms.FocusFile, files[0]);
+  EXPECT_TRUE(w.MultyDG->isVisible());
+  EXPECT_EQ(CurrentDTV->FFileName, files[0]) << "no file was stepped to";
+}
+
 TEST_F(Thumbnails, PaintingDrawsWhatIsReadyAndNeverReadsAFile) {
   const QStringList files = Folder(3);
   TCalidarix &w = StartIn(files);
