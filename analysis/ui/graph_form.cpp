@@ -3,6 +3,7 @@
 #include "analysis/graph_export.h"
 #include "mainwindow/ui/entry_focus.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/paint_boxes.h"
 #include "mainwindow/ui/view_texts.h"
 #include "platform/numbers.h"
 #include "platform/scancodes.h"
@@ -34,10 +35,6 @@ constexpr int kRuleHeight = 8;
 constexpr int kReadoutHeight = 13;
 // The form's own colour, behind the scale and the read-outs.
 const QColor kFace(0xF0, 0xF0, 0xF0);
-
-TRect BoxRect(const QWidget *box) {
-  return TRect{0, 0, box->width(), box->height()};
-}
 
 QToolButton *Button(QWidget *parent, const char *name, const char *face, const char *hint, bool toggle,
                     bool down) {

@@ -5,6 +5,7 @@
 #include "mainwindow/ui/glyphs.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/paint_boxes.h"
 #include "mainwindow/ui/view_texts.h"
 #include "platform/datetime.h"
 #include "platform/numbers.h"
@@ -23,10 +24,6 @@ namespace calidarix {
 namespace {
 
 constexpr auto kInvert = QPainter::RasterOp_NotDestination;
-
-TRect BoxRect(const QWidget *box) {
-  return TRect{0, 0, box->width(), box->height()};
-}
 
 // Draws text in black at the four diagonal neighbours and then in white, readable on any colour.
 void TextOutOutlined(QPainter &painter, int x, int y, const QString &text) {

@@ -5,6 +5,7 @@
 #include "analysis/ui/gl_view.h"
 #include "mainwindow/ui/glyphs.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/paint_boxes.h"
 #include "platform/numbers.h"
 #include "thermogram/palette_bar.h"
 #include "thermogram/palette_render.h"
@@ -29,10 +30,6 @@ const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 const QColor kLightRed(255, 224, 224);
 const QColor kLightBlue(224, 224, 255);
-
-TRect BoxRect(const QWidget *box) {
-  return TRect{0, 0, box->width(), box->height()};
-}
 
 QColor Background(const QWidget *widget) {
   return widget->palette().color(QPalette::Window);

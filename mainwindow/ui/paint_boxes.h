@@ -4,6 +4,8 @@
 // Just before copying, the box asks the window to bring the picture up to date (OnPaint); the
 // window's "paint now" commands update the picture themselves and call update().
 
+#include "thermogram/rect.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -12,6 +14,11 @@
 class QMouseEvent;
 
 namespace calidarix {
+
+// A widget's own area, from its top-left corner, as the painters of the boxes take it.
+inline TRect BoxRect(const QWidget *box) {
+  return TRect{0, 0, box->width(), box->height()};
+}
 
 class TPaintBox : public QWidget {
 public:
