@@ -110,11 +110,11 @@ void TCalidarix::FrameDoneMessage(const Message &message) {
   TFrameResult result = frame.Result;
 
   // Panorama by frames: the head has settled, so the thread marks the next complete frame.
-  if (ScanRequests.PanByFramesActive.Get() && !ScanRequests.PanFrameReady.Get() && HeadConnected && QorHead &&
-      QorHead->CheckDone())
+  if (ScanRequests.PanByFramesActive.Get() && !ScanRequests.PanFrameReady.Get() &&
+      ScanRequests.HeadConnected.Get() && QorHead && QorHead->CheckDone())
     ScanRequests.PanHeadSettled.Set(true);
 
-  if (HeadConnected && ScanRequests.StripScanning.Get()) {
+  if (ScanRequests.HeadConnected.Get() && ScanRequests.StripScanning.Get()) {
     switch (ScanRequests.StripStep.Get()) {
     case 5:
       LogLine(QStringLiteral("Strip: Waiting for blinds"));
@@ -142,8 +142,8 @@ void TCalidarix::FrameDoneMessage(const Message &message) {
     hide();
     FHideOnStart = false;
   }
-  const bool stripNotReady =
-      HeadConnected && ScanRequests.StripScanning.Get() && ScanRequests.StripStep.Get() != 6;
+  const bool stripNotReady = ScanRequests.HeadConnected.Get() && ScanRequests.StripScanning.Get() &&
+                             ScanRequests.StripStep.Get() != 6;
   if (result.Kind != kFrameComplete || stripNotReady) {
     FrameResultHandling(result);
     return;
@@ -164,7 +164,7 @@ void TCalidarix::FrameResultHandling(const TFrameResult &result) {
   FAcquisition.LineSweepRequest = false;
   ScanRequests.LineModeShotRequest.Set(false);
   if (ScanRequests.FrameTimingOn.Exchange(false)) {
-    if (HeadConnected && QorHead) {
+    if (ScanRequests.HeadConnected.Get() && QorHead) {
       QorHead->ResetHead();
       QorHead->SendCommand(QorCmdSetSpeedLimit(255), true);
     }
@@ -268,7 +268,7 @@ void TCalidarix::ProcessFrame(const TCameraFrame &frame) {
   }
 
   // P7 - P8: the scan's geometry.
-  if (FIniSettings.DoubleFrameWidth) {
+  if (DoubleFrameWidth) {
     if (dual) {
       b35->DoubleWidth();
       b812->DoubleWidth();
@@ -387,8 +387,8 @@ void TCalidarix::ProcessFrame(const TCameraFrame &frame) {
       FMarkers.FProfileLines[i] = realLine(profilesScreen[i]);
 
   // P18 - P19: the view.
-  const bool stripStep6 =
-      HeadConnected && ScanRequests.StripScanning.Get() && ScanRequests.StripStep.Get() == 6;
+  const bool stripStep6 = ScanRequests.HeadConnected.Get() && ScanRequests.StripScanning.Get() &&
+                          ScanRequests.StripStep.Get() == 6;
   if (!MenuChecked("PanoInteractive")) {
     if (!ManualPaletteWindow && !cur.FRangeLocked) {
       if (!FMarkers.FCurrentArea.IsEmpty())
@@ -403,8 +403,7 @@ void TCalidarix::ProcessFrame(const TCameraFrame &frame) {
       ChangeDTV(false);
   }
   if (stripStep6) {
-    ScanRequests.StripStep.Set(7);
-    FHeadState.StripStep = 7;
+    ScanRequests.StripStep.Advance(6, 7);
     LogLine(QStringLiteral("Strip: Advanced fm hsProcessingFrame"));
   }
 
@@ -642,7 +641,7 @@ void TCalidarix::StartLineSweep() {
     QorHead->SendCommand(QorCommand("$XSLmtL"), true);
     QorHead->SendHorTarget(4200);
   } else {
-    HeadConnected = false;
+    ScanRequests.HeadConnected.Set(false);
     SetHeadMenuItems();
   }
   ScanRequests.LineModeShotRequest.Set(true);

@@ -199,7 +199,7 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row) {
     ImagePB->unsetCursor();
     return;
   case KeyCommand::StripWithHead:
-    if (HeadConnected)
+    if (ScanRequests.HeadConnected.Get())
       return Strip1Click();
     return HeadNotice(QStringLiteral("Start Strip [S]: no head connected"));
   case KeyCommand::Strip:

@@ -186,6 +186,8 @@ void TCalidarix::BuildMenus() {
   AddItem(panorama, "AutoStitch", "Auto stitch");
   AddItem(panorama, "KeepOnPanning", "Keep on sanning");
   AddItem(panorama, "KeepOnStripping", "Keep on stripping");
+  // Checked: an older head (type 'A') sweeps a strip at half speed.
+  AddItem(panorama, "isHalfSpeedStrip", "HalfSpeedStrip")->setCheckable(true);
 
   QMenu *projection = AddMenu(bar, "Projection1", "Projection");
   for (auto [name, text] : {std::pair{"Sphere1", "Sphere"},

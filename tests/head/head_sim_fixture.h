@@ -39,9 +39,9 @@ inline std::uint16_t UnusedUdpPort() {
 // The simulated head on a pseudo-terminal that the COM table names COM1, for window tests: the network
 // head's address points at a loopback port where nobody answers.
 struct PtyHead {
-  // False when no pseudo-terminal could be opened.
-  bool Start(int moveMs) {
-    head = std::make_unique<sim::HeadSimulator>('M');
+  // False when no pseudo-terminal could be opened. `type` is the head's type letter.
+  bool Start(int moveMs, char type = 'M') {
+    head = std::make_unique<sim::HeadSimulator>(type);
     const std::string path = head->OpenPty();
     if (path.empty())
       return false;
