@@ -325,13 +325,12 @@ void TCalidarix::JoyButtonUp(std::uint32_t changed, std::uint32_t buttons) {
 void TCalidarix::HeadStepMessage(const Message &message) {
   if (!ScanRequests.HeadConnected.Get() || !ScanRequests.StripScanning.Get() || !LinkUp())
     return;
-  // The message names the step of the frame it came with (0: not named). A short frame may be over
-  // before the message is taken, and its sweep must still start. The step moves on only from the step
-  // the message names: a message taken after the thread moved on, or one of an earlier strip, leaves
-  // the step where it is.
+  // The message names the step of the frame it came with, and the window may take it only after the
+  // thread moved on: the short frame's sweep must start all the same, and the step moves on only from
+  // the step the message names. A message taken late (one of a frame before the strip frame, or of an
+  // earlier strip) leaves the step where it is, so that the thread still asks for the strip frame.
   const std::uint8_t step = ScanRequests.StripStep.Get();
-  const std::uint8_t frameStep = message.WParam > 0 ? static_cast<std::uint8_t>(message.WParam) : step;
-  switch (frameStep) {
+  switch (static_cast<std::uint8_t>(message.WParam)) {
   case 2:
     if (step != 2 && step != 3)
       break; // a message of an earlier strip, or one taken after the sweep began

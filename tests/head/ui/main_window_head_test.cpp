@@ -304,7 +304,7 @@ TEST_F(MainWindowHead, TheHeadStepDrivesTheStripSweepAndTheRestitchAsksForAFolde
   TCalidarix &w = StartConnected();
   ASSERT_TRUE(ScanRequests.HeadConnected.Get());
   head->ClearCommands();
-  Message step{WM_HEADSTEP, 0, 0, 0};
+  Message step{WM_HEADSTEP, 2, 0, 0};
   ScanRequests.StripStep.Set(2);
   w.WndProc(step); // no strip runs: nothing
   EXPECT_FALSE(head->WaitForCommand("$TVer", 100));
@@ -314,6 +314,7 @@ TEST_F(MainWindowHead, TheHeadStepDrivesTheStripSweepAndTheRestitchAsksForAFolde
   EXPECT_TRUE(head->WaitForCommand(std::string("$TVer\x06\x7F", 7), 1000));
   for (auto [from, to] : {std::pair{3, 4}, std::pair{5, 6}, std::pair{6, 6}}) {
     ScanRequests.StripStep.Set(static_cast<std::uint8_t>(from));
+    step.WParam = static_cast<WPARAM>(from);
     w.WndProc(step);
     EXPECT_EQ(ScanRequests.StripStep.Get(), to);
   }
@@ -341,7 +342,7 @@ TEST_F(MainWindowHead, AStepMessageOfAnEarlierFrameMovesNothing) {
     std::uint8_t now;
     WPARAM named;
   };
-  for (const Case c : {Case{1, 3}, Case{1, 5}, Case{0, 2}, Case{4, 2}, Case{7, 5}}) {
+  for (const Case c : {Case{3, 0}, Case{3, 1}, Case{1, 3}, Case{1, 5}, Case{0, 2}, Case{4, 2}, Case{7, 5}}) {
     SCOPED_TRACE(testing::Message() << "step " << int(c.now) << ", message of step " << c.named);
     ScanRequests.StripStep.Set(c.now);
     head->ClearCommands();

@@ -257,7 +257,7 @@ TEST_F(PanoSequenceWindow, AStripWithAnUnknownRateOrNoSweepIsRefused) {
 TEST_F(PanoSequenceWindow, TheHeadStepFollowsTheStepTheAcquisitionThreadSet) {
   TCalidarix &w = OpenStripping(-20);
   ASSERT_TRUE(ScanRequests.HeadConnected.Get());
-  Message step{WM_HEADSTEP, 0, 0, 0};
+  Message step{WM_HEADSTEP, 2, 0, 0};
   // The thread moved to step 2: the sweep starts.
   ScanRequests.StripStep.Set(2);
   head->ClearCommands();
@@ -266,6 +266,7 @@ TEST_F(PanoSequenceWindow, TheHeadStepFollowsTheStepTheAcquisitionThreadSet) {
   EXPECT_EQ(Targets().size(), 0u); // a vertical target only
   // Step 3 becomes 4, from where the thread moves the strip on.
   ScanRequests.StripStep.Set(3);
+  step.WParam = 3;
   w.WndProc(step);
   EXPECT_EQ(ScanRequests.StripStep.Get(), 4);
   ScanRequests.StripScanning.Set(false);
