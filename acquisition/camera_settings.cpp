@@ -12,7 +12,7 @@ namespace {
 // Calls visit(field of each unit...) for every setting, so that copying, comparing and merging walk
 // the same list.
 template <typename Visit, typename... Units> void ForEachSetting(Visit visit, Units &...u) {
-  // Geometry of the frame requests and of the strips.
+  // Geometry of the frame requests.
   visit(u.ScanWidth...);
   visit(u.ScanHeight...);
   visit(u.Sectors...);
@@ -22,14 +22,6 @@ template <typename Visit, typename... Units> void ForEachSetting(Visit visit, Un
   visit(u.Edge...);
   visit(u.Center...);
   visit(u.Set...);
-  visit(u.ScanArcH...);
-  visit(u.ScanArcV...);
-  visit(u.StripUp...);
-  visit(u.StripDown...);
-  visit(u.StripHiSpeed...);
-  visit(u.StripLoSpeed...);
-  visit(u.HorStep...);
-  visit(u.VerStep...);
   // The calibration sets.
   visit(u.Exp_A...);
   visit(u.Exp_B...);

@@ -104,14 +104,6 @@ struct TScanUnit {
   std::array<std::uint16_t, 3> Set{2500, 0, 0};
   std::uint8_t Speed = 2;            // 0..3
   std::uint8_t CalibrationRange = 0; // 0..2
-  std::uint16_t ScanArcH = 3600;     // 1/180 degree
-  std::uint16_t ScanArcV = 3240;
-  std::int32_t StripUp = 0;
-  std::int32_t StripDown = 0;
-  std::int32_t StripHiSpeed = 0;
-  std::int32_t StripLoSpeed = 0;
-  std::int32_t HorStep = 0;
-  std::int32_t VerStep = 0;
 
   // ---- Calibration ----
   // Ranges 1 to 3 of a single-band camera.
@@ -247,6 +239,12 @@ public:
   // Takes the value and leaves `replacement`, in one step, so that a request written meanwhile is
   // never lost.
   T Exchange(T replacement) { return value_.exchange(replacement, std::memory_order_acq_rel); }
+  // Moves the value from `from` to `to` only when it still is `from`, in one step; false when another
+  // thread changed it first. A step shared by two threads advances this way, so that neither writes
+  // back a value the other has moved on from.
+  bool Advance(T from, T to) {
+    return value_.compare_exchange_strong(from, to, std::memory_order_acq_rel, std::memory_order_acquire);
+  }
 
 private:
   std::atomic<T> value_;
@@ -265,12 +263,17 @@ struct TScanRequests {
   TShared<bool> FilmRecording{false};
   TShared<bool> GrabFrameRequest{false};
   TShared<bool> VideoOn{false};
+  // Whether the pan/tilt head is linked. This is the one record of it: the head commands of the window
+  // write it when they find or lose the head, and the thread reads it to advance a strip's steps.
   TShared<bool> HeadConnected{false};
   TShared<bool> StripScanning{false};
   TShared<bool> PanByFramesActive{false};
   TShared<bool> PanHeadSettled{false};
   TShared<bool> PanFrameReady{false};
   TShared<bool> SuppressLineMessages{false};
+  // The step of a strip sequence, the only record of it. The thread moves it 1 -> 2 -> 3 and 4 -> 5
+  // between frames; the window moves it 0 -> 1, 3 -> 4, 5 -> 6 and 6 -> 7. Each side moves it only
+  // from the step it saw (Advance), so that a late message cannot move it back or past a step.
   TShared<std::uint8_t> StripStep{0};
   TShared<std::int32_t> StripLineCount{0};
   TShared<bool> ScanRunning{false};

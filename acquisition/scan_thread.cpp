@@ -252,12 +252,10 @@ void TScan::Execute() {
 
     if (requests_.HeadConnected.Get() && requests_.StripScanning.Get()) {
       const std::uint8_t step = requests_.StripStep.Get();
-      if (step == 1 || step == 2) {
-        requests_.StripStep.Set(static_cast<std::uint8_t>(step + 1));
-      } else if (step == 4) {
-        requests_.StripStep.Set(5);
+      if (step == 1 || step == 2)
+        requests_.StripStep.Advance(step, static_cast<std::uint8_t>(step + 1));
+      else if (step == 4 && requests_.StripStep.Advance(4, 5))
         requests_.PendingSpeed.Set(2);
-      }
     }
     // A range asked for after an edit of its set is selected from the edited set: the request was
     // made after the edit was published, so a look after seeing the request finds the edit.

@@ -124,7 +124,7 @@ void ReadMetro(const IniFile &ini, const Reader &r, IniSettings &s) {
 }
 
 void ReadSetupCommon(const Reader &r, IniSettings &s) {
-  IniHeadGeometry &h = s.Head;
+  THeadGeometry &h = s.Head;
   s.FDriveLetter = DriveLetter(r.Text(kSetup, "DriveLetter", "C"));
   h.ScanArcH = r.Word(kSetup, "ScanArcH", 3600);
   h.ScanArcV = r.Word(kSetup, "ScanArcV", 3240);
@@ -143,9 +143,9 @@ void ReadSetupCommon(const Reader &r, IniSettings &s) {
   h.StripLoSpeed = r.Int(kSetup, "StripLoSpeed", 65);
   h.HorStep = r.Int(kSetup, "HorStep", 197);
   h.VerStep = r.Int(kSetup, "VerStep", 123);
-  s.ColumnPriority = r.Bool(kSetup, "ColumnPriority", true);
-  s.LeftToRight = r.Bool(kSetup, "LeftToRight", false);
-  s.TopToBottom = r.Bool(kSetup, "TopToBottom", false);
+  h.ColumnPriority = r.Bool(kSetup, "ColumnPriority", true);
+  h.LeftToRight = r.Bool(kSetup, "LeftToRight", false);
+  h.TopToBottom = r.Bool(kSetup, "TopToBottom", false);
   s.Camera.CameraNo = r.Int(kSetup, "CameraNo", 0);
 }
 

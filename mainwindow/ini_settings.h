@@ -4,9 +4,10 @@
 //
 // The file is the one ProgramIniPath() finds (beside the program, else in the configuration
 // folder); the marker file "service.mode" is looked for in the program folder only, and only its
-// existence counts. The main window copies the result into its fields and the globals of the
-// thermogram, acquisition and head modules; the struct's initial values are the start values those
-// have before the file is read.
+// existence counts. The result lives only as long as the main window's start-up: it hands each value
+// to the one place that keeps it (the window's fields, the thermogram module's aspect, the camera
+// state, the head geometry) and keeps nothing of it. The struct's initial values are the start
+// values those have before the file is read.
 //
 // Values are read with the INI rules of platform/inifile.h (integers decimal or "$", "0x", "0X"
 // hexadecimal, reals with "." whatever the locale, a missing or unconvertible value gives the
@@ -16,6 +17,7 @@
 // counts below 1, strip line counts outside 1 .. 65535 and port bases outside 0 .. 0xFFFD.
 
 #include "acquisition/camera_state.h"
+#include "head/head_geometry.h"
 #include "platform/inifile.h"
 
 #include <QString>
@@ -27,27 +29,6 @@
 namespace calidarix {
 
 inline constexpr std::int32_t kMaxFrameSide = 8192;
-
-// Head and panorama geometry (head module globals).
-struct IniHeadGeometry {
-  std::uint16_t ScanArcH = 3600; // 1/180 degree
-  std::uint16_t ScanArcV = 3240;
-  std::int32_t RatioHor = 4049252;
-  std::int32_t RatioHorTurns = 4;
-  std::int32_t RatioVer = 4049117;
-  std::int32_t RatioVerTurns = 4;
-  std::int32_t HorizonCorrection = 3000;
-  std::int32_t FrameTilt = 0;
-  std::int32_t Nonorthogonality = 0;
-  std::int32_t StripHeel = 0;
-  std::int32_t StripUp = 250;
-  std::int32_t StripDown = -250;
-  std::int32_t StripLinesCount = 2048;
-  std::int32_t StripHiSpeed = 127;
-  std::int32_t StripLoSpeed = 65;
-  std::int32_t HorStep = 197;
-  std::int32_t VerStep = 123;
-};
 
 // Camera state (acquisition module globals).
 struct IniCameraSettings {
@@ -131,9 +112,6 @@ struct IniSettings {
   double FLimit = 0.0; // degrees Celsius
 
   // Globals of the main window's unit
-  bool ColumnPriority = true;
-  bool LeftToRight = false;
-  bool TopToBottom = false;
   std::int32_t IniFlags = 0;
   bool DoubleFrameWidth = false;
 
@@ -141,7 +119,7 @@ struct IniSettings {
   std::int32_t AspectWidth = 256;
   std::int32_t AspectHeight = 216;
 
-  IniHeadGeometry Head;
+  THeadGeometry Head; // the panorama's frame order among it
   IniCameraSettings Camera;
   ServiceModeState Service;
 };

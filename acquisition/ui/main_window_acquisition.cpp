@@ -141,7 +141,6 @@ TScan &TCalidarix::StartAcquisitionThread(const TScanUnit &unit, std::uint16_t c
                                           const TLanTimings &timings) {
   StopAcquisitionThread();
   const WindowHandle owner = AcquisitionWindowHandle();
-  ScanRequests.HeadConnected.Set(HeadConnected);
   ScanRequests.FPauseRequest.Set(false);
   SetCameraUserLog(UserLogOn());
   auto scan = std::make_unique<TScan>(
@@ -294,7 +293,7 @@ void TCalidarix::StopScan() {
   ScanRequests.LineModeTimingRequest.Set(false);
   ScanRequests.LineModeShotRequest.Set(false);
   if (ScanRequests.FrameTimingOn.Exchange(false)) {
-    if (HeadConnected && QorHead) {
+    if (ScanRequests.HeadConnected.Get() && QorHead) {
       QorHead->ResetHead();
       QorHead->SendCommand(QorCmdSetSpeedLimit(255), true);
     }
@@ -552,9 +551,10 @@ void TCalidarix::OptionsPanelClick() {
     if (auto *w = findChild<QWidget *>(QString::fromLatin1(name)))
       w->setVisible(shown);
   };
-  show("StripPanel", HeadConnected);
-  show("PanoImage", HeadConnected);
-  show("SearchHeadImage", !HeadConnected);
+  const bool headLinked = ScanRequests.HeadConnected.Get();
+  show("StripPanel", headLinked);
+  show("PanoImage", headLinked);
+  show("SearchHeadImage", !headLinked);
   if (FSeekMode)
     if (auto *name = findChild<QLabel *>(QStringLiteral("PanoNamePanel")))
       name->setText(QStringLiteral("Blinds (F6)"));

@@ -111,11 +111,11 @@ void TCalidarix::FrameDoneMessage(const Message &message) {
   TFrameResult result = frame.Result;
 
   // Panorama by frames: the head has settled, so the thread marks the next complete frame.
-  if (ScanRequests.PanByFramesActive.Get() && !ScanRequests.PanFrameReady.Get() && HeadConnected && QorHead &&
-      QorHead->CheckDone())
+  if (ScanRequests.PanByFramesActive.Get() && !ScanRequests.PanFrameReady.Get() &&
+      ScanRequests.HeadConnected.Get() && QorHead && QorHead->CheckDone())
     ScanRequests.PanHeadSettled.Set(true);
 
-  if (HeadConnected && ScanRequests.StripScanning.Get()) {
+  if (ScanRequests.HeadConnected.Get() && ScanRequests.StripScanning.Get()) {
     switch (ScanRequests.StripStep.Get()) {
     case 5:
       LogLine(QStringLiteral("Strip: Waiting for blinds"));
@@ -143,8 +143,8 @@ void TCalidarix::FrameDoneMessage(const Message &message) {
     hide();
     FHideOnStart = false;
   }
-  const bool stripNotReady =
-      HeadConnected && ScanRequests.StripScanning.Get() && ScanRequests.StripStep.Get() != 6;
+  const bool stripNotReady = ScanRequests.HeadConnected.Get() && ScanRequests.StripScanning.Get() &&
+                             ScanRequests.StripStep.Get() != 6;
   if (result.Kind != kFrameComplete || stripNotReady) {
     FrameResultHandling(result);
     return;
@@ -165,7 +165,7 @@ void TCalidarix::FrameResultHandling(const TFrameResult &result) {
   FAcquisition.LineSweepRequest = false;
   ScanRequests.LineModeShotRequest.Set(false);
   if (ScanRequests.FrameTimingOn.Exchange(false)) {
-    if (HeadConnected && QorHead) {
+    if (ScanRequests.HeadConnected.Get() && QorHead) {
       QorHead->ResetHead();
       QorHead->SendCommand(QorCmdSetSpeedLimit(255), true);
     }
@@ -269,7 +269,7 @@ void TCalidarix::ProcessFrame(const TCameraFrame &frame) {
   }
 
   // P7 - P8: the scan's geometry.
-  if (FIniSettings.DoubleFrameWidth) {
+  if (DoubleFrameWidth) {
     if (dual) {
       b35->DoubleWidth();
       b812->DoubleWidth();
@@ -388,8 +388,8 @@ void TCalidarix::ProcessFrame(const TCameraFrame &frame) {
       FMarkers.FProfileLines[i] = realLine(profilesScreen[i]);
 
   // P18 - P19: the view.
-  const bool stripStep6 =
-      HeadConnected && ScanRequests.StripScanning.Get() && ScanRequests.StripStep.Get() == 6;
+  const bool stripStep6 = ScanRequests.HeadConnected.Get() && ScanRequests.StripScanning.Get() &&
+                          ScanRequests.StripStep.Get() == 6;
   if (!MenuChecked("PanoInteractive")) {
     if (!ManualPaletteWindow && !cur.FRangeLocked) {
       if (!FMarkers.FCurrentArea.IsEmpty())
@@ -404,8 +404,7 @@ void TCalidarix::ProcessFrame(const TCameraFrame &frame) {
       ChangeDTV(false);
   }
   if (stripStep6) {
-    ScanRequests.StripStep.Set(7);
-    FHeadState.StripStep = 7;
+    ScanRequests.StripStep.Advance(6, 7);
     LogLine(QStringLiteral("Strip: Advanced fm hsProcessingFrame"));
   }
 
@@ -643,7 +642,7 @@ void TCalidarix::StartLineSweep() {
     QorHead->SendCommand(QorCommand("$XSLmtL"), true);
     QorHead->SendHorTarget(4200);
   } else {
-    HeadConnected = false;
+    ScanRequests.HeadConnected.Set(false);
     SetHeadMenuItems();
   }
   ScanRequests.LineModeShotRequest.Set(true);

@@ -40,7 +40,8 @@ void TCalidarix::ScanLineMessage(const Message &message) {
       ScanUnit.DisplayFrameHeight > 0)
     ProgressForm->SetProgress(TruncToInt32(static_cast<double>(line) / ScanUnit.DisplayFrameHeight * 100.0));
   if (MenuChecked("ButterShaker"))
-    if (const std::optional<std::int32_t> target = ShakerTarget(line); target && QorHead && HeadConnected)
+    if (const std::optional<std::int32_t> target = ShakerTarget(line);
+        target && QorHead && ScanRequests.HeadConnected.Get())
       QorHead->TrackTo(*target, 0);
   if (FGraphShown && (ScanUnit.Speed == 0 || ScanUnit.Sectors == kLineModeSectors) &&
       !ScanRequests.SuppressLineMessages.Get()) {
@@ -92,12 +93,11 @@ void TCalidarix::ShowScanLineBMP(std::int32_t lineNo) {
 
 void TCalidarix::WaitForStripStep6() {
   TAcquisitionState &a = FAcquisition;
-  // The head's step message moves the strip on; it reads the head's own copy of the step.
-  FHeadState.StripStep = ScanRequests.StripStep.Get();
+  // The head's step message, taken inside this wait, moves the strip on.
   a.StripWaiting = true;
   QElapsedTimer waited;
   waited.start();
-  while (ScanRequests.StripStep.Get() == 5 && FHeadState.StripStep == 5) {
+  while (ScanRequests.StripStep.Get() == 5) {
     if (!ScanRequests.ScanRunning.Get() || waited.elapsed() > a.StripWaitMs) {
       if (logger)
         logger->AppendLine(
@@ -106,8 +106,6 @@ void TCalidarix::WaitForStripStep6() {
     }
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   }
-  if (FHeadState.StripStep == 6)
-    ScanRequests.StripStep.Set(6);
   a.StripWaiting = false;
 }
 

@@ -1,12 +1,17 @@
 #pragma once
-// The head fields of the main window: the joystick jog, the strip and re-stitch requests the window
-// procedure reads, and the service test that drives the head up and down.
+// The head fields of the main window: the head's geometry, the joystick jog, the re-stitch request the
+// window procedure reads, and the service test that drives the head up and down. Whether the head is
+// linked and the step of a strip are the acquisition's (TScanRequests), which its thread reads too.
+
+#include "head/head_geometry.h"
 
 #include <cstdint>
 
 namespace calidarix {
 
 struct THeadState {
+  // From "Calidarix.ini" at start-up; the strip, panorama and stitching commands read it here.
+  THeadGeometry Geometry;
   // The joystick jog in progress: 1 left, 2 right, 4 up, 8 down, one at a time; 0 none.
   std::uint8_t FJoyJogBits = 0;
   // The last stick position and buttons, written over the image after each move.
@@ -14,8 +19,6 @@ struct THeadState {
   int FJoyY = 32767;
   std::uint32_t FJoyButtons = 0;
   bool FJoyShown = false;
-  // The head's own copy of the strip step (whether a strip runs is the acquisition's request flag).
-  std::uint8_t StripStep = 0;
   // A re-stitch of the last panorama folder was asked for.
   bool RestitchPending = false;
   // The up/down service test runs; a second click (or closing the program) ends it.

@@ -110,11 +110,12 @@ void TCalidarix::ConnectHeadCommands() {
 }
 
 void TCalidarix::SetHeadMenuItems() {
+  const bool linked = ScanRequests.HeadConnected.Get();
   for (const char *name : {"PanByFrames", "PanByStrips", "Strip1", "PanoramHeadControl1"})
     if (auto *action = findChild<QAction *>(QString::fromLatin1(name)))
-      action->setEnabled(HeadConnected);
+      action->setEnabled(linked);
   if (auto *action = findChild<QAction *>(QStringLiteral("ScanforPanHead1")))
-    action->setEnabled(!HeadConnected);
+    action->setEnabled(!linked);
 }
 
 void TCalidarix::HeadNotice(const QString &text) {
@@ -129,8 +130,10 @@ void TCalidarix::ScanforPanHead1Click() {
   HeadLink &head = *FServices.head;
   head.SetScanPorts(true);
   Note(head.InitLink(), "Head link");
-  HeadConnected = head.Connected();
-  if (HeadConnected) {
+  const bool linked = head.Connected();
+  // The acquisition thread reads the same flag: a strip started later finds the head found now.
+  ScanRequests.HeadConnected.Set(linked);
+  if (linked) {
     const QString key = QStringLiteral("\\dtvimage\\Qor");
     const int port = head.ComPort();
     if (FServices.registry->OpenKey(key) &&
@@ -139,7 +142,7 @@ void TCalidarix::ScanforPanHead1Click() {
   }
   head.SetScanPorts(false);
   SetHeadMenuItems();
-  if (!HeadConnected)
+  if (!linked)
     HeadNotice(QStringLiteral("Search for Pan Head: no head answered"));
 }
 
@@ -159,7 +162,7 @@ void TCalidarix::ChangeHeadPosition1Click() {
 void TCalidarix::AdjustDriverItemClick() {
   if (!QorCtrl)
     return;
-  const IniHeadGeometry &head = FIniSettings.Head;
+  const THeadGeometry &head = FHeadState.Geometry;
   // Until a panorama has been stitched the form starts from the program's settings.
   if (QorCtrl->FFromSettings || FRegistrySettings.LastPanoPath.isEmpty()) {
     QorCtrl->FHorArc = head.ScanArcH;
@@ -171,9 +174,9 @@ void TCalidarix::AdjustDriverItemClick() {
   QorCtrl->FRatioVer = head.RatioVer;
   QorCtrl->FRatioVerTurns = head.RatioVerTurns;
   QorCtrl->FNotifyWnd = static_cast<WindowHandle>(FPublishedHandle);
-  QorCtrl->FColumnPriority = FIniSettings.ColumnPriority;
-  QorCtrl->FLeftToRight = FIniSettings.LeftToRight;
-  QorCtrl->FTopToBottom = FIniSettings.TopToBottom;
+  QorCtrl->FColumnPriority = head.ColumnPriority;
+  QorCtrl->FLeftToRight = head.LeftToRight;
+  QorCtrl->FTopToBottom = head.TopToBottom;
   QorCtrl->RefreshTable();
   QorCtrl->show();
   QorCtrl->raise();
@@ -187,7 +190,7 @@ void TCalidarix::MoveHeadUpDnClick() {
       QorHead->Cancel();
     return;
   }
-  if (!HeadConnected || !LinkUp())
+  if (!ScanRequests.HeadConnected.Get() || !LinkUp())
     return HeadNotice(QStringLiteral("MoveHeadUpDn: no head connected"));
   FHeadState.UpDownTestRunning = true;
   QorHead->SendVerTarget(0);
@@ -280,7 +283,7 @@ void TCalidarix::JoyMove(std::uint32_t buttons, int x, int y) {
     ImagePB->update();
   const JoyJogStep step = JoyJog(FHeadState.FJoyJogBits, x, y);
   // The jog is followed whether or not a head is there; commands go only to a linked head.
-  if (HeadConnected && LinkUp()) {
+  if (ScanRequests.HeadConnected.Get() && LinkUp()) {
     if (step.action == JoyJogStep::Action::Stop)
       QorHead->StopHead();
     else if (step.action == JoyJogStep::Action::Jog)
@@ -321,35 +324,35 @@ void TCalidarix::JoyButtonUp(std::uint32_t changed, std::uint32_t buttons) {
 }
 
 void TCalidarix::HeadStepMessage(const Message &message) {
-  if (!HeadConnected || !ScanRequests.StripScanning.Get() || !LinkUp())
+  if (!ScanRequests.HeadConnected.Get() || !ScanRequests.StripScanning.Get() || !LinkUp())
     return;
-  // The acquisition thread advances the shared step between frames, and a step message may come before
-  // anyone copied it here: take the later of the two, and give the thread the step set here.
-  FHeadState.StripStep = std::max(FHeadState.StripStep, ScanRequests.StripStep.Get());
-  // The message names the step of the frame it came with (0: not named). A short frame may be over
-  // before the message is taken, and its sweep must still start.
-  const auto frameStep =
-      message.WParam > 0 ? static_cast<std::uint8_t>(message.WParam) : FHeadState.StripStep;
-  switch (frameStep) {
+  // The message names the step of the frame it came with, and the window may take it only after the
+  // thread moved on: the short frame's sweep must start all the same, and the step moves on only from
+  // the step the message names. A message taken late (one of a frame before the strip frame, or of an
+  // earlier strip) leaves the step where it is, so that the thread still asks for the strip frame.
+  const std::uint8_t step = ScanRequests.StripStep.Get();
+  switch (static_cast<std::uint8_t>(message.WParam)) {
   case 2: {
+    if (step != 2 && step != 3)
+      break; // a message of an earlier strip, or one taken after the sweep began
     QorHead->PurgeInput();
     const bool halfSpeed = MenuChecked("isHalfSpeedStrip");
     if (const std::optional<QorCommand> speed =
-            StripSweepSpeedCommand(QorHead->FQorType, halfSpeed, FIniSettings.Head.StripLoSpeed))
+            StripSweepSpeedCommand(QorHead->FQorType, halfSpeed, FHeadState.Geometry.StripLoSpeed))
       QorHead->SendCommand(*speed, true);
-    QorHead->SendCommand(StripSweepCommand(QorHead->FQorType, halfSpeed, FIniSettings.Head.StripDown), true);
+    QorHead->SendCommand(StripSweepCommand(QorHead->FQorType, halfSpeed, FHeadState.Geometry.StripDown),
+                         true);
     break;
   }
   case 3:
-    FHeadState.StripStep = std::max<std::uint8_t>(FHeadState.StripStep, 4);
+    ScanRequests.StripStep.Advance(3, 4);
     break;
   case 5:
-    FHeadState.StripStep = std::max<std::uint8_t>(FHeadState.StripStep, 6);
+    ScanRequests.StripStep.Advance(5, 6);
     break;
   default:
     break;
   }
-  ScanRequests.StripStep.Set(FHeadState.StripStep);
 }
 
 void TCalidarix::RestitchMessage() {

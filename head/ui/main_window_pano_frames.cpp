@@ -74,10 +74,10 @@ void TCalidarix::PanoPanelClick() {
     PalToolPanel->hide();
   if (!QorHead)
     return HeadNotice(QStringLiteral("Start Panoram: no head link"));
-  if (!HeadConnected)
+  if (!ScanRequests.HeadConnected.Get())
     ScanforPanHead1Click();
-  HeadConnected = QorHead->FConnected;
-  if (HeadConnected)
+  ScanRequests.HeadConnected.Set(QorHead->FConnected);
+  if (ScanRequests.HeadConnected.Get())
     PanByFramesClick();
 }
 
@@ -95,7 +95,6 @@ void TCalidarix::PanByFramesClick() {
 }
 
 void TCalidarix::HeadLostForSequence() {
-  HeadConnected = false;
   ScanRequests.HeadConnected.Set(false);
   SetHeadMenuItems();
   HeadNotice(QStringLiteral("The panorama head does not answer"));
@@ -104,7 +103,7 @@ void TCalidarix::HeadLostForSequence() {
 void TCalidarix::StartPanByFrames() {
   if (!PanoScanDialog || !FPanoSequence.FRunPanoDialog)
     return NotAvailable(QStringLiteral("Start Panoram"));
-  const IniHeadGeometry &head = FIniSettings.Head;
+  THeadGeometry &head = FHeadState.Geometry;
   bool accepted = false;
   {
     SequenceBusy busy(FPanoSequence.Busy);
@@ -129,8 +128,8 @@ void TCalidarix::StartPanByFrames() {
                               ? head.ScanArcV * 0.5 / 360.0 / 180.0 * head.RatioVer / head.RatioVerTurns
                               : 0.0;
     const std::int32_t h = TruncToInt32(clicks) >> 8;
-    FIniSettings.Head.StripUp = h + ((d.FRows - d.FRise) - 1) * head.VerStep;
-    FIniSettings.Head.StripDown = -d.FRise * head.VerStep - h;
+    head.StripUp = h + ((d.FRows - d.FRise) - 1) * head.VerStep;
+    head.StripDown = -d.FRise * head.VerStep - h;
     return Strip1Click();
   }
 
@@ -154,7 +153,7 @@ void TCalidarix::NextPanoFrame() {
   TPanoByFrames &seq = FPanoSequence.Sequence;
   if (!ScanRequests.PanByFramesActive.Get() || !seq.Active() || !CurrentDTV)
     return;
-  const IniHeadGeometry &head = FIniSettings.Head;
+  const THeadGeometry &head = FHeadState.Geometry;
   TDTV &cur = *CurrentDTV;
   // A plain frame: the stitching places it by the head's counters in its name.
   cur.FHeader.Version = 3;
@@ -168,7 +167,7 @@ void TCalidarix::NextPanoFrame() {
     ChangeDTV(false);
   ScanRequests.PanFrameReady.Set(false);
 
-  const bool linked = QorHead && HeadConnected;
+  const bool linked = QorHead && ScanRequests.HeadConnected.Get();
   if (const std::optional<TPanoTarget> next = seq.Advance()) {
     if (linked)
       QorHead->TrackTo(next->Hor, next->Ver);

@@ -152,7 +152,7 @@ void TCalidarix::ReStitchBtnClick() {
 void TCalidarix::CreateaDTVandappendDTV1Click() {
   if (FPanorama.PanoFov)
     return;
-  const IniHeadGeometry &head = FIniSettings.Head;
+  const THeadGeometry &head = FHeadState.Geometry;
   FPanorama.PanoFov = std::make_unique<TFOV>();
   TFOV &fov = *FPanorama.PanoFov;
   fov.FHorArc = head.ScanArcH;
@@ -179,7 +179,7 @@ void TCalidarix::ShowPanDialogClick() {
 void TCalidarix::FillPanDialog() {
   if (!PanoScanDialog)
     return;
-  const IniHeadGeometry &head = FIniSettings.Head;
+  const THeadGeometry &head = FHeadState.Geometry;
   TPanoScanDialog &d = *PanoScanDialog;
   // Degrees between neighbouring frames: counter clicks of one step over the clicks of a turn.
   d.FVerStepAngle = head.RatioVer != 0 ? static_cast<double>(head.RatioVerTurns) * head.VerStep * 256.0 /
@@ -207,7 +207,7 @@ void TCalidarix::WriteHeadIni(const QString &fileName) {
     v.RN = QorHead->FRestartCount;
     v.RS = QorHead->FMotoSeconds;
   }
-  const IniHeadGeometry &head = FIniSettings.Head;
+  const THeadGeometry &head = FHeadState.Geometry;
   v.RatioHor = head.RatioHor;
   v.RatioHorTurns = head.RatioHorTurns;
   v.RatioVer = head.RatioVer;
@@ -218,9 +218,9 @@ void TCalidarix::WriteHeadIni(const QString &fileName) {
   v.StripHeel = head.StripHeel;
   v.ScanArcH = head.ScanArcH;
   v.ScanArcV = head.ScanArcV;
-  v.ColumnPriority = FIniSettings.ColumnPriority;
-  v.LeftToRight = FIniSettings.LeftToRight;
-  v.TopToBottom = FIniSettings.TopToBottom;
+  v.ColumnPriority = head.ColumnPriority;
+  v.LeftToRight = head.LeftToRight;
+  v.TopToBottom = head.TopToBottom;
   const IoResult written = WritePanoParameterFile(fileName, v);
   if (!written) {
     if (logger)
@@ -306,9 +306,10 @@ void TCalidarix::ProcessPanFolder(const QString &folder, bool allOrders) {
       fov.FTopToBottom = QorCtrl->FTopToBottom;
     }
   } else {
-    fov.FColumnPriority = FIniSettings.ColumnPriority;
-    fov.FLeftToRight = FIniSettings.LeftToRight;
-    fov.FTopToBottom = FIniSettings.TopToBottom;
+    const THeadGeometry &head = FHeadState.Geometry;
+    fov.FColumnPriority = head.ColumnPriority;
+    fov.FLeftToRight = head.LeftToRight;
+    fov.FTopToBottom = head.TopToBottom;
   }
 
   {

@@ -40,9 +40,8 @@ bool QuarterLines(const TScanUnit &unit) {
   return (type == CamIfLan2 || type == CamIfLan2Dual || type == CamIfLan3) && unit.Sectors == kQuarterSectors;
 }
 
-// The window, the head link and the acquisition as the strip sequence sees them. The step lives twice:
-// in the requests the acquisition thread advances and in the head fields the head step message
-// advances; each read takes the later of the two and writes it to both.
+// The window, the head link and the acquisition as the strip sequence sees them. The step is the
+// acquisition's, which its thread and the window's message handlers advance as well.
 class WindowStripActor final : public TStripActor {
 public:
   WindowStripActor(TCalidarix &window, tQor &head) : w_(window), head_(head) { clock_.start(); }
@@ -68,19 +67,10 @@ public:
       ProgressForm->show();
   }
 
-  std::uint8_t Step() override {
-    const std::uint8_t step = std::max(ScanRequests.StripStep.Get(), w_.FHeadState.StripStep);
-    SetStep(step);
-    return step;
-  }
-  void SetStep(std::uint8_t step) override {
-    ScanRequests.StripStep.Set(step);
-    w_.FHeadState.StripStep = step;
-  }
+  std::uint8_t Step() override { return ScanRequests.StripStep.Get(); }
+  void SetStep(std::uint8_t step) override { ScanRequests.StripStep.Set(step); }
   bool Scanning() override { return ScanRequests.StripScanning.Get(); }
-  void SetScanning(bool on) override {
-    ScanRequests.StripScanning.Set(on);
-  }
+  void SetScanning(bool on) override { ScanRequests.StripScanning.Set(on); }
   void SetLineCount(std::int32_t lines) override { ScanRequests.StripLineCount.Set(lines); }
   void RequestCameraSpeed(std::uint8_t speed) override { ScanRequests.PendingSpeed.Set(speed); }
   std::int32_t ScanLineNumber() override { return w_.FAcquisition.ScanLineNumber; }
@@ -153,7 +143,7 @@ void SignalStripSaved(SoundDevice &sound) {
   }
 }
 
-void ResetStripHeader(TDTV &dtv, const IniHeadGeometry &head) {
+void ResetStripHeader(TDTV &dtv, const THeadGeometry &head) {
   dtv.FHeader.Version = 3;
   dtv.FHeader.HorzExtent = head.ScanArcH;
   dtv.FHeader.VertExtent = head.ScanArcV;
@@ -169,7 +159,7 @@ void TCalidarix::Strip1Click() {
     ScanToolPanel->hide();
   if (PalToolPanel && PalToolPanel->isVisible())
     PalToolPanel->hide();
-  const IniHeadGeometry &head = FIniSettings.Head;
+  const THeadGeometry &head = FHeadState.Geometry;
   do {
     if (!ScanRequests.ScanRunning.Get() || ScanRequests.FilmRecording.Get())
       return ScanOnlyNotice(QStringLiteral("Start Strip"));
@@ -191,7 +181,7 @@ void TCalidarix::Strip1Click() {
     FAcquisition.FFirstFrame = true;
   } while (MenuChecked("KeepOnStripping") && ScanRequests.ScanRunning.Get() &&
            ScanRequests.StripScanning.Get());
-  if (HeadConnected && QorHead) {
+  if (ScanRequests.HeadConnected.Get() && QorHead) {
     QorHead->SendCommand(QorCmdSetSpeedLimit(static_cast<std::uint8_t>(head.StripHiSpeed & 0xFF)), true);
     QorHead->SendVerTarget(0);
   }
@@ -208,9 +198,9 @@ void TCalidarix::PanByStripsClick() {
 }
 
 void TCalidarix::StripActionExecute(const TStripLineCount &lines) {
-  if (!HeadConnected || !QorHead)
+  if (!ScanRequests.HeadConnected.Get() || !QorHead)
     return;
-  const IniHeadGeometry &head = FIniSettings.Head;
+  const THeadGeometry &head = FHeadState.Geometry;
   TStripSetup setup;
   setup.StripUp = head.StripUp;
   setup.StripDown = head.StripDown;
@@ -231,7 +221,7 @@ void TCalidarix::StripActionExecute(const TStripLineCount &lines) {
     if (out.End == TStripEnd::NoHead) {
       HeadLostForSequence();
       ScanforPanHead1Click();
-      if (HeadConnected && QorHead)
+      if (ScanRequests.HeadConnected.Get() && QorHead)
         out = RunStripSequence(setup, actor);
     }
   }
@@ -274,7 +264,6 @@ void TCalidarix::StripActionExecute(const TStripLineCount &lines) {
         ResetStripHeader(*band, head);
   // Saved: the next frame ends the sequence. The frame handling may have got there first.
   ScanRequests.StripStep.Set(7);
-  FHeadState.StripStep = 7;
   ChangeDTV(true);
 }
 

@@ -25,7 +25,6 @@
 #include "mainwindow/auto_save.h"
 #include "mainwindow/command_line.h"
 #include "mainwindow/image_sidecar.h"
-#include "mainwindow/ini_settings.h"
 #include "mainwindow/key_commands.h"
 #include "mainwindow/registry_settings.h"
 #include "mainwindow/snapshot_layout.h"
@@ -122,6 +121,8 @@ public:
   bool isIsoAuto = false;
   bool FMetroMode = false;
   QString FDriveLetter = QStringLiteral("C");
+  // The camera's frames are shown twice as wide ("Calidarix.ini", read at start-up).
+  bool DoubleFrameWidth = false;
 
   // Language texts.
   QString FBaseCaption;
@@ -154,16 +155,11 @@ public:
   bool FHideOnStart = false;
   bool FSeekMode = false;
   bool FScanCameraMode = true;
-  bool HeadConnected = false;
   QString FOpenDirectory;
   QString FFixedFileName;
   bool FInterfaceTimerRequested = false;
 
   // Settings and sibling
-  // "Calidarix.ini" as read at start-up. The camera and head values wait here for the acquisition
-  // and head parts, which take them from this struct; the camera's values in use are the camera
-  // state's (the calibration form and the camera itself change them), never these.
-  IniSettings FIniSettings;
   // The registry settings as restored and as written back. Values that have a field or global of
   // their own (language, switches, folders, CurrentDTV's palette windows ...) are copied to and from
   // it; the others (palette slots and flags, scanning values, panorama folder, head port) live here
@@ -996,7 +992,7 @@ public:
   void ChangeProjection(QAction *item);
   void SetAutoAspectClick();
   void ProjectFrame1Click();
-  // The panorama items follow HeadConnected.
+  // The panorama items follow whether the head is linked (ScanRequests.HeadConnected).
   void SetHeadMenuItems();
   // Why a head command did nothing: drawn over the image and logged.
   void HeadNotice(const QString &text);

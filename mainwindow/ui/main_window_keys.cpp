@@ -213,7 +213,7 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
   case KeyCommand::CtrlUp:
     return ShowCtrlCursor(false);
   case KeyCommand::StripWithHead:
-    if (HeadConnected)
+    if (ScanRequests.HeadConnected.Get())
       return Strip1Click();
     return HeadNotice(QStringLiteral("Start Strip [S]: no head connected"));
   case KeyCommand::Strip:

@@ -4,6 +4,7 @@
 // hands every message to DefaultWindowProc at the end, which dispatches the two message methods
 // (WM_SYSCOMMAND and WM_TRAYICON).
 
+#include "acquisition/camera_state.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
@@ -309,16 +310,17 @@ void TCalidarix::DeviceChange(WPARAM event) {
   if (arrival)
     head.SetScanPorts(false);
   Note(head.InitLink(), "Head link");
-  HeadConnected = head.Connected();
+  const bool linked = head.Connected();
+  ScanRequests.HeadConnected.Set(linked);
   SetHeadMenuItems();
   // Changing the position needs a head of type 'A'.
   if (auto *item = findChild<QAction *>(QStringLiteral("ChangeHeadPosition1")))
-    item->setEnabled(HeadConnected && head.HeadType() == 'A');
-  if (!arrival && !HeadConnected)
+    item->setEnabled(linked && head.HeadType() == 'A');
+  if (!arrival && !linked)
     head.Close();
   if (logger && arrival)
     logger->AppendLine(QStringLiteral("Device added was QOR"));
-  if (logger && !arrival && !HeadConnected)
+  if (logger && !arrival && !linked)
     logger->AppendLine(QStringLiteral("Device gone was QOR"));
 }
 

@@ -35,7 +35,7 @@ void TCalidarix::SaveDTVAuto() {
   context.VideoOn = ScanRequests.VideoOn.Get();
   context.PolyFormLeft = PolyFormLeft;
   context.PolyFormRight = PolyFormRight;
-  context.HeadConnected = HeadConnected;
+  context.HeadConnected = ScanRequests.HeadConnected.Get();
   context.StripScanning = ScanRequests.StripScanning.Get();
   context.PanByFramesActive = ScanRequests.PanByFramesActive.Get() && FPanoSequence.Sequence.Active();
   context.PanoCol = FPanoSequence.Sequence.Col();

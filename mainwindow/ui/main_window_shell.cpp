@@ -2,6 +2,7 @@
 // the main menu's visibility, the service menu, the clock and battery timers and the tray icon.
 // The task bar of Windows has no counterpart here, so hiding and showing it is left out.
 
+#include "acquisition/camera_state.h"
 #include "acquisition/ui/battery_gauge.h"
 #include "acquisition/ui/video_form.h"
 #include "mainwindow/captions.h"
@@ -330,8 +331,9 @@ void TCalidarix::StartServiceMode() {
 }
 
 void TCalidarix::RealTimeTimerTimer() {
-  if (ProgressForm && ProgressForm->FModalResult == TProgressForm::mrCancel && HeadConnected &&
-      FServices.acquisition->FrameTimingOn() && !FServices.acquisition->ScanStopping())
+  if (ProgressForm && ProgressForm->FModalResult == TProgressForm::mrCancel &&
+      ScanRequests.HeadConnected.Get() && FServices.acquisition->FrameTimingOn() &&
+      !FServices.acquisition->ScanStopping())
     Note(FServices.acquisition->StopScan(), "Stop scan");
   if (RealTimeLabel->isVisible())
     RealTimeLabel->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));

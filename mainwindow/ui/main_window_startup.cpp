@@ -3,6 +3,7 @@
 // demo image), then the start-up command line. The head connection and the camera-type question wait for
 // the event loop.
 
+#include "acquisition/camera_state.h"
 #include "mainwindow/registry_settings.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
@@ -99,6 +100,8 @@ void TCalidarix::FormCreate(const QStringList &arguments) {
   Note(FServices.desktop->CreateDesktopShortcuts(), "Desktop shortcuts");
   FMetroMode = false;
   FDriveLetter = QStringLiteral("C");
+  // No head until one is found (ConnectHeadAtStart, the search, a device's arrival).
+  ScanRequests.HeadConnected.Set(false);
   QApplication::setWindowIcon(ProgramIcon());
 
   PublishForSibling();
@@ -248,9 +251,10 @@ void TCalidarix::ConnectHeadAtStart() {
 }
 
 void TCalidarix::EnableHeadMenuItems() {
+  const bool linked = ScanRequests.HeadConnected.Get();
   for (const char *name : {"PanByFrames", "PanByStrips", "Strip1", "PanoramHeadControl1"})
-    findChild<QAction *>(name)->setEnabled(HeadConnected);
-  findChild<QAction *>("ScanforPanHead1")->setEnabled(!HeadConnected);
+    findChild<QAction *>(name)->setEnabled(linked);
+  findChild<QAction *>("ScanforPanHead1")->setEnabled(!linked);
 }
 
 void TCalidarix::SizeForImage(int width, int height) {
@@ -324,8 +328,9 @@ void TCalidarix::ConnectHead() {
   if (!FScanCameraMode || FServices.head->Connected())
     return;
   Note(FServices.head->InitLink(), "Head link");
-  HeadConnected = FServices.head->Connected();
-  if (!HeadConnected)
+  const bool linked = FServices.head->Connected();
+  ScanRequests.HeadConnected.Set(linked);
+  if (!linked)
     return;
   const QString key = QStringLiteral("\\dtvimage\\Qor");
   if (FServices.registry->OpenKey(key)) {

@@ -186,6 +186,7 @@ void TCalidarix::BuildMenus() {
   AddItem(panorama, "AutoStitch", "Auto stitch");
   AddItem(panorama, "KeepOnPanning", "Keep on sanning");
   AddItem(panorama, "KeepOnStripping", "Keep on stripping");
+  // Checked: a strip is swept at half speed.
   AddItem(panorama, "isHalfSpeedStrip", "HalfSpeedStrip")->setCheckable(true);
 
   QMenu *projection = AddMenu(bar, "Projection1", "Projection");

@@ -13,8 +13,6 @@
 
 namespace calidarix {
 
-namespace {} // namespace
-
 ProgramSettingsPlaces ProgramSettingsPlaces::Current() {
   ProgramSettingsPlaces places;
   places.programDir = ProgramDir();
@@ -28,14 +26,17 @@ StoredProgramSettings::StoredProgramSettings(ProgramSettingsPlaces places)
     : places_(std::move(places)), registry_(std::make_unique<Registry>(places_.registryFile)) {}
 
 std::optional<bool> StoredProgramSettings::LoadIniSettings(TCalidarix &window) {
-  IniSettings &ini = window.FIniSettings;
-  ini = IniSettings();
+  // The file as read is kept only until each value is where it lives for the run; a later change (the
+  // registry's alarm, the calibration form's camera, a panorama's strip travel) is made there alone.
+  IniSettings ini;
   const std::filesystem::path iniFile = places_.iniFile.empty() ? ProgramIniPath() : places_.iniFile;
   const bool cameraFound = calidarix::LoadIniSettings(iniFile, places_.programDir, ini);
   window.FMetroMode = ini.FMetroMode;
   window.FDriveLetter = ini.FDriveLetter;
   window.FLimitOn = ini.FLimitOn;
   window.FLimit = ini.FLimit;
+  window.DoubleFrameWidth = ini.DoubleFrameWidth;
+  window.FHeadState.Geometry = ini.Head;
   AspectWidth = ini.AspectWidth;
   AspectHeight = ini.AspectHeight;
   window.Services().acquisition->SetCameraInterfaceType(ini.Camera.CameraInterfaceType);

@@ -31,9 +31,9 @@ class StoredProgramSettings : public ProgramSettings {
 public:
   explicit StoredProgramSettings(ProgramSettingsPlaces places = ProgramSettingsPlaces::Current());
 
-  // Metro mode, drive letter, alarm and service mode reach the window; the display aspect reaches
-  // the thermogram module; the camera type reaches the acquisition service; everything is kept in
-  // the window's FIniSettings.
+  // Metro mode, drive letter, alarm, frame width, head geometry and service mode reach the window;
+  // the display aspect reaches the thermogram module; the camera's values reach the acquisition
+  // service. Nothing of the file is kept beyond that.
   std::optional<bool> LoadIniSettings(TCalidarix &window) override;
   ServiceStatus RegisterFileAssociation() override;
   ServiceStatus ParamsRestore(TCalidarix &window) override;

@@ -82,7 +82,7 @@ const std::vector<Fixture> &Fixtures() {
          EXPECT_FLOAT_EQ(c.TermoDelta, 0.4f);
          EXPECT_EQ(s.Head.StripUp, 250);
          EXPECT_EQ(s.Head.HorStep, 197);
-         EXPECT_TRUE(s.ColumnPriority);
+         EXPECT_TRUE(s.Head.ColumnPriority);
        }},
       {"network camera without Width", "[SETUP]\nCameraNo=7\nHeight=100\n", false, false,
        [](const IniSettings &s) { EXPECT_EQ(s.Camera.CameraInterfaceType, 32); }},

@@ -99,10 +99,9 @@ TEST_F(AcquisitionCommands, MergeAskedDuringAScanRunsWhenTheScanStops) {
 }
 
 // The live picture saved under a name carries the camera the camera state names now (the calibration
-// form or the camera may have changed it since start-up), not the start-up file's.
+// form or the camera may have changed it since start-up).
 TEST_F(AcquisitionCommands, SaveAsOfTheLivePictureNamesTheCameraInUse) {
   TCalidarix &w = StartHeld();
-  w.FIniSettings.Camera.CameraNo = 7;
   ScanUnit.CameraNo = 4711;
   const QString target = test::QPath(driveDir.file("live.dtv"));
   dialogs->SaveAnswers.push_back(SaveDialogAnswer{target});

@@ -33,7 +33,7 @@ protected:
   TCalidarix &OpenStripping(std::int32_t stripDown) {
     TCalidarix &w = Open();
     w.ScanforPanHead1Click();
-    w.FIniSettings.Head.StripDown = stripDown;
+    w.FHeadState.Geometry.StripDown = stripDown;
     ScanRequests.StripScanning.Set(true);
     return w;
   }

@@ -21,7 +21,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -35,7 +37,7 @@ class MainWindowHead : public test::FileWindow {
 protected:
   void SetUp() override {
     FileWindow::SetUp();
-    ASSERT_TRUE(pty.Start(100));
+    ASSERT_TRUE(pty.Start(100, headType));
     head = pty.head.get();
     fakes.services.head = std::make_unique<QorHeadLink>();
     fakes.head = nullptr;
@@ -45,6 +47,7 @@ protected:
     pty.Stop();
     ResetHeadGlobals();
     ScanRequests.StripScanning.Set(false);
+    ScanRequests.StripStep.Set(0);
   }
   // The start-up steps that run from the event loop, without the camera-type question.
   TCalidarix &StartConnected() {
@@ -67,12 +70,12 @@ protected:
     }
     if (item->isChecked() != half)
       item->trigger();
-    w.FIniSettings.Head.StripDown = -250;
-    w.FIniSettings.Head.StripLoSpeed = 65;
+    w.FHeadState.Geometry.StripDown = -250;
+    w.FHeadState.Geometry.StripLoSpeed = 65;
     ScanRequests.StripScanning.Set(true);
-    w.FHeadState.StripStep = 2;
+    ScanRequests.StripStep.Set(2);
     head->ClearCommands();
-    Message step{WM_HEADSTEP, 0, 0, 0};
+    Message step{WM_HEADSTEP, 2, 0, 0};
     w.WndProc(step);
     EXPECT_TRUE(head->WaitForCommand("$TV", 1000));
     ScanRequests.StripScanning.Set(false);
@@ -86,11 +89,18 @@ protected:
   test::ScopedEnv network{"CALIDARIX_NETWORK", "loopback"};
   test::PtyHead pty;
   sim::HeadSimulator *head = nullptr;
+  char headType = 'M';
+};
+
+// The older head, of type 'A'.
+class MainWindowOlderHead : public MainWindowHead {
+protected:
+  MainWindowOlderHead() { headType = 'A'; }
 };
 
 TEST_F(MainWindowHead, StartUpFindsTheHeadStoresItsPortAndSwitchesAutotrackOn) {
-  TCalidarix &w = StartConnected();
-  EXPECT_TRUE(w.HeadConnected);
+  StartConnected();
+  EXPECT_TRUE(ScanRequests.HeadConnected.Get());
   ASSERT_TRUE(QorHead);
   EXPECT_EQ(QorHead->FComPort, 1);
   EXPECT_EQ(fakes.registry->values["\\dtvimage\\Qor/HeadCom"], 1);
@@ -103,14 +113,14 @@ TEST_F(MainWindowHead, StartUpFindsTheHeadStoresItsPortAndSwitchesAutotrackOn) {
 TEST_F(MainWindowHead, TheStoredPortIsTriedAndTheSearchCommandFindsTheHead) {
   // A stored port that names no device: the start-up connect fails and leaves the items as they are.
   fakes.settings->restore = [](TCalidarix &w) { w.FRegistrySettings.HeadCom = 9; };
-  TCalidarix &w = StartConnected();
-  EXPECT_FALSE(w.HeadConnected);
+  StartConnected();
+  EXPECT_FALSE(ScanRequests.HeadConnected.Get());
   EXPECT_TRUE(Log().contains("COM9 file creating failed. Sorry..."));
   EXPECT_TRUE(Item("ScanforPanHead1")->isEnabled());
   EXPECT_FALSE(fakes.registry->values.contains("\\dtvimage\\Qor/HeadCom"));
 
   Item("ScanforPanHead1")->trigger();
-  EXPECT_TRUE(w.HeadConnected);
+  EXPECT_TRUE(ScanRequests.HeadConnected.Get());
   EXPECT_EQ(fakes.registry->values["\\dtvimage\\Qor/HeadCom"], 1);
   EXPECT_FALSE(Item("ScanforPanHead1")->isEnabled());
   EXPECT_TRUE(Item("PanByFrames")->isEnabled());
@@ -121,7 +131,7 @@ TEST_F(MainWindowHead, ASearchThatFindsNothingSaysSo) {
   head->SetFaults({.silence = true});
   TCalidarix &w = StartConnected();
   Item("ScanforPanHead1")->trigger();
-  EXPECT_FALSE(w.HeadConnected);
+  EXPECT_FALSE(ScanRequests.HeadConnected.Get());
   EXPECT_EQ(w.FStatusNotice, "Search for Pan Head: no head answered");
   EXPECT_EQ(QorHead->FComPort, 0);
 }
@@ -129,19 +139,45 @@ TEST_F(MainWindowHead, ASearchThatFindsNothingSaysSo) {
 TEST_F(MainWindowHead, ADeviceArrivalRetriesTheHead) {
   head->SetFaults({.silence = true});
   TCalidarix &w = StartConnected();
-  ASSERT_FALSE(w.HeadConnected);
+  ASSERT_FALSE(ScanRequests.HeadConnected.Get());
   head->SetFaults({});
   Message arrival{WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0, 0};
   w.WndProc(arrival);
-  EXPECT_TRUE(w.HeadConnected);
+  EXPECT_TRUE(ScanRequests.HeadConnected.Get());
   EXPECT_TRUE(Item("PanByFrames")->isEnabled());
   EXPECT_FALSE(Item("ChangeHeadPosition1")->isEnabled()); // only for the older heads of type 'A'
   EXPECT_TRUE(Log().contains("Device added was QOR"));
 }
 
-TEST_F(MainWindowHead, HeadCommandsOfTheMenus) {
+// However the head is found, the acquisition sees it: its thread advances a strip's steps only while
+// the head is linked.
+TEST_F(MainWindowHead, FindingTheHeadIsWhatTheAcquisitionSees) {
   TCalidarix &w = StartConnected();
-  ASSERT_TRUE(w.HeadConnected);
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
+  const std::pair<const char *, std::function<void()>> ways[] = {
+      {"Search for Pan Head", [&] { Item("ScanforPanHead1")->trigger(); }},
+      {"device arrival",
+       [&] {
+         Message arrival{WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0, 0};
+         w.WndProc(arrival);
+       }},
+      {"panorama button", [&] { w.PanoPanelClick(); }},
+  };
+  for (const auto &[way, find] : ways) {
+    SCOPED_TRACE(way);
+    // The head was lost.
+    QorHead->Close();
+    ScanRequests.HeadConnected.Set(false);
+    w.SetHeadMenuItems();
+    find();
+    EXPECT_TRUE(ScanRequests.HeadConnected.Get());
+    EXPECT_TRUE(Item("Strip1")->isEnabled());
+  }
+}
+
+TEST_F(MainWindowHead, HeadCommandsOfTheMenus) {
+  StartConnected();
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
   head->SetCounters(5000, 5000);
   head->ClearCommands();
   Item("Point01")->trigger();
@@ -168,16 +204,16 @@ TEST_F(MainWindowHead, TheControlFormStartsFromTheProgramSettings) {
   TQorCtrl form;
   QorCtrl = &form;
   TCalidarix &w = StartConnected();
-  w.FIniSettings.Head.ScanArcH = 3600;
-  w.FIniSettings.Head.HorizonCorrection = 3000;
-  w.FIniSettings.Head.FrameTilt = -90;
-  w.FIniSettings.LeftToRight = true;
+  w.FHeadState.Geometry.ScanArcH = 3600;
+  w.FHeadState.Geometry.HorizonCorrection = 3000;
+  w.FHeadState.Geometry.FrameTilt = -90;
+  w.FHeadState.Geometry.LeftToRight = true;
   w.FPublishedHandle = 4242;
   Item("PanoramHeadControl1")->trigger();
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(form.FHorArc, 3600);
   EXPECT_EQ(form.FTilt, -90);
-  EXPECT_EQ(form.FRatioVer, w.FIniSettings.Head.RatioVer);
+  EXPECT_EQ(form.FRatioVer, w.FHeadState.Geometry.RatioVer);
   EXPECT_TRUE(form.FLeftToRight);
   EXPECT_EQ(form.FNotifyWnd, 4242u);
   EXPECT_EQ(form.StitchingSettingsSG->item(12, 2)->text(), "3000");
@@ -185,7 +221,7 @@ TEST_F(MainWindowHead, TheControlFormStartsFromTheProgramSettings) {
   // Once a panorama was stitched the form keeps its own arcs.
   form.FFromSettings = false;
   w.FRegistrySettings.LastPanoPath = "/some/folder";
-  w.FIniSettings.Head.ScanArcH = 1800;
+  w.FHeadState.Geometry.ScanArcH = 1800;
   Item("AdjustDriverItem")->trigger();
   EXPECT_EQ(form.FHorArc, 3600);
   form.hide();
@@ -201,7 +237,7 @@ TEST_F(MainWindowHead, TheJoystickJogsTheHeadAndItsFirstButtonSaves) {
   ASSERT_GE(feed, 0);
   fakes.services.joystick = std::make_unique<DeviceJoystick>();
   TCalidarix &w = StartConnected();
-  ASSERT_TRUE(w.HeadConnected);
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
   head->ClearCommands();
 
   const auto axis = [&](int number, int value) {
@@ -293,20 +329,21 @@ TEST_F(MainWindowHead, AutoAspectOfTheCurrentThermogram) {
 
 TEST_F(MainWindowHead, TheHeadStepDrivesTheStripSweepAndTheRestitchAsksForAFolder) {
   TCalidarix &w = StartConnected();
-  ASSERT_TRUE(w.HeadConnected);
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
   head->ClearCommands();
-  Message step{WM_HEADSTEP, 0, 0, 0};
-  w.FHeadState.StripStep = 2;
+  Message step{WM_HEADSTEP, 2, 0, 0};
+  ScanRequests.StripStep.Set(2);
   w.WndProc(step); // no strip runs: nothing
   EXPECT_FALSE(head->WaitForCommand("$TVer", 100));
   ScanRequests.StripScanning.Set(true);
-  w.FIniSettings.Head.StripDown = -250;
+  w.FHeadState.Geometry.StripDown = -250;
   w.WndProc(step);
   EXPECT_TRUE(head->WaitForCommand(std::string("$TVer\x06\x7F", 7), 1000));
   for (auto [from, to] : {std::pair{3, 4}, std::pair{5, 6}, std::pair{6, 6}}) {
-    w.FHeadState.StripStep = static_cast<std::uint8_t>(from);
+    ScanRequests.StripStep.Set(static_cast<std::uint8_t>(from));
+    step.WParam = static_cast<WPARAM>(from);
     w.WndProc(step);
-    EXPECT_EQ(w.FHeadState.StripStep, to);
+    EXPECT_EQ(ScanRequests.StripStep.Get(), to);
   }
 
   // No panorama stitched yet: the re-stitch asks for a folder.
@@ -322,11 +359,11 @@ TEST_F(MainWindowHead, TheHeadStepDrivesTheStripSweepAndTheRestitchAsksForAFolde
 }
 
 // "HalfSpeedStrip" (Panorama menu) slows the strip's sweep: a head of type 'M' has its speed limit
-// lowered to StripLoSpeed before the plain target; an older head of type 'A' takes its own half-speed
-// sweep instead of the full-speed one.
+// lowered to StripLoSpeed before the plain target (the older head's own half-speed sweep is tested
+// below).
 TEST_F(MainWindowHead, TheHalfSpeedStripItemSlowsTheSweep) {
   TCalidarix &w = StartConnected();
-  ASSERT_TRUE(w.HeadConnected);
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
   QAction *item = Item("isHalfSpeedStrip");
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->text(), "HalfSpeedStrip");
@@ -337,21 +374,58 @@ TEST_F(MainWindowHead, TheHalfSpeedStripItemSlowsTheSweep) {
   EXPECT_EQ(SweepCommands(w, true), (std::vector<std::string>{std::string("$XSLmt\x41", 7), "$TVer" + down}));
 }
 
-TEST_F(MainWindowHead, TheHalfSpeedStripOfAnOlderHeadIsItsReportingSweepAtHalfSpeed) {
-  pty.Stop();
-  ASSERT_TRUE(pty.Start(100, 'A'));
-  head = pty.head.get();
+// A step message names the step of the frame it came with. Taken after the strip moved on, or in the
+// next strip, it moves the step nowhere and sends the head nowhere.
+TEST_F(MainWindowHead, AStepMessageOfAnEarlierFrameMovesNothing) {
   TCalidarix &w = StartConnected();
-  ASSERT_TRUE(w.HeadConnected);
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
+  ScanRequests.StripScanning.Set(true);
+  w.FHeadState.Geometry.StripDown = -250;
+  struct Case {
+    std::uint8_t now;
+    WPARAM named;
+  };
+  for (const Case c : {Case{3, 0}, Case{3, 1}, Case{1, 3}, Case{1, 5}, Case{0, 2}, Case{4, 2}, Case{7, 5}}) {
+    SCOPED_TRACE(testing::Message() << "step " << int(c.now) << ", message of step " << c.named);
+    ScanRequests.StripStep.Set(c.now);
+    head->ClearCommands();
+    Message late{WM_HEADSTEP, c.named, 0, 0};
+    w.WndProc(late);
+    EXPECT_EQ(ScanRequests.StripStep.Get(), c.now);
+    EXPECT_FALSE(head->WaitForCommand("$TVer", 100));
+  }
+}
+
+// The older head sweeps a strip with its own command, at half speed while "HalfSpeedStrip" of the
+// Panorama menu is checked.
+TEST_F(MainWindowOlderHead, HalfSpeedStripOfThePanoramaMenuSlowsTheSweep) {
+  TCalidarix &w = StartConnected();
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
   ASSERT_EQ(QorHead->FQorType, 'A');
-  const std::string down("\x06\x7F", 2);
-  EXPECT_EQ(SweepCommands(w, false), (std::vector<std::string>{"$TVRn" + down}));
-  EXPECT_EQ(SweepCommands(w, true), (std::vector<std::string>{"$TVRH" + down}));
+  QAction *half = Item("isHalfSpeedStrip");
+  ASSERT_TRUE(half);
+  EXPECT_EQ(half->text(), "HalfSpeedStrip");
+  EXPECT_TRUE(window->findChild<QMenu *>("Panoram1")->actions().contains(half));
+  EXPECT_TRUE(half->isCheckable());
+  EXPECT_FALSE(half->isChecked());
+  ScanRequests.StripScanning.Set(true);
+  w.FHeadState.Geometry.StripDown = -250;
+  const auto sweepSent = [&](const char *command) {
+    ScanRequests.StripStep.Set(2);
+    head->ClearCommands();
+    Message shortFrame{WM_HEADSTEP, 2, 0, 0};
+    w.WndProc(shortFrame);
+    return head->WaitForCommand(std::string(command) + "\x06\x7F", 1000);
+  };
+  EXPECT_TRUE(sweepSent("$TVRn"));
+  half->trigger();
+  EXPECT_TRUE(half->isChecked());
+  EXPECT_TRUE(sweepSent("$TVRH"));
 }
 
 TEST_F(MainWindowHead, TheUpDownTestRunsUntilChosenAgain) {
   TCalidarix &w = StartConnected();
-  ASSERT_TRUE(w.HeadConnected);
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
   int moves = 0;
   QTimer stopper;
   QObject::connect(&stopper, &QTimer::timeout, [&] {

@@ -41,7 +41,7 @@ protected:
 TEST_F(PanByStripsWindow, TheHiddenItemAsksForColumnsAndLinesAndEnterSetsTheColumns) {
   TCalidarix &w = Open();
   w.ScanforPanHead1Click();
-  ASSERT_TRUE(w.HeadConnected);
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
   Start({});
   ASSERT_TRUE(WaitForShownFrames(1));
   ScanRequests.StripLineCount.Set(978);

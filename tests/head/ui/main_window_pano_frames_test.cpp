@@ -43,7 +43,7 @@ protected:
   TCalidarix &OpenLinked() {
     TCalidarix &w = Open();
     w.ScanforPanHead1Click();
-    EXPECT_TRUE(w.HeadConnected);
+    EXPECT_TRUE(ScanRequests.HeadConnected.Get());
     Start({});
     EXPECT_TRUE(WaitForShownFrames(2));
     return w;
@@ -186,7 +186,7 @@ TEST_F(PanoSequenceWindow, KeepOnPanningRunsTheGridAgainWithTheAcquisitionRunnin
 TEST_F(PanoSequenceWindow, StartPanoramNeedsARunningAcquisitionAndAnAnsweringHead) {
   TCalidarix &w = Open();
   w.ScanforPanHead1Click();
-  ASSERT_TRUE(w.HeadConnected);
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
   PlanAnswer(w, 3, 2);
   // No acquisition: the dialog does not even open.
   w.PanoPanelClick();
@@ -202,7 +202,7 @@ TEST_F(PanoSequenceWindow, StartPanoramNeedsARunningAcquisitionAndAnAnsweringHea
   w.PanoPanelClick();
   EXPECT_EQ(dialogsShown, 1);
   EXPECT_FALSE(ScanRequests.PanByFramesActive.Get());
-  EXPECT_FALSE(w.HeadConnected);
+  EXPECT_FALSE(ScanRequests.HeadConnected.Get());
   EXPECT_FALSE(Item("PanByFrames")->isEnabled());
   EXPECT_FALSE(Item("Strip1")->isEnabled());
   EXPECT_TRUE(Item("ScanforPanHead1")->isEnabled());
@@ -241,8 +241,8 @@ TEST_F(PanoSequenceWindow, AStripWithAnUnknownRateOrNoSweepIsRefused) {
     SCOPED_TRACE(c.says);
     ScanUnit.LineRate = c.lineRate;
     StripCounterRate = c.counterRate;
-    w.FIniSettings.Head.StripUp = c.up;
-    w.FIniSettings.Head.StripDown = c.down;
+    w.FHeadState.Geometry.StripUp = c.up;
+    w.FHeadState.Geometry.StripDown = c.down;
     head->ClearCommands();
     w.Strip1Click();
     EXPECT_TRUE(w.FStatusNotice.contains(QString::fromLatin1(c.says))) << w.FStatusNotice.toStdString();
@@ -256,19 +256,18 @@ TEST_F(PanoSequenceWindow, AStripWithAnUnknownRateOrNoSweepIsRefused) {
 
 TEST_F(PanoSequenceWindow, TheHeadStepFollowsTheStepTheAcquisitionThreadSet) {
   TCalidarix &w = OpenStripping(-20);
-  ASSERT_TRUE(w.HeadConnected);
-  Message step{WM_HEADSTEP, 0, 0, 0};
-  // The thread moved to step 2 after the window last looked: the sweep starts all the same.
-  w.FHeadState.StripStep = 1;
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
+  Message step{WM_HEADSTEP, 2, 0, 0};
+  // The thread moved to step 2: the sweep starts.
   ScanRequests.StripStep.Set(2);
   head->ClearCommands();
   w.WndProc(step);
   EXPECT_TRUE(head->WaitForCommand("$TVer", 1000));
   EXPECT_EQ(Targets().size(), 0u); // a vertical target only
-  // Step 3 becomes 4 for the thread too, which moves the strip on from there.
+  // Step 3 becomes 4, from where the thread moves the strip on.
   ScanRequests.StripStep.Set(3);
+  step.WParam = 3;
   w.WndProc(step);
-  EXPECT_EQ(w.FHeadState.StripStep, 4);
   EXPECT_EQ(ScanRequests.StripStep.Get(), 4);
   ScanRequests.StripScanning.Set(false);
 }

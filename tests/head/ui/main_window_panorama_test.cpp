@@ -217,8 +217,8 @@ TEST_F(MainWindowPanorama, ParameterFileOfAScanAndTheServiceItems) {
   QorHead->FQorType = 'M';
   QorHead->FQorVersion = "3b";
   QorHead->FQorSerial = 77;
-  w.FIniSettings.Head.ScanArcH = 3000;
-  w.FIniSettings.TopToBottom = true;
+  w.FHeadState.Geometry.ScanArcH = 3000;
+  w.FHeadState.Geometry.TopToBottom = true;
   const auto file = dir.file("IRPano-1-01x01.ini");
   w.WriteHeadIni(QPath(file));
   const IniFile ini(file);
@@ -226,7 +226,7 @@ TEST_F(MainWindowPanorama, ParameterFileOfAScanAndTheServiceItems) {
   EXPECT_EQ(ini.ReadString("HEAD", "HdVersion", ""), "3b");
   EXPECT_EQ(ini.ReadInteger("HEAD", "HdSerial", 0), 77);
   EXPECT_EQ(ini.ReadInteger("PARAMS", "ScanArcH", 0), 3000);
-  EXPECT_EQ(ini.ReadInteger("PARAMS", "RatioHor", 0), w.FIniSettings.Head.RatioHor);
+  EXPECT_EQ(ini.ReadInteger("PARAMS", "RatioHor", 0), w.FHeadState.Geometry.RatioHor);
   EXPECT_EQ(ini.ReadString("PARAMS", "TopToBottom", ""), "1");
 
   // The service presets of the stitching object and the dialog shown on its own.
@@ -236,7 +236,7 @@ TEST_F(MainWindowPanorama, ParameterFileOfAScanAndTheServiceItems) {
   Item("CreateaDTVandappendDTV1")->trigger();
   ASSERT_TRUE(w.FPanorama.PanoFov);
   EXPECT_EQ(w.FPanorama.PanoFov->FHorArc, 3000);
-  EXPECT_EQ(w.FPanorama.PanoFov->FRatioVer, w.FIniSettings.Head.RatioVer);
+  EXPECT_EQ(w.FPanorama.PanoFov->FRatioVer, w.FHeadState.Geometry.RatioVer);
 
   TPanoScanDialog dialog;
   PanoScanDialog = &dialog;

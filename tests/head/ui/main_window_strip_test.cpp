@@ -2,6 +2,7 @@
 // receiving from the simulated network camera and the real head link driving the simulated head on a
 // pseudo-terminal.
 
+#include "acquisition/camera_state.h"
 #include "acquisition/scan_thread.h"
 #include "head/head_globals.h"
 #include "head/head_link.h"
@@ -48,6 +49,18 @@ protected:
       files << it.next();
     return files;
   }
+
+  // Starts a camera of some 5,000 lines a second and waits for its first frames on the screen.
+  void StartPacedCamera() {
+    Start({});
+    sim::LanCameraFaults paced;
+    paced.datagramDelayMicros = 200;
+    camera->SetFaults(paced);
+    ASSERT_TRUE(WaitForShownFrames(3));
+  }
+  // "Start Strip" with the head found and the camera running: the strip is swept, received, shaped,
+  // saved and signalled, and the acquisition stops after it.
+  void ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &sound);
 };
 
 TEST_F(StripWindow, AStripIsSweptReceivedShapedAndSaved) {
@@ -56,16 +69,27 @@ TEST_F(StripWindow, AStripIsSweptReceivedShapedAndSaved) {
   w.FPanels.Sound = &sound;
   logger->FUserLog = true;
   w.ScanforPanHead1Click();
-  ASSERT_TRUE(w.HeadConnected);
-  // A camera of some 5,000 lines a second.
-  Start({});
-  sim::LanCameraFaults paced;
-  paced.datagramDelayMicros = 200;
-  camera->SetFaults(paced);
-  ASSERT_TRUE(WaitForShownFrames(3));
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
+  ASSERT_NO_FATAL_FAILURE(StartPacedCamera());
+  ExpectAStripSweptAndSaved(w, sound);
+}
+
+// The acquisition runs before the head is found: the thread sees the head the search found.
+TEST_F(StripWindow, AStripIsSweptReceivedShapedAndSavedWithTheHeadFoundAfterTheStart) {
+  TCalidarix &w = Open();
+  FakeSoundDevice sound;
+  w.FPanels.Sound = &sound;
+  logger->FUserLog = true;
+  ASSERT_NO_FATAL_FAILURE(StartPacedCamera());
+  w.ScanforPanHead1Click();
+  ASSERT_TRUE(QorHead && QorHead->FConnected);
+  ExpectAStripSweptAndSaved(w, sound);
+}
+
+void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &sound) {
   // A sweep of 8 x 256 counter units, which the head covers in the time the strip is given for it.
-  w.FIniSettings.Head.StripUp = 4;
-  w.FIniSettings.Head.StripDown = -4;
+  w.FHeadState.Geometry.StripUp = 4;
+  w.FHeadState.Geometry.StripDown = -4;
   head->SetMoveMs(static_cast<int>(8 * 256 / StripCounterRate));
   head->ClearCommands();
   const std::size_t requestsBefore = camera->Requests().size();
@@ -134,7 +158,7 @@ TEST_F(StripWindow, AStripIsSweptReceivedShapedAndSaved) {
 
 TEST_F(StripWindow, AStepMessageTakenAfterTheThreadMovedOnStillStartsTheSweep) {
   TCalidarix &w = OpenStripping(-20);
-  ASSERT_TRUE(w.HeadConnected);
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
   // The short frame is over and the strip frame requested before the window takes the short frame's
   // message.
   ScanRequests.StripStep.Set(3);

@@ -449,9 +449,9 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
        [](TCalidarix &w) { EXPECT_EQ(w.ImagePB->cursor().shape(), Qt::PointingHandCursor); }},
       {A, 30, W::Always, palWindow(10, 100), windowIs(11, 101)},
       {A, 31, W::ScanRuns,
-       [this](TCalidarix &w) {
+       [this](TCalidarix &) {
          Scanning();
-         w.HeadConnected = true;
+         ScanRequests.HeadConnected.Set(true);
        },
        notice("Start Strip")},
       {A, 31, W::Always, palWindow(10, 100), windowIs(10, 101)},
@@ -1257,7 +1257,7 @@ TEST_F(KeysWithHead, ArrowsJogTheHeadWhileTheCentreCrossIsShownAndEnterResetsIt)
   w.AfterAllWindowsCreated();
   QCoreApplication::processEvents();
   w.InterfaceTimer->stop();
-  ASSERT_TRUE(w.HeadConnected);
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
   w.ChangeHeadPosition1Click();
   ASSERT_TRUE(CenterCross);
   // The cross switches autotrack off. The command is written before the click returns but reaches the

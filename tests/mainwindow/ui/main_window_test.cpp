@@ -1,5 +1,6 @@
 #include "mainwindow/ui/main_window.h"
 
+#include "acquisition/camera_state.h"
 #include "acquisition/ui/interface_form.h"
 #include "acquisition/ui/video_form.h"
 #include "analysis/markers.h"
@@ -153,7 +154,7 @@ TEST_F(MainWindow, NullServicesLeaveScanOffAndSayWhatIsMissing) {
   for (const char *missing : {"Calidarix.ini: not available", "Registry settings: not available",
                               "Demo image: not available", "Head link: not available"})
     EXPECT_TRUE(log.contains(missing)) << missing << "\n" << log.toStdString();
-  EXPECT_FALSE(w.HeadConnected);
+  EXPECT_FALSE(ScanRequests.HeadConnected.Get());
   EXPECT_FALSE(Find<QAction>("PanByFrames")->isEnabled());
   EXPECT_TRUE(Find<QAction>("ScanforPanHead1")->isEnabled());
 }
@@ -299,12 +300,12 @@ TEST_F(MainWindow, FirstShowNotifiesTheSiblingOnce) {
 
 TEST_F(MainWindow, HeadFoundFromTheEventLoopEnablesThePanoramaCommandsAndStoresItsPort) {
   fakes.head->present = true;
-  TCalidarix &w = Start();
+  Start();
   EXPECT_EQ(fakes.head->inits, 0); // not inside the creation handler
   EXPECT_FALSE(Find<QAction>("PanByFrames")->isEnabled());
   EXPECT_TRUE(Find<QAction>("ScanforPanHead1")->isEnabled());
   RunStartUpEvents();
-  EXPECT_TRUE(w.HeadConnected);
+  EXPECT_TRUE(ScanRequests.HeadConnected.Get());
   EXPECT_TRUE(Find<QAction>("PanByFrames")->isEnabled());
   EXPECT_FALSE(Find<QAction>("ScanforPanHead1")->isEnabled());
   EXPECT_EQ(fakes.registry->values["\\dtvimage\\Qor/HeadCom"], 3);
@@ -399,7 +400,7 @@ TEST_F(MainWindow, ClockStopsAFrameTimedScanWhenTheProgressWasCancelled) {
   TProgressForm progress;
   ProgressForm = &progress;
   TCalidarix &w = Start();
-  w.HeadConnected = true;
+  ScanRequests.HeadConnected.Set(true);
   fakes.acquisition->frameTiming = true;
   w.RealTimeTimerTimer();
   EXPECT_TRUE(fakes.acquisition->calls.isEmpty());

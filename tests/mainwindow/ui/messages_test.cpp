@@ -2,6 +2,7 @@
 // the companion windows, the tray icon, system commands, device changes, and messages posted to the
 // window's published handle.
 
+#include "acquisition/camera_state.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/placeholder_forms.h"
 #include "mainwindow/ui/sibling_link.h"
@@ -351,7 +352,7 @@ TEST_F(Messages, ADeviceArrivalLooksForTheHeadAndARemovalProbesItAgain) {
   fakes.head->present = true;
   Message arrival{WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0, 0};
   w.WndProc(arrival);
-  EXPECT_TRUE(w.HeadConnected);
+  EXPECT_TRUE(ScanRequests.HeadConnected.Get());
   EXPECT_TRUE(frames->isEnabled());
   EXPECT_FALSE(search->isEnabled());
   EXPECT_TRUE(logger->Lines().join('\n').contains("New device detected"));
@@ -362,7 +363,7 @@ TEST_F(Messages, ADeviceArrivalLooksForTheHeadAndARemovalProbesItAgain) {
   fakes.head->present = false;
   Message removal{WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0, 0};
   w.WndProc(removal);
-  EXPECT_FALSE(w.HeadConnected);
+  EXPECT_FALSE(ScanRequests.HeadConnected.Get());
   EXPECT_FALSE(frames->isEnabled());
   EXPECT_TRUE(search->isEnabled());
   EXPECT_TRUE(logger->Lines().last().endsWith("Device gone was QOR"));

@@ -1,12 +1,14 @@
 #pragma once
 // In-memory services for the main-window tests: they record what the shell asked for.
 
+#include "mainwindow/ini_settings.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/shell_services.h"
 
 #include <QMap>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace calidarix::test {
 
@@ -110,6 +112,8 @@ public:
     calls << "RequestFilmStart";
     return ServiceStatus::Done;
   }
+  void TakeIniCameraSettings(const IniCameraSettings &camera) override { iniCamera = camera; }
+  std::optional<IniCameraSettings> iniCamera;
   QString ip;
   QStringList calls;
   bool frameTiming = false;

@@ -243,7 +243,8 @@ TEST_F(StartupSettings, StoredDriveFoldersAreShownAndOfferedAsLinuxFolders) {
 
 TEST_F(StartupSettings, IniSettingsReachTheWindowBeforeTheRegistryDefaults) {
   WriteIni("[METRO]\nAspectWidth=320\n"
-           "[SETUP]\nDriveLetter=D\nCameraNo=1\nCameraType=64\nWidth=320\nLimitOn=1\nLimit=45.5\n");
+           "[SETUP]\nDriveLetter=D\nStripUp=40\nHorStep=150\nLeftToRight=1\nCameraNo=1\nCameraType=64\n"
+           "Width=320\nLimitOn=1\nLimit=45.5\nFlags=2\n");
   test::WriteFile(env.programDir() / "service.mode", {});
   {
     Registry registry(env.registry());
@@ -260,7 +261,14 @@ TEST_F(StartupSettings, IniSettingsReachTheWindowBeforeTheRegistryDefaults) {
   EXPECT_EQ(AspectHeight, 216);
   EXPECT_EQ(w.FDriveLetter, "D");
   EXPECT_EQ(fakes.acquisition->CameraInterfaceType(), 64);
-  EXPECT_EQ(w.FIniSettings.Camera.ScanWidth, 320);
+  ASSERT_TRUE(fakes.acquisition->iniCamera);
+  EXPECT_EQ(fakes.acquisition->iniCamera->ScanWidth, 320);
+  EXPECT_TRUE(w.DoubleFrameWidth);
+  // The head's geometry, for the strip and panorama commands.
+  EXPECT_EQ(w.FHeadState.Geometry.StripUp, 40);
+  EXPECT_EQ(w.FHeadState.Geometry.StripDown, -250);
+  EXPECT_EQ(w.FHeadState.Geometry.HorStep, 150);
+  EXPECT_TRUE(w.FHeadState.Geometry.LeftToRight);
   EXPECT_TRUE(w.FLimitOn);
   EXPECT_EQ(w.FLimit, 0.0);
   // The drive of the INI, read before the registry, as the folder it maps to.
