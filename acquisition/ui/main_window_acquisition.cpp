@@ -653,9 +653,10 @@ void TCalidarix::BuildAcquisitionControls() {
       tools.AddButton(12, QStringLiteral("Pano"), QStringLiteral("Pano (P)"), QStringLiteral("pano"), 0);
   pano->findChild<QLabel *>(QStringLiteral("PanoImage"))->setPixmap(ToolPicture(DrawPanoPicture));
   tools.AddImage(pano, QStringLiteral("SearchHeadImage"))->setPixmap(ToolPicture(DrawSearchHeadPicture));
-  strip->setVisible(HeadConnected);
-  pano->findChild<QLabel *>(QStringLiteral("PanoImage"))->setVisible(HeadConnected);
-  pano->findChild<QLabel *>(QStringLiteral("SearchHeadImage"))->setVisible(!HeadConnected);
+  const bool headLinked = ScanRequests.HeadConnected.Get();
+  strip->setVisible(headLinked);
+  pano->findChild<QLabel *>(QStringLiteral("PanoImage"))->setVisible(headLinked);
+  pano->findChild<QLabel *>(QStringLiteral("SearchHeadImage"))->setVisible(!headLinked);
   ScanToolPanel->adjustSize();
   ScanToolPanel->hide();
 
