@@ -1,8 +1,7 @@
 #pragma once
 // The main window's measurement fields, held by TCalidarix as one member (FMeasure). The names are the
-// design's own. The gesture fields the window had before the measurement tools (FMousePos, FRubberBand,
-// the angle tool and the grid) stay where they are; the mouse handlers copy them into the gesture state
-// and back.
+// design's own. The gesture state is the one home of the mouse's last position, the rubber band, the
+// angle tool and the grid: the paint, the key commands and the remote cursor read it there.
 
 #include "analysis/mouse_gestures.h"
 #include "thermogram/rect.h"

@@ -284,8 +284,6 @@ public:
   TMarkerLists FMarkers;
   bool FPolygonDrawing = false;
   bool FPolygonMoving = false;
-  bool FRubberBand = false;
-  TPoint FMousePos;
 
   std::array<TPaletteTable, 9> FPalettes{};
   TPaletteTable FPalette{};
@@ -305,11 +303,7 @@ public:
   bool FSubtraction = false;
   bool FStretchView = false;
   bool FAngleTool = false;
-  TPoint FAnglePos;
-  std::array<int, 2> FAngleArms{0, 90};
   bool FFocusTool = false;
-  TPoint FGridOffset;
-  int FGridStep = 16;
   TPoint FPalMousePos;
   // Rendering the frame or painting the scale and the bar, for the log of slow paints and tests.
   int FRenderCount = 0;

@@ -311,8 +311,8 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
   case KeyCommand::AngleTool:
     FAngleTool = !FAngleTool;
     if (FAngleTool) {
-      FAnglePos = TPoint{0, 0};
-      FAngleArms = {0, 90};
+      FMeasure.Gesture.FAnglePos = TPoint{0, 0};
+      FMeasure.Gesture.FAngleArms = {0, 90};
     }
     return repaint();
   case KeyCommand::RowEditOn:
@@ -341,8 +341,8 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
     return NoiseVsReference();
   case KeyCommand::Grid:
     GridOverlay = !GridOverlay;
-    FGridOffset = TPoint{0, 0};
-    FGridStep = 32;
+    FMeasure.Gesture.FGridOffset = TPoint{0, 0};
+    FMeasure.Gesture.FGridStep = 32;
     return repaint();
   case KeyCommand::TrueColour:
     TrueColorRender = !TrueColorRender;
@@ -373,8 +373,8 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
     dtv.Emboss(4);
     return repaint();
   case KeyCommand::BurnIsoline: {
-    const int x = GetRealX(FMousePos.X);
-    const int y = GetRealY(FMousePos.Y);
+    const int x = GetRealX(FMeasure.Gesture.FMousePos.X);
+    const int y = GetRealY(FMeasure.Gesture.FMousePos.Y);
     if (x < dtv.Width() && y < dtv.Height())
       dtv.BurnIsoline(dtv.FRaw[static_cast<std::size_t>(y) * dtv.Width() + x]);
     return repaint();

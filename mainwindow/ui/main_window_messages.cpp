@@ -418,8 +418,8 @@ void TCalidarix::WindowSized() {
   FResized = true;
   // The system's task bar has no counterpart here; the desktop keeps its own panels.
   FitImageLayout(TRect{0, 0, ImagePB->width(), ImagePB->height()}, FZoomFitted);
-  FGridOffset = TPoint{0, 0};
-  FGridStep = 32;
+  FMeasure.Gesture.FGridOffset = TPoint{0, 0};
+  FMeasure.Gesture.FGridStep = 32;
   DockCompanionWindows(false);
 }
 

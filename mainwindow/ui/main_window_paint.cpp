@@ -161,41 +161,44 @@ void TCalidarix::ImagePBPaint(QObject *sender) {
       painter.drawLine(w2, 0, w2, boxH);
       painter.drawLine(0, h2, boxW, h2);
     }
+    const TGestureState &gesture = FMeasure.Gesture;
     if (FAngleTool) {
       painter.save();
       painter.setCompositionMode(kInvert);
-      for (int arm : FAngleArms) {
+      for (int arm : gesture.FAngleArms) {
         const double a = arm * std::numbers::pi / 180.0;
         const int dx = RoundToInt32(std::sin(a) * 128.0);
         const int dy = RoundToInt32(std::cos(a) * 128.0);
-        painter.drawLine(w2 + FAnglePos.X + dx, h2 + FAnglePos.Y + dy, w2 + FAnglePos.X - dx,
-                         h2 + FAnglePos.Y - dy);
+        painter.drawLine(w2 + gesture.FAnglePos.X + dx, h2 + gesture.FAnglePos.Y + dy,
+                         w2 + gesture.FAnglePos.X - dx, h2 + gesture.FAnglePos.Y - dy);
       }
       painter.restore();
       painter.save();
       QFont font(QStringLiteral("DejaVu Sans"));
       font.setPointSize(12);
       painter.setFont(font);
-      const QString angle = QString::number(FAngleArms[1] - FAngleArms[0]) + QChar(0x00B0);
+      const QString angle = QString::number(gesture.FAngleArms[1] - gesture.FAngleArms[0]) + QChar(0x00B0);
       painter.setPen(Qt::black);
-      TextOut(painter, w2 + FAnglePos.X + 4, h2 + FAnglePos.Y + 4, angle);
+      TextOut(painter, w2 + gesture.FAnglePos.X + 4, h2 + gesture.FAnglePos.Y + 4, angle);
       painter.setPen(Qt::white);
-      TextOut(painter, w2 + FAnglePos.X + 3, h2 + FAnglePos.Y + 3, angle);
+      TextOut(painter, w2 + gesture.FAnglePos.X + 3, h2 + gesture.FAnglePos.Y + 3, angle);
       painter.restore();
     }
     if (GridOverlay) {
-      const int step = FGridStep == 0 ? 1 : std::abs(FGridStep);
+      const int step = gesture.FGridStep == 0 ? 1 : std::abs(gesture.FGridStep);
       const int n = boxW / step - 1;
       for (int i = 1; i <= n; ++i) {
-        for (int x : {w2 + i * step + FGridOffset.X, w2 - i * step + FGridOffset.X})
+        for (int x : {w2 + i * step + gesture.FGridOffset.X, w2 - i * step + gesture.FGridOffset.X})
           painter.drawLine(x, 0, x, boxH);
-        for (int y : {h2 + i * step + FGridOffset.Y, h2 - i * step + FGridOffset.Y})
+        for (int y : {h2 + i * step + gesture.FGridOffset.Y, h2 - i * step + gesture.FGridOffset.Y})
           painter.drawLine(0, y, boxW, y);
       }
-      painter.fillRect(QRect(QPoint(0, h2 - 1 + FGridOffset.Y), QPoint(boxW, h2 + 1 + FGridOffset.Y)),
-                       Qt::white);
-      painter.fillRect(QRect(QPoint(w2 - 1 + FGridOffset.X, 0), QPoint(w2 + 1 + FGridOffset.X, boxH)),
-                       Qt::white);
+      painter.fillRect(
+          QRect(QPoint(0, h2 - 1 + gesture.FGridOffset.Y), QPoint(boxW, h2 + 1 + gesture.FGridOffset.Y)),
+          Qt::white);
+      painter.fillRect(
+          QRect(QPoint(w2 - 1 + gesture.FGridOffset.X, 0), QPoint(w2 + 1 + gesture.FGridOffset.X, boxH)),
+          Qt::white);
     }
     if (FSubtraction && !FServices.acquisition->ScanRunning()) {
       painter.save();
