@@ -46,6 +46,10 @@ struct TMeasureState {
   // Texts a command writes once on the image; they go with the next view change.
   QString FResolutionText;
   QString FEmissivityText;
+  void EndViewTexts() {
+    FResolutionText.clear();
+    FEmissivityText.clear();
+  }
 };
 
 // The view update replaces the frame by the squared difference of the two bands while this is set;

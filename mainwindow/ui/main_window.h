@@ -238,14 +238,30 @@ public:
   void ZoomToImageRect(const TRect &imageRect, const TRect &viewRect, bool fitAspect);
   // Fits the frame afresh when its size is not the one the layout was made for.
   void FitLayoutToNewFrameSize();
-  // The image paint. With the window as sender the frame is rendered again; with the box as sender
-  // (its paint event) the cached rendering is drawn again with the overlays.
+  // The image paint. With the window as sender the view changed: the texts commands wrote over the
+  // last view end (EndViewNotices) and the frame is rendered again; with the box as sender the cached
+  // rendering is drawn again. Either way the box's picture gets the view's overlays (DrawViewOverlays).
   void ImagePBPaint(QObject *sender);
+  // The box's paint event: ImagePBPaint, then the layers that only the screen shows.
+  void ImagePBPaintEvent();
   // Draws the frame and the overlays that belong to it onto any painter over r; relayout renders the
   // frame again at r's size first.
   void ImagePBPaintTo(QPainter &painter, const TRect &r, bool relayout);
-  // Markers, areas and profile lines on the image (drawing comes with the measurement tools).
+  // Markers, areas and profile lines on the image (main_window_marker_drawing.cpp).
   void DrawMarkers(QPainter &painter, const TRect &r);
+  // The tools over the view (isolines, row mark, badge, cross, angle tool, grid, focus tool) and the
+  // texts of the head and the acquisition.
+  void DrawViewOverlays(QPainter &painter);
+  // The screen's layers. The resolution ratio and the emissivity (analysis/ui/measure_controls.cpp);
+  // why the last command did nothing and the confirmation of the last save (main_window_messages.cpp);
+  // the M key's ".abc" picture over the whole box (main_window_keys.cpp), which KeepOverlayPicture
+  // ends once the frame was rendered again.
+  void DrawMeasureTexts(QPainter &painter);
+  void DrawImageNotices(QPainter &painter);
+  bool KeepOverlayPicture();
+  void DrawOverlayPicture(QPainter &painter);
+  // A view change ends the texts commands wrote over the last view; each subsystem ends its own.
+  void EndViewNotices();
 
   void UpDateScaleMinMax();
   void ScalePBPaint(QObject *sender);

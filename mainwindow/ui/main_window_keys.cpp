@@ -511,18 +511,6 @@ void TCalidarix::BuildKeyCommands() {
          &TCalidarix::CtrlAltCommaExecute);
   action(CtrlF12, "CtrlF12", QKeySequence(Qt::CTRL | Qt::Key_F12), &TCalidarix::CtrlF12Execute);
 
-  // The ".abc" overlay picture of the M key, over the whole image box until the frame is rendered again.
-  ImagePB->OnPaint = [this, paint = ImagePB->OnPaint] {
-    if (paint)
-      paint();
-    if (FKeys.FOverlayShownAt != FRenderCount || !CurrentDTV || CurrentDTV->FOverlay.isNull()) {
-      FKeys.FOverlayShownAt = -1;
-      return;
-    }
-    QPainter painter(&ImagePB->Picture);
-    painter.drawImage(QRect(0, 0, ImagePB->width(), ImagePB->height()), CurrentDTV->FOverlay);
-  };
-
   // A Ctrl key let go while another window had the keyboard left the hand cursor up.
   auto *activation = new TEventHook(this, [this](QObject *, QEvent *event) {
     if (event->type() == QEvent::WindowActivate)
@@ -530,6 +518,19 @@ void TCalidarix::BuildKeyCommands() {
     return false;
   });
   activation->Watch(this);
+}
+
+bool TCalidarix::KeepOverlayPicture() {
+  if (FKeys.FOverlayShownAt != FRenderCount || !CurrentDTV || CurrentDTV->FOverlay.isNull()) {
+    FKeys.FOverlayShownAt = -1;
+    return false;
+  }
+  return true;
+}
+
+void TCalidarix::DrawOverlayPicture(QPainter &painter) {
+  if (CurrentDTV)
+    painter.drawImage(QRect(0, 0, ImagePB->width(), ImagePB->height()), CurrentDTV->FOverlay);
 }
 
 } // namespace calidarix

@@ -93,7 +93,7 @@ void TCalidarix::BuildViewBoxes(QWidget *scalePanel) {
     };
     box->OnMouseUp = [this](QMouseEvent *) { PalPBMouseUp(); };
   }
-  ImagePB->OnPaint = [this] { ImagePBPaint(ImagePB); };
+  ImagePB->OnPaint = [this] { ImagePBPaintEvent(); };
   ImagePB->OnResize = [this] { ImagePBResize(); };
 }
 
