@@ -164,9 +164,9 @@ public:
   // state's (the calibration form and the camera itself change them), never these.
   IniSettings FIniSettings;
   // The registry settings as restored and as written back. Values that have a field or global of
-  // their own (language, switches, folders, CurrentDTV's palette windows ...) are copied to and from
-  // it; the others (palette slots and flags, scanning values, panorama folder, head port) live here
-  // until their commands exist.
+  // their own (language, switches, folders, palette slots and flags, CurrentDTV's palette windows ...)
+  // are copied to and from it; the others (scanning values, panorama folder, head port) have no other
+  // home: their commands read and write them here.
   RegistrySettings FRegistrySettings;
   bool FLimitOn = false; // temperature alarm
   double FLimit = 0.0;   // degrees Celsius
@@ -419,8 +419,9 @@ public:
   void WindowSized();
   // mouseMessage: the mouse message that activates the window (WM_MBUTTONDOWN toggles maximised).
   void MouseActivate(MessageId mouseMessage);
-  // The head step and re-stitch messages are the head's (head/ui/main_window_head.cpp); later parts
-  // handle the others, which until then only log.
+  // The messages of the acquisition and the head: scan lines (acquisition/ui/main_window_scan_lines.cpp),
+  // frames (main_window_frames.cpp), the USB module's frames (main_window_module.cpp), and the head's
+  // steps and the re-stitch (head/ui/main_window_head.cpp).
   void HeadStepMessage(const Message &message);
   void ScanLineMessage(const Message &message);
   // "Scan Progressive": one received line drawn over the image as it arrives, and its noise figure in
@@ -710,7 +711,7 @@ public:
   void RotateKey(double degrees);
   void ValueEntryKey(int tag);
   // A save key: the F2 choice (the save with a comment when "Save by F2" is set) or its opposite.
-  void SaveKey(bool f2Choice, bool clearThumbnails);
+  void SaveKey(bool f2Choice);
   // Arrows without Alt: split shifts, panning, the head jog, range steps, row alignment, film frames,
   // the photo and video views, in that order of conditions.
   void ArrowKey(int scan, bool ctrl);
@@ -1089,7 +1090,8 @@ private:
   QString FMissingFile;
   // The caption names the folder of the file shown (ShowFileLabels set it).
   bool FCaptionNamesFile = false;
-  // Logs a service that was asked for and is not there yet (start-up services; no control of the user).
+  // Logs a step that a service could not carry out (not available or failed). For steps no control of
+  // the user asked for, such as those of the start-up: nothing is shown over the image.
   void Note(ServiceStatus status, const char *what);
   // Palette and range commands: their controls.
   void BuildPaletteControls();

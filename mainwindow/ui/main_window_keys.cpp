@@ -254,15 +254,15 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
   case KeyCommand::AppendFile:
     return AppendDTVFile();
   case KeyCommand::SaveF2:
-    return SaveKey(true, true);
+    return SaveKey(true);
   case KeyCommand::SaveAltF2:
-    return SaveKey(false, true);
+    return SaveKey(false);
   case KeyCommand::SpaceWhileScanning:
     if (ScanRequests.PanByFramesActive.Get()) {
       FAcquisition.PanoPaused = !FAcquisition.PanoPaused;
       return;
     }
-    return SaveKey(true, false);
+    return SaveKey(true);
   case KeyCommand::LaserToggle:
     ScanRequests.LaserOn.Set(!ScanRequests.LaserOn.Get());
     return;
@@ -418,7 +418,6 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
       dtv.UnsharpMaskRect(FMarkers.FCurrentArea.Rect());
     return repaint();
   case KeyCommand::SmoothArea:
-    // The thumbnail list that Alt+F3 also empties comes with the thumbnail grid.
     dtv.SmoothRect(selectedOrWhole(dtv));
     return repaint();
   case KeyCommand::Summation:

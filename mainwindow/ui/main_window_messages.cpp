@@ -347,8 +347,8 @@ void TCalidarix::ImagePanelMouseLeave() {
   // No colour of its own: the image shows through.
   TemperatureLabelWhite->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
   FMouseInImage = false;
-  // The live time profile of the point under the mouse goes with the mouse; the profile window
-  // draws it once the graph windows exist.
+  // The time-profile window is drawn again; the live profile of the point last under the mouse stays
+  // in it.
   if (FTimeGraphShown && FMarkers.FCurrentArea.IsEmpty() && TimeProfileForm)
     TimeProfileForm->update();
 }
