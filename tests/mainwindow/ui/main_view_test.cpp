@@ -567,14 +567,16 @@ TEST_F(MainView, TheScreenLayersLieOverThePictureInOneOrder) {
   ASSERT_EQ(both.size(), plain.size());
 
   // Where the notice is solid yellow and the measurement text drew too, the notice is what shows.
-  int covered = 0;
+  int overlap = 0;
+  int hidden = 0;
   for (int y = 0; y < plain.height(); ++y)
     for (int x = 0; x < plain.width(); ++x)
       if ((noticeOnly.pixel(x, y) & 0xffffff) == 0xffff00 && measureOnly.pixel(x, y) != plain.pixel(x, y)) {
-        ++covered;
-        EXPECT_EQ(both.pixel(x, y) & 0xffffff, 0xffff00u) << x << "," << y;
+        ++overlap;
+        hidden += (both.pixel(x, y) & 0xffffff) != 0xffff00 ? 1 : 0;
       }
-  EXPECT_GT(covered, 20) << "the two texts overlap";
+  EXPECT_GT(overlap, 20) << "the two texts overlap";
+  EXPECT_EQ(hidden, 0) << "of " << overlap;
 
   // The M key's picture covers everything beneath it, the texts included.
   CurrentDTV->FOverlay = QImage(4, 4, QImage::Format_RGB32);
