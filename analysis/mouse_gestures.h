@@ -26,7 +26,8 @@ struct TShiftState {
   bool Ctrl = false;
 };
 
-// The window's fields that the gestures keep.
+// The window's gesture fields (TCalidarix::FMeasure.Gesture), kept here only: the window's paint, key
+// commands and remote cursor read them here too.
 struct TGestureState {
   bool FImageMouseDown = false; // a button went down on the image and the gesture is live
   bool ImageLeftDown = false;

@@ -58,6 +58,7 @@ struct TAcquisitionState {
   std::vector<TOverlayText> Overlay;
   // "DTV FILM SAVED..." and the film's name, drawn until the view changes.
   QString FilmSavedName;
+  void EndViewTexts() { FilmSavedName.clear(); }
   // Frames handled and lost, for the log and tests.
   int FramesShown = 0;
   int FramesLost = 0;

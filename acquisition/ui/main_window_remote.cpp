@@ -41,8 +41,8 @@ std::optional<TRemoteCursor> TMainWindowRemoteHost::RemoteCursor() {
   if (!window_.FMouseInImage)
     return std::nullopt;
   TRemoteCursor cursor;
-  cursor.X = window_.GetRealX(window_.FMousePos.X);
-  cursor.Y = window_.GetRealY(window_.FMousePos.Y);
+  cursor.X = window_.GetRealX(window_.FMeasure.Gesture.FMousePos.X);
+  cursor.Y = window_.GetRealY(window_.FMeasure.Gesture.FMousePos.Y);
   cursor.Temperature = window_.T_XY(cursor.X, cursor.Y);
   return cursor;
 }

@@ -1,6 +1,6 @@
 // The heat panel: the object's distance, thickness, density and specific heat for the heat figures, and
-// the reference copy of the heat map. Its button is hidden; the panel is built in full for the time a
-// command shows it.
+// the reference copy of the heat map. Its button is hidden and no command shows the panel; it is built
+// in full all the same, and its handlers work when driven directly.
 
 #include "mainwindow/ui/main_window.h"
 

@@ -83,7 +83,7 @@ void TCalidarix::DrawMarkers(QPainter &painter, const TRect &r) {
     DrawPoint(painter, point, r.Right, r.Bottom);
 
   painter.setCompositionMode(kInvert);
-  const bool dotted = FRubberBand && !FMarkers.FCurrentArea.IsAllZero();
+  const bool dotted = FMeasure.Gesture.FRubberBand && !FMarkers.FCurrentArea.IsAllZero();
   painter.setPen(QPen(Qt::white, 0, dotted ? Qt::DotLine : Qt::SolidLine));
   DrawArray(painter, FMarkers.FCurrentArea, width, height, false);
   painter.setPen(QPen(Qt::white, 0, Qt::SolidLine));

@@ -43,35 +43,6 @@ void SetTextIfChanged(QLabel *label, const QString &text) {
     label->setText(text);
 }
 
-// The gesture fields that the window kept before the measurement tools live in the window; the state
-// machine works on a copy that goes back after each event.
-class GestureFields {
-public:
-  explicit GestureFields(TCalidarix &w) : w_(w) {
-    TGestureState &g = w_.FMeasure.Gesture;
-    g.FMousePos = w_.FMousePos;
-    g.FRubberBand = w_.FRubberBand;
-    g.FAnglePos = w_.FAnglePos;
-    g.FAngleArms = w_.FAngleArms;
-    g.FGridOffset = w_.FGridOffset;
-    g.FGridStep = w_.FGridStep;
-  }
-  ~GestureFields() {
-    const TGestureState &g = w_.FMeasure.Gesture;
-    w_.FMousePos = g.FMousePos;
-    w_.FRubberBand = g.FRubberBand;
-    w_.FAnglePos = g.FAnglePos;
-    w_.FAngleArms = g.FAngleArms;
-    w_.FGridOffset = g.FGridOffset;
-    w_.FGridStep = g.FGridStep;
-  }
-  GestureFields(const GestureFields &) = delete;
-  GestureFields &operator=(const GestureFields &) = delete;
-
-private:
-  TCalidarix &w_;
-};
-
 } // namespace
 
 TGestureContext TCalidarix::GatherGestureContext(Qt::KeyboardModifiers modifiers) {
@@ -134,13 +105,13 @@ void TCalidarix::RefreshCursorReadout() {
   // The last position seen over the image is where the pointer is only while it stays over the image;
   // once it left, a new picture has nothing under the pointer to read.
   if (FMouseInImage && ImagePB->underMouse())
-    UpdateCursorReadout(FMousePos.X, FMousePos.Y);
+    UpdateCursorReadout(FMeasure.Gesture.FMousePos.X, FMeasure.Gesture.FMousePos.Y);
   else
     ClearCursorReadout();
 }
 
 void TCalidarix::ImagePBMouseEnter(QPoint boxPos) {
-  FMousePos = TPoint{boxPos.x(), boxPos.y()};
+  FMeasure.Gesture.FMousePos = TPoint{boxPos.x(), boxPos.y()};
   UpdateCursorReadout(boxPos.x(), boxPos.y());
 }
 
@@ -159,11 +130,8 @@ void TCalidarix::ImagePBMouseDown(Qt::MouseButton button, int x, int y, Qt::Keyb
   if (!b || !CurrentDTV)
     return;
   TGestureContext context = GatherGestureContext(modifiers);
-  TGestureEffects effects;
-  {
-    GestureFields fields(*this);
-    effects = ImageMouseDown(FMeasure.Gesture, FMarkers, context, *b, x, y, ShiftOf(modifiers));
-  }
+  const TGestureEffects effects =
+      ImageMouseDown(FMeasure.Gesture, FMarkers, context, *b, x, y, ShiftOf(modifiers));
   CarryOutGesture(effects, context);
 }
 
@@ -174,11 +142,8 @@ void TCalidarix::ImagePBMouseMove(int x, int y, Qt::KeyboardModifiers modifiers)
   // A Ctrl let go while an edit had the keyboard never reached the window: the mouse tells.
   ShowCtrlCursor(modifiers.testFlag(Qt::ControlModifier));
   TGestureContext context = GatherGestureContext(modifiers);
-  TGestureEffects effects;
-  {
-    GestureFields fields(*this);
-    effects = ImageMouseMove(FMeasure.Gesture, FMarkers, context, x, y, ShiftOf(modifiers));
-  }
+  const TGestureEffects effects =
+      ImageMouseMove(FMeasure.Gesture, FMarkers, context, x, y, ShiftOf(modifiers));
   CarryOutGesture(effects, context);
 }
 
@@ -187,11 +152,8 @@ void TCalidarix::ImagePBMouseUp(Qt::MouseButton button, int x, int y, Qt::Keyboa
   if (!b || !CurrentDTV)
     return;
   TGestureContext context = GatherGestureContext(modifiers);
-  TGestureEffects effects;
-  {
-    GestureFields fields(*this);
-    effects = ImageMouseUp(FMeasure.Gesture, FMarkers, context, *b, x, y, ShiftOf(modifiers));
-  }
+  const TGestureEffects effects =
+      ImageMouseUp(FMeasure.Gesture, FMarkers, context, *b, x, y, ShiftOf(modifiers));
   CarryOutGesture(effects, context);
 }
 

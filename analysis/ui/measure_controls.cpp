@@ -224,28 +224,23 @@ void TCalidarix::BuildMeasureControls() {
     ImagePBMouseUp(e->button(), p.x(), p.y(), e->modifiers());
   };
   ImagePB->OnDblClick = [this](QMouseEvent *) { ImagePBDblClick(); };
+}
 
-  // Texts a command writes once on the image: the resolution ratio at the top left, the emissivity at
-  // the bottom left. They are part of the box's picture until the next view change.
-  ImagePB->OnPaint = [this, paint = ImagePB->OnPaint] {
-    if (paint)
-      paint();
-    if (FMeasure.FResolutionText.isEmpty() && FMeasure.FEmissivityText.isEmpty())
-      return;
-    QPainter painter(&ImagePB->Picture);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSize(16);
-    painter.setFont(font);
-    if (!FMeasure.FResolutionText.isEmpty())
-      DrawShadowText(painter, 4, 4, FMeasure.FResolutionText);
-    if (!FMeasure.FEmissivityText.isEmpty()) {
-      const int y = ImagePB->height() - painter.fontMetrics().height() - 4;
-      painter.setPen(Qt::black);
-      painter.drawText(5, y + 1 + painter.fontMetrics().ascent(), FMeasure.FEmissivityText);
-      painter.setPen(Qt::white);
-      painter.drawText(4, y + painter.fontMetrics().ascent(), FMeasure.FEmissivityText);
-    }
-  };
+void TCalidarix::DrawMeasureTexts(QPainter &painter) {
+  if (FMeasure.FResolutionText.isEmpty() && FMeasure.FEmissivityText.isEmpty())
+    return;
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPointSize(16);
+  painter.setFont(font);
+  if (!FMeasure.FResolutionText.isEmpty())
+    DrawShadowText(painter, 4, 4, FMeasure.FResolutionText);
+  if (!FMeasure.FEmissivityText.isEmpty()) {
+    const int y = ImagePB->height() - painter.fontMetrics().height() - 4;
+    painter.setPen(Qt::black);
+    painter.drawText(5, y + 1 + painter.fontMetrics().ascent(), FMeasure.FEmissivityText);
+    painter.setPen(Qt::white);
+    painter.drawText(4, y + painter.fontMetrics().ascent(), FMeasure.FEmissivityText);
+  }
 }
 
 } // namespace calidarix

@@ -1,8 +1,7 @@
 #pragma once
 // The main window's measurement fields, held by TCalidarix as one member (FMeasure). The names are the
-// design's own. The gesture fields the window had before the measurement tools (FMousePos, FRubberBand,
-// the angle tool and the grid) stay where they are; the mouse handlers copy them into the gesture state
-// and back.
+// design's own. The gesture state is the one home of the mouse's last position, the rubber band, the
+// angle tool and the grid: the paint, the key commands and the remote cursor read it there.
 
 #include "analysis/mouse_gestures.h"
 #include "thermogram/rect.h"
@@ -47,6 +46,10 @@ struct TMeasureState {
   // Texts a command writes once on the image; they go with the next view change.
   QString FResolutionText;
   QString FEmissivityText;
+  void EndViewTexts() {
+    FResolutionText.clear();
+    FEmissivityText.clear();
+  }
 };
 
 // The view update replaces the frame by the squared difference of the two bands while this is set;

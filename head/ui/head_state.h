@@ -23,6 +23,9 @@ struct THeadState {
   bool RestitchPending = false;
   // The up/down service test runs; a second click (or closing the program) ends it.
   bool UpDownTestRunning = false;
+
+  // The stick's position stays on the image until the view changes.
+  void EndViewTexts() { FJoyShown = false; }
 };
 
 } // namespace calidarix

@@ -1,6 +1,7 @@
 #pragma once
-// A job that waits with the window alive (it lets the event loop run: the film join, and later the
-// head's moves and the film processing) makes the window busy while it runs. Every command that could
+// A job that waits with the window alive (it lets the event loop run: the film join, the film
+// processing, the folder conversions, the stitching and the merge of scans) makes the window busy while
+// it runs. Every command that could
 // run inside such a wait and would touch what the job works on asks TCalidarix::RefusedWhileBusy
 // first; while a job runs the command does nothing and says why over the image.
 

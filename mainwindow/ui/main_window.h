@@ -161,9 +161,9 @@ public:
 
   // Settings and sibling
   // The registry settings as restored and as written back. Values that have a field or global of
-  // their own (language, switches, folders, CurrentDTV's palette windows ...) are copied to and from
-  // it; the others (palette slots and flags, scanning values, panorama folder, head port) live here
-  // until their commands exist.
+  // their own (language, switches, folders, palette slots and flags, CurrentDTV's palette windows ...)
+  // are copied to and from it; the others (scanning values, panorama folder, head port) have no other
+  // home: their commands read and write them here.
   RegistrySettings FRegistrySettings;
   bool FLimitOn = false; // temperature alarm
   double FLimit = 0.0;   // degrees Celsius
@@ -235,14 +235,30 @@ public:
   void ZoomToImageRect(const TRect &imageRect, const TRect &viewRect, bool fitAspect);
   // Fits the frame afresh when its size is not the one the layout was made for.
   void FitLayoutToNewFrameSize();
-  // The image paint. With the window as sender the frame is rendered again; with the box as sender
-  // (its paint event) the cached rendering is drawn again with the overlays.
+  // The image paint. With the window as sender the view changed: the texts commands wrote over the
+  // last view end (EndViewNotices) and the frame is rendered again; with the box as sender the cached
+  // rendering is drawn again. Either way the box's picture gets the view's overlays (DrawViewOverlays).
   void ImagePBPaint(QObject *sender);
+  // The box's paint event: ImagePBPaint, then the layers that only the screen shows.
+  void ImagePBPaintEvent();
   // Draws the frame and the overlays that belong to it onto any painter over r; relayout renders the
   // frame again at r's size first.
   void ImagePBPaintTo(QPainter &painter, const TRect &r, bool relayout);
-  // Markers, areas and profile lines on the image (drawing comes with the measurement tools).
+  // Markers, areas and profile lines on the image (main_window_marker_drawing.cpp).
   void DrawMarkers(QPainter &painter, const TRect &r);
+  // The tools over the view (isolines, row mark, badge, cross, angle tool, grid, focus tool) and the
+  // texts of the head and the acquisition.
+  void DrawViewOverlays(QPainter &painter);
+  // The screen's layers. The resolution ratio and the emissivity (analysis/ui/measure_controls.cpp);
+  // why the last command did nothing and the confirmation of the last save (main_window_messages.cpp);
+  // the M key's ".abc" picture over the whole box (main_window_keys.cpp), which KeepOverlayPicture
+  // ends once the frame was rendered again.
+  void DrawMeasureTexts(QPainter &painter);
+  void DrawImageNotices(QPainter &painter);
+  bool KeepOverlayPicture();
+  void DrawOverlayPicture(QPainter &painter);
+  // A view change ends the texts commands wrote over the last view; each subsystem ends its own.
+  void EndViewNotices();
 
   void UpDateScaleMinMax();
   void ScalePBPaint(QObject *sender);
@@ -281,8 +297,6 @@ public:
   TMarkerLists FMarkers;
   bool FPolygonDrawing = false;
   bool FPolygonMoving = false;
-  bool FRubberBand = false;
-  TPoint FMousePos;
 
   std::array<TPaletteTable, 9> FPalettes{};
   TPaletteTable FPalette{};
@@ -302,11 +316,7 @@ public:
   bool FSubtraction = false;
   bool FStretchView = false;
   bool FAngleTool = false;
-  TPoint FAnglePos;
-  std::array<int, 2> FAngleArms{0, 90};
   bool FFocusTool = false;
-  TPoint FGridOffset;
-  int FGridStep = 16;
   TPoint FPalMousePos;
   // Rendering the frame or painting the scale and the bar, for the log of slow paints and tests.
   int FRenderCount = 0;
@@ -406,8 +416,9 @@ public:
   void WindowSized();
   // mouseMessage: the mouse message that activates the window (WM_MBUTTONDOWN toggles maximised).
   void MouseActivate(MessageId mouseMessage);
-  // The head step and re-stitch messages are the head's (head/ui/main_window_head.cpp); later parts
-  // handle the others, which until then only log.
+  // The messages of the acquisition and the head: scan lines (acquisition/ui/main_window_scan_lines.cpp),
+  // frames (main_window_frames.cpp), the USB module's frames (main_window_module.cpp), and the head's
+  // steps and the re-stitch (head/ui/main_window_head.cpp).
   void HeadStepMessage(const Message &message);
   void ScanLineMessage(const Message &message);
   // "Scan Progressive": one received line drawn over the image as it arrives, and its noise figure in
@@ -699,7 +710,7 @@ public:
   void RotateKey(double degrees);
   void ValueEntryKey(int tag);
   // A save key: the F2 choice (the save with a comment when "Save by F2" is set) or its opposite.
-  void SaveKey(bool f2Choice, bool clearThumbnails);
+  void SaveKey(bool f2Choice);
   // Arrows without Alt: split shifts, panning, the head jog, range steps, row alignment, film frames,
   // the photo and video views, in that order of conditions.
   void ArrowKey(int scan, bool ctrl);
@@ -1115,7 +1126,8 @@ private:
   QString FMissingFile;
   // The caption names the folder of the file shown (ShowFileLabels set it).
   bool FCaptionNamesFile = false;
-  // Logs a service that was asked for and is not there yet (start-up services; no control of the user).
+  // Logs a step that a service could not carry out (not available or failed). For steps no control of
+  // the user asked for, such as those of the start-up: nothing is shown over the image.
   void Note(ServiceStatus status, const char *what);
   // Palette and range commands: their controls.
   void BuildPaletteControls();

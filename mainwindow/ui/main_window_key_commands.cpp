@@ -162,8 +162,8 @@ void TCalidarix::ValueEntryKey(int tag) {
   }
 }
 
-void TCalidarix::SaveKey(bool f2Choice, bool /*clearThumbnails*/) {
-  // The thumbnail list that F2 empties first comes with the thumbnail grid.
+void TCalidarix::SaveKey(bool f2Choice) {
+  // The thumbnails need no emptying: the grid renders a file again once its size or time changed.
   const bool withComment = f2Choice == isSaveByF2;
   if (withComment)
     SaveWithComment();

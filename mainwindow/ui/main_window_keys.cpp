@@ -254,15 +254,15 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
   case KeyCommand::AppendFile:
     return AppendDTVFile();
   case KeyCommand::SaveF2:
-    return SaveKey(true, true);
+    return SaveKey(true);
   case KeyCommand::SaveAltF2:
-    return SaveKey(false, true);
+    return SaveKey(false);
   case KeyCommand::SpaceWhileScanning:
     if (ScanRequests.PanByFramesActive.Get()) {
       FAcquisition.PanoPaused = !FAcquisition.PanoPaused;
       return;
     }
-    return SaveKey(true, false);
+    return SaveKey(true);
   case KeyCommand::LaserToggle:
     ScanRequests.LaserOn.Set(!ScanRequests.LaserOn.Get());
     return;
@@ -311,8 +311,8 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
   case KeyCommand::AngleTool:
     FAngleTool = !FAngleTool;
     if (FAngleTool) {
-      FAnglePos = TPoint{0, 0};
-      FAngleArms = {0, 90};
+      FMeasure.Gesture.FAnglePos = TPoint{0, 0};
+      FMeasure.Gesture.FAngleArms = {0, 90};
     }
     return repaint();
   case KeyCommand::RowEditOn:
@@ -341,8 +341,8 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
     return NoiseVsReference();
   case KeyCommand::Grid:
     GridOverlay = !GridOverlay;
-    FGridOffset = TPoint{0, 0};
-    FGridStep = 32;
+    FMeasure.Gesture.FGridOffset = TPoint{0, 0};
+    FMeasure.Gesture.FGridStep = 32;
     return repaint();
   case KeyCommand::TrueColour:
     TrueColorRender = !TrueColorRender;
@@ -373,8 +373,8 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
     dtv.Emboss(4);
     return repaint();
   case KeyCommand::BurnIsoline: {
-    const int x = GetRealX(FMousePos.X);
-    const int y = GetRealY(FMousePos.Y);
+    const int x = GetRealX(FMeasure.Gesture.FMousePos.X);
+    const int y = GetRealY(FMeasure.Gesture.FMousePos.Y);
     if (x < dtv.Width() && y < dtv.Height())
       dtv.BurnIsoline(dtv.FRaw[static_cast<std::size_t>(y) * dtv.Width() + x]);
     return repaint();
@@ -418,7 +418,6 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
       dtv.UnsharpMaskRect(FMarkers.FCurrentArea.Rect());
     return repaint();
   case KeyCommand::SmoothArea:
-    // The thumbnail list that Alt+F3 also empties comes with the thumbnail grid.
     dtv.SmoothRect(selectedOrWhole(dtv));
     return repaint();
   case KeyCommand::Summation:
@@ -511,18 +510,6 @@ void TCalidarix::BuildKeyCommands() {
          &TCalidarix::CtrlAltCommaExecute);
   action(CtrlF12, "CtrlF12", QKeySequence(Qt::CTRL | Qt::Key_F12), &TCalidarix::CtrlF12Execute);
 
-  // The ".abc" overlay picture of the M key, over the whole image box until the frame is rendered again.
-  ImagePB->OnPaint = [this, paint = ImagePB->OnPaint] {
-    if (paint)
-      paint();
-    if (FKeys.FOverlayShownAt != FRenderCount || !CurrentDTV || CurrentDTV->FOverlay.isNull()) {
-      FKeys.FOverlayShownAt = -1;
-      return;
-    }
-    QPainter painter(&ImagePB->Picture);
-    painter.drawImage(QRect(0, 0, ImagePB->width(), ImagePB->height()), CurrentDTV->FOverlay);
-  };
-
   // A Ctrl key let go while another window had the keyboard left the hand cursor up.
   auto *activation = new TEventHook(this, [this](QObject *, QEvent *event) {
     if (event->type() == QEvent::WindowActivate)
@@ -530,6 +517,19 @@ void TCalidarix::BuildKeyCommands() {
     return false;
   });
   activation->Watch(this);
+}
+
+bool TCalidarix::KeepOverlayPicture() {
+  if (FKeys.FOverlayShownAt != FRenderCount || !CurrentDTV || CurrentDTV->FOverlay.isNull()) {
+    FKeys.FOverlayShownAt = -1;
+    return false;
+  }
+  return true;
+}
+
+void TCalidarix::DrawOverlayPicture(QPainter &painter) {
+  if (CurrentDTV)
+    painter.drawImage(QRect(0, 0, ImagePB->width(), ImagePB->height()), CurrentDTV->FOverlay);
 }
 
 } // namespace calidarix

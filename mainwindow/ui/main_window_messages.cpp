@@ -349,8 +349,8 @@ void TCalidarix::ImagePanelMouseLeave() {
   // No colour of its own: the image shows through.
   TemperatureLabelWhite->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
   FMouseInImage = false;
-  // The live time profile of the point under the mouse goes with the mouse; the profile window
-  // draws it once the graph windows exist.
+  // The time-profile window is drawn again; the live profile of the point last under the mouse stays
+  // in it.
   if (FTimeGraphShown && FMarkers.FCurrentArea.IsEmpty() && TimeProfileForm)
     TimeProfileForm->update();
 }
@@ -420,8 +420,8 @@ void TCalidarix::WindowSized() {
   FResized = true;
   // The system's task bar has no counterpart here; the desktop keeps its own panels.
   FitImageLayout(TRect{0, 0, ImagePB->width(), ImagePB->height()}, FZoomFitted);
-  FGridOffset = TPoint{0, 0};
-  FGridStep = 32;
+  FMeasure.Gesture.FGridOffset = TPoint{0, 0};
+  FMeasure.Gesture.FGridStep = 32;
   DockCompanionWindows(false);
 }
 
@@ -563,39 +563,42 @@ void TCalidarix::ConnectFilesAndMessages() {
   connect(Show1, &QAction::triggered, this, &TCalidarix::Show1Click);
   connect(Hide1, &QAction::triggered, this, &TCalidarix::Hide1Click);
   connect(Close1, &QAction::triggered, this, &TCalidarix::Close1Click);
+}
 
-  // The confirmation of an automatic save and the notice of a command that did nothing are drawn over the
-  // picture until the view changes.
-  ImagePB->OnPaint = [this, paint = ImagePB->OnPaint] {
-    if (paint)
-      paint();
-    if (FSavedNotice.isEmpty() && FStatusNotice.isEmpty())
-      return;
-    QPainter painter(&ImagePB->Picture);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSize(12);
-    font.setBold(true);
-    painter.setFont(font);
-    if (!FStatusNotice.isEmpty()) {
-      // At the foot of the image, wrapped to its width: a reason is read whole or not at all.
-      const QRect text(2, 2, std::max(ImagePB->width() - 8, 1), std::max(ImagePB->height() - 8, 1));
-      const int flags = Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap;
-      painter.setPen(Qt::black);
-      painter.drawText(text.translated(2, 2), flags, FStatusNotice);
-      painter.setPen(Qt::yellow);
-      painter.drawText(text, flags, FStatusNotice);
-    }
-    if (FSavedNotice.isEmpty())
-      return;
-    const QString title = QStringLiteral("DTV FILE SAVED...");
-    const int ascent = painter.fontMetrics().ascent();
+void TCalidarix::DrawImageNotices(QPainter &painter) {
+  if (FSavedNotice.isEmpty() && FStatusNotice.isEmpty())
+    return;
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPointSize(12);
+  font.setBold(true);
+  painter.setFont(font);
+  if (!FStatusNotice.isEmpty()) {
+    // At the foot of the image, wrapped to its width: a reason is read whole or not at all.
+    const QRect text(2, 2, std::max(ImagePB->width() - 8, 1), std::max(ImagePB->height() - 8, 1));
+    const int flags = Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap;
     painter.setPen(Qt::black);
-    painter.drawText(4, 4 + ascent, title);
-    painter.drawText(4, 20 + ascent, FSavedNotice);
-    painter.setPen(Qt::white);
-    painter.drawText(2, 2 + ascent, title);
-    painter.drawText(2, 18 + ascent, FSavedNotice);
-  };
+    painter.drawText(text.translated(2, 2), flags, FStatusNotice);
+    painter.setPen(Qt::yellow);
+    painter.drawText(text, flags, FStatusNotice);
+  }
+  if (FSavedNotice.isEmpty())
+    return;
+  const QString title = QStringLiteral("DTV FILE SAVED...");
+  const int ascent = painter.fontMetrics().ascent();
+  painter.setPen(Qt::black);
+  painter.drawText(4, 4 + ascent, title);
+  painter.drawText(4, 20 + ascent, FSavedNotice);
+  painter.setPen(Qt::white);
+  painter.drawText(2, 2 + ascent, title);
+  painter.drawText(2, 18 + ascent, FSavedNotice);
+}
+
+void TCalidarix::EndViewNotices() {
+  FSavedNotice.clear();
+  FStatusNotice.clear();
+  FMeasure.EndViewTexts();
+  FHeadState.EndViewTexts();
+  FAcquisition.EndViewTexts();
 }
 
 } // namespace calidarix

@@ -97,15 +97,10 @@ void TCalidarix::ImagePBPaint(QObject *sender) {
   FImagePainting = true;
   const auto release = qScopeGuard([this] { FImagePainting = false; });
   const bool relayout = sender == this || FResized;
-  // A view change ends the confirmation of the last save; a repaint of the same view keeps it.
-  if (sender == this) {
-    FSavedNotice.clear();
-    FStatusNotice.clear();
-    FMeasure.FResolutionText.clear();
-    FMeasure.FEmissivityText.clear();
-    FHeadState.FJoyShown = false;
-    FAcquisition.FilmSavedName.clear();
-  }
+  // A view change ends the texts that commands wrote over the last view; a repaint of the same view
+  // keeps them.
+  if (sender == this)
+    EndViewNotices();
   if (FRenderAtFirstPaint) {
     FResized = true;
     return;
@@ -121,113 +116,140 @@ void TCalidarix::ImagePBPaint(QObject *sender) {
     QPainter painter(&picture);
     ImagePBPaintTo(painter, BoxRect(ImagePB), relayout);
     FResized = false;
-    const int boxW = ImagePB->width();
-    const int boxH = ImagePB->height();
-    const int w2 = boxW / 2;
-    const int h2 = boxH / 2;
-
-    if (CurrentDTV && CurrentDTV->FShowIsolines) {
-      // Contour segments as fractions of the frame's width and height, four numbers each.
-      const TDTV &dtv = *CurrentDTV;
-      const std::vector<double> &s = dtv.FIsoPoints;
-      painter.setPen(QPen(Qt::black, 0));
-      for (std::size_t i = 0; i + 3 < s.size(); i += 4) {
-        const auto at = [&](double fx, double fy) {
-          return QPoint(GetScreenX(RoundToInt32(dtv.Width() * fx)),
-                        GetScreenY(RoundToInt32(dtv.Height() * fy)));
-        };
-        painter.drawLine(at(s[i], s[i + 1]), at(s[i + 2], s[i + 3]));
-      }
-    }
-    if (RowEditMode) {
-      const int y = GetScreenY(RowEditIndex);
-      painter.save();
-      painter.setCompositionMode(kInvert);
-      painter.setPen(QPen(Qt::white, 0));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRect(0, y, 2, 2);
-      painter.drawRect(boxW - 3, y, 2, 2);
-      painter.restore();
-    }
-    if (BadgeOverlay) {
-      DrawBadgeLarge(painter, QPoint(12, 5), Qt::black);
-      DrawBadgeLarge(painter, QPoint(11, 4), Qt::white);
-    }
-    painter.setPen(QPen(Qt::white, 0));
-    if (CenterCross) {
-      painter.drawLine(w2, 0, w2, boxH);
-      painter.drawLine(0, h2, boxW, h2);
-    }
-    if (FAngleTool) {
-      painter.save();
-      painter.setCompositionMode(kInvert);
-      for (int arm : FAngleArms) {
-        const double a = arm * std::numbers::pi / 180.0;
-        const int dx = RoundToInt32(std::sin(a) * 128.0);
-        const int dy = RoundToInt32(std::cos(a) * 128.0);
-        painter.drawLine(w2 + FAnglePos.X + dx, h2 + FAnglePos.Y + dy, w2 + FAnglePos.X - dx,
-                         h2 + FAnglePos.Y - dy);
-      }
-      painter.restore();
-      painter.save();
-      QFont font(QStringLiteral("DejaVu Sans"));
-      font.setPointSize(12);
-      painter.setFont(font);
-      const QString angle = QString::number(FAngleArms[1] - FAngleArms[0]) + QChar(0x00B0);
-      painter.setPen(Qt::black);
-      TextOut(painter, w2 + FAnglePos.X + 4, h2 + FAnglePos.Y + 4, angle);
-      painter.setPen(Qt::white);
-      TextOut(painter, w2 + FAnglePos.X + 3, h2 + FAnglePos.Y + 3, angle);
-      painter.restore();
-    }
-    if (GridOverlay) {
-      const int step = FGridStep == 0 ? 1 : std::abs(FGridStep);
-      const int n = boxW / step - 1;
-      for (int i = 1; i <= n; ++i) {
-        for (int x : {w2 + i * step + FGridOffset.X, w2 - i * step + FGridOffset.X})
-          painter.drawLine(x, 0, x, boxH);
-        for (int y : {h2 + i * step + FGridOffset.Y, h2 - i * step + FGridOffset.Y})
-          painter.drawLine(0, y, boxW, y);
-      }
-      painter.fillRect(QRect(QPoint(0, h2 - 1 + FGridOffset.Y), QPoint(boxW, h2 + 1 + FGridOffset.Y)),
-                       Qt::white);
-      painter.fillRect(QRect(QPoint(w2 - 1 + FGridOffset.X, 0), QPoint(w2 + 1 + FGridOffset.X, boxH)),
-                       Qt::white);
-    }
-    if (FSubtraction && !FServices.acquisition->ScanRunning()) {
-      painter.save();
-      QFont font(QStringLiteral("DejaVu Sans"));
-      font.setPointSize(12);
-      painter.setFont(font);
-      painter.setPen(Qt::black);
-      TextOut(painter, 5, 5, QStringLiteral("Subtraction"));
-      painter.setPen(Qt::white);
-      TextOut(painter, 4, 4, QStringLiteral("Subtraction"));
-      painter.restore();
-    }
-    if (FFocusTool && CurrentDTV && CurrentDTV->Height() > 0) {
-      TDTV &dtv = *CurrentDTV;
-      painter.save();
-      painter.setCompositionMode(kInvert);
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRect(QRect(QPoint(1, 1), QPoint(25, boxH - 2)));
-      painter.drawRect(QRect(QPoint(2, 2), QPoint(24, boxH - 3)));
-      dtv.FindSharpestRow(TRect{0, 0, dtv.Width(), dtv.Height()});
-      const auto rowY = [&](int row) {
-        return TruncToInt32(static_cast<double>(row) / dtv.Height() * (boxH - 8));
-      };
-      for (int peak : dtv.FPeakRows)
-        painter.drawLine(5, rowY(peak) + 4, 21, rowY(peak) + 4);
-      for (int d : {3, 4, 5})
-        painter.drawLine(5, rowY(dtv.FBestPeak) + d, 21, rowY(dtv.FBestPeak) + d);
-      painter.restore();
-    }
-    DrawJoystickPosition(painter);
-    DrawAcquisitionOverlay(painter);
+    DrawViewOverlays(painter);
   }
   ImagePB->Picture = picture;
   if (sender != ImagePB)
     ImagePB->update();
+}
+
+void TCalidarix::ImagePBPaintEvent() {
+  ImagePBPaint(ImagePB);
+  const bool overlayPicture = KeepOverlayPicture();
+  // The screen's own layers go over whatever picture the box holds, also the last one while a job
+  // runs or the video's frame; the snapshot and the print never show them.
+  if (ImagePB->Picture.isNull())
+    return;
+  QPainter painter(&ImagePB->Picture);
+  const auto layer = [this, &painter](void (TCalidarix::*draw)(QPainter &)) {
+    painter.save();
+    (this->*draw)(painter);
+    painter.restore();
+  };
+  // Bottom to top.
+  layer(&TCalidarix::DrawMeasureTexts);
+  layer(&TCalidarix::DrawImageNotices);
+  if (overlayPicture)
+    layer(&TCalidarix::DrawOverlayPicture);
+}
+
+void TCalidarix::DrawViewOverlays(QPainter &painter) {
+  const int boxW = ImagePB->width();
+  const int boxH = ImagePB->height();
+  const int w2 = boxW / 2;
+  const int h2 = boxH / 2;
+
+  if (CurrentDTV && CurrentDTV->FShowIsolines) {
+    // Contour segments as fractions of the frame's width and height, four numbers each.
+    const TDTV &dtv = *CurrentDTV;
+    const std::vector<double> &s = dtv.FIsoPoints;
+    painter.setPen(QPen(Qt::black, 0));
+    for (std::size_t i = 0; i + 3 < s.size(); i += 4) {
+      const auto at = [&](double fx, double fy) {
+        return QPoint(GetScreenX(RoundToInt32(dtv.Width() * fx)),
+                      GetScreenY(RoundToInt32(dtv.Height() * fy)));
+      };
+      painter.drawLine(at(s[i], s[i + 1]), at(s[i + 2], s[i + 3]));
+    }
+  }
+  if (RowEditMode) {
+    const int y = GetScreenY(RowEditIndex);
+    painter.save();
+    painter.setCompositionMode(kInvert);
+    painter.setPen(QPen(Qt::white, 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(0, y, 2, 2);
+    painter.drawRect(boxW - 3, y, 2, 2);
+    painter.restore();
+  }
+  if (BadgeOverlay) {
+    DrawBadgeLarge(painter, QPoint(12, 5), Qt::black);
+    DrawBadgeLarge(painter, QPoint(11, 4), Qt::white);
+  }
+  painter.setPen(QPen(Qt::white, 0));
+  if (CenterCross) {
+    painter.drawLine(w2, 0, w2, boxH);
+    painter.drawLine(0, h2, boxW, h2);
+  }
+  const TGestureState &gesture = FMeasure.Gesture;
+  if (FAngleTool) {
+    painter.save();
+    painter.setCompositionMode(kInvert);
+    for (int arm : gesture.FAngleArms) {
+      const double a = arm * std::numbers::pi / 180.0;
+      const int dx = RoundToInt32(std::sin(a) * 128.0);
+      const int dy = RoundToInt32(std::cos(a) * 128.0);
+      painter.drawLine(w2 + gesture.FAnglePos.X + dx, h2 + gesture.FAnglePos.Y + dy,
+                       w2 + gesture.FAnglePos.X - dx, h2 + gesture.FAnglePos.Y - dy);
+    }
+    painter.restore();
+    painter.save();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(12);
+    painter.setFont(font);
+    const QString angle = QString::number(gesture.FAngleArms[1] - gesture.FAngleArms[0]) + QChar(0x00B0);
+    painter.setPen(Qt::black);
+    TextOut(painter, w2 + gesture.FAnglePos.X + 4, h2 + gesture.FAnglePos.Y + 4, angle);
+    painter.setPen(Qt::white);
+    TextOut(painter, w2 + gesture.FAnglePos.X + 3, h2 + gesture.FAnglePos.Y + 3, angle);
+    painter.restore();
+  }
+  if (GridOverlay) {
+    const int step = gesture.FGridStep == 0 ? 1 : std::abs(gesture.FGridStep);
+    const int n = boxW / step - 1;
+    for (int i = 1; i <= n; ++i) {
+      for (int x : {w2 + i * step + gesture.FGridOffset.X, w2 - i * step + gesture.FGridOffset.X})
+        painter.drawLine(x, 0, x, boxH);
+      for (int y : {h2 + i * step + gesture.FGridOffset.Y, h2 - i * step + gesture.FGridOffset.Y})
+        painter.drawLine(0, y, boxW, y);
+    }
+    painter.fillRect(
+        QRect(QPoint(0, h2 - 1 + gesture.FGridOffset.Y), QPoint(boxW, h2 + 1 + gesture.FGridOffset.Y)),
+        Qt::white);
+    painter.fillRect(
+        QRect(QPoint(w2 - 1 + gesture.FGridOffset.X, 0), QPoint(w2 + 1 + gesture.FGridOffset.X, boxH)),
+        Qt::white);
+  }
+  if (FSubtraction && !FServices.acquisition->ScanRunning()) {
+    painter.save();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(12);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    TextOut(painter, 5, 5, QStringLiteral("Subtraction"));
+    painter.setPen(Qt::white);
+    TextOut(painter, 4, 4, QStringLiteral("Subtraction"));
+    painter.restore();
+  }
+  if (FFocusTool && CurrentDTV && CurrentDTV->Height() > 0) {
+    TDTV &dtv = *CurrentDTV;
+    painter.save();
+    painter.setCompositionMode(kInvert);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(QPoint(1, 1), QPoint(25, boxH - 2)));
+    painter.drawRect(QRect(QPoint(2, 2), QPoint(24, boxH - 3)));
+    dtv.FindSharpestRow(TRect{0, 0, dtv.Width(), dtv.Height()});
+    const auto rowY = [&](int row) {
+      return TruncToInt32(static_cast<double>(row) / dtv.Height() * (boxH - 8));
+    };
+    for (int peak : dtv.FPeakRows)
+      painter.drawLine(5, rowY(peak) + 4, 21, rowY(peak) + 4);
+    for (int d : {3, 4, 5})
+      painter.drawLine(5, rowY(dtv.FBestPeak) + d, 21, rowY(dtv.FBestPeak) + d);
+    painter.restore();
+  }
+  DrawJoystickPosition(painter);
+  DrawAcquisitionOverlay(painter);
 }
 
 void TCalidarix::ImagePBPaintTo(QPainter &painter, const TRect &r, bool relayout) {

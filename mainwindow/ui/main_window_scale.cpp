@@ -90,7 +90,7 @@ void TCalidarix::BuildViewBoxes(QWidget *scalePanel) {
     };
     box->OnMouseUp = [this](QMouseEvent *) { PalPBMouseUp(); };
   }
-  ImagePB->OnPaint = [this] { ImagePBPaint(ImagePB); };
+  ImagePB->OnPaint = [this] { ImagePBPaintEvent(); };
   ImagePB->OnResize = [this] { ImagePBResize(); };
 }
 

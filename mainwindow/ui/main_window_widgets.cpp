@@ -118,9 +118,9 @@ void TCalidarix::BuildComponents() {
   // run its own command again. This covers the buttons of every panel, whoever built them.
   for (QToolButton *button : findChildren<QToolButton *>())
     button->setFocusPolicy(Qt::NoFocus);
-  // A menu item whose command is not built yet says so over the image when chosen.
+  // A menu item that no command listens to says so over the image when chosen.
   for (TMenuItem *item : findChildren<TMenuItem *>())
-    item->SetUnbuiltReport([this](const QString &what) { NotAvailable(what); });
+    item->SetNoCommandReport([this](const QString &what) { NotAvailable(what); });
 }
 
 void TCalidarix::BuildMenus() {

@@ -8,13 +8,13 @@ namespace calidarix {
 
 TMenuItem::TMenuItem(const QString &text, QObject *parent) : QAction(text, parent) {
   connect(this, &QAction::triggered, this, [this] {
-    if (!HasCommand() && FUnbuiltReport)
-      FUnbuiltReport(CommandName());
+    if (!HasCommand() && FNoCommandReport)
+      FNoCommandReport(CommandName());
   });
 }
 
-void TMenuItem::SetUnbuiltReport(std::function<void(const QString &)> report) {
-  FUnbuiltReport = std::move(report);
+void TMenuItem::SetNoCommandReport(std::function<void(const QString &)> report) {
+  FNoCommandReport = std::move(report);
 }
 
 bool TMenuItem::HasCommand() const {

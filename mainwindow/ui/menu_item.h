@@ -1,6 +1,6 @@
 #pragma once
-// A menu item that knows whether a command listens to it. Until the command behind an item is built,
-// choosing the item says so in the window instead of doing nothing.
+// A menu item that knows whether a command listens to it. An item that no command listens to says so
+// in the window when chosen, instead of doing nothing.
 
 #include <QAction>
 
@@ -15,7 +15,7 @@ public:
   TMenuItem(const QString &text, QObject *parent);
 
   // Called with the item's name for the user when the item is chosen and no command listens to it.
-  void SetUnbuiltReport(std::function<void(const QString &)> report);
+  void SetNoCommandReport(std::function<void(const QString &)> report);
 
   // A command listens to the item, or the item is checkable (its check mark is what it does).
   bool HasCommand() const;
@@ -24,7 +24,7 @@ public:
   QString CommandName() const;
 
 private:
-  std::function<void(const QString &)> FUnbuiltReport;
+  std::function<void(const QString &)> FNoCommandReport;
 };
 
 } // namespace calidarix

@@ -1,6 +1,8 @@
 #pragma once
-// The thermogram view of the main window: the start-up calls of the shell reach the window's own
-// view methods (ChangeDTV, FitImageLayout ...) and the thermograms of the run.
+// The program's thermogram view. The shell (start-up, the sibling's open request, first show, the
+// image-only view and full screen) reaches the thermogram only through ThermogramView, so that its
+// tests can record those calls or run without any thermogram; this view hands each call to the
+// window's own methods (ChangeDTV, FitImageLayout ...) and to CurrentDTV.
 
 #include "mainwindow/ui/shell_services.h"
 

@@ -110,7 +110,7 @@ TEST_F(MainWindowRemote, GetCursorReadsThePixelUnderTheMouse) {
   EXPECT_EQ(Exchange("getcursor\r\n"), "MouseOut\r\n");
 
   w.FMouseInImage = true;
-  w.FMousePos = {40, 30};
+  w.FMeasure.Gesture.FMousePos = {40, 30};
   const std::uint16_t x = w.GetRealX(40);
   const std::uint16_t y = w.GetRealY(30);
   EXPECT_EQ(Exchange("getcursor\r\n"),

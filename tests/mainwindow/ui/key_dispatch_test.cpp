@@ -428,7 +428,7 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
       {A, 24, W::Always,
        [](TCalidarix &w) {
          const QPoint centre = w.ImagePB->rect().center();
-         w.FMousePos = TPoint{centre.x(), centre.y()};
+         w.FMeasure.Gesture.FMousePos = TPoint{centre.x(), centre.y()};
        },
        changed},
       {A, 25, W::ScanRuns, [this](TCalidarix &) { Scanning(); }, notice("Start Panoram")},
@@ -724,7 +724,7 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
       {B, 30, W::Always, none,
        [](TCalidarix &w) {
          EXPECT_TRUE(w.FAngleTool);
-         EXPECT_EQ(w.FAngleArms[1] - w.FAngleArms[0], 90);
+         EXPECT_EQ(w.FMeasure.Gesture.FAngleArms[1] - w.FMeasure.Gesture.FAngleArms[0], 90);
        }},
       {B, 31, W::ScanRuns, [this](TCalidarix &) { Scanning(); }, notice("Start Strip")},
       {B, 31, W::FilmOfTwoFrames, none,
@@ -773,10 +773,10 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
          EXPECT_EQ(Raw(0, 0), Before(0, kHeight - 1));
        }},
       {B, 48, W::Always, none, [this](TCalidarix &) { EXPECT_EQ(dialogs->OpenRequests.size(), 1); }},
-      {B, 49, W::Always, [](TCalidarix &w) { w.FGridStep = 8; },
+      {B, 49, W::Always, [](TCalidarix &w) { w.FMeasure.Gesture.FGridStep = 8; },
        [](TCalidarix &w) {
          EXPECT_TRUE(GridOverlay);
-         EXPECT_EQ(w.FGridStep, 32);
+         EXPECT_EQ(w.FMeasure.Gesture.FGridStep, 32);
        }},
       {B, 50, W::Always,
        [](TCalidarix &) {

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace calidarix {
 namespace {
@@ -39,6 +40,16 @@ protected:
   TCalidarix &Start(const QStringList &arguments = {}) {
     CreateWindow(arguments);
     return ShowWindow();
+  }
+
+  // The image box as the next paint shows it, once the window system has delivered the last resize.
+  QImage Shown(TCalidarix &w) {
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 100)
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    w.ImagePB->repaint();
+    return w.ImagePB->Picture.copy();
   }
 
   // A frame of width x height pixels in CurrentDTV, 0.01 degree per raw step from 0 degrees.
@@ -537,6 +548,71 @@ TEST_F(MainView, TheFrameAfterACropIsFittedToTheBoxAgain) {
   EXPECT_GE(w.GetScreenY(0), 0);
   EXPECT_LE(w.GetScreenX(160), w.ImagePB->width());
   EXPECT_LE(w.GetScreenY(120), w.ImagePB->height());
+}
+
+TEST_F(MainView, TheScreenLayersLieOverThePictureInOneOrder) {
+  TCalidarix &w = Start();
+  const auto shown = [this, &w] { return Shown(w); };
+  const QImage plain = shown();
+  // Both texts stand at the bottom left, so that the one on top covers the other.
+  const QString emissivity = QStringLiteral("E:0.95 E:0.95 E:0.95");
+  const QString notice = QStringLiteral("WWWW MMMM WWWW MMMM");
+  w.FMeasure.FEmissivityText = emissivity;
+  const QImage measureOnly = shown();
+  w.FMeasure.FEmissivityText.clear();
+  w.FStatusNotice = notice;
+  const QImage noticeOnly = shown();
+  w.FMeasure.FEmissivityText = emissivity;
+  const QImage both = shown();
+  ASSERT_EQ(both.size(), plain.size());
+
+  // Where the notice is solid yellow and the measurement text drew too, the notice is what shows.
+  int overlap = 0;
+  int hidden = 0;
+  for (int y = 0; y < plain.height(); ++y)
+    for (int x = 0; x < plain.width(); ++x)
+      if ((noticeOnly.pixel(x, y) & 0xffffff) == 0xffff00 && measureOnly.pixel(x, y) != plain.pixel(x, y)) {
+        ++overlap;
+        hidden += (both.pixel(x, y) & 0xffffff) != 0xffff00 ? 1 : 0;
+      }
+  EXPECT_GT(overlap, 20) << "the two texts overlap";
+  EXPECT_EQ(hidden, 0) << "of " << overlap;
+
+  // The M key's picture covers everything beneath it, the texts included.
+  CurrentDTV->FOverlay = QImage(4, 4, QImage::Format_RGB32);
+  CurrentDTV->FOverlay.fill(Qt::red);
+  w.FKeys.FOverlayShownAt = w.FRenderCount;
+  QImage red(plain.size(), QImage::Format_RGB32);
+  red.fill(Qt::red);
+  EXPECT_EQ(shown(), red);
+}
+
+TEST_F(MainView, AViewChangeEndsTheTextsOfEverySubsystemAndARepaintKeepsThem) {
+  TCalidarix &w = Start();
+  const auto shown = [this, &w] { return Shown(w); };
+  const QImage plain = shown();
+  const auto write = [&w] {
+    w.FStatusNotice = QStringLiteral("Why");
+    w.FSavedNotice = QStringLiteral("09_05_07.dtv");
+    w.FMeasure.FResolutionText = QStringLiteral("Res:2.00");
+    w.FMeasure.FEmissivityText = QStringLiteral("E:0.95");
+    w.FHeadState.FJoyShown = true;
+    w.FAcquisition.FilmSavedName = QStringLiteral("film.dtv");
+  };
+  const auto ended = [&w] {
+    return std::vector<bool>{w.FStatusNotice.isEmpty(),
+                             w.FSavedNotice.isEmpty(),
+                             w.FMeasure.FResolutionText.isEmpty(),
+                             w.FMeasure.FEmissivityText.isEmpty(),
+                             !w.FHeadState.FJoyShown,
+                             w.FAcquisition.FilmSavedName.isEmpty()};
+  };
+  write();
+  EXPECT_NE(shown(), plain);
+  EXPECT_EQ(ended(), std::vector<bool>(6, false)) << "a repaint of the same view keeps them";
+  w.ImagePBPaint(&w);
+  EXPECT_EQ(ended(), std::vector<bool>(6, true));
+  EXPECT_EQ(shown(), plain);
 }
 
 TEST(Glyphs, TablesHaveTheirSizesAndCodes) {

@@ -20,7 +20,7 @@ TEST(MenuItem, ReportsOnlyWhileNoCommandListens) {
   other.addAction(item);
   bar.addAction(item);
   QStringList reports;
-  item->SetUnbuiltReport([&](const QString &what) { reports << what; });
+  item->SetNoCommandReport([&](const QString &what) { reports << what; });
   EXPECT_FALSE(item->HasCommand());
   item->trigger();
   EXPECT_EQ(reports, QStringList{QStringLiteral("Save As")});
@@ -38,7 +38,7 @@ TEST(MenuItem, ACheckableItemIsBuiltItsCheckMarkIsItsEffect) {
   auto *item = new TMenuItem(QStringLiteral("Blending"), &menu);
   menu.addAction(item);
   QStringList reports;
-  item->SetUnbuiltReport([&](const QString &what) { reports << what; });
+  item->SetNoCommandReport([&](const QString &what) { reports << what; });
   item->setCheckable(true);
   EXPECT_TRUE(item->HasCommand());
   item->trigger();

@@ -297,7 +297,7 @@ TEST_F(Messages, CompanionWindowsFollowMovesAndThePrintWindowOnlyMoves) {
   Message size{WM_SIZE, 0, 0, 0};
   w.WndProc(size);
   EXPECT_EQ(print.pos(), QPoint(0, 0));
-  EXPECT_EQ(w.FGridStep, 32);
+  EXPECT_EQ(w.FMeasure.Gesture.FGridStep, 32);
   TimeProfileForm = HistogramForm = nullptr;
   PrintForm = nullptr;
 }
