@@ -3,10 +3,10 @@
 // when sent "getName" and then sends its temperature as 7 characters of decimal text.
 //
 // Only the configured COM number is probed (the serial transport maps it to a device, see
-// acquisition/com_port.h): writing "getName" to every serial port would disturb the head and any
+// platform/com_port.h): writing "getName" to every serial port would disturb the head and any
 // other device that listens there. Number 0 configures no shutter.
 
-#include "acquisition/com_port.h"
+#include "platform/com_port.h"
 
 #include <QByteArray>
 #include <QString>

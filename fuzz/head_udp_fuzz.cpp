@@ -8,10 +8,10 @@
 // count byte and that many datagrams, a datagram being a length byte and that many bytes (length 255:
 // the socket fails instead). The next answer arrives when the link sends a datagram.
 
-#include "acquisition/com_port.h"
 #include "fuzz/fuzz_require.h"
 #include "fuzz/head_link_steps.h"
 #include "head/head_link.h"
+#include "platform/com_port.h"
 
 #include <QtGlobal>
 

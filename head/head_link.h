@@ -17,9 +17,9 @@
 // included, to the port that sent the command.
 // Every datagram goes through the network policy (CALIDARIX_NETWORK=loopback keeps it on 127.0.0.0/8).
 
-#include "acquisition/com_port.h"
 #include "head/head_frame.h"
 #include "head/head_registers.h"
+#include "platform/com_port.h"
 
 #include <QString>
 

@@ -65,6 +65,11 @@ bool TFOV::Cancelled() const {
   return FProgress && FProgress->Cancelled();
 }
 
+void TFOV::LetEventsRun() const {
+  if (FLetEventsRun)
+    FLetEventsRun();
+}
+
 std::int64_t TFOV::ElapsedMs() const {
   return QDateTime::currentMSecsSinceEpoch() - FRunStartMs;
 }
@@ -116,9 +121,9 @@ TStitchResult TFOV::ProcessPanoFolder(const QString &folderName, int /*frameLimi
   FSortIndex.clear();
   FAnyInLimits = false;
   if (!quiet && FProgress) {
-    FProgress->SetPosition(0);
+    FProgress->SetProgress(0);
     FProgress->Show();
-    FProgress->ProcessMessages();
+    LetEventsRun();
   }
   const auto hide = qScopeGuard([this, quiet] {
     if (!quiet && FProgress)
@@ -280,8 +285,8 @@ TStitchResult TFOV::ProcessPanoFolder(const QString &folderName, int /*frameLimi
         }
       }
       if (FProgress) {
-        FProgress->SetPosition(TruncToInt32(static_cast<double>(n + 1) / count * 100.0));
-        FProgress->ProcessMessages();
+        FProgress->SetProgress(TruncToInt32(static_cast<double>(n + 1) / count * 100.0));
+        LetEventsRun();
       }
       if (Cancelled())
         return stop(TStitchOutcome::Cancelled, QStringLiteral("cancelled"));

@@ -16,10 +16,11 @@
 // left edge of the frame), rotated in place and rounded after every single rotation: the whole
 // direction table of a frame is computed once per run and only rotated per frame.
 //
-// The object runs on the GUI thread. Progress, Cancel and the message queue are reached through the
-// TStitchProgress it is given; diagnostics go to FLog.
+// The object runs on the GUI thread. Progress and Cancel are reached through the Progress it is given,
+// the message queue through FLetEventsRun; diagnostics go to FLog.
 
 #include "head/direction_rows.h"
+#include "platform/progress.h"
 #include "thermogram/rect.h"
 #include "thermogram/tdtv.h"
 
@@ -56,18 +57,6 @@ struct TPanoFrame {
   int Pole = 0;
   // Film frames in its file (1 for a single thermogram).
   int FilmFrames = 1;
-};
-
-// Progress and Cancel of a run: the progress window answers it, or a test.
-class TStitchProgress {
-public:
-  virtual ~TStitchProgress() = default;
-  virtual void Show() = 0;
-  virtual void Hide() = 0;
-  virtual void SetPosition(int percent) = 0;
-  // Lets the message queue run once (so that a click on Cancel is seen).
-  virtual void ProcessMessages() = 0;
-  virtual bool Cancelled() const = 0;
 };
 
 enum class TStitchOutcome {
@@ -238,7 +227,10 @@ public:
   QString FParamsError;
   QString FSizeError;
 
-  TStitchProgress *FProgress = nullptr;
+  // Progress and Cancel of a run: the progress window answers it, or a test. After every report
+  // FLetEventsRun lets the message queue run once, so that a click on Cancel is seen.
+  Progress *FProgress = nullptr;
+  std::function<void()> FLetEventsRun;
   // Diagnostics; FLogging asks for the timing lines of a run as well.
   std::function<void(const QString &)> FLog;
   bool FLogging = false;
@@ -251,6 +243,7 @@ private:
       Log(text);
   }
   bool Cancelled() const;
+  void LetEventsRun() const;
   // Rotation scratch.
   double FCos = 1.0, FSin = 0.0;
   TFrameRotation FRotation;

@@ -18,7 +18,7 @@
 // The job reads the frames into a thermogram of its own, so the thermogram the user looks at keeps
 // its frame; only its processing table and FHasSinFile change.
 
-#include "mainwindow/progress.h"
+#include "platform/progress.h"
 #include "thermogram/frame_statistics.h"
 #include "thermogram/rect.h"
 #include "thermogram/tdtv.h"

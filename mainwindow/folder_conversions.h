@@ -7,7 +7,7 @@
 // A file that is missing, cannot be read or has another frame size than the first one read is
 // skipped with a line in the log, and its name and reason are handed back for the window's message.
 
-#include "mainwindow/progress.h"
+#include "platform/progress.h"
 #include "thermogram/io_result.h"
 #include "thermogram/tdtv.h"
 

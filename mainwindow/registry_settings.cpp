@@ -1,6 +1,7 @@
 #include "mainwindow/registry_settings.h"
 
 #include "platform/path_text.h"
+#include "thermogram/palette_commands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,20 +66,20 @@ private:
   bool open_;
 };
 
-void RestorePalette(Registry &store, RegistrySettings &s) {
+void RestorePalette(Registry &store, RegistrySettings &s, TPaletteSlots &pal) {
   if (!store.OpenKey(kPaletteKey, false))
     return;
   Assign(s.isIso, store.ReadBool("isIso"));
-  Assign(s.isIsoInverted, store.ReadBool("isIsoInverted"));
-  Assign(s.isIsoRotated, store.ReadBool("isIsoRotated"));
+  Assign(pal.isIsoInverted, store.ReadBool("isIsoInverted"));
+  Assign(pal.isIsoRotated, store.ReadBool("isIsoRotated"));
   Assign(s.isIsoColor, store.ReadBool("isIsoColor"));
   Assign(s.isIsoAuto, store.ReadBool("isIsoAuto"));
-  AssignByte(s.IsoNumber, store.ReadInteger("IsoNumber"));
+  AssignByte(pal.IsoNumber, store.ReadInteger("IsoNumber"));
   AssignByte(s.IsoTop, store.ReadInteger("IsoTop"));
   AssignByte(s.IsoBottom, store.ReadInteger("IsoBottom"));
-  Assign(s.isPalInverted, store.ReadBool("isPalInverted"));
-  Assign(s.isPalRotated, store.ReadBool("isPalRotated"));
-  AssignByte(s.PalNumber, store.ReadInteger("PalNumber"));
+  Assign(pal.isPalInverted, store.ReadBool("isPalInverted"));
+  Assign(pal.isPalRotated, store.ReadBool("isPalRotated"));
+  AssignByte(pal.PalNumber, store.ReadInteger("PalNumber"));
   AssignByte(s.PalTop, store.ReadInteger("PalTop"));
   AssignByte(s.PalBottom, store.ReadInteger("PalBottom"));
   store.CloseKey();
@@ -198,8 +199,9 @@ private:
 
 } // namespace
 
-void RestoreRegistrySettings(Registry &store, RegistrySettings &settings, const QString &driveLetter) {
-  RestorePalette(store, settings);
+void RestoreRegistrySettings(Registry &store, RegistrySettings &settings, TPaletteSlots &palette,
+                             const QString &driveLetter) {
+  RestorePalette(store, settings, palette);
   RestoreSetup(store, settings);
   RestoreScanning(store, settings);
   RestoreDirectory(store, settings, driveLetter);
@@ -207,23 +209,24 @@ void RestoreRegistrySettings(Registry &store, RegistrySettings &settings, const 
   store.CloseKey();
 }
 
-bool WriteRegistrySettings(Registry &store, const RegistrySettings &s, const SettingsLog &log) {
+bool WriteRegistrySettings(Registry &store, const RegistrySettings &s, const TPaletteSlots &pal,
+                           const SettingsLog &log) {
   if (s.FRegistryFailed)
     return false;
   bool all = true;
   {
     KeyWriter w(store, kPaletteKey, log);
     w.Bool("isIso", s.isIso);
-    w.Bool("isIsoInverted", s.isIsoInverted);
-    w.Bool("isIsoRotated", s.isIsoRotated);
+    w.Bool("isIsoInverted", pal.isIsoInverted);
+    w.Bool("isIsoRotated", pal.isIsoRotated);
     w.Bool("isIsoColor", s.isIsoColor);
     w.Bool("isIsoAuto", s.isIsoAuto);
-    w.Integer("IsoNumber", s.IsoNumber);
+    w.Integer("IsoNumber", pal.IsoNumber);
     w.Integer("IsoTop", s.IsoTop);
     w.Integer("IsoBottom", s.IsoBottom);
-    w.Bool("isPalInverted", s.isPalInverted);
-    w.Bool("isPalRotated", s.isPalRotated);
-    w.Integer("PalNumber", s.PalNumber);
+    w.Bool("isPalInverted", pal.isPalInverted);
+    w.Bool("isPalRotated", pal.isPalRotated);
+    w.Integer("PalNumber", pal.PalNumber);
     w.Integer("PalTop", s.PalTop);
     w.Integer("PalBottom", s.PalBottom);
     all = all && w.Ok();

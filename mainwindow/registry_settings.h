@@ -3,9 +3,10 @@
 // values, folders and the pan/tilt head's serial port.
 //
 // The main window copies these values to and from its fields and globals; everything here works on
-// the plain struct so that it runs without a window. Types in the registry: Booleans and integers as
-// REG_DWORD, reals as REG_BINARY of 8 bytes (little-endian double), texts as REG_SZ. A value of
-// another type, or a real that is not finite, counts as missing.
+// the plain struct so that it runs without a window. The palette slot numbers and flags are read into
+// and written from the window's palette slots themselves, their one home. Types in the registry:
+// Booleans and integers as REG_DWORD, reals as REG_BINARY of 8 bytes (little-endian double), texts as
+// REG_SZ. A value of another type, or a real that is not finite, counts as missing.
 
 #include "platform/registry.h"
 
@@ -17,22 +18,19 @@
 
 namespace calidarix {
 
+struct TPaletteSlots;
+
 // Receives one line for the event log.
 using SettingsLog = std::function<void(const QString &text)>;
 
 struct RegistrySettings {
-  // "\dtvimage\Palette": a missing value (or key) leaves its field unchanged.
+  // "\dtvimage\Palette": a missing value (or key) leaves its field unchanged. The slot numbers and
+  // the inverted and rotated flags of this key are TPaletteSlots fields.
   bool isIso = false;         // of CurrentDTV
-  bool isIsoInverted = false; // global
-  bool isIsoRotated = false;  // global
   bool isIsoColor = false;    // of CurrentDTV
   bool isIsoAuto = false;     // of CurrentDTV
-  std::uint8_t IsoNumber = 0; // isotherm palette slot
   std::uint8_t IsoTop = 0;    // of CurrentDTV
   std::uint8_t IsoBottom = 0; // of CurrentDTV
-  bool isPalInverted = false;
-  bool isPalRotated = false;
-  std::uint8_t PalNumber = 0; // image palette slot
   std::uint8_t PalTop = 0;    // of CurrentDTV
   std::uint8_t PalBottom = 0; // of CurrentDTV
 
@@ -86,15 +84,17 @@ struct RegistrySettings {
   bool FRegistryFailed = false;
 };
 
-// Reads the five keys into `settings` with the defaults for missing values and keys. `driveLetter`
-// makes the default of an empty open or save folder ("C" gives "C:\"). Never fails: an unreadable
-// registry reads as an empty one.
-void RestoreRegistrySettings(Registry &store, RegistrySettings &settings, const QString &driveLetter);
+// Reads the five keys into `settings`, and the palette slot numbers and flags into `palette`, with the
+// defaults for missing values and keys. `driveLetter` makes the default of an empty open or save
+// folder ("C" gives "C:\"). Never fails: an unreadable registry reads as an empty one.
+void RestoreRegistrySettings(Registry &store, RegistrySettings &settings, TPaletteSlots &palette,
+                             const QString &driveLetter);
 
-// Writes the five keys back, creating them when missing. Writes nothing when FRegistryFailed is set.
-// A failed write is logged and the rest of that key skipped; the other keys are still written.
-// Returns true when everything was written.
-bool WriteRegistrySettings(Registry &store, const RegistrySettings &settings, const SettingsLog &log);
+// Writes the five keys back from `settings` and `palette`, creating them when missing. Writes nothing
+// when FRegistryFailed is set. A failed write is logged and the rest of that key skipped; the other
+// keys are still written. Returns true when everything was written.
+bool WriteRegistrySettings(Registry &store, const RegistrySettings &settings, const TPaletteSlots &palette,
+                           const SettingsLog &log);
 
 // The fixed display range with its bounds in order (lower first).
 struct FixedRange {

@@ -71,7 +71,7 @@ std::mutex problemMutex;
 RegistryProblemHandler problemHandler;
 std::set<std::string> reportedDamage; // file + identity already reported
 
-void Report(const std::string &message) {
+void ReportProblem(const std::string &message) {
   RegistryProblemHandler handler;
   {
     std::lock_guard lock(problemMutex);
@@ -92,7 +92,7 @@ void ReportDamageOnce(const fs::path &file, const FileIdentity &id, const std::s
     if (!reportedDamage.insert(token).second)
       return;
   }
-  Report(message);
+  ReportProblem(message);
 }
 
 FileIdentity IdentityOf(const struct stat &st) {
@@ -548,10 +548,11 @@ void MoveAside(const fs::path &file) {
     if (fs::exists(fs::symlink_status(aside, error)))
       continue;
     if (rename(file.c_str(), aside.c_str()) == 0)
-      Report("The damaged registry file " + file.string() + " is kept as " + aside.string() +
-             "; a new one holds the settings that could be read");
+      ReportProblem("The damaged registry file " + file.string() + " is kept as " + aside.string() +
+                    "; a new one holds the settings that could be read");
     else
-      Report("Cannot move the damaged registry file " + file.string() + " aside: " + std::strerror(errno));
+      ReportProblem("Cannot move the damaged registry file " + file.string() +
+                    " aside: " + std::strerror(errno));
     return;
   }
 }
@@ -627,7 +628,7 @@ bool Registry::Modify(const std::function<bool(Key &root)> &change) {
     fs::create_directories(file_.parent_path(), error);
   WriteLock lock(file_);
   if (!lock.Held()) {
-    Report("Registry not written: " + lock.Error());
+    ReportProblem("Registry not written: " + lock.Error());
     return false;
   }
   // The file as it is now, with the other writers' changes; of a damaged file, what could be read.
@@ -645,7 +646,7 @@ bool Registry::Modify(const std::function<bool(Key &root)> &change) {
     return true;
   std::string problem;
   if (!WriteFileAtomically(file_, text, &problem)) {
-    Report("Registry not written: " + problem);
+    ReportProblem("Registry not written: " + problem);
     return false;
   }
   auto snapshot = std::make_unique<Snapshot>();

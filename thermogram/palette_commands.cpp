@@ -47,8 +47,6 @@ TPaletteSlots StartupPaletteSlots(bool metroMode) {
     s.FPalettes[static_cast<std::size_t>(slot)] = BuiltinPalette(BuiltinPaletteOfSlot(slot, metroMode));
   }
   s.FPalettes[kEditorPaletteSlot] = GreyRamp();
-  s.FIsoPalette = Reversed(GreyRamp());
-  s.FPalette = s.FPalettes[0];
   s.PalNumber = 0;
   s.IsoNumber = 3;
   s.isPalInverted = false;
@@ -57,6 +55,11 @@ TPaletteSlots StartupPaletteSlots(bool metroMode) {
   s.isIsoRotated = false;
   s.PosterizeStep = 1;
   return s;
+}
+
+void SetStartupPalettes(const TPaletteSlots &pal, TDTV &dtv) {
+  dtv.FPalette = pal.FPalettes[0];
+  dtv.FIsoPalette = Reversed(GreyRamp());
 }
 
 std::optional<std::uint8_t> CheckedPaletteSlot(std::int64_t value) {
@@ -71,48 +74,39 @@ PaletteRole PalChange(TPaletteSlots &pal, TDTV &dtv, int slot) {
   if (!checked) {
     return PaletteRole::None;
   }
-  pal.FSidecarSaved = false;
   pal.PosterizeStep = 1;
   if (dtv.isIso) {
     pal.isIsoInverted = false;
     pal.isIsoRotated = false;
     pal.IsoNumber = *checked;
-    pal.FIsoPalette = pal.FPalettes[*checked];
-    dtv.FIsoPalette = pal.FIsoPalette;
+    dtv.FIsoPalette = pal.FPalettes[*checked];
     return PaletteRole::Isotherm;
   }
   pal.isPalInverted = false;
   pal.isPalRotated = false;
   pal.PalNumber = *checked;
-  pal.FPalette = pal.FPalettes[*checked];
-  dtv.FPalette = pal.FPalette;
+  dtv.FPalette = pal.FPalettes[*checked];
   return PaletteRole::Image;
 }
 
 void PalInvert(TPaletteSlots &pal, TDTV &dtv) {
   if (!dtv.isIso) {
     pal.isPalInverted = !pal.isPalInverted;
-    pal.FPalette = Reversed(pal.FPalette);
-    dtv.FPalette = pal.FPalette;
+    dtv.FPalette = Reversed(dtv.FPalette);
   }
   // The isotherm palette follows the image palette's direction, so the band keeps its contrast.
   pal.isIsoInverted = !pal.isIsoInverted;
-  pal.FIsoPalette = Reversed(pal.FIsoPalette);
-  dtv.FIsoPalette = pal.FIsoPalette;
-  pal.FSidecarSaved = false;
+  dtv.FIsoPalette = Reversed(dtv.FIsoPalette);
 }
 
 void PalRotate(TPaletteSlots &pal, TDTV &dtv) {
   if (dtv.isIso) {
     pal.isIsoInverted = !pal.isIsoInverted;
-    pal.FIsoPalette = Complemented(pal.FIsoPalette);
-    dtv.FIsoPalette = pal.FIsoPalette;
+    dtv.FIsoPalette = Complemented(dtv.FIsoPalette);
   } else {
     pal.isPalInverted = !pal.isPalInverted;
-    pal.FPalette = Complemented(pal.FPalette);
-    dtv.FPalette = pal.FPalette;
+    dtv.FPalette = Complemented(dtv.FPalette);
   }
-  pal.FSidecarSaved = false;
 }
 
 void PalPosterize(TPaletteSlots &pal, TDTV &dtv) {
@@ -128,20 +122,19 @@ void PalPosterize(TPaletteSlots &pal, TDTV &dtv) {
     int gr = 0;
     int b = 0;
     for (int i = first; i <= last; ++i) {
-      const TRGB &c = pal.FPalette[static_cast<std::size_t>(i)];
+      const TRGB &c = dtv.FPalette[static_cast<std::size_t>(i)];
       r += c.R;
       gr += c.G;
       b += c.B;
     }
     const TRGB mean{Byte(r / s), Byte(gr / s), Byte(b / s)};
     for (int i = first; i <= last; ++i) {
-      pal.FPalette[static_cast<std::size_t>(i)] = mean;
+      dtv.FPalette[static_cast<std::size_t>(i)] = mean;
     }
   }
-  dtv.FPalette = pal.FPalette;
 }
 
-QStringList AdaptivePalette(TPaletteSlots &pal, TDTV &dtv) {
+QStringList AdaptivePalette(TDTV &dtv) {
   constexpr int kBins = 8;
   const std::int64_t pixels = static_cast<std::int64_t>(dtv.Width()) * dtv.Height();
   if (pixels <= 0 || dtv.FRaw.size() != static_cast<std::size_t>(pixels)) {
@@ -186,30 +179,27 @@ QStringList AdaptivePalette(TPaletteSlots &pal, TDTV &dtv) {
     }
   }
   dtv.FPalette = palette;
-  pal.FPalette = palette;
   return log;
 }
 
-void BuildPaletteRamp(TPaletteSlots &pal, TDTV &dtv) {
-  const TRGB c = pal.FPalette[80];
-  const bool fromWhite = pal.FPalette[0] == TRGB{0, 0, 0};
+void BuildPaletteRamp(TDTV &dtv) {
+  const TRGB c = dtv.FPalette[80];
+  const bool fromWhite = dtv.FPalette[0] == TRGB{0, 0, 0};
   const auto value = [fromWhite](int target, int i) {
     const double v = fromWhite ? 255.0 - (255.0 - target) / 80.0 * i : target / 80.0 * i;
     return Byte(TruncToInt32(v));
   };
   for (int i = 0; i < 80; ++i) {
-    pal.FPalette[static_cast<std::size_t>(i)] = TRGB{value(c.R, i), value(c.G, i), value(c.B, i)};
+    dtv.FPalette[static_cast<std::size_t>(i)] = TRGB{value(c.R, i), value(c.G, i), value(c.B, i)};
   }
-  dtv.FPalette = pal.FPalette;
 }
 
-void PalCycle(TPaletteSlots &pal, TDTV &dtv, bool forward) {
+void PalCycle(TDTV &dtv, bool forward) {
   if (forward) {
-    std::rotate(pal.FPalette.begin(), pal.FPalette.begin() + 1, pal.FPalette.end());
+    std::rotate(dtv.FPalette.begin(), dtv.FPalette.begin() + 1, dtv.FPalette.end());
   } else {
-    std::rotate(pal.FPalette.rbegin(), pal.FPalette.rbegin() + 1, pal.FPalette.rend());
+    std::rotate(dtv.FPalette.rbegin(), dtv.FPalette.rbegin() + 1, dtv.FPalette.rend());
   }
-  dtv.FPalette = pal.FPalette;
 }
 
 bool ToggleIsothermBand(TDTV &dtv) {

@@ -539,7 +539,7 @@ void TCalidarix::OptionsPanelClick() {
     mark(QStringLiteral("Range%1").arg(r + 1), ScanUnit.CalibrationRange == r);
   const bool iso = CurrentDTV && CurrentDTV->isIso;
   mark(QStringLiteral("PalIso"), iso);
-  const int slot = iso ? IsoNumber : PalNumber;
+  const int slot = iso ? FPaletteSlots.IsoNumber : FPaletteSlots.PalNumber;
   for (int k = 0; k < 8; ++k)
     mark(QStringLiteral("Pal%1").arg(k + 1), slot == k);
   if (Scan) {

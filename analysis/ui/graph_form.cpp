@@ -212,7 +212,8 @@ TGraphLook TGraphForm::Look() const {
   look.PaletteBars = GraphColorSB && GraphColorSB->isChecked();
   if (Calidarix) {
     look.WholeDegrees = Calidarix->FIsInteger;
-    look.Palette = Calidarix->FPalette;
+    if (CurrentDTV)
+      look.Palette = CurrentDTV->FPalette;
   }
   return look;
 }

@@ -385,7 +385,7 @@ void TCalidarix::DrawMinMaxMarkers(QPainter &painter, const TRect &r) {
   }
   painter.save();
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  painter.setPen(QPen(isPalInverted ? Qt::black : Qt::white, 0));
+  painter.setPen(QPen(FPaletteSlots.isPalInverted ? Qt::black : Qt::white, 0));
   painter.setBrush(QColor(0, 0, 255));
   painter.drawPolygon(
       QPolygon({m, QPoint(m.x() - 4 * n, m.y() - 8 * n), QPoint(m.x() + 4 * n, m.y() - 8 * n)}));

@@ -214,7 +214,7 @@ void TCalidarix::CarryOutGesture(const TGestureEffects &e, const TGestureContext
     ChangeDTV(false);
   }
   if (e.SidecarChanged)
-    FSidecarSaved = false;
+    FSidecarState.FSidecarSaved = false;
   if (e.ShowResolutionRatio)
     ShowResolutionRatio();
   if (e.ViewChanged) {

@@ -3,7 +3,7 @@
 
 #include "bench/bench_films.h"
 #include "mainwindow/film_processing.h"
-#include "mainwindow/progress.h"
+#include "platform/progress.h"
 #include "thermogram/tdtv.h"
 
 #include <QString>

@@ -6,7 +6,7 @@
 #include "bench/bench_films.h"
 #include "bench/bench_folders.h"
 #include "mainwindow/film_processing.h"
-#include "mainwindow/progress.h"
+#include "platform/progress.h"
 #include "thermogram/tdtv.h"
 
 #include <QString>

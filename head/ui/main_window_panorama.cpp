@@ -40,27 +40,6 @@ namespace {
 // "Try All Orders" runs the folder command with this tag.
 constexpr int kAllOrdersTag = 666;
 
-// The progress window for a stitch; without one the event loop still runs between frames.
-class WindowStitchProgress : public TStitchProgress {
-public:
-  void Show() override {
-    if (ProgressForm) {
-      ProgressForm->FCancelled = false;
-      ProgressForm->Show();
-    }
-  }
-  void Hide() override {
-    if (ProgressForm)
-      ProgressForm->Hide();
-  }
-  void SetPosition(int percent) override {
-    if (ProgressForm)
-      ProgressForm->SetProgress(percent);
-  }
-  void ProcessMessages() override { QCoreApplication::processEvents(); }
-  bool Cancelled() const override { return ProgressForm && ProgressForm->Cancelled(); }
-};
-
 QString WithoutFinalSeparator(QString folder) {
   while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
     folder.chop(1);
@@ -232,10 +211,13 @@ void TCalidarix::WriteHeadIni(const QString &fileName) {
 void TCalidarix::ProcessPanFolder(const QString &folder, bool allOrders) {
   if (RefusedWhileBusy(QStringLiteral("Stitching")))
     return;
-  WindowStitchProgress progress;
+  // Without the progress window the event loop still runs between frames.
+  SilentProgress silent;
+  Progress &progress = ProgressForm ? static_cast<Progress &>(*ProgressForm) : silent;
   FPanorama.PanoFov = std::make_unique<TFOV>();
   TFOV &fov = *FPanorama.PanoFov;
   fov.FProgress = &progress;
+  fov.FLetEventsRun = [] { QCoreApplication::processEvents(); };
   fov.FLog = [](const QString &text) {
     if (logger)
       logger->AppendLine(text);

@@ -298,9 +298,6 @@ public:
   bool FPolygonDrawing = false;
   bool FPolygonMoving = false;
 
-  std::array<TPaletteTable, 9> FPalettes{};
-  TPaletteTable FPalette{};
-  TPaletteTable FIsoPalette{};
   std::unique_ptr<TDTV> FThumbDTV;
   bool FZoomFitted = false;
   // The frame size the zoom and offsets were made for; a frame of another size is fitted anew.
@@ -312,7 +309,6 @@ public:
   // because the show gives the boxes their final sizes and their first paints draw them there anyway.
   bool FRenderAtFirstPaint = false;
   bool FScalePainting = false;
-  bool FSidecarSaved = false;
   bool FSubtraction = false;
   bool FStretchView = false;
   bool FAngleTool = false;
@@ -360,9 +356,8 @@ public:
   // slot of its role (0 for the image, 3 for the isotherm).
   void UsePaletteSlots(std::int64_t palSlot, std::int64_t isoSlot);
   void HideToolPanels();
-  // The window's palettes and palette globals as one value, and back.
-  TPaletteSlots GatherPaletteSlots() const;
-  void StorePaletteSlots(const TPaletteSlots &slots);
+  // The palette slots, their numbers and flags; the palettes in use are CurrentDTV's own.
+  TPaletteSlots FPaletteSlots;
   bool FPalCycleForward = false;
   QFrame *PalToolPanel = nullptr;
   QToolButton *PalSB = nullptr;
@@ -1159,22 +1154,14 @@ extern bool TrueColorRender;     // 24-bit rendering; off: the 8-bit picture wit
 extern bool PalDragActive;       // a mouse button is held on the palette bar or the scale
 extern bool ManualPaletteWindow; // the palette window was set by hand; live frames leave it
 extern double PalCursorTemp;     // relative height 0..1 of the bar's cursor; -1.0: none
-extern std::uint8_t PalNumber;   // slot of the image palette
-extern std::uint8_t IsoNumber;   // slot of the isotherm palette
-extern bool isPalInverted;
-extern bool isIsoInverted;
-extern bool isPalRotated;
-extern bool isIsoRotated;
-extern bool DateTimeMode; // frame number, date and time written on the image
-extern bool BadgeOverlay; // the badge at the upper left corner of the image
-extern bool CenterCross;  // a cross through the centre of the image box
-extern bool GridOverlay;  // a grid over the image box
-extern bool RowEditMode;  // the row-alignment mode marks its selected row
+extern bool DateTimeMode;        // frame number, date and time written on the image
+extern bool BadgeOverlay;        // the badge at the upper left corner of the image
+extern bool CenterCross;         // a cross through the centre of the image box
+extern bool GridOverlay;         // a grid over the image box
+extern bool RowEditMode;         // the row-alignment mode marks its selected row
 extern int RowEditIndex;
 // Back to the start-of-run values.
 void ResetViewGlobals();
-// Palette and range commands: group width of the next posterization; 1 after a slot change.
-extern int PosterizeStep;
 // The program's window and tray icon.
 QIcon ProgramIcon();
 

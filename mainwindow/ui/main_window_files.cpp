@@ -12,6 +12,7 @@
 #include "mainwindow/ui/open_form.h"
 #include "mainwindow/ui/progress_form.h"
 #include "platform/path_text.h"
+#include "thermogram/palette_commands.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -172,25 +173,23 @@ bool TCalidarix::SaveImageSidecar() {
     return false;
   const TDTV &dtv = *CurrentDTV;
   ImageSidecar sidecar;
-  sidecar.PalNumber = PalNumber;
-  sidecar.IsoNumber = IsoNumber;
+  sidecar.PalNumber = FPaletteSlots.PalNumber;
+  sidecar.IsoNumber = FPaletteSlots.IsoNumber;
   sidecar.PalBottom = dtv.PalBottom;
   sidecar.PalTop = dtv.PalTop;
   sidecar.IsoBottom = dtv.IsoBottom;
   sidecar.IsoTop = dtv.IsoTop;
-  sidecar.isPalInverted = isPalInverted;
-  sidecar.isIsoInverted = isIsoInverted;
+  sidecar.isPalInverted = FPaletteSlots.isPalInverted;
+  sidecar.isIsoInverted = FPaletteSlots.isIsoInverted;
   sidecar.isIso = dtv.isIso;
   sidecar.isIsoColor = dtv.isIsoColor;
   sidecar.isIsoAuto = dtv.isIsoAuto;
   sidecar.Points = FMarkers.FPoints;
   sidecar.Areas = FMarkers.FAreas;
-  FSidecarState.FSidecarSaved = FSidecarSaved;
   // A folder that cannot be written is reported once; the command that leaves the image goes on.
   const bool written =
       calidarix::SaveImageSidecar(dtv.FFileName, sidecar, FSidecarState,
                                   [this](const QString &text) { FDialogs->ShowError(this, text); });
-  FSidecarSaved = FSidecarState.FSidecarSaved;
   return written;
 }
 
@@ -199,26 +198,24 @@ bool TCalidarix::LoadImageSidecar() {
     return false;
   TDTV &dtv = *CurrentDTV;
   ImageSidecar sidecar;
-  FSidecarState.FSidecarSaved = FSidecarSaved;
   if (!calidarix::LoadImageSidecar(dtv.FFileName, dtv.Width(), dtv.Height(), sidecar, FSidecarState))
     return false;
-  PalNumber = static_cast<std::uint8_t>(sidecar.PalNumber);
-  IsoNumber = static_cast<std::uint8_t>(sidecar.IsoNumber);
-  FPalette = FPalettes[PalNumber];
-  FIsoPalette = FPalettes[IsoNumber];
+  TPaletteSlots &pal = FPaletteSlots;
+  pal.PalNumber = static_cast<std::uint8_t>(sidecar.PalNumber);
+  pal.IsoNumber = static_cast<std::uint8_t>(sidecar.IsoNumber);
+  dtv.FPalette = pal.FPalettes[pal.PalNumber];
+  dtv.FIsoPalette = pal.FPalettes[pal.IsoNumber];
   dtv.PalBottom = sidecar.PalBottom;
   dtv.PalTop = sidecar.PalTop;
   dtv.IsoBottom = sidecar.IsoBottom;
   dtv.IsoTop = sidecar.IsoTop;
-  // The slots hold the palettes unreversed; the stored reversals are applied to the copies.
-  isPalInverted = sidecar.isPalInverted;
-  isIsoInverted = sidecar.isIsoInverted;
-  if (isPalInverted)
-    std::reverse(FPalette.begin(), FPalette.end());
-  if (isIsoInverted)
-    std::reverse(FIsoPalette.begin(), FIsoPalette.end());
-  dtv.FPalette = FPalette;
-  dtv.FIsoPalette = FIsoPalette;
+  // The slots hold the palettes unreversed; the stored reversals are applied to the palettes in use.
+  pal.isPalInverted = sidecar.isPalInverted;
+  pal.isIsoInverted = sidecar.isIsoInverted;
+  if (pal.isPalInverted)
+    std::reverse(dtv.FPalette.begin(), dtv.FPalette.end());
+  if (pal.isIsoInverted)
+    std::reverse(dtv.FIsoPalette.begin(), dtv.FIsoPalette.end());
   dtv.isIso = sidecar.isIso;
   dtv.isIsoColor = sidecar.isIsoColor;
   dtv.isIsoAuto = sidecar.isIsoAuto;
@@ -238,7 +235,6 @@ bool TCalidarix::LoadImageSidecar() {
     area.RawAvg = FMeasure.FAreaRawAvg;
     area.Count = (area.Right - area.Left) * (area.Bottom - area.Top);
   }
-  FSidecarSaved = FSidecarState.FSidecarSaved;
   return true;
 }
 

@@ -1,7 +1,7 @@
 // The palette commands of the main window: choosing a slot from the palette menu, the tool-panel
 // buttons or the keys, reversing, complementing, posterizing, the adaptive palette, the ramp, cycling
 // on the palette timer and the isotherm band switch. The work is done by the headless palette commands
-// on a copy of the window's palette state; the window stores the result and repaints.
+// on the window's palette slots and the palettes of the thermogram shown; the window repaints.
 
 #include "acquisition/camera_state.h"
 #include "mainwindow/ui/event_hook.h"
@@ -9,6 +9,7 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/placeholder_forms.h"
 #include "mainwindow/ui/tool_button_panel.h"
+#include "thermogram/palette_commands.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -21,8 +22,6 @@
 #include <QToolButton>
 
 namespace calidarix {
-
-int PosterizeStep = 1;
 
 namespace {
 
@@ -142,7 +141,8 @@ void TCalidarix::BuildPaletteControls() {
     if (event->type() == QEvent::Show) {
       for (int slot = 0; slot < 8; ++slot)
         if (auto *image = PalToolPanel->findChild<QLabel *>(QStringLiteral("Pal%1Image").arg(slot + 1)))
-          image->setPixmap(PaletteStrip(FPalettes[static_cast<std::size_t>(slot)], image->size()));
+          image->setPixmap(
+              PaletteStrip(FPaletteSlots.FPalettes[static_cast<std::size_t>(slot)], image->size()));
     }
     return false;
   });
@@ -181,36 +181,6 @@ void TCalidarix::BuildPaletteControls() {
 
 // ---- State ----
 
-TPaletteSlots TCalidarix::GatherPaletteSlots() const {
-  TPaletteSlots s;
-  s.FPalettes = FPalettes;
-  s.FPalette = FPalette;
-  s.FIsoPalette = FIsoPalette;
-  s.PalNumber = PalNumber;
-  s.IsoNumber = IsoNumber;
-  s.isPalInverted = isPalInverted;
-  s.isIsoInverted = isIsoInverted;
-  s.isPalRotated = isPalRotated;
-  s.isIsoRotated = isIsoRotated;
-  s.PosterizeStep = PosterizeStep;
-  s.FSidecarSaved = FSidecarSaved;
-  return s;
-}
-
-void TCalidarix::StorePaletteSlots(const TPaletteSlots &s) {
-  FPalettes = s.FPalettes;
-  FPalette = s.FPalette;
-  FIsoPalette = s.FIsoPalette;
-  PalNumber = s.PalNumber;
-  IsoNumber = s.IsoNumber;
-  isPalInverted = s.isPalInverted;
-  isIsoInverted = s.isIsoInverted;
-  isPalRotated = s.isPalRotated;
-  isIsoRotated = s.isIsoRotated;
-  PosterizeStep = s.PosterizeStep;
-  FSidecarSaved = s.FSidecarSaved;
-}
-
 void TCalidarix::PaletteRepaint() {
   PalPBPaint(this);
   ImagePBPaint(this);
@@ -228,11 +198,11 @@ void TCalidarix::HideToolPanels() {
 void TCalidarix::PalChange(int slot) {
   if (!CurrentDTV || RefusedWhileBusy(QStringLiteral("Palette")))
     return;
-  TPaletteSlots s = GatherPaletteSlots();
-  const PaletteRole role = calidarix::PalChange(s, *CurrentDTV, slot);
+  const PaletteRole role = calidarix::PalChange(FPaletteSlots, *CurrentDTV, slot);
   if (role == PaletteRole::None)
     return;
-  StorePaletteSlots(s);
+  // The image's sidecar records the slots and flags, so it is written again.
+  FSidecarState.FSidecarSaved = false;
   if (GLview && GLview->isVisible())
     GLview->UpdatePalette(role == PaletteRole::Image, role == PaletteRole::Isotherm, false);
   PaletteRepaint();
@@ -249,17 +219,15 @@ void TCalidarix::PalChangeActionExecute(QObject *control) {
 void TCalidarix::PalInvert() {
   if (!CurrentDTV)
     return;
-  TPaletteSlots s = GatherPaletteSlots();
-  calidarix::PalInvert(s, *CurrentDTV);
-  StorePaletteSlots(s);
+  calidarix::PalInvert(FPaletteSlots, *CurrentDTV);
+  FSidecarState.FSidecarSaved = false;
 }
 
 void TCalidarix::PalRotate() {
   if (!CurrentDTV)
     return;
-  TPaletteSlots s = GatherPaletteSlots();
-  calidarix::PalRotate(s, *CurrentDTV);
-  StorePaletteSlots(s);
+  calidarix::PalRotate(FPaletteSlots, *CurrentDTV);
+  FSidecarState.FSidecarSaved = false;
 }
 
 void TCalidarix::PalRotateActionExecute() {
@@ -288,32 +256,26 @@ void TCalidarix::PalPBDblClick() {
 void TCalidarix::PalPosterize() {
   if (!CurrentDTV || RefusedWhileBusy(QStringLiteral("Posterize palette")))
     return;
-  TPaletteSlots s = GatherPaletteSlots();
-  calidarix::PalPosterize(s, *CurrentDTV);
-  StorePaletteSlots(s);
+  calidarix::PalPosterize(FPaletteSlots, *CurrentDTV);
   PaletteRepaint();
 }
 
 void TCalidarix::AdaptivePaletteClick() {
   if (!CurrentDTV || RefusedWhileBusy(QStringLiteral("Adaptive palette")))
     return;
-  TPaletteSlots s = GatherPaletteSlots();
-  const QStringList lines = calidarix::AdaptivePalette(s, *CurrentDTV);
+  const QStringList lines = calidarix::AdaptivePalette(*CurrentDTV);
   if (lines.isEmpty())
     return; // an empty frame has no histogram to follow
   if (logger)
     for (const QString &line : lines)
       logger->AppendLine(line);
-  StorePaletteSlots(s);
   PaletteRepaint();
 }
 
 void TCalidarix::BuildPaletteRamp() {
   if (!CurrentDTV || RefusedWhileBusy(QStringLiteral("Palette ramp")))
     return;
-  TPaletteSlots s = GatherPaletteSlots();
-  calidarix::BuildPaletteRamp(s, *CurrentDTV);
-  StorePaletteSlots(s);
+  calidarix::BuildPaletteRamp(*CurrentDTV);
   PaletteRepaint();
 }
 
@@ -321,9 +283,7 @@ void TCalidarix::PalCycle(bool forward) {
   // The cycling timer keeps running through a job; it just leaves the palette alone meanwhile.
   if (!CurrentDTV || !FBusyJob.isEmpty())
     return;
-  TPaletteSlots s = GatherPaletteSlots();
-  calidarix::PalCycle(s, *CurrentDTV, forward);
-  StorePaletteSlots(s);
+  calidarix::PalCycle(*CurrentDTV, forward);
   PaletteRepaint();
 }
 
@@ -357,7 +317,7 @@ void TCalidarix::PalIsoPanelClick() {
     return;
   const bool on = ToggleIsothermBand(*CurrentDTV);
   SetBackground(PalBottomPanel, on ? kIsoBandColour : FMinPanelColor);
-  FSidecarSaved = false;
+  FSidecarState.FSidecarSaved = false;
   HideToolPanels();
   ImagePBPaint(this);
   PalPBPaint(this);
@@ -373,18 +333,17 @@ void TCalidarix::Invert1Click() {
 }
 
 void TCalidarix::UseEditorPalette(const TPaletteTable &table) {
-  FPalettes[kEditorPaletteSlot] = table;
+  FPaletteSlots.FPalettes[kEditorPaletteSlot] = table;
   PalChange(kEditorPaletteSlot);
 }
 
 void TCalidarix::UsePaletteSlots(std::int64_t palSlot, std::int64_t isoSlot) {
-  PalNumber = CheckedPaletteSlot(palSlot).value_or(0);
-  IsoNumber = CheckedPaletteSlot(isoSlot).value_or(3);
-  FPalette = FPalettes[PalNumber];
-  FIsoPalette = FPalettes[IsoNumber];
+  TPaletteSlots &pal = FPaletteSlots;
+  pal.PalNumber = CheckedPaletteSlot(palSlot).value_or(0);
+  pal.IsoNumber = CheckedPaletteSlot(isoSlot).value_or(3);
   if (CurrentDTV) {
-    CurrentDTV->FPalette = FPalette;
-    CurrentDTV->FIsoPalette = FIsoPalette;
+    CurrentDTV->FPalette = pal.FPalettes[pal.PalNumber];
+    CurrentDTV->FIsoPalette = pal.FPalettes[pal.IsoNumber];
   }
 }
 

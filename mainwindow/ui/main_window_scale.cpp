@@ -236,7 +236,7 @@ void TCalidarix::PalPBPaintTo(QPainter &painter, const TRect &r) {
     return;
   const TDTV &dtv = *CurrentDTV;
   const QList<QRgb> colours =
-      MakeLogicalPalette(FPalette, FIsoPalette, dtv.PalBottom, dtv.PalTop, dtv.IsoBottom, dtv.IsoTop,
+      MakeLogicalPalette(dtv.FPalette, dtv.FIsoPalette, dtv.PalBottom, dtv.PalTop, dtv.IsoBottom, dtv.IsoTop,
                          dtv.isIso, dtv.isIsoColor, dtv.isIsoAuto);
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -316,7 +316,7 @@ void TCalidarix::PalPBMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
                      ctrl, FPalMousePos, TPoint{x, y}, PalPB->height());
   if (drag == TPaletteDrag::None)
     return;
-  FSidecarSaved = false;
+  FSidecarState.FSidecarSaved = false;
   ApplyPaletteBytes(bytes, dtv);
   FPalMousePos = TPoint{x, y};
   PalPBPaint(this);

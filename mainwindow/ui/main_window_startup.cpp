@@ -9,6 +9,7 @@
 #include "mainwindow/ui/main_window.h"
 #include "platform/path_text.h"
 #include "platform/registry.h"
+#include "thermogram/palette_commands.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -122,6 +123,8 @@ void TCalidarix::FormCreate(const QStringList &arguments) {
   FMaxPanelColor = QColor(255, 224, 224);
   Note(FServices.view->CreateThermograms(FServices.acquisition->CameraInterfaceType() == 64), "Thermograms");
   Note(FServices.settings->ParamsRestore(*this), "Registry settings");
+  // The start values below replace the stored palette slot; it is kept here to be taken back.
+  const std::uint8_t storedPalNumber = FPaletteSlots.PalNumber;
 
   SetLanguageCaptions(FLanguage);
   LanguageCB->setCurrentIndex(FLanguage == 0 || FLanguage == 1 ? FLanguage : -1);
@@ -147,10 +150,9 @@ void TCalidarix::FormCreate(const QStringList &arguments) {
   // The image palette the user chose last comes back: starting every run in slot 0 would undo that
   // choice and write 0 over it at close. The editor's slot 8 is not kept between runs (its palette
   // is not stored), so a stored 8, like any number that names no slot, starts in slot 0.
-  if (const std::uint8_t stored = FRegistrySettings.PalNumber; CurrentDTV && stored < kEditorPaletteSlot) {
-    PalNumber = stored;
-    FPalette = FPalettes[stored];
-    CurrentDTV->FPalette = FPalette;
+  if (CurrentDTV && storedPalNumber < kEditorPaletteSlot) {
+    FPaletteSlots.PalNumber = storedPalNumber;
+    CurrentDTV->FPalette = FPaletteSlots.FPalettes[storedPalNumber];
   }
   FontN = 14;
   findChild<QAction *>("N141")->setChecked(true);

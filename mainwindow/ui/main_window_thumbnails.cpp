@@ -215,7 +215,7 @@ void TCalidarix::ThumbPageChanged() {
       const QString name = ListedName(entry);
       page.push_back(name);
       if (FFilms.MultyIL.Find(name).isNull())
-        FFilms.MultyIL.Store(name, RenderThumbnail(*FThumbDTV, name, size, FPalettes[0],
+        FFilms.MultyIL.Store(name, RenderThumbnail(*FThumbDTV, name, size, FPaletteSlots.FPalettes[0],
                                                    MultyDG->palette().color(QPalette::Button)));
     }
   }

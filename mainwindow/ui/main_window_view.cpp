@@ -14,6 +14,7 @@
 #include "platform/path_text.h"
 #include "thermogram/builtin_palettes.h"
 #include "thermogram/image_layout.h"
+#include "thermogram/palette_commands.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -34,12 +35,6 @@ bool TrueColorRender = true;
 bool PalDragActive = false;
 bool ManualPaletteWindow = false;
 double PalCursorTemp = -1.0;
-std::uint8_t PalNumber = 0;
-std::uint8_t IsoNumber = 3;
-bool isPalInverted = false;
-bool isIsoInverted = true;
-bool isPalRotated = false;
-bool isIsoRotated = false;
 bool DateTimeMode = false;
 bool BadgeOverlay = false;
 bool CenterCross = false;
@@ -53,12 +48,6 @@ void ResetViewGlobals() {
   PalDragActive = false;
   ManualPaletteWindow = false;
   PalCursorTemp = -1.0;
-  PalNumber = 0;
-  IsoNumber = 3;
-  isPalInverted = false;
-  isIsoInverted = true;
-  isPalRotated = false;
-  isIsoRotated = false;
   DateTimeMode = false;
   BadgeOverlay = false;
   CenterCross = false;
@@ -122,7 +111,7 @@ void TCalidarix::CreateThermograms(bool dualBand) {
 void TCalidarix::SetUpPalettes(bool metroMode) {
   // Slots 1, 5 and 7 have other palettes in metro mode; slot 8 is the palette editor's, grey at start.
   // The isotherm palette starts reversed: hot is dark.
-  StorePaletteSlots(StartupPaletteSlots(metroMode));
+  FPaletteSlots = StartupPaletteSlots(metroMode);
   if (!CurrentDTV)
     return;
   TDTV &dtv = *CurrentDTV;
@@ -131,8 +120,7 @@ void TCalidarix::SetUpPalettes(bool metroMode) {
   dtv.PalTop = 255;
   dtv.IsoBottom = 0;
   dtv.IsoTop = 96;
-  dtv.FPalette = FPalette;
-  dtv.FIsoPalette = FIsoPalette;
+  SetStartupPalettes(FPaletteSlots, dtv);
 }
 
 // ---- The hub ----

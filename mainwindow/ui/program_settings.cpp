@@ -70,12 +70,6 @@ RegistrySettings GatherRegistrySettings(const TCalidarix &w) {
   } else {
     s.isIsoAuto = w.isIsoAuto;
   }
-  s.PalNumber = PalNumber;
-  s.IsoNumber = IsoNumber;
-  s.isPalInverted = isPalInverted;
-  s.isIsoInverted = isIsoInverted;
-  s.isPalRotated = isPalRotated;
-  s.isIsoRotated = isIsoRotated;
 
   s.isAutoSave = w.isAutoSave;
   s.FIsInteger = w.FIsInteger;
@@ -121,13 +115,6 @@ void ApplyRegistrySettings(TCalidarix &w, const RegistrySettings &s) {
     CurrentDTV->SumCount = s.SumCount;
   }
   w.isIsoAuto = s.isIsoAuto;
-  // Start-up sets the palette slots and flags to fixed start values right after this (SetUpPalettes).
-  PalNumber = s.PalNumber;
-  IsoNumber = s.IsoNumber;
-  isPalInverted = s.isPalInverted;
-  isIsoInverted = s.isIsoInverted;
-  isPalRotated = s.isPalRotated;
-  isIsoRotated = s.isIsoRotated;
 
   w.isAutoSave = s.isAutoSave;
   w.FIsInteger = s.FIsInteger;
@@ -160,7 +147,9 @@ void ApplyRegistrySettings(TCalidarix &w, const RegistrySettings &s) {
 
 ServiceStatus StoredProgramSettings::ParamsRestore(TCalidarix &window) {
   RegistrySettings settings = GatherRegistrySettings(window);
-  RestoreRegistrySettings(*registry_, settings, window.FDriveLetter);
+  // The palette slot numbers and flags are read into the window's slots; start-up sets them to fixed
+  // start values right after this (SetUpPalettes).
+  RestoreRegistrySettings(*registry_, settings, window.FPaletteSlots, window.FDriveLetter);
   ApplyRegistrySettings(window, settings);
   if (settings.InfoPanelLeft)
     window.SetInfoPanelLayout(*settings.InfoPanelLeft);
@@ -170,8 +159,9 @@ ServiceStatus StoredProgramSettings::ParamsRestore(TCalidarix &window) {
 ServiceStatus StoredProgramSettings::ParamsRegister(const TCalidarix &window) {
   if (window.FRegistryFailed)
     return ServiceStatus::Done;
-  return WriteRegistrySettings(*registry_, GatherRegistrySettings(window), LogLine) ? ServiceStatus::Done
-                                                                                    : ServiceStatus::Failed;
+  return WriteRegistrySettings(*registry_, GatherRegistrySettings(window), window.FPaletteSlots, LogLine)
+             ? ServiceStatus::Done
+             : ServiceStatus::Failed;
 }
 
 ServiceStatus StoredProgramSettings::RemoveHeadComPort() {

@@ -2,7 +2,7 @@
 // The progress window of long jobs: a bar, a caption with the percentage and a Cancel button that the
 // running job polls. Not modal: the job runs on the GUI thread while the window is shown.
 
-#include "mainwindow/progress.h"
+#include "platform/progress.h"
 
 #include <QWidget>
 

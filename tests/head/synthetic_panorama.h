@@ -8,6 +8,7 @@
 #include "head/panorama_folder.h"
 #include "head/panorama_stitcher.h"
 #include "platform/numbers.h"
+#include "platform/progress.h"
 #include "tests/support/test_support.h"
 #include "thermogram/tdtv.h"
 
@@ -175,19 +176,18 @@ inline std::filesystem::path MakeSynthFolder(const std::filesystem::path &parent
 
 // Answers a run's progress like the progress window; Cancel is pressed once `cancelAfter` positions
 // were reported (never when negative).
-class RecordingProgress : public TStitchProgress {
+class RecordingProgress : public Progress {
 public:
+  void SetProgressPrefix(const QString &) override {}
   void Show() override { ++shown; }
   void Hide() override { ++hidden; }
-  void SetPosition(int percent) override { positions.push_back(percent); }
-  void ProcessMessages() override { ++pumped; }
+  void SetProgress(int percent) override { positions.push_back(percent); }
   bool Cancelled() const override {
     return cancelAfter >= 0 && static_cast<int>(positions.size()) > cancelAfter;
   }
 
   int shown = 0;
   int hidden = 0;
-  int pumped = 0;
   int cancelAfter = -1;
   std::vector<int> positions;
 };
@@ -200,7 +200,7 @@ struct Stitched {
   const TDTV &pano() const { return *panorama; }
 };
 inline Stitched Stitch(const std::filesystem::path &folder, const std::function<void(TFOV &)> &setUp = {},
-                       TStitchProgress *progress = nullptr) {
+                       Progress *progress = nullptr) {
   Stitched s;
   s.fov = std::make_unique<TFOV>();
   s.fov->FProgress = progress;

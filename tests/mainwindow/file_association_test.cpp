@@ -2,6 +2,7 @@
 
 #include "mainwindow/registry_settings.h"
 #include "tests/support/test_support.h"
+#include "thermogram/palette_commands.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -130,7 +131,7 @@ TEST_F(FileAssociationTest, FailuresAreLoggedAndDoNotStopTheOtherPartsOrLaterSet
 
   RegistrySettings settings;
   EXPECT_FALSE(settings.FRegistryFailed);
-  EXPECT_TRUE(WriteRegistrySettings(reg, settings, logger));
+  EXPECT_TRUE(WriteRegistrySettings(reg, settings, TPaletteSlots{}, logger));
 
   // A registry that cannot be written: the desktop files are still written.
   log.clear();

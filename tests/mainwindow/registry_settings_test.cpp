@@ -1,6 +1,7 @@
 #include "mainwindow/registry_settings.h"
 
 #include "platform/path_text.h"
+#include "thermogram/palette_commands.h"
 
 #include "tests/support/test_support.h"
 
@@ -47,7 +48,7 @@ struct Row {
   const char *key;
   const char *name;
   std::function<void(Registry &, const char *)> put;
-  std::function<std::string(const RegistrySettings &)> get;
+  std::function<std::string(const RegistrySettings &, const TPaletteSlots &)> get;
   std::string present;
   std::string valueMissing;
   std::string keyMissing;
@@ -66,20 +67,17 @@ auto Binary(std::vector<std::uint8_t> v) {
   return [v](Registry &r, const char *name) { ASSERT_TRUE(r.WriteBinaryData(name, v)); };
 }
 
-#define FIELD(f) [](const RegistrySettings &s) { return Text(s.f); }
+#define FIELD(f) [](const RegistrySettings &s, const TPaletteSlots &) { return Text(s.f); }
+#define SLOT_FIELD(f) [](const RegistrySettings &, const TPaletteSlots &p) { return Text(p.f); }
 
 // The state before the restore: values that no default equals, so "left unchanged" shows.
 RegistrySettings StartState() {
   RegistrySettings s;
   s.isIso = true;
-  s.isIsoInverted = false;
-  s.isIsoRotated = true;
   s.isIsoColor = false;
   s.isIsoAuto = true;
-  s.IsoNumber = s.IsoTop = s.IsoBottom = 7;
-  s.isPalInverted = false;
-  s.isPalRotated = true;
-  s.PalNumber = s.PalTop = s.PalBottom = 7;
+  s.IsoTop = s.IsoBottom = 7;
+  s.PalTop = s.PalBottom = 7;
   s.isAutoSave = s.FIsInteger = s.FIsFixedRange = s.FIsBigButtons = s.FIsMenuVisible = true;
   s.FIsReadDTI = s.isSaveByF2 = s.FIsFullScreen = s.FIsNightMode = true;
   s.FIsShowMinMax = s.FIsDoubleMinMax = false;
@@ -95,6 +93,18 @@ RegistrySettings StartState() {
   return s;
 }
 
+// The palette slot numbers and flags before the restore, likewise.
+TPaletteSlots StartSlots() {
+  TPaletteSlots p;
+  p.isIsoInverted = false;
+  p.isIsoRotated = true;
+  p.IsoNumber = 7;
+  p.isPalInverted = false;
+  p.isPalRotated = true;
+  p.PalNumber = 7;
+  return p;
+}
+
 const char *P = kPaletteKey;
 const char *S = kSetupKey;
 const char *N = kScanningKey;
@@ -105,16 +115,16 @@ const std::vector<Row> &Rows() {
   static const std::vector<Row> rows = {
       // Palette: a missing value or key leaves the field as it was.
       {P, "isIso", Dword(0), FIELD(isIso), "false", "true", "true"},
-      {P, "isIsoInverted", Dword(2), FIELD(isIsoInverted), "true", "false", "false"},
-      {P, "isIsoRotated", Dword(0), FIELD(isIsoRotated), "false", "true", "true"},
+      {P, "isIsoInverted", Dword(2), SLOT_FIELD(isIsoInverted), "true", "false", "false"},
+      {P, "isIsoRotated", Dword(0), SLOT_FIELD(isIsoRotated), "false", "true", "true"},
       {P, "isIsoColor", Dword(-1), FIELD(isIsoColor), "true", "false", "false"},
       {P, "isIsoAuto", Dword(0), FIELD(isIsoAuto), "false", "true", "true"},
-      {P, "IsoNumber", Dword(2), FIELD(IsoNumber), "2", "7", "7"},
+      {P, "IsoNumber", Dword(2), SLOT_FIELD(IsoNumber), "2", "7", "7"},
       {P, "IsoTop", Dword(-1), FIELD(IsoTop), "255", "7", "7"},
       {P, "IsoBottom", Dword(3), FIELD(IsoBottom), "3", "7", "7"},
-      {P, "isPalInverted", Dword(1), FIELD(isPalInverted), "true", "false", "false"},
-      {P, "isPalRotated", Dword(0), FIELD(isPalRotated), "false", "true", "true"},
-      {P, "PalNumber", Dword(8), FIELD(PalNumber), "8", "7", "7"},
+      {P, "isPalInverted", Dword(1), SLOT_FIELD(isPalInverted), "true", "false", "false"},
+      {P, "isPalRotated", Dword(0), SLOT_FIELD(isPalRotated), "false", "true", "true"},
+      {P, "PalNumber", Dword(8), SLOT_FIELD(PalNumber), "8", "7", "7"},
       {P, "PalTop", Dword(300), FIELD(PalTop), "44", "7", "7"},
       {P, "PalBottom", Dword(1), FIELD(PalBottom), "1", "7", "7"},
       // Setup
@@ -188,16 +198,18 @@ TEST_F(RegistrySettingsTest, RestoreTableOverKeyMissingValueMissingAndPresent) {
     {
       Registry reg(NewFile());
       RegistrySettings s = StartState();
-      RestoreRegistrySettings(reg, s, "D");
-      EXPECT_EQ(row.get(s), row.keyMissing) << "key missing";
+      TPaletteSlots pal = StartSlots();
+      RestoreRegistrySettings(reg, s, pal, "D");
+      EXPECT_EQ(row.get(s, pal), row.keyMissing) << "key missing";
     }
     {
       Registry reg(NewFile());
       ASSERT_TRUE(reg.OpenKey(row.key, true));
       ASSERT_TRUE(reg.WriteInteger("Unrelated", 1));
       RegistrySettings s = StartState();
-      RestoreRegistrySettings(reg, s, "D");
-      EXPECT_EQ(row.get(s), row.valueMissing) << "value missing";
+      TPaletteSlots pal = StartSlots();
+      RestoreRegistrySettings(reg, s, pal, "D");
+      EXPECT_EQ(row.get(s, pal), row.valueMissing) << "value missing";
     }
     {
       Registry reg(NewFile());
@@ -205,8 +217,9 @@ TEST_F(RegistrySettingsTest, RestoreTableOverKeyMissingValueMissingAndPresent) {
       row.put(reg, row.name);
       reg.CloseKey();
       RegistrySettings s = StartState();
-      RestoreRegistrySettings(reg, s, "D");
-      EXPECT_EQ(row.get(s), row.present) << "present";
+      TPaletteSlots pal = StartSlots();
+      RestoreRegistrySettings(reg, s, pal, "D");
+      EXPECT_EQ(row.get(s, pal), row.present) << "present";
     }
   }
   EXPECT_TRUE(problems.empty());
@@ -223,14 +236,15 @@ TEST_F(RegistrySettingsTest, FoldersWhoseNamesAreNotUtf8KeepTheirBytes) {
   const fs::path file = NewFile();
   {
     Registry reg(file);
-    ASSERT_TRUE(WriteRegistrySettings(reg, out, {}));
+    ASSERT_TRUE(WriteRegistrySettings(reg, out, TPaletteSlots{}, {}));
     ASSERT_TRUE(reg.OpenKey(kDirectoryKey, false));
     EXPECT_EQ(reg.ReadString("OpenDirectory"), folder.string());
     EXPECT_EQ(reg.ReadString("SaveDirectory"), gone.toStdString());
   }
   Registry reg(file);
   RegistrySettings in;
-  RestoreRegistrySettings(reg, in, "C");
+  TPaletteSlots pal;
+  RestoreRegistrySettings(reg, in, pal, "C");
   EXPECT_TRUE(QFileInfo(in.FOpenDirectory).isDir()) << in.FOpenDirectory.toStdString();
   EXPECT_EQ(NativePathOf(in.FOpenDirectory).toStdString(), folder.string());
   EXPECT_EQ(NativePathOf(in.FSaveDirectory), gone);
@@ -243,21 +257,23 @@ TEST_F(RegistrySettingsTest, ZeroLimitKeepsTheAlarmSwitchOfTheIniFile) {
   RegistrySettings s;
   s.FLimitOn = true;
   s.FLimit = 55.0;
-  RestoreRegistrySettings(reg, s, "C");
+  TPaletteSlots pal;
+  RestoreRegistrySettings(reg, s, pal, "C");
   EXPECT_TRUE(s.FLimitOn);
   EXPECT_EQ(s.FLimit, 0.0);
 }
 
 TEST_F(RegistrySettingsTest, WriteReadRoundTripIsExactAndTyped) {
   RegistrySettings out;
+  TPaletteSlots outPal;
   out.isIso = true;
-  out.isIsoRotated = true;
+  outPal.isIsoRotated = true;
   out.isIsoAuto = true;
-  out.IsoNumber = 4;
+  outPal.IsoNumber = 4;
   out.IsoTop = 200;
   out.IsoBottom = 12;
-  out.isPalRotated = true;
-  out.PalNumber = 8;
+  outPal.isPalRotated = true;
+  outPal.PalNumber = 8;
   out.PalTop = 255;
   out.PalBottom = 1;
   out.FIsInteger = out.FIsReadDTI = out.FIsNightMode = true;
@@ -285,7 +301,7 @@ TEST_F(RegistrySettingsTest, WriteReadRoundTripIsExactAndTyped) {
   const fs::path file = NewFile();
   {
     Registry reg(file);
-    EXPECT_TRUE(WriteRegistrySettings(reg, out, {}));
+    EXPECT_TRUE(WriteRegistrySettings(reg, out, outPal, {}));
   }
   Registry reg(file);
   for (const char *key : {kPaletteKey, kSetupKey, kScanningKey, kDirectoryKey, kQorKey})
@@ -302,20 +318,21 @@ TEST_F(RegistrySettingsTest, WriteReadRoundTripIsExactAndTyped) {
   reg.CloseKey();
 
   RegistrySettings in;
-  RestoreRegistrySettings(reg, in, "C");
+  TPaletteSlots inPal;
+  RestoreRegistrySettings(reg, in, inPal, "C");
   EXPECT_EQ(std::bit_cast<std::uint64_t>(in.FixedMin), std::bit_cast<std::uint64_t>(out.FixedMin));
   EXPECT_EQ(std::bit_cast<std::uint64_t>(in.FixedMax), std::bit_cast<std::uint64_t>(out.FixedMax));
   EXPECT_EQ(std::bit_cast<std::uint64_t>(in.FLimit), std::bit_cast<std::uint64_t>(out.FLimit));
   EXPECT_TRUE(in.FLimitOn);
   EXPECT_EQ(in.isIso, out.isIso);
-  EXPECT_EQ(in.isIsoRotated, out.isIsoRotated);
+  EXPECT_EQ(inPal.isIsoRotated, outPal.isIsoRotated);
   EXPECT_EQ(in.isIsoAuto, out.isIsoAuto);
   EXPECT_EQ(in.isIsoColor, out.isIsoColor);
-  EXPECT_EQ(in.IsoNumber, out.IsoNumber);
+  EXPECT_EQ(inPal.IsoNumber, outPal.IsoNumber);
   EXPECT_EQ(in.IsoTop, out.IsoTop);
   EXPECT_EQ(in.IsoBottom, out.IsoBottom);
-  EXPECT_EQ(in.isPalRotated, out.isPalRotated);
-  EXPECT_EQ(in.PalNumber, out.PalNumber);
+  EXPECT_EQ(inPal.isPalRotated, outPal.isPalRotated);
+  EXPECT_EQ(inPal.PalNumber, outPal.PalNumber);
   EXPECT_EQ(in.PalTop, out.PalTop);
   EXPECT_EQ(in.PalBottom, out.PalBottom);
   EXPECT_EQ(in.FIsInteger, true);
@@ -348,19 +365,20 @@ TEST_F(RegistrySettingsTest, EmptyPanoramaPathKeepsTheStoredOneAndHeadComIsNotRe
   ASSERT_TRUE(StoreHeadComPort(reg, 4));
   RegistrySettings s;
   s.LastPanoPath = "/pano/old";
-  ASSERT_TRUE(WriteRegistrySettings(reg, s, {}));
+  ASSERT_TRUE(WriteRegistrySettings(reg, s, TPaletteSlots{}, {}));
   EXPECT_TRUE(RemoveHeadComPort(reg));
   EXPECT_FALSE(RemoveHeadComPort(reg)); // nothing left to remove
   s.LastPanoPath.clear();
-  ASSERT_TRUE(WriteRegistrySettings(reg, s, {}));
+  ASSERT_TRUE(WriteRegistrySettings(reg, s, TPaletteSlots{}, {}));
 
   RegistrySettings in;
-  RestoreRegistrySettings(reg, in, "C");
+  TPaletteSlots pal;
+  RestoreRegistrySettings(reg, in, pal, "C");
   EXPECT_EQ(in.LastPanoPath, QString("/pano/old"));
   EXPECT_FALSE(in.HeadCom.has_value());
 
   ASSERT_TRUE(StoreHeadComPort(reg, 7));
-  RestoreRegistrySettings(reg, in, "C");
+  RestoreRegistrySettings(reg, in, pal, "C");
   EXPECT_EQ(in.HeadCom, std::optional<std::int32_t>(7));
 }
 
@@ -377,7 +395,7 @@ TEST_F(RegistrySettingsTest, FailedStartUpWriteStopsAllSettingsWrites) {
   RegistrySettings s;
   s.FRegistryFailed = true;
   std::vector<QString> log;
-  EXPECT_FALSE(WriteRegistrySettings(reg, s, [&](const QString &t) { log.push_back(t); }));
+  EXPECT_FALSE(WriteRegistrySettings(reg, s, TPaletteSlots{}, [&](const QString &t) { log.push_back(t); }));
   EXPECT_FALSE(fs::exists(file));
   EXPECT_TRUE(log.empty());
 }
@@ -388,13 +406,15 @@ TEST_F(RegistrySettingsTest, UnwritableRegistryIsLoggedOncePerKeyAndDoesNotThrow
   RegistrySettings s;
   std::vector<QString> log;
   bool result = true;
-  EXPECT_NO_THROW(result = WriteRegistrySettings(reg, s, [&](const QString &t) { log.push_back(t); }));
+  EXPECT_NO_THROW(
+      result = WriteRegistrySettings(reg, s, TPaletteSlots{}, [&](const QString &t) { log.push_back(t); }));
   EXPECT_FALSE(result);
   EXPECT_EQ(log.size(), 5u) << "one line per key";
 
   // A start-up restore from the same place is silent and gives the defaults.
   RegistrySettings in = StartState();
-  RestoreRegistrySettings(reg, in, "C");
+  TPaletteSlots pal = StartSlots();
+  RestoreRegistrySettings(reg, in, pal, "C");
   EXPECT_EQ(in.FontN, 14);
   EXPECT_EQ(in.FixedMin, 36.0);
 }

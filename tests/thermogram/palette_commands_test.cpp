@@ -28,8 +28,7 @@ protected:
   void SetUp() override {
     ResetThermogramGlobals();
     pal = StartupPaletteSlots(false);
-    dtv.FPalette = pal.FPalette;
-    dtv.FIsoPalette = pal.FIsoPalette;
+    SetStartupPalettes(pal, dtv);
   }
   void TearDown() override { ResetThermogramGlobals(); }
 
@@ -42,8 +41,8 @@ TEST_F(PaletteCommandsTest, StartupSlotsFollowTheSlotTable) {
   EXPECT_EQ(pal.FPalettes[1], BuiltinPalette(2));
   EXPECT_EQ(pal.FPalettes[7], BuiltinPalette(8));
   EXPECT_EQ(pal.FPalettes[8], GreyRamp());
-  EXPECT_EQ(pal.FPalette, BuiltinPalette(1));
-  EXPECT_EQ(pal.FIsoPalette, ReversedGrey());
+  EXPECT_EQ(dtv.FPalette, BuiltinPalette(1));
+  EXPECT_EQ(dtv.FIsoPalette, ReversedGrey());
   EXPECT_EQ(pal.IsoNumber, 3);
   EXPECT_TRUE(pal.isIsoInverted);
 
@@ -85,6 +84,8 @@ TEST_F(PaletteCommandsTest, ChangeSelectsTheRoleShownAndChecksTheSlot) {
 
 TEST_F(PaletteCommandsTest, ReverseAndComplementUndoThemselves) {
   const TPaletteSlots start = pal;
+  const TPaletteTable startPalette = dtv.FPalette;
+  const TPaletteTable startIsoPalette = dtv.FIsoPalette;
   for (const bool band : {false, true}) {
     dtv.isIso = band;
     PalInvert(pal, dtv);
@@ -99,8 +100,8 @@ TEST_F(PaletteCommandsTest, ReverseAndComplementUndoThemselves) {
     }
     EXPECT_FALSE(pal.isIsoInverted);
     PalInvert(pal, dtv);
-    EXPECT_EQ(pal.FPalette, start.FPalette);
-    EXPECT_EQ(pal.FIsoPalette, start.FIsoPalette);
+    EXPECT_EQ(dtv.FPalette, startPalette);
+    EXPECT_EQ(dtv.FIsoPalette, startIsoPalette);
     EXPECT_EQ(pal.isPalInverted, start.isPalInverted);
     EXPECT_EQ(pal.isIsoInverted, start.isIsoInverted);
 
@@ -108,17 +109,17 @@ TEST_F(PaletteCommandsTest, ReverseAndComplementUndoThemselves) {
     if (!band) {
       // The complement sets the inverted flag (not the rotated one) and leaves the isotherm palette.
       EXPECT_EQ(dtv.FPalette[0], (TRGB{255, 255, 255}));
-      EXPECT_EQ(dtv.FIsoPalette, start.FIsoPalette);
+      EXPECT_EQ(dtv.FIsoPalette, startIsoPalette);
       EXPECT_TRUE(pal.isPalInverted);
       EXPECT_FALSE(pal.isPalRotated);
     } else {
       EXPECT_EQ(dtv.FIsoPalette[0], Grey(0));
-      EXPECT_EQ(dtv.FPalette, start.FPalette);
+      EXPECT_EQ(dtv.FPalette, startPalette);
       EXPECT_FALSE(pal.isIsoInverted);
     }
     PalRotate(pal, dtv);
-    EXPECT_EQ(dtv.FPalette, start.FPalette);
-    EXPECT_EQ(dtv.FIsoPalette, start.FIsoPalette);
+    EXPECT_EQ(dtv.FPalette, startPalette);
+    EXPECT_EQ(dtv.FIsoPalette, startIsoPalette);
     EXPECT_EQ(pal.isPalInverted, start.isPalInverted);
     EXPECT_EQ(pal.isIsoInverted, start.isIsoInverted);
   }
@@ -158,18 +159,18 @@ TEST_F(PaletteCommandsTest, PosterizeAveragesInGrowingGroups) {
 }
 
 TEST_F(PaletteCommandsTest, CyclingRotatesByOneEntryAndComesBack) {
-  const TPaletteTable start = pal.FPalette;
-  PalCycle(pal, dtv, true);
+  const TPaletteTable start = dtv.FPalette;
+  PalCycle(dtv, true);
   EXPECT_EQ(dtv.FPalette[0], start[1]);
   EXPECT_EQ(dtv.FPalette[255], start[0]);
-  PalCycle(pal, dtv, false);
+  PalCycle(dtv, false);
   EXPECT_EQ(dtv.FPalette, start);
-  PalCycle(pal, dtv, false);
+  PalCycle(dtv, false);
   EXPECT_EQ(dtv.FPalette[0], start[255]);
   EXPECT_EQ(dtv.FPalette[1], start[0]);
-  PalCycle(pal, dtv, true);
+  PalCycle(dtv, true);
   for (int i = 0; i < 256; ++i) {
-    PalCycle(pal, dtv, true);
+    PalCycle(dtv, true);
   }
   EXPECT_EQ(dtv.FPalette, start);
 }
@@ -179,7 +180,7 @@ TEST_F(PaletteCommandsTest, AdaptivePaletteGivesRareBinsManyEntries) {
   dtv.FHeader.Width = 4;
   dtv.FHeader.Height = 2;
   dtv.FRaw = {0, 100, 8000, 8191, 5, 6, 7, 8}; // all in the lowest of 8 bins
-  const QStringList log = AdaptivePalette(pal, dtv);
+  const QStringList log = AdaptivePalette(dtv);
   ASSERT_EQ(log.size(), 8);
   EXPECT_EQ(log[0], QStringLiteral("0 his - 100.00 "));
   EXPECT_EQ(log[7], QStringLiteral("7 his - 0.00 "));
@@ -187,12 +188,12 @@ TEST_F(PaletteCommandsTest, AdaptivePaletteGivesRareBinsManyEntries) {
   EXPECT_EQ(dtv.FPalette[0], (TRGB{0, 0, 0}));
   EXPECT_EQ(dtv.FPalette[128], (TRGB{128, 0, 128}));
   EXPECT_EQ(dtv.FPalette[255], (TRGB{255, 0, 255}));
-  EXPECT_EQ(pal.FPalette, dtv.FPalette);
+  EXPECT_EQ(pal.FPalettes[0], BuiltinPalette(1)) << "the slot keeps its palette";
 
   // Half the pixels in bin 0, half in bin 7: runs of 128 entries for those two, one node colour each
   // for the empty bins between them, and the last run cut off at entry 255.
   dtv.FRaw = {0, 0, 0, 0, 65535, 65535, 65535, 65535};
-  AdaptivePalette(pal, dtv);
+  AdaptivePalette(dtv);
   EXPECT_EQ(dtv.FPalette[64], (TRGB{128, 0, 128}));
   EXPECT_EQ(dtv.FPalette[128], (TRGB{255, 0, 255}));
   EXPECT_EQ(dtv.FPalette[129], (TRGB{0, 0, 0}));
@@ -207,13 +208,13 @@ TEST_F(PaletteCommandsTest, AdaptivePaletteLeavesAnEmptyFrameAlone) {
   dtv.FHeader.Height = 0;
   dtv.FRaw.clear();
   const TPaletteTable before = dtv.FPalette;
-  EXPECT_TRUE(AdaptivePalette(pal, dtv).isEmpty());
+  EXPECT_TRUE(AdaptivePalette(dtv).isEmpty());
   EXPECT_EQ(dtv.FPalette, before);
 }
 
 TEST_F(PaletteCommandsTest, RampOverTheFirstEightyEntries) {
   PalChange(pal, dtv, 8); // grey: entry 0 is black, so the ramp starts white
-  BuildPaletteRamp(pal, dtv);
+  BuildPaletteRamp(dtv);
   EXPECT_EQ(dtv.FPalette[0], Grey(255));
   EXPECT_EQ(dtv.FPalette[79], Grey(82));
   EXPECT_EQ(dtv.FPalette[80], Grey(80));
@@ -221,7 +222,7 @@ TEST_F(PaletteCommandsTest, RampOverTheFirstEightyEntries) {
 
   PalChange(pal, dtv, 8);
   PalRotate(pal, dtv); // entry 0 white, entry 80 = 175: a ramp from black
-  BuildPaletteRamp(pal, dtv);
+  BuildPaletteRamp(dtv);
   EXPECT_EQ(dtv.FPalette[0], Grey(0));
   EXPECT_EQ(dtv.FPalette[40], Grey(87));
   EXPECT_EQ(dtv.FPalette[80], Grey(175));

@@ -181,7 +181,7 @@ TEST_F(ReliefViewTest, CtrlShowsTheThreeDViewAndViewUpdatesReachIt) {
 
   // A palette change recolours the mesh.
   const TTexel before = glView->State.MeshColors[glView->State.MeshColors.size() / 2];
-  w.PalChange(PalNumber == 2 ? 5 : 2);
+  w.PalChange(w.FPaletteSlots.PalNumber == 2 ? 5 : 2);
   const TTexel after = glView->State.MeshColors[glView->State.MeshColors.size() / 2];
   EXPECT_TRUE(before.R != after.R || before.G != after.G || before.B != after.B);
 

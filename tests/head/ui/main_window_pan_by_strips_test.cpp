@@ -78,9 +78,9 @@ TEST_F(PanByStripsWindow, TheHiddenItemAsksForColumnsAndLinesAndEnterSetsTheColu
   EXPECT_FALSE(seq.Active());
 
   // The keys of the window work again: a digit picks a palette slot.
-  const int slot = PalNumber == 2 ? 3 : 2;
+  const int slot = w.FPaletteSlots.PalNumber == 2 ? 3 : 2;
   StripsDigit(slot + 1);
-  EXPECT_EQ(PalNumber, slot);
+  EXPECT_EQ(w.FPaletteSlots.PalNumber, slot);
 }
 
 TEST_F(PanByStripsWindow, WithoutARunningAcquisitionItOnlyCountsTheColumnsAfresh) {

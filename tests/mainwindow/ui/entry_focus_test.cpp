@@ -90,9 +90,9 @@ protected:
     EXPECT_EQ(CurrentDTV->FFrameIndex, frame + 1);
     Press(kLeft);
     EXPECT_EQ(CurrentDTV->FFrameIndex, frame);
-    const char *digit = PalNumber == 1 ? "3" : "2";
+    const char *digit = window->FPaletteSlots.PalNumber == 1 ? "3" : "2";
     Type(digit);
-    EXPECT_EQ(PalNumber, digit[0] - '1');
+    EXPECT_EQ(window->FPaletteSlots.PalNumber, digit[0] - '1');
   }
 
   std::unique_ptr<TGraphForm> graph;

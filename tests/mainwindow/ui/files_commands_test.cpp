@@ -405,8 +405,8 @@ TEST_F(FileWindow, WhileAJoinRunsTheCommandsThatCouldRunInsideItAreRefused) {
   EXPECT_TRUE(w.isVisible());
   EXPECT_FALSE(std::filesystem::exists(dir.file("DATABASE.KVD"))) << "nothing was saved";
   EXPECT_EQ(dialogs->OpenRequests.size(), 2) << "the refused Open asked for nothing";
-  EXPECT_EQ(PalNumber, 0);
-  EXPECT_FALSE(isPalInverted);
+  EXPECT_EQ(w.FPaletteSlots.PalNumber, 0);
+  EXPECT_FALSE(w.FPaletteSlots.isPalInverted);
   // The joined film is shown from its first frame, on its own range.
   EXPECT_EQ(Shown(), JoinedFilmFileName());
   EXPECT_EQ(CurrentDTV->FHeader.FrameCount, 4u);
@@ -434,10 +434,10 @@ TEST_F(FileWindow, SidecarsAreWrittenWhenAnImageIsLeftAndReadWhenOneIsLoaded) {
   ASSERT_TRUE(w.StepFileInList(true));
   // a.dti remembers how a.dtv was shown, although nothing was changed (the flag starts clear).
   EXPECT_NE(test::ReadText(dir.file("a.dti")).find("PalNumber=0"), std::string::npos);
-  EXPECT_EQ(PalNumber, 2);
+  EXPECT_EQ(w.FPaletteSlots.PalNumber, 2);
   EXPECT_EQ(CurrentDTV->PalTop, 200);
-  EXPECT_TRUE(isPalInverted);
-  TPaletteTable reversed = w.FPalettes[2];
+  EXPECT_TRUE(w.FPaletteSlots.isPalInverted);
+  TPaletteTable reversed = w.FPaletteSlots.FPalettes[2];
   std::reverse(reversed.begin(), reversed.end());
   EXPECT_EQ(CurrentDTV->FPalette, reversed);
   EXPECT_TRUE(CurrentDTV->FRangeLocked);
@@ -452,7 +452,7 @@ TEST_F(FileWindow, SidecarsAreWrittenWhenAnImageIsLeftAndReadWhenOneIsLoaded) {
   ASSERT_TRUE(w.StepFileInList(false));
   EXPECT_EQ(test::ReadText(dir.file("b.dti")), before);
   EXPECT_EQ(Shown(), a);
-  EXPECT_EQ(PalNumber, 0);
+  EXPECT_EQ(w.FPaletteSlots.PalNumber, 0);
   // a.dti has no range of its own: the lock b.dti set stays, as a lock set by hand does, and the
   // button shows it.
   EXPECT_TRUE(CurrentDTV->FRangeLocked);
@@ -467,7 +467,7 @@ TEST_F(FileWindow, ASidecarWithoutARangeLeavesAFilmsLockAndItsButtonPressed) {
   test::WriteText(dir.file("film.dti"), "[PALETTE]\nPalNumber=1\n");
   dialogs->OpenAnswers.push_back({film});
   w.OpenSBClick();
-  EXPECT_EQ(PalNumber, 1) << "the sidecar was read";
+  EXPECT_EQ(w.FPaletteSlots.PalNumber, 1) << "the sidecar was read";
   EXPECT_TRUE(CurrentDTV->FRangeLocked);
   EXPECT_TRUE(CurrentDTV->FFilmRangeLock);
   EXPECT_TRUE(w.LockSB->isChecked());

@@ -376,10 +376,10 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
          EXPECT_FALSE(w.FPolygonDrawing);
          EXPECT_TRUE(w.FMarkers.FFreePolygon.empty());
        }},
-      {A, 10, W::Always, [this](TCalidarix &w) { paletteBefore = w.FPalette; },
-       [this](TCalidarix &w) {
-         EXPECT_EQ(w.FPalette.front(), paletteBefore.back());
-         EXPECT_EQ(w.FPalette.back(), paletteBefore.front());
+      {A, 10, W::Always, [this](TCalidarix &) { paletteBefore = CurrentDTV->FPalette; },
+       [this](TCalidarix &) {
+         EXPECT_EQ(CurrentDTV->FPalette.front(), paletteBefore.back());
+         EXPECT_EQ(CurrentDTV->FPalette.back(), paletteBefore.front());
        }},
       {A, 11, W::NoScan, none,
        [](TCalidarix &w) {
@@ -393,8 +393,8 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
          EXPECT_EQ(CurrentDTV->PalTop, 255);
          EXPECT_FALSE(ManualPaletteWindow);
        }},
-      {A, 17, W::Always, [this](TCalidarix &w) { paletteBefore = w.FPalette; },
-       [this](TCalidarix &w) { EXPECT_NE(w.FPalette, paletteBefore); }},
+      {A, 17, W::Always, [this](TCalidarix &) { paletteBefore = CurrentDTV->FPalette; },
+       [this](TCalidarix &) { EXPECT_NE(CurrentDTV->FPalette, paletteBefore); }},
       {A, 18, W::Always, none, panel(&TCalidarix::FixedLevel2Panel, 1, "E:")},
       {A, 19, W::NotCtrl, points,
        [this](TCalidarix &w) {
@@ -480,8 +480,8 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
       {A, 38, W::Always, none, [](TCalidarix &w) { EXPECT_TRUE(w.FPanels.InfoEdit->isVisible()); }},
       {A, 41, W::Always, none,
        [](TCalidarix &w) {
-         EXPECT_EQ(PalNumber, 8);
-         EXPECT_EQ(w.FPalette, TPaletteNodes().Table());
+         EXPECT_EQ(w.FPaletteSlots.PalNumber, 8);
+         EXPECT_EQ(CurrentDTV->FPalette, TPaletteNodes().Table());
        }},
       {A, 44, W::NotCtrl, palWindow(10, 100), windowIs(9, 99)},
       {A, 44, W::Ctrl, [this](TCalidarix &) { SelectArea(1, 2, 6, 7); },
@@ -654,10 +654,10 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
 
       // ---- Key-down with Alt ----
       {B, 5, W::Always, none, changed},
-      {B, 10, W::Always, [this](TCalidarix &w) { paletteBefore = w.FPalette; },
+      {B, 10, W::Always, [this](TCalidarix &) { paletteBefore = CurrentDTV->FPalette; },
        [this](TCalidarix &w) {
-         EXPECT_EQ(w.FPalette.front().R, 255 - paletteBefore.front().R);
-         EXPECT_TRUE(isPalInverted);
+         EXPECT_EQ(CurrentDTV->FPalette.front().R, 255 - paletteBefore.front().R);
+         EXPECT_TRUE(w.FPaletteSlots.isPalInverted);
        }},
       {B, 11, W::NoScan, none,
        [](TCalidarix &w) {
@@ -704,8 +704,8 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
          EXPECT_TRUE(RowEditMode);
          EXPECT_EQ(RowEditIndex, 1);
        }},
-      {B, 23, W::Always, [this](TCalidarix &w) { paletteBefore = w.FPalette; },
-       [this](TCalidarix &w) { EXPECT_NE(w.FPalette, paletteBefore); }},
+      {B, 23, W::Always, [this](TCalidarix &) { paletteBefore = CurrentDTV->FPalette; },
+       [this](TCalidarix &) { EXPECT_NE(CurrentDTV->FPalette, paletteBefore); }},
       {B, 24, W::Always, none,
        [](TCalidarix &w) {
          EXPECT_TRUE(w.FKeys.SplitMode);
@@ -844,7 +844,7 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
   };
   for (int slot = 0; slot < 8; ++slot)
     cases.push_back({A, 2 + slot, W::Always, [slot](TCalidarix &w) { w.PalChange((slot + 1) % 8); },
-                     [slot](TCalidarix &) { EXPECT_EQ(PalNumber, slot); }});
+                     [slot](TCalidarix &w) { EXPECT_EQ(w.FPaletteSlots.PalNumber, slot); }});
   for (auto [scan, bit] : {std::pair{72, 1}, {75, 2}, {77, 4}, {80, 8}}) {
     RowCase release = jogRelease(bit);
     release.scan = scan;

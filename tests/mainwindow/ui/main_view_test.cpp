@@ -114,14 +114,14 @@ TEST_F(MainView, StartsWithTheDemoImageInThePaletteOfSlotZeroAndTheScaleOfItsRan
   EXPECT_FALSE(BandDTV35); // only the dual-band camera has band thermograms
   EXPECT_EQ(CurrentDTV->Width(), 256);
   EXPECT_TRUE(CurrentDTV->FFileName.isEmpty());
-  EXPECT_EQ(w.FPalettes[1], BuiltinPalette(2));
-  EXPECT_EQ(w.FPalettes[8], GreyRamp());
+  EXPECT_EQ(w.FPaletteSlots.FPalettes[1], BuiltinPalette(2));
+  EXPECT_EQ(w.FPaletteSlots.FPalettes[8], GreyRamp());
   EXPECT_EQ(CurrentDTV->FPalette, BuiltinPalette(1));
   // The isotherm palette (slot 3) starts reversed once.
   TPaletteTable reversed = BuiltinPalette(4);
   std::reverse(reversed.begin(), reversed.end());
   EXPECT_EQ(CurrentDTV->FIsoPalette, reversed);
-  EXPECT_TRUE(isIsoInverted);
+  EXPECT_TRUE(w.FPaletteSlots.isIsoInverted);
   EXPECT_FALSE(CurrentDTV->isIso);
   EXPECT_EQ(CurrentDTV->IsoTop, 96);
   EXPECT_EQ(w.PalMinLabel->text(), "0");
@@ -148,10 +148,10 @@ TEST_F(MainView, MetroModeAndTheDualBandCameraChangeWhatStartUpMakes) {
   TCalidarix &w = Start();
   EXPECT_TRUE(BandDTV35 && BandDTV812);
   w.SetUpPalettes(true);
-  EXPECT_EQ(w.FPalettes[1], BuiltinPalette(9));
-  EXPECT_EQ(w.FPalettes[5], BuiltinPalette(11));
-  EXPECT_EQ(w.FPalettes[7], BuiltinPalette(10));
-  EXPECT_EQ(w.FPalettes[6], BuiltinPalette(7));
+  EXPECT_EQ(w.FPaletteSlots.FPalettes[1], BuiltinPalette(9));
+  EXPECT_EQ(w.FPaletteSlots.FPalettes[5], BuiltinPalette(11));
+  EXPECT_EQ(w.FPaletteSlots.FPalettes[7], BuiltinPalette(10));
+  EXPECT_EQ(w.FPaletteSlots.FPalettes[6], BuiltinPalette(7));
 }
 
 TEST_F(MainView, OnlyTheDualBandCameraTypeMakesTheBandThermograms) {
@@ -467,8 +467,8 @@ TEST_F(MainView, TheBarShowsThePaletteLowestAtTheBottomAndItsCursorOnTop) {
   QPainter painter(&bar);
   w.PalPBPaintTo(painter, TRect{0, 0, 20, 256});
   painter.end();
-  EXPECT_EQ(bar.pixel(10, 0) & 0xffffff, Rgb(w.FPalette[255]) & 0xffffff);
-  EXPECT_EQ(bar.pixel(10, 255) & 0xffffff, Rgb(w.FPalette[0]) & 0xffffff);
+  EXPECT_EQ(bar.pixel(10, 0) & 0xffffff, Rgb(CurrentDTV->FPalette[255]) & 0xffffff);
+  EXPECT_EQ(bar.pixel(10, 255) & 0xffffff, Rgb(CurrentDTV->FPalette[0]) & 0xffffff);
 
   w.SetPaletteCursor(0.5);
   const QImage &shown = w.PalPB->Picture;

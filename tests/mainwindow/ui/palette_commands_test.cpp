@@ -1,6 +1,7 @@
 #include "mainwindow/ui/main_window.h"
 
 #include "analysis/markers.h"
+#include "analysis/ui/graph_form.h"
 #include "mainwindow/ui/thermogram_view.h"
 #include "tests/mainwindow/ui/real_view_fixture.h"
 #include "tests/mainwindow/ui/shell_fakes.h"
@@ -82,24 +83,26 @@ TEST_F(PaletteCommands, ChoosingASlotFromTheMenuOrTheToolPanelShowsTheImageInTha
                                 "Infratec1=Infratec", "Agema1=Agema", "rainbow1=Inframetrics", "CMY1=CMY",
                                 "Other1=Other...", "AdaptivePalette=Adaptive Palette"}));
 
-  EXPECT_EQ(Shown(), std::make_pair(Rgb24(w.FPalettes[0][0]), Rgb24(w.FPalettes[0][255])));
+  EXPECT_EQ(Shown(),
+            std::make_pair(Rgb24(w.FPaletteSlots.FPalettes[0][0]), Rgb24(w.FPaletteSlots.FPalettes[0][255])));
   w.PalettePopupMenu->findChild<QAction *>("HotMetal1")->trigger();
-  EXPECT_EQ(PalNumber, 1);
-  EXPECT_EQ(Shown(), std::make_pair(Rgb24(w.FPalettes[1][0]), Rgb24(w.FPalettes[1][255])));
-  EXPECT_NE(Rgb24(w.FPalettes[1][255]), Rgb24(w.FPalettes[0][255]))
+  EXPECT_EQ(w.FPaletteSlots.PalNumber, 1);
+  EXPECT_EQ(Shown(),
+            std::make_pair(Rgb24(w.FPaletteSlots.FPalettes[1][0]), Rgb24(w.FPaletteSlots.FPalettes[1][255])));
+  EXPECT_NE(Rgb24(w.FPaletteSlots.FPalettes[1][255]), Rgb24(w.FPaletteSlots.FPalettes[0][255]))
       << "the two palettes must differ at the hot end";
 
   // A tool-panel button acts through its caption as through its picture, and the panel closes.
   w.PalToolPanel->show();
   Press(w.findChild<QLabel *>("Pal7NamePanel"));
-  EXPECT_EQ(PalNumber, 6);
-  EXPECT_EQ(CurrentDTV->FPalette, w.FPalettes[6]);
-  EXPECT_EQ(Shown().second, Rgb24(w.FPalettes[6][255]));
+  EXPECT_EQ(w.FPaletteSlots.PalNumber, 6);
+  EXPECT_EQ(CurrentDTV->FPalette, w.FPaletteSlots.FPalettes[6]);
+  EXPECT_EQ(Shown().second, Rgb24(w.FPaletteSlots.FPalettes[6][255]));
   EXPECT_FALSE(w.PalToolPanel->isVisible());
   w.PalToolPanel->show();
   Press(w.findChild<QLabel *>("Pal4Image"));
-  EXPECT_EQ(PalNumber, 3);
-  EXPECT_EQ(CurrentDTV->FPalette, w.FPalettes[3]);
+  EXPECT_EQ(w.FPaletteSlots.PalNumber, 3);
+  EXPECT_EQ(CurrentDTV->FPalette, w.FPaletteSlots.FPalettes[3]);
 
   // With the isotherm band shown a slot becomes the isotherm palette; the image palette stays.
   w.PalToolPanel->show();
@@ -107,17 +110,17 @@ TEST_F(PaletteCommands, ChoosingASlotFromTheMenuOrTheToolPanelShowsTheImageInTha
   ASSERT_TRUE(CurrentDTV->isIso);
   EXPECT_EQ(w.PalBottomPanel->palette().color(QPalette::Window), QColor(255, 255, 0));
   w.PalChange(2);
-  EXPECT_EQ(IsoNumber, 2);
-  EXPECT_EQ(CurrentDTV->FIsoPalette, w.FPalettes[2]);
-  EXPECT_FALSE(isIsoInverted);
-  EXPECT_EQ(PalNumber, 3);
-  EXPECT_EQ(CurrentDTV->FPalette, w.FPalettes[3]);
+  EXPECT_EQ(w.FPaletteSlots.IsoNumber, 2);
+  EXPECT_EQ(CurrentDTV->FIsoPalette, w.FPaletteSlots.FPalettes[2]);
+  EXPECT_FALSE(w.FPaletteSlots.isIsoInverted);
+  EXPECT_EQ(w.FPaletteSlots.PalNumber, 3);
+  EXPECT_EQ(CurrentDTV->FPalette, w.FPaletteSlots.FPalettes[3]);
 
   // Numbers that name no slot change nothing.
   for (int slot : {-1, 9, 255}) {
     w.PalChange(slot);
-    EXPECT_EQ(IsoNumber, 2) << slot;
-    EXPECT_EQ(CurrentDTV->FIsoPalette, w.FPalettes[2]) << slot;
+    EXPECT_EQ(w.FPaletteSlots.IsoNumber, 2) << slot;
+    EXPECT_EQ(CurrentDTV->FIsoPalette, w.FPaletteSlots.FPalettes[2]) << slot;
   }
 }
 
@@ -139,10 +142,10 @@ TEST_F(PaletteCommands, ReversingAndComplementingTwiceRestorePalettesAndFlags) {
     SCOPED_TRACE(std::string(c.how) + (c.band ? " in the band" : ""));
     w.PalChange(1);
     CurrentDTV->isIso = c.band;
-    const TPaletteTable image = w.FPalette;
-    const TPaletteTable iso = w.FIsoPalette;
-    const bool palFlag = isPalInverted;
-    const bool isoFlag = isIsoInverted;
+    const TPaletteTable image = CurrentDTV->FPalette;
+    const TPaletteTable iso = CurrentDTV->FIsoPalette;
+    const bool palFlag = w.FPaletteSlots.isPalInverted;
+    const bool isoFlag = w.FPaletteSlots.isIsoInverted;
     const auto run = [&] {
       if (c.how[0] == 'P') {
         w.findChild<QAction *>(c.how)->trigger();
@@ -163,66 +166,60 @@ TEST_F(PaletteCommands, ReversingAndComplementingTwiceRestorePalettesAndFlags) {
           e = TRGB{static_cast<std::uint8_t>(255 - e.R), static_cast<std::uint8_t>(255 - e.G),
                    static_cast<std::uint8_t>(255 - e.B)};
     }
-    EXPECT_EQ(w.FPalette, changed);
     EXPECT_EQ(CurrentDTV->FPalette, changed);
-    EXPECT_EQ(w.FIsoPalette == iso, !c.isoChanges);
-    EXPECT_EQ(CurrentDTV->FIsoPalette, w.FIsoPalette);
-    EXPECT_EQ(isPalInverted != palFlag, c.imageChanges);
-    EXPECT_EQ(isIsoInverted != isoFlag, c.isoChanges);
-    EXPECT_FALSE(isPalRotated || isIsoRotated);
+    EXPECT_EQ(CurrentDTV->FIsoPalette == iso, !c.isoChanges);
+    EXPECT_EQ(w.FPaletteSlots.isPalInverted != palFlag, c.imageChanges);
+    EXPECT_EQ(w.FPaletteSlots.isIsoInverted != isoFlag, c.isoChanges);
+    EXPECT_FALSE(w.FPaletteSlots.isPalRotated || w.FPaletteSlots.isIsoRotated);
     if (!c.band) {
       EXPECT_EQ(Shown(), std::make_pair(Rgb24(changed[0]), Rgb24(changed[255])));
     }
 
     run();
-    EXPECT_EQ(w.FPalette, image);
-    EXPECT_EQ(w.FIsoPalette, iso);
     EXPECT_EQ(CurrentDTV->FPalette, image);
     EXPECT_EQ(CurrentDTV->FIsoPalette, iso);
-    EXPECT_EQ(isPalInverted, palFlag);
-    EXPECT_EQ(isIsoInverted, isoFlag);
+    EXPECT_EQ(w.FPaletteSlots.isPalInverted, palFlag);
+    EXPECT_EQ(w.FPaletteSlots.isIsoInverted, isoFlag);
   }
 }
 
 TEST_F(PaletteCommands, PosterizingDoublesItsGroupsUntilTheNextSlotChangeAndTheRampFollows) {
   TCalidarix &w = Start();
   w.PalChange(3); // the grey ramp
-  ASSERT_EQ(w.FPalette, GreyRamp());
-  w.FSidecarSaved = true;
+  ASSERT_EQ(CurrentDTV->FPalette, GreyRamp());
+  w.FSidecarState.FSidecarSaved = true;
   w.PalPosterize();
   for (int k = 0; k <= 126; ++k) {
     const std::uint8_t v = static_cast<std::uint8_t>(2 * k);
-    EXPECT_EQ(w.FPalette[static_cast<std::size_t>(2 * k)], (TRGB{v, v, v})) << k;
-    EXPECT_EQ(w.FPalette[static_cast<std::size_t>(2 * k + 1)], (TRGB{v, v, v})) << k;
+    EXPECT_EQ(CurrentDTV->FPalette[static_cast<std::size_t>(2 * k)], (TRGB{v, v, v})) << k;
+    EXPECT_EQ(CurrentDTV->FPalette[static_cast<std::size_t>(2 * k + 1)], (TRGB{v, v, v})) << k;
   }
-  EXPECT_EQ(w.FPalette[254], (TRGB{254, 254, 254}));
-  EXPECT_EQ(w.FPalette[255], (TRGB{255, 255, 255}));
-  EXPECT_EQ(CurrentDTV->FPalette, w.FPalette);
-  EXPECT_TRUE(w.FSidecarSaved) << "posterizing does not ask for the sidecar to be written";
+  EXPECT_EQ(CurrentDTV->FPalette[254], (TRGB{254, 254, 254}));
+  EXPECT_EQ(CurrentDTV->FPalette[255], (TRGB{255, 255, 255}));
+  EXPECT_TRUE(w.FSidecarState.FSidecarSaved) << "posterizing does not ask for the sidecar to be written";
 
   for (int i = 0; i < 5; ++i)
     w.PalPosterize();
-  const TPaletteTable sixth = w.FPalette;
-  EXPECT_EQ(PosterizeStep, 64);
+  const TPaletteTable sixth = CurrentDTV->FPalette;
+  EXPECT_EQ(w.FPaletteSlots.PosterizeStep, 64);
   EXPECT_EQ(std::count(sixth.begin(), sixth.end(), sixth[0]), 64);
   EXPECT_NE(sixth[63], sixth[64]);
   w.PalPosterize();
-  EXPECT_EQ(w.FPalette, sixth);
+  EXPECT_EQ(CurrentDTV->FPalette, sixth);
   EXPECT_EQ(Shown().second, Rgb24(sixth[255]));
 
   w.PalChange(3);
-  EXPECT_EQ(PosterizeStep, 1);
-  EXPECT_FALSE(w.FSidecarSaved);
+  EXPECT_EQ(w.FPaletteSlots.PosterizeStep, 1);
+  EXPECT_FALSE(w.FSidecarState.FSidecarSaved);
   w.PalPosterize();
-  EXPECT_EQ(w.FPalette[0], w.FPalette[1]);
-  EXPECT_NE(w.FPalette[1], w.FPalette[2]);
+  EXPECT_EQ(CurrentDTV->FPalette[0], CurrentDTV->FPalette[1]);
+  EXPECT_NE(CurrentDTV->FPalette[1], CurrentDTV->FPalette[2]);
 
   w.PalChange(3);
   w.BuildPaletteRamp();
-  EXPECT_EQ(w.FPalette[0], (TRGB{255, 255, 255}));
-  EXPECT_EQ(w.FPalette[79], (TRGB{82, 82, 82}));
-  EXPECT_EQ(w.FPalette[80], (TRGB{80, 80, 80}));
-  EXPECT_EQ(CurrentDTV->FPalette, w.FPalette);
+  EXPECT_EQ(CurrentDTV->FPalette[0], (TRGB{255, 255, 255}));
+  EXPECT_EQ(CurrentDTV->FPalette[79], (TRGB{82, 82, 82}));
+  EXPECT_EQ(CurrentDTV->FPalette[80], (TRGB{80, 80, 80}));
 }
 
 TEST_F(PaletteCommands, ThePaletteTimerCyclesUntilItIsStoppedAndBackwardStepsUndoIt) {
@@ -233,8 +230,8 @@ TEST_F(PaletteCommands, ThePaletteTimerCyclesUntilItIsStoppedAndBackwardStepsUnd
     distinct[static_cast<std::size_t>(i)] = TRGB{
         static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i / 2)};
   w.UseEditorPalette(distinct);
-  ASSERT_EQ(PalNumber, 8);
-  ASSERT_EQ(w.FPalette, distinct);
+  ASSERT_EQ(w.FPaletteSlots.PalNumber, 8);
+  ASSERT_EQ(CurrentDTV->FPalette, distinct);
   EXPECT_FALSE(w.PalTimer->isActive());
   EXPECT_EQ(w.PalTimer->interval(), 40);
 
@@ -242,23 +239,22 @@ TEST_F(PaletteCommands, ThePaletteTimerCyclesUntilItIsStoppedAndBackwardStepsUnd
   ASSERT_TRUE(w.PalTimer->isActive());
   QElapsedTimer clock;
   clock.start();
-  while (w.FPalette == distinct && clock.elapsed() < 5000)
+  while (CurrentDTV->FPalette == distinct && clock.elapsed() < 5000)
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   w.TogglePalTimer(true);
   EXPECT_FALSE(w.PalTimer->isActive());
 
   // Forward: entry 0 now holds a later entry.
-  const auto at = std::find(distinct.begin(), distinct.end(), w.FPalette[0]);
+  const auto at = std::find(distinct.begin(), distinct.end(), CurrentDTV->FPalette[0]);
   const int steps = static_cast<int>(at - distinct.begin());
   ASSERT_GT(steps, 0);
   TPaletteTable expected = distinct;
   std::rotate(expected.begin(), expected.begin() + steps, expected.end());
-  EXPECT_EQ(w.FPalette, expected);
   EXPECT_EQ(CurrentDTV->FPalette, expected);
   EXPECT_EQ(Shown().first, Rgb24(expected[0]));
   for (int i = 0; i < steps; ++i)
     w.PalCycle(false);
-  EXPECT_EQ(w.FPalette, distinct);
+  EXPECT_EQ(CurrentDTV->FPalette, distinct);
 }
 
 TEST_F(PaletteCommands, TheAdaptivePaletteFollowsTheHistogramAndLeavesAnEmptyFrameAlone) {
@@ -266,46 +262,68 @@ TEST_F(PaletteCommands, TheAdaptivePaletteFollowsTheHistogramAndLeavesAnEmptyFra
   // Every pixel in the lowest bin: the whole palette is the run from black to magenta.
   std::fill(CurrentDTV->FRaw.begin(), CurrentDTV->FRaw.end(), std::uint16_t{100});
   w.AdaptivePalette->trigger();
-  EXPECT_EQ(w.FPalette[0], (TRGB{0, 0, 0}));
-  EXPECT_EQ(w.FPalette[255], (TRGB{255, 0, 255}));
-  EXPECT_EQ(CurrentDTV->FPalette, w.FPalette);
-  EXPECT_EQ(PalNumber, 0) << "the slot does not change";
+  EXPECT_EQ(CurrentDTV->FPalette[0], (TRGB{0, 0, 0}));
+  EXPECT_EQ(CurrentDTV->FPalette[255], (TRGB{255, 0, 255}));
+  EXPECT_EQ(w.FPaletteSlots.PalNumber, 0) << "the slot does not change";
 
-  const TPaletteTable before = w.FPalette;
+  const TPaletteTable before = CurrentDTV->FPalette;
   CurrentDTV->FHeader.Width = 0;
   CurrentDTV->FHeader.Height = 0;
   CurrentDTV->FRaw.clear();
   w.AdaptivePaletteClick();
-  EXPECT_EQ(w.FPalette, before);
   EXPECT_EQ(CurrentDTV->FPalette, before);
+}
+
+// The bar, the graphs' palette bars and the image show one palette, the thermogram's own, also when
+// it was given by something other than a palette command.
+TEST_F(PaletteCommands, TheBarAndTheGraphsShowThePaletteTheImageIsDrawnWith) {
+  TCalidarix &w = Start();
+  TPaletteTable given;
+  for (int i = 0; i < 256; ++i)
+    given[static_cast<std::size_t>(i)] = TRGB{static_cast<std::uint8_t>(255 - i),
+                                              static_cast<std::uint8_t>(i / 2), static_cast<std::uint8_t>(i)};
+  ASSERT_NE(given, w.FPaletteSlots.FPalettes[w.FPaletteSlots.PalNumber]);
+  CurrentDTV->FPalette = given;
+
+  EXPECT_EQ(Shown(), std::make_pair(Rgb24(given[0]), Rgb24(given[255])));
+  QImage bar(20, 256, QImage::Format_RGB32);
+  bar.fill(Qt::magenta);
+  {
+    QPainter painter(&bar);
+    w.PalPBPaintTo(painter, TRect{0, 0, 20, 256});
+  }
+  EXPECT_EQ(bar.pixel(10, 0) & 0xffffff, Rgb24(given[255]));
+  EXPECT_EQ(bar.pixel(10, 255) & 0xffffff, Rgb24(given[0]));
+  TGraphForm graph;
+  EXPECT_EQ(graph.Look().Palette, given);
 }
 
 TEST_F(PaletteCommands, TheBandSwitchUnderTheBarAndSlotNumbersFromFiles) {
   TCalidarix &w = Start();
-  w.FSidecarSaved = true;
+  w.FSidecarState.FSidecarSaved = true;
   // The panel and its labels switch the band without asking for the sidecar to be written.
   for (const char *name : {"PalBottomPanel", "Label8", "PalEndLabel"}) {
     const bool before = CurrentDTV->isIso;
     Press(w.findChild<QWidget *>(name));
     EXPECT_NE(CurrentDTV->isIso, before) << name;
   }
-  EXPECT_TRUE(w.FSidecarSaved);
+  EXPECT_TRUE(w.FSidecarState.FSidecarSaved);
   ASSERT_TRUE(CurrentDTV->isIso);
   w.PalIsoPanelClick();
   EXPECT_FALSE(CurrentDTV->isIso);
-  EXPECT_FALSE(w.FSidecarSaved);
+  EXPECT_FALSE(w.FSidecarState.FSidecarSaved);
 
   // Slot numbers a file gives are used only when they name a slot.
   w.UsePaletteSlots(5, 2);
-  EXPECT_EQ(PalNumber, 5);
-  EXPECT_EQ(IsoNumber, 2);
-  EXPECT_EQ(CurrentDTV->FPalette, w.FPalettes[5]);
-  EXPECT_EQ(CurrentDTV->FIsoPalette, w.FPalettes[2]);
+  EXPECT_EQ(w.FPaletteSlots.PalNumber, 5);
+  EXPECT_EQ(w.FPaletteSlots.IsoNumber, 2);
+  EXPECT_EQ(CurrentDTV->FPalette, w.FPaletteSlots.FPalettes[5]);
+  EXPECT_EQ(CurrentDTV->FIsoPalette, w.FPaletteSlots.FPalettes[2]);
   w.UsePaletteSlots(9, -1);
-  EXPECT_EQ(PalNumber, 0);
-  EXPECT_EQ(IsoNumber, 3);
-  EXPECT_EQ(CurrentDTV->FPalette, w.FPalettes[0]);
-  EXPECT_EQ(CurrentDTV->FIsoPalette, w.FPalettes[3]);
+  EXPECT_EQ(w.FPaletteSlots.PalNumber, 0);
+  EXPECT_EQ(w.FPaletteSlots.IsoNumber, 3);
+  EXPECT_EQ(CurrentDTV->FPalette, w.FPaletteSlots.FPalettes[0]);
+  EXPECT_EQ(CurrentDTV->FIsoPalette, w.FPaletteSlots.FPalettes[3]);
 }
 
 // The bar lays out the window's 256 colours from bottom to top, stretched to the bar's height: each
@@ -336,8 +354,8 @@ TEST_F(PaletteCommands, ThePaletteBarShowsThePalettesColoursAsAnIndexedColumnWou
       w.PalPBPaintTo(painter, bar);
     }
     const QList<QRgb> colours =
-        MakeLogicalPalette(w.FPalette, w.FIsoPalette, dtv.PalBottom, dtv.PalTop, dtv.IsoBottom, dtv.IsoTop,
-                           dtv.isIso, dtv.isIsoColor, dtv.isIsoAuto);
+        MakeLogicalPalette(CurrentDTV->FPalette, CurrentDTV->FIsoPalette, dtv.PalBottom, dtv.PalTop,
+                           dtv.IsoBottom, dtv.IsoTop, dtv.isIso, dtv.isIsoColor, dtv.isIsoAuto);
     QImage column(1, 256, QImage::Format_Indexed8);
     column.setColorTable(colours);
     for (int i = 0; i < 256; ++i)

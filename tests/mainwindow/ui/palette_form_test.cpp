@@ -395,15 +395,15 @@ TEST_F(OtherPalette, OkMakesTheEditorsPaletteSlotEightCancelTakesNothing) {
     editor->ColPanelClick(editor->findChild<QFrame *>("Panel1"));
     editor->BitBtn2->click();
   });
-  EXPECT_EQ(w.FPalettes[kEditorPaletteSlot], GreyRamp());
-  EXPECT_NE(PalNumber, kEditorPaletteSlot);
+  EXPECT_EQ(w.FPaletteSlots.FPalettes[kEditorPaletteSlot], GreyRamp());
+  EXPECT_NE(w.FPaletteSlots.PalNumber, kEditorPaletteSlot);
   EXPECT_EQ(w.FPalOpenDirectory, "") << "no file was opened in the editor";
 
   editor->OpenPalDialog.FileName = QPath(dir.file("nodes.irp"));
   RunOther([this] { editor->BitBtn1->click(); });
-  EXPECT_EQ(w.FPalettes[kEditorPaletteSlot], editor->FPalTable());
-  ExpectColor(w.FPalettes[kEditorPaletteSlot][128], {255, 0, 0});
-  EXPECT_EQ(PalNumber, kEditorPaletteSlot);
+  EXPECT_EQ(w.FPaletteSlots.FPalettes[kEditorPaletteSlot], editor->FPalTable());
+  ExpectColor(w.FPaletteSlots.FPalettes[kEditorPaletteSlot][128], {255, 0, 0});
+  EXPECT_EQ(w.FPaletteSlots.PalNumber, kEditorPaletteSlot);
   EXPECT_EQ(CurrentDTV->FPalette, editor->FPalTable());
   EXPECT_EQ(w.FPalOpenDirectory, QPath(dir.path()) + "/");
 }

@@ -90,12 +90,11 @@ TEST_F(StartupSettings, TheStoredImagePaletteSurvivesStartButTheOtherPaletteStat
   }
   TCalidarix &w = Start();
 
-  EXPECT_EQ(PalNumber, 5);
-  EXPECT_EQ(CurrentDTV->FPalette, w.FPalettes[5]);
-  EXPECT_EQ(w.FPalette, w.FPalettes[5]);
-  EXPECT_EQ(IsoNumber, 3);
-  EXPECT_FALSE(isPalInverted);
-  EXPECT_TRUE(isIsoInverted);
+  EXPECT_EQ(w.FPaletteSlots.PalNumber, 5);
+  EXPECT_EQ(CurrentDTV->FPalette, w.FPaletteSlots.FPalettes[5]);
+  EXPECT_EQ(w.FPaletteSlots.IsoNumber, 3);
+  EXPECT_FALSE(w.FPaletteSlots.isPalInverted);
+  EXPECT_TRUE(w.FPaletteSlots.isIsoInverted);
   EXPECT_FALSE(CurrentDTV->isIso);
   EXPECT_EQ(CurrentDTV->PalBottom, 0);
   EXPECT_EQ(CurrentDTV->PalTop, 255);
@@ -121,8 +120,8 @@ TEST_F(StartupSettings, ThePaletteChosenLastIsShownAtTheNextStart) {
   window.reset();
   CurrentDTV = std::make_unique<TDTV>();
   TCalidarix &w = Start();
-  EXPECT_EQ(PalNumber, 3);
-  EXPECT_EQ(CurrentDTV->FPalette, w.FPalettes[3]);
+  EXPECT_EQ(w.FPaletteSlots.PalNumber, 3);
+  EXPECT_EQ(CurrentDTV->FPalette, w.FPaletteSlots.FPalettes[3]);
   window->close();
   Registry registry(env.registry());
   ASSERT_TRUE(registry.OpenKey("\\dtvimage\\Palette", false));
@@ -135,8 +134,8 @@ TEST_F(StartupSettings, ThePaletteChosenLastIsShownAtTheNextStart) {
     registry.WriteInteger("PalNumber", stored);
     CurrentDTV = std::make_unique<TDTV>();
     TCalidarix &again = Start();
-    EXPECT_EQ(PalNumber, 0);
-    EXPECT_EQ(CurrentDTV->FPalette, again.FPalettes[0]);
+    EXPECT_EQ(again.FPaletteSlots.PalNumber, 0);
+    EXPECT_EQ(CurrentDTV->FPalette, again.FPaletteSlots.FPalettes[0]);
   }
 }
 

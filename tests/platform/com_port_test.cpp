@@ -1,7 +1,7 @@
 // The serial transport against pseudo-terminals: the COM table, opening with its log, exclusive use,
 // reads with their deadlines, writes, the receive queue and its purge.
 
-#include "acquisition/com_port.h"
+#include "platform/com_port.h"
 #include "tests/support/test_support.h"
 
 #include <QStringList>

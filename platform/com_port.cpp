@@ -1,4 +1,4 @@
-#include "acquisition/com_port.h"
+#include "platform/com_port.h"
 
 #include "platform/inifile.h"
 #include "platform/numbers.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/progress.h"
+#include "platform/progress.h"
 
 #include "platform/numbers.h"
 
