@@ -430,8 +430,7 @@ void TCalidarix::SumPanelClick() {
     dtv.FSumDone = 0;
     return;
   }
-  const QString caption = FLanguage == 1 ? QStringLiteral("Суммация:") : QStringLiteral("Sum Count:");
-  OpenValuePanel(4, caption, QString::fromStdString(FixedText(dtv.SumCount, 2)));
+  OpenValuePanel(4, QStringLiteral("Sum Count:"), QString::fromStdString(FixedText(dtv.SumCount, 2)));
 }
 
 void TCalidarix::LaserPanelClick() {
