@@ -147,6 +147,7 @@ TEST(LanguageText, RussianNoticesKeepTheirValuesAndPutTheReasonsIntoRussianToo) 
       // A value that looks like a place holder goes in as it is.
       {"\"100%2.dtv\" holds 1 of 2 frames", "\"100%2.dtv\": кадров 1 из 2"},
       {"Delete file:\n/data/a.dtv?", "Удалить файл:\n/data/a.dtv?"},
+      {"Число сумм: 0 is below 1", "Число сумм: 0 меньше 1"},
       // The text with its place holders, as a caption composes it.
       {"Print %1 image(s)", "Печать, изображений: %1"},
       // Texts the table does not know are shown as they are.

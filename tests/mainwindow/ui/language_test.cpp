@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -243,6 +244,41 @@ TEST_F(LanguageSwitch, NoticesOverTheImageAndThePrintCaptionFollowTheLanguage) {
   ChooseLanguage(0);
   EXPECT_EQ(PrintForm->windowTitle().toStdString(), "Print 1 image(s)");
   PrintForm->hide();
+}
+
+// A message box of the program, read and closed as soon as it is shown.
+struct ShownBox {
+  QString title, text;
+};
+
+ShownBox AnswerNextBox(const std::function<void()> &command) {
+  ShownBox shown;
+  QTimer poll;
+  int polls = 0;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+      shown = {box->windowTitle(), box->text()};
+      box->accept();
+    } else if (++polls > 500) { // 5 s: no box came
+      poll.stop();
+    }
+  });
+  poll.start(10);
+  command();
+  poll.stop();
+  return shown;
+}
+
+TEST_F(LanguageSwitch, TheProgramsMessageBoxesSpeakRussianToo) {
+  TCalidarix &w = Start();
+  ChooseLanguage(1);
+  w.SetDialogs(std::make_unique<QtUserDialogs>());
+  Click(w.FPanels.SetupSB);
+  w.FPanels.SumCountEdit->setText("0");
+  const ShownBox box = AnswerNextBox([&] { Click(w.FPanels.SetupOkBtn); });
+  EXPECT_EQ(box.title.toStdString(), "Калидарикс");
+  EXPECT_EQ(box.text.toStdString(), "Число сумм: 0 меньше 1");
+  EXPECT_TRUE(w.SetupPanel->isVisible());
 }
 
 // Every text of the main window and of the palette editor, the print window and "Frames to Save", with
