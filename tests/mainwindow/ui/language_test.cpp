@@ -246,7 +246,8 @@ TEST_F(LanguageSwitch, NoticesOverTheImageAndThePrintCaptionFollowTheLanguage) {
   PrintForm->hide();
 }
 
-// A message box of the program, read and closed as soon as it is shown.
+// A message box of the program, read and closed as soon as it is shown. The box is modal: the command
+// returns once it is closed, or at once when it shows none.
 struct ShownBox {
   QString title, text;
 };
@@ -254,13 +255,10 @@ struct ShownBox {
 ShownBox AnswerNextBox(const std::function<void()> &command) {
   ShownBox shown;
   QTimer poll;
-  int polls = 0;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
       shown = {box->windowTitle(), box->text()};
       box->accept();
-    } else if (++polls > 500) { // 5 s: no box came
-      poll.stop();
     }
   });
   poll.start(10);
