@@ -5,8 +5,11 @@
 #include <QList>
 #include <QMetaProperty>
 #include <QObject>
+#include <QRegularExpression>
 #include <QVariant>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace calidarix {
 
@@ -211,6 +214,496 @@ const CaptionRow kOwnRows[] = {
     {"PointsCB", T::Items, "Off|On", "Выкл|Вкл"},
     {"VideoSetupSB", T::Caption, "Video...", "Видео..."},
     {"SetupOkBtn", T::Caption, "&Ok", "Ок"},
+    // Menu items the design's table leaves out
+    {"ImageOnly7", T::Caption, "Scale Only", "Только шкала"},
+    {"Ping1", T::Caption, "Ping Camera...", "Проверить связь с камерой..."},
+    {"PanByStrips", T::Caption, "Pan by Strips", "Панорама из полос"},
+    {"KeepOnPanning", T::Caption, "Keep on sanning", "Сканировать непрерывно"},
+    {"KeepOnStripping", T::Caption, "Keep on stripping", "Снимать полосы непрерывно"},
+    {"FoldertoJPG", T::Caption, "Folder to JPG", "Папку в JPG"},
+    {"ArrayRInMI", T::Caption, "Array R In", "Область: R внутри"},
+    {"ArrayROutMI", T::Caption, "Array R Out", "Область: R снаружи"},
+    {"ArraySigmaMI", T::Caption, "Array Sigma", "Область: сигма"},
+    {"HotMetal1", T::Caption, "Hot Metal", "Раскалённый металл"},
+    {"HotBlue1", T::Caption, "Hot Blue", "Раскалённый синий"},
+    {"Gray1", T::Caption, "Gray", "Серая"},
+    {"AdaptivePalette", T::Caption, "Adaptive Palette", "Адаптивная палитра"},
+    {"Color", T::Caption, "Color...", "Цвет..."},
+    {"Invert1", T::Caption, "Invert", "Инверсия"},
+    // Service menu
+    {"LogMemo", T::Caption, "LogMemo", "Журнал"},
+    {"RemoveQorReg", T::Caption, "Remove Qor from Reg", "Удалить Qor из реестра"},
+    {"ShowProgressForm", T::Caption, "Show Progress Form", "Показать окно хода работы"},
+    {"Thermo2Frame", T::Caption, "Thermo Sensor Field", "Поле термодатчика"},
+    {"TeleMetry2Clipboard", T::Caption, "TeleMetry2Clipboard", "Телеметрия в буфер обмена"},
+    {"TwoArraysCorrect", T::Caption, "Two Arrays Hor Correction",
+     "Выравнивание двух областей по горизонтали"},
+    {"ArrayHorLevelCorrection", T::Caption, "Array Hor Level Correction",
+     "Выравнивание уровня области по горизонтали"},
+    {"DecodeDualScan", T::Caption, "Decode Dual Scan", "Разделить двойное сканирование"},
+    {"BoxMode", T::Caption, "Box Mode", "Режим коробки"},
+    {"SurfaceMode", T::Caption, "Surface Mode", "Режим поверхности"},
+    {"Resolution", T::Title, "Resolution", "Разрешение"},
+    {"ResSwitch", T::Caption, "On", "Вкл"},
+    {"AdjustDriverItem", T::Caption, "Adjust Qor Driver", "Настроить драйвер Qor"},
+    {"MoveHeadUpDn", T::Caption, "MoveHeadUpDn", "Головку вверх-вниз"},
+    {"tabTan21", T::Caption, "tab Tan2", "Таблица Tan2"},
+    {"SetAutoAspect", T::Caption, "Set Auto Aspect", "Пропорции по головке"},
+    {"UnrollSphere1", T::Caption, "Unroll Sphere", "Развернуть сферу"},
+    {"ProjectStrip1", T::Caption, "Project Strip", "Проецировать полосу"},
+    {"ProjectFrame1", T::Caption, "ProjectFrame", "Проецировать кадр"},
+    {"CreateaDTVandappendDTV1", T::Caption, "Create aDTV and append DTV", "Создать aDTV и добавить DTV"},
+    {"ShowPanDialog", T::Caption, "Show Pan Dialog", "Показать окно панорамы"},
+    {"AllOrders1", T::Title, "All Orders", "Все порядки"},
+    {"TryAllOrders1", T::Caption, "Try All Orders", "Перебрать все порядки"},
+    {"AllOrdersStitch", T::Caption, "Stitch", "Сшивать"},
+    {"AllOrdersProject", T::Caption, "Project", "Проецировать"},
+    {"PanoInteractive", T::Caption, "Pano Interactive", "Панорама с подтверждением"},
+    {"ProgressiveScan", T::Caption, "Scan Progressive", "Прогрессивная развёртка"},
+    {"PureData1", T::Caption, "Scan Pure Data", "Сканировать без обработки"},
+    {"TeleMetry", T::Caption, "TeleMetry", "Телеметрия"},
+    {"ButterFly1", T::Title, "Butter Fly", "Бабочка"},
+    {"ButterAutoFocus1", T::Caption, "AutoFocus", "Автофокус"},
+    {"Focus1", T::Caption, "Focus", "Фокус"},
+    {"ButterShaker", T::Caption, "Shaker", "Встряхивание"},
+    // Tray menu
+    {"Show1", T::Caption, "Show", "Показать"},
+    {"Hide1", T::Caption, "Hide", "Скрыть"},
+    {"Close1", T::Caption, "Exit", "Выход"},
+    // The log window's menu
+    {"Eiit1", T::Title, "File", "Файл"},
+    {"AlwaysOnTopItem", T::Caption, "AlwaysOnTop", "Поверх всех окон"},
+    {"AutoSave1", T::Caption, "AutoSave", "Автосохранение"},
+    {"SaveLogMenuItem", T::Caption, "Save", "Сохранить"},
+    {"ExitItem", T::Caption, "Exit", "Выход"},
+    // Big buttons, tool panels and the panels over the image
+    {"ScanImage", T::Caption, "SCAN", "СКАН"},
+    {"StopItImage", T::Caption, "STOP", "СТОП"},
+    {"OptionsNamePanel", T::Caption, "Options", "Параметры"},
+    {"SetNamePanel", T::Caption, "Video", "Видео"},
+    {"SoundImage", T::Hint, "Play the spoken comment", "Прослушать голосовой комментарий"},
+    {"Pal1NamePanel", T::Caption, "Pal1 (1)", "Пал1 (1)"},
+    {"Pal2NamePanel", T::Caption, "Pal2 (2)", "Пал2 (2)"},
+    {"Pal3NamePanel", T::Caption, "Pal3 (3)", "Пал3 (3)"},
+    {"Pal4NamePanel", T::Caption, "Pal4 (4)", "Пал4 (4)"},
+    {"Pal5NamePanel", T::Caption, "Pal5 (5)", "Пал5 (5)"},
+    {"Pal6NamePanel", T::Caption, "Pal6 (6)", "Пал6 (6)"},
+    {"Pal7NamePanel", T::Caption, "Pal7 (7)", "Пал7 (7)"},
+    {"Pal8NamePanel", T::Caption, "Pal8 (8)", "Пал8 (8)"},
+    {"PalRotateNamePanel", T::Caption, "Rotate (9)", "Сдвиг (9)"},
+    {"PalInverseNamePanel", T::Caption, "Inv (Alt+9)", "Инв (Alt+9)"},
+    {"PalIsoNamePanel", T::Caption, "Iso (I)", "Изо (I)"},
+    {"PalOtherNamePanel", T::Caption, "Setup [.]", "Настройки [.]"},
+    {"Speed0NamePanel", T::Caption, "Spd0 (F12)", "Скр0 (F12)"},
+    {"Speed1NamePanel", T::Caption, "Spd1 (F11)", "Скр1 (F11)"},
+    {"Speed2NamePanel", T::Caption, "Spd2 (F10)", "Скр2 (F10)"},
+    {"Speed3NamePanel", T::Caption, "Spd3 (F9)", "Скр3 (F9)"},
+    {"Range1NamePanel", T::Caption, "R1 (Alt+1)", "Д1 (Alt+1)"},
+    {"Range2NamePanel", T::Caption, "R2 (Alt+2)", "Д2 (Alt+2)"},
+    {"Range3NamePanel", T::Caption, "R3 (Alt+3)", "Д3 (Alt+3)"},
+    {"SumNamePanel", T::Caption, "Sum", "Сумма"},
+    {"FilmNamePanel", T::Caption, "Film (F)", "Фильм (F)"},
+    {"LaserNamePanel", T::Caption, "Laser", "Лазер"},
+    {"PanoNamePanel", T::Caption, "Strip", "Полоса"},
+    {"SearchHeadImage", T::Caption, "Search head", "Поиск головки"},
+    {"UpPanel", T::Caption, "Up", "Вверх"},
+    {"DownPanel", T::Caption, "Down", "Вниз"},
+    {"FixedLevelOKBtn", T::Caption, "&Ok", "Ок"},
+    {"FixedLevel2OKBtn", T::Caption, "&Ok", "Ок"},
+    {"HeatDistanceLabel", T::Caption, "Distance", "Расстояние"},
+    {"HeatThicknessLabel", T::Caption, "Thickness", "Толщина"},
+    {"HeatDensityLabel", T::Caption, "Density", "Плотность"},
+    {"HeatSpecificHeatLabel", T::Caption, "SpecificHeat", "Удельная теплоёмкость"},
+    {"CountHeatCB", T::Caption, "Count Heat", "Считать тепло"},
+    {"ReferenceCB", T::Caption, "Reference", "Эталон"},
+    {"HeatOkBtn", T::Caption, "&Ok", "Ок"},
+    {"HeatCancelBtn", T::Caption, "&Cancel", "Отмена"},
+    {"FixedLevelLabel", T::Caption, "Fixed Level", "Фиксированный уровень"},
+    {"ClosePanel", T::Caption, "X Close", "X Закрыть"},
+    {"LevLabel", T::Caption, "Spix:", "Sпкс:"},
+    {"RngLabel", T::Caption, "Sarr:", "Sобл:"},
+};
+
+// The palette editor.
+const CaptionRow kPaletteFormRows[] = {
+    {"", T::WindowCaption, "Palette", "Палитра"},
+    {"Panel16", T::Hint, "Black", "Чёрный"},
+    {"Panel7", T::Hint, "Gray", "Серый"},
+    {"Panel8", T::Hint, "White", "Белый"},
+    {"Panel15", T::Hint, "Silver", "Серебристый"},
+    {"Panel1", T::Hint, "Red", "Красный"},
+    {"Panel9", T::Hint, "Maroon", "Тёмно-бордовый"},
+    {"Panel6", T::Hint, "Yellow", "Жёлтый"},
+    {"Panel14", T::Hint, "Olive", "Оливковый"},
+    {"Panel2", T::Hint, "Lime", "Салатовый"},
+    {"Panel10", T::Hint, "Green", "Зелёный"},
+    {"Panel4", T::Hint, "Aqua", "Голубой"},
+    {"Panel12", T::Hint, "Teal", "Сине-зелёный"},
+    {"Panel3", T::Hint, "Blue", "Синий"},
+    {"Panel11", T::Hint, "Navy", "Тёмно-синий"},
+    {"Panel5", T::Hint, "Fuchsia", "Фуксия"},
+    {"Panel13", T::Hint, "Purple", "Пурпурный"},
+    {"Panel24", T::Hint, "Orange", "Оранжевый"},
+    {"Panel25", T::Hint, "Brown", "Коричневый"},
+    {"Panel29", T::Hint, "Forest", "Лесной зелёный"},
+    {"Panel26", T::Hint, "Violet", "Фиолетовый"},
+    {"Panel27", T::Hint, "River", "Речной синий"},
+    {"Edit1", T::Hint, "Red", "Красный"},
+    {"Edit2", T::Hint, "Green", "Зелёный"},
+    {"Edit3", T::Hint, "Blue", "Синий"},
+    {"InvertBtn", T::Caption, "Inv", "Инв"},
+    {"InvertBtn", T::Hint, "Invert", "Инвертировать"},
+    {"RotateBtn", T::Caption, "Rot", "Сдв"},
+    {"RotateBtn", T::Hint, "Rotate", "Сдвинуть по кругу"},
+    {"ResetBtn", T::Hint, "Restore", "Восстановить"},
+    {"SavePalSB", T::Hint, "Save", "Сохранить"},
+    {"OpenPalSB", T::Hint, "Load", "Загрузить"},
+    {"BitBtn2", T::Caption, "&Cancel", "Отмена"},
+    {"BitBtn1", T::Caption, "&Ok", "Ок"},
+};
+
+// The print window; its caption carries the number of pictures and is composed where it is set.
+const CaptionRow kPrintFormRows[] = {
+    {"PrintBtn", T::Caption, "P", "П"},
+    {"PrintBtn", T::Hint, "Print (Space)", "Печать (пробел)"},
+    {"AddBtn", T::Hint, "Add Image (Enter)", "Добавить изображение (Enter)"},
+    {"DeleteBtn", T::Hint, "Delete (Del)", "Удалить (Del)"},
+    {"CommentCB", T::Hint, "Comment", "Комментарий"},
+};
+
+// "Frames to Save".
+const CaptionRow kFilmSaveFormRows[] = {
+    {"", T::WindowCaption, "Frames to Save", "Сохраняемые кадры"},
+    {"GroupBox1", T::Title, "Frames", "Кадры"},
+    {"AllRB", T::Caption, "All", "Все"},
+    {"CurrentRB", T::Caption, "Current", "Текущий"},
+    {"NumbersRB", T::Caption, "Frames from", "Кадры с"},
+    {"FramesStrRB", T::Caption, "Frames", "Кадры"},
+    {"EveryRB", T::Caption, "Every", "Каждый"},
+    {"FramesStrEdit", T::Hint, "Frame numbers and ranges separated by commas, e.g. 1-10,15",
+     "Номера и диапазоны кадров через запятую, например 1-10,15"},
+    {"Label1", T::Caption, "from", "начиная с"},
+    {"Label2", T::Caption, "to:", "по:"},
+    {"Button1", T::Caption, "&Ok", "Ок"},
+    {"Button2", T::Caption, "Cancel", "Отмена"},
+};
+
+// The three graph windows share their buttons; each one's caption is composed where it is set.
+const CaptionRow kGraphFormRows[] = {
+    {"GraphCopySB", T::Caption, "Cp", "Коп"},
+    {"GraphCopySB", T::Hint, "Copy", "Копировать"},
+    {"BkGroundSB", T::Caption, "Inv", "Инв"},
+    {"BkGroundSB", T::Hint, "Invert Background", "Инвертировать фон"},
+    {"HorSB", T::Hint, "Horizontal lines", "Горизонтальные линии"},
+    {"VerSB", T::Hint, "Vertical lines", "Вертикальные линии"},
+    {"GraphRemoveSB", T::Caption, "Del", "Удал"},
+    {"GraphRemoveSB", T::Hint, "Remove profiles", "Удалить графики"},
+    {"GraphColorSB", T::Caption, "Pal", "Пал"},
+    {"GraphColorSB", T::Hint, "Rainbow palette", "Радужная палитра"},
+    {"SaveGraphSLKBtn", T::Hint, "Excel", "Экспорт в Excel"},
+    {"DistancePanel", T::Hint, "Length of the profile: click to calibrate",
+     "Длина профиля: щелчок задаёт масштаб"},
+};
+
+// The head control window.
+const CaptionRow kQorCtrlRows[] = {
+    {"", T::WindowCaption, "Qor Ctrl Form", "Управление головкой Qor"},
+    {"Refrsh_Qor_Values", T::Caption, "Refresh Qor Values", "Обновить значения Qor"},
+    {"PreWrite_Qor_Values", T::Caption, "PreWrite Qor Values", "Подготовить запись значений Qor"},
+    {"Write_Qor_Values", T::Caption, "Write Qor Values", "Записать значения Qor"},
+    {"RewriteBTname", T::Caption, "Rewrite BT name", "Переписать имя BT"},
+    {"UpdateQorState", T::Caption, "Update Qor State", "Обновить состояние Qor"},
+    {"TrackTo", T::Caption, "Track To", "Вести к..."},
+    {"TurnDownReprtng", T::Caption, "TurnDownReprtng", "Отключить отчёты"},
+    {"FixThermoD", T::Caption, "Fix ThermoD", "Фиксировать ThermoD"},
+};
+
+// The comment window.
+const CaptionRow kInfoFormRows[] = {
+    {"", T::WindowCaption, "Information", "Информация"},
+    {"KeyboardBtn", T::Caption, "Keyboard", "Клавиатура"},
+    {"SoundBtn", T::Caption, "Sound", "Звук"},
+    {"CancelBtn", T::Caption, "Cancel [Esc]", "Отмена [Esc]"},
+    {"OkBtn", T::Caption, "Ok [Enter]", "Ок [Enter]"},
+};
+
+const CaptionRow kInterfaceFormRows[] = {
+    {"", T::WindowCaption, "Camera type", "Тип камеры"},
+    {"GroupBox1", T::Title, "Camera Type", "Тип камеры"},
+    {"LanRB", T::Caption, "LAN Interface", "Интерфейс LAN"},
+    {"USBRB", T::Caption, "USB Interface", "Интерфейс USB"},
+    {"OkBtn", T::Caption, "&Ok", "Ок"},
+};
+
+// The progress window; its caption names the job, composed where the job sets its position.
+const CaptionRow kProgressFormRows[] = {
+    {"", T::WindowCaption, "Progress", "Ход работы"},
+    {"CancelBtn", T::Caption, "Cancel", "Отмена"},
+};
+
+const CaptionRow kActivateTCPServerFormRows[] = {
+    {"", T::WindowCaption, "ActivateTCPServerForm", "Запуск TCP-сервера"},
+};
+
+const CaptionRow kFilmProcessFormRows[] = {
+    {"", T::WindowCaption, "Film Process", "Обработка фильма"},
+};
+
+const CaptionRow kOpenFormRows[] = {
+    {"", T::WindowCaption, "Open", "Открыть"},
+    {"FilterCB", T::Items, "DTV files (*.dtv)", "Файлы DTV (*.dtv)"},
+};
+
+// Texts composed where they are shown. A notice is kept as composed and put into the language where it
+// is drawn, so the values in it (file names, reasons from the readers, command names) are matched here.
+const CaptionRow kTexts[] = {
+    // Captions composed with the state of their window
+    {"", T::Text, "Print", "Печать"},
+    {"", T::Text, "Print %1 image(s)", "Печать, изображений: %1"},
+    {"", T::Text, "Thermo Profile", "Пространственный график"},
+    {"", T::Text, "Time Profile", "Временной график"},
+    {"", T::Text, "Histogram", "Гистограмма"},
+    {"", T::Text, "Sum Count:", "Суммация:"},
+    {"", T::Text, "Fixed Level", "Фиксированный уровень"},
+    {"", T::Text, "Enter Repper Value", "Введите значение репера"},
+    {"", T::Text, "Focus", "Фокус"},
+    {"", T::Text, "Time Delta", "Шаг времени"},
+    {"", T::Text, "Average Value", "Среднее значение"},
+    {"", T::Text, "Array In Alpha", "Альфа внутри области"},
+    {"", T::Text, "Array Out Alpha", "Альфа снаружи области"},
+    {"", T::Text, "T In:", "T внутри:"},
+    {"", T::Text, "Out:", "Снаружи:"},
+    {"", T::Text, "Hor:", "Гор:"},
+    {"", T::Text, "Lns:", "Стр:"},
+    {"", T::Text, "DTV FILE SAVED...", "DTV-ФАЙЛ СОХРАНЁН..."},
+    {"", T::Text, "Connecting to IR-Camera... Please wait.", "Соединение с камерой... Пожалуйста, подождите"},
+    {"", T::Text, "Choose Folder with Panorama", "Выберите папку с панорамой"},
+    {"", T::Text, "Load", "Загрузить"},
+    // Dialogs and message boxes
+    {"", T::Text, "Calidarix", kRussianProductName},
+    {"", T::Text, "Confirm", "Подтверждение"},
+    {"", T::Text, "Open DTV", "Открыть DTV"},
+    {"", T::Text, "Save As", "Сохранить как"},
+    {"", T::Text, "Save Picture", "Сохранить изображение"},
+    {"", T::Text, "Reference thermogram", "Эталонная термограмма"},
+    {"", T::Text, "Delete %1 file(s)?", "Удалить файлы (%1)?"},
+    {"", T::Text, "Delete file:\n%1?", "Удалить файл:\n%1?"},
+    {"", T::Text, "Delete frame %1 from\n%2?", "Удалить кадр %1 из\n%2?"},
+    {"", T::Text, "The settings could not be stored; they hold until the program ends.",
+     "Настройки не удалось сохранить; они действуют до выхода из программы."},
+    {"", T::Text, "service mode", "сервисный режим"},
+    {"", T::Text, "MCI open error\n%1", "Ошибка открытия звука\n%1"},
+    {"", T::Text, "MCI play error\n%1", "Ошибка воспроизведения звука\n%1"},
+    {"", T::Text, "MCI save error\n%1", "Ошибка сохранения звука\n%1"},
+    {"", T::Text, "The on-screen keyboard \"%1\" could not be started.",
+     "Экранную клавиатуру \"%1\" не удалось запустить."},
+    {"", T::Text, "A page holds at most 9 pictures and the print list has %1. Delete %2 of them to print.",
+     "На странице помещается не больше 9 изображений, а в списке печати их %1. Для печати удалите %2."},
+    {"", T::Text,
+     "This page holds %1 pictures and the print list has %2. Delete %3 of them, or choose another page "
+     "layout, "
+     "to print.",
+     "На этой странице помещается изображений: %1, а в списке печати их %2. Для печати удалите %3 или "
+     "выберите "
+     "другую раскладку страницы."},
+    {"", T::Text, "The printer could not start a page.", "Принтер не смог начать страницу."},
+    // The setup panel's checks of its entries
+    {"", T::Text, "%1 is not a valid integer value", "%1 — не целое число"},
+    {"", T::Text, "%1 is below %2", "%1 меньше %2"},
+    {"", T::Text, "%1 is not between %2 and %3", "%1 не лежит между %2 и %3"},
+    {"", T::Text, "%1 is not a valid floating point value", "%1 — не число"},
+    {"", T::Text, "the fixed range %1 .. %2 is empty", "фиксированный диапазон %1 .. %2 пуст"},
+    {"", T::Text, "The printer could not finish the page.", "Принтер не смог закончить страницу."},
+    {"", T::Text, "Save", "Сохранить"},
+    // Notices over the image
+    {"", T::Text, "%1: not available", "%1: недоступно"},
+    {"", T::Text, "%1: failed", "%1: не удалось"},
+    {"", T::Text, "%1: not now, %2 is running", "%1: сейчас нельзя, выполняется «%2»"},
+    {"", T::Text, "%1: only while a scan runs, without a film or a sum",
+     "%1: только во время сканирования, без записи фильма и суммирования"},
+    {"", T::Text, "\"%1\" not loaded: %2", "\"%1\" не загружен: %2"},
+    {"", T::Text, "\"%1\" holds %2 of %3 frames", "\"%1\": кадров %2 из %3"},
+    {"", T::Text, "\"%1\" does not exist: the demo image is shown",
+     "\"%1\" не существует: показано демонстрационное изображение"},
+    {"", T::Text, "\"%1\" cannot be opened: it does not exist or cannot be reached",
+     "\"%1\" не открывается: файла нет или он недоступен"},
+    {"", T::Text, "The film of the review table, \"%1\", no longer exists",
+     "Фильма таблицы просмотра, \"%1\", больше нет"},
+    {"", T::Text, "No photo beside \"%1\" (a .jpg of the same name)",
+     "Рядом с \"%1\" нет фотографии (файла .jpg с тем же именем)"},
+    {"", T::Text, "The photo \"%1\" cannot be read", "Фотографию \"%1\" не удаётся прочитать"},
+    {"", T::Text, "Film processing: the image shown is not a film",
+     "Обработка фильма: показанное изображение не фильм"},
+    {"", T::Text, "Film processing cancelled after %1 frames",
+     "Обработка фильма прервана, обработано кадров: %1"},
+    {"", T::Text, "Folder to Film: %1 frames written to \"%2\"%3",
+     "Папку в фильм: в \"%2\" записано кадров: %1%3"},
+    {"", T::Text, "Folder to JPG: %1 pictures written%2", "Папку в JPG: записано изображений: %1%2"},
+    {"", T::Text, ", 1 file skipped: %1", ", пропущен 1 файл: %1"},
+    {"", T::Text, ", %1 files skipped: %2", ", пропущено файлов — %1: %2"},
+    {"", T::Text, ", cancelled", ", прервано"},
+    {"", T::Text, "%1, cancelled", "%1, прервано"},
+    {"", T::Text, "Maximum over the folder: no files are listed", "Максимум по папке: в списке нет файлов"},
+    {"", T::Text, "Maximum over the folder: %1", "Максимум по папке: %1"},
+    {"", T::Text, "Maximum over %1 files", "Максимум по файлам: %1"},
+    {"", T::Text, "Recording: %1", "Запись: %1"},
+    {"", T::Text, "Video: %1", "Видео: %1"},
+    {"", T::Text, "Video format: %1", "Формат видео: %1"},
+    {"", T::Text, "Video frame: %1", "Кадр видео: %1"},
+    {"", T::Text, "Video frame: drive C: is not mapped to a folder",
+     "Кадр видео: диску C: не назначена папка"},
+    {"", T::Text, "Video frame to image [0]: the video gave no frame",
+     "Кадр видео в изображение [0]: видео не дало кадра"},
+    {"", T::Text, "Film recording stopped: %1", "Запись фильма остановлена: %1"},
+    {"", T::Text, "Calibration table is full (%1 points)", "Таблица калибровки заполнена (точек: %1)"},
+    {"", T::Text, "Stitched with %1 frame(s) left out: %2", "Сшито без части кадров (%1): %2"},
+    {"", T::Text, "Stitching %1: %2", "Сшивание %1: %2"},
+    {"", T::Text, "cancelled, nothing written", "прервано, ничего не записано"},
+    {"", T::Text, "Emissivity: a frame of one temperature is left as it is",
+     "Излучательная способность: кадр одной температуры оставлен как есть"},
+    {"", T::Text, "Real temperature: it equals the ambient temperature; nothing changed",
+     "Реальная температура: она равна температуре окружения, ничего не изменено"},
+    {"", T::Text, "Average frames: %1", "Усреднение кадров: %1"},
+    {"", T::Text, "Heat: %1 is not a number", "Тепло: %1 — не число"},
+    {"", T::Text, "Noise: %1", "Шум: %1"},
+    {"", T::Text, "Noise: the reference is %1 x %2 pixels, this thermogram %3 x %4",
+     "Шум: эталон %1 x %2 пикселей, эта термограмма %3 x %4"},
+    {"", T::Text, "Sum count: at least 1 frame is needed", "Число сумм: нужен хотя бы 1 кадр"},
+    {"", T::Text, "TeleMetry2Clipboard: this frame carries no telemetry",
+     "Телеметрия в буфер обмена: в этом кадре нет телеметрии"},
+    {"", T::Text, "TeleMetry2Clipboard: frame %1 could not be read or carries no telemetry",
+     "Телеметрия в буфер обмена: кадр %1 не прочитан или не содержит телеметрии"},
+    {"", T::Text, "The panorama head does not answer", "Поворотная головка не отвечает"},
+    {"", T::Text, "Search for Pan Head: no head answered",
+     "Поиск поворотной головки: ни одна головка не ответила"},
+    {"", T::Text, "Move to >0< position: no head connected", "Перейти в позицию >0<: головка не подключена"},
+    {"", T::Text, "MoveHeadUpDn: no head connected", "Головку вверх-вниз: головка не подключена"},
+    {"", T::Text, "Head reset [Enter]: no head connected", "Сброс головки [Enter]: головка не подключена"},
+    {"", T::Text, "Head jog [%1]: no head connected", "Поворот головки [%1]: головка не подключена"},
+    {"", T::Text, "Start Strip: a strip is running", "Начать полосу: полоса уже снимается"},
+    {"", T::Text, "Start Strip refused: %1", "Начать полосу нельзя: %1"},
+    {"", T::Text, "Start Strip [S]: no head connected", "Начать полосу [S]: головка не подключена"},
+    {"", T::Text, "Strip not saved: the head's counters give no vertical extent",
+     "Полоса не сохранена: по счётчикам головки у неё нет высоты"},
+    {"", T::Text, "Start Panoram: no head link", "Начать панораму: нет связи с головкой"},
+    {"", T::Text, "Start Panoram: a panorama or strip is being started",
+     "Начать панораму: панорама или полоса уже запускается"},
+    {"", T::Text, "Set Auto Aspect: a picture this tall has no vertical extent",
+     "Пропорции по головке: у изображения такой высоты нет вертикального угла"},
+    // What a notice names: commands and the jobs that keep them waiting
+    {"", T::Text, "Snapshot of this image", "Снимок этого изображения"},
+    {"", T::Text, "Starting acquisition from the Scan button", "Запуск съёмки кнопкой сканирования"},
+    {"", T::Text, "Strip scanning", "Съёмка полосы"},
+    {"", T::Text, "Calibration form [Ctrl+Alt+.]", "Окно калибровки [Ctrl+Alt+.]"},
+    {"", T::Text, "Calibration form [Ctrl+Alt+,]", "Окно калибровки [Ctrl+Alt+,]"},
+    {"", T::Text, "Ping Camera (%1 refused: CALIDARIX_NETWORK=loopback)",
+     "Проверка связи с камерой (%1 запрещён: CALIDARIX_NETWORK=loopback)"},
+    {"", T::Text, "Ping Camera (no terminal program \"%1\")",
+     "Проверка связи с камерой (нет программы терминала \"%1\")"},
+    {"", T::Text, "Spoken comment (no sound file beside the thermogram)",
+     "Голосовой комментарий (рядом с термограммой нет звукового файла)"},
+    {"", T::Text, "Start Panoram", "Начать панораму"},
+    {"", T::Text, "Show Pan Dialog", "Показать окно панорамы"},
+    {"", T::Text, "3-D view", "Трёхмерный вид"},
+    {"", T::Text, "Graph window", "Окно графика"},
+    {"", T::Text, "Adaptive palette", "Адаптивная палитра"},
+    {"", T::Text, "Close", "Закрыть"},
+    {"", T::Text, "Delete", "Удаление"},
+    {"", T::Text, "Film processing", "Обработка фильма"},
+    {"", T::Text, "Folder to Film", "Папку в фильм"},
+    {"", T::Text, "Folder to JPG", "Папку в JPG"},
+    {"", T::Text, "Join", "Объединение"},
+    {"", T::Text, "Frame of the review table", "Кадр таблицы просмотра"},
+    {"", T::Text, "Frame", "Кадр"},
+    {"", T::Text, "Invert palette", "Инверсия палитры"},
+    {"", T::Text, "Isotherm", "Изотерма"},
+    {"", T::Text, "Join a second image", "Присоединить второе изображение"},
+    {"", T::Text, "Lock", "Фиксация шкалы"},
+    {"", T::Text, "Maximum over the folder", "Максимум по папке"},
+    {"", T::Text, "Merge scans", "Объединение сканов"},
+    {"", T::Text, "Multy Screen", "Мульти"},
+    {"", T::Text, "New", "Новый"},
+    {"", T::Text, "Next or previous file", "Следующий или предыдущий файл"},
+    {"", T::Text, "Open Panoram Folder", "Открыть папку панорамы"},
+    {"", T::Text, "Open from the database program", "Открытие из программы базы данных"},
+    {"", T::Text, "Open", "Открыть"},
+    {"", T::Text, "Palette ramp", "Шкала палитры"},
+    {"", T::Text, "Palette window", "Окно палитры"},
+    {"", T::Text, "Palette", "Палитра"},
+    {"", T::Text, "Posterize palette", "Постеризация палитры"},
+    {"", T::Text, "Range", "Диапазон"},
+    {"", T::Text, "Reverse palette", "Обращение палитры"},
+    {"", T::Text, "Stitching", "Сшивание"},
+    {"", T::Text, "Wheel", "Колесо мыши"},
+    {"", T::Text, "Zoom", "Увеличение"},
+    {"", T::Text, "stitching", "сшивание"},
+    {"", T::Text, "the film processing", "обработка фильма"},
+    {"", T::Text, "the join of the chosen files", "объединение выбранных файлов"},
+    // Reasons the readers give
+    {"", T::Text, "no reader for this file type", "файлы этого типа не читаются"},
+    {"", T::Text, "Read beyond end of file", "Чтение за концом файла"},
+    {"", T::Text, "Cannot open %1: %2", "Не удаётся открыть %1: %2"},
+    {"", T::Text, "Cannot open \"%1\": %2", "Не удаётся открыть \"%1\": %2"},
+    {"", T::Text, "Cannot read %1: %2", "Не удаётся прочитать %1: %2"},
+    {"", T::Text, "Cannot create %1: %2", "Не удаётся создать %1: %2"},
+    {"", T::Text, "Cannot create \"%1\": %2", "Не удаётся создать \"%1\": %2"},
+    {"", T::Text, "Cannot write %1: %2", "Не удаётся записать %1: %2"},
+    {"", T::Text, "Cannot write \"%1\": %2", "Не удаётся записать \"%1\": %2"},
+    {"", T::Text, "\"%1\" holds no radiometric data", "\"%1\" не содержит радиометрических данных"},
+    {"", T::Text, "\"%1\" is too large", "\"%1\" слишком велик"},
+    {"", T::Text, "\"%1\" is not a readable bitmap", "\"%1\" не читается как точечный рисунок"},
+    {"", T::Text, "There is no frame %1", "Кадра %1 нет"},
+    {"", T::Text, "The temperature range in \"%1\" is not valid", "Неверный диапазон температур в \"%1\""},
+    {"", T::Text, "The picture size of \"%1\" is not valid", "Неверный размер изображения в \"%1\""},
+    {"", T::Text, "The frame size in \"%1\" is not valid", "Неверный размер кадра в \"%1\""},
+    {"", T::Text, "The frame of \"%1\" (%2 x %3 pixels) is too large to load",
+     "Кадр \"%1\" (%2 x %3 пикселей) слишком велик для загрузки"},
+    {"", T::Text, "The frame of %1 (%2 x %3 pixels) is too large to load",
+     "Кадр %1 (%2 x %3 пикселей) слишком велик для загрузки"},
+    {"", T::Text, "%1 is too short for a thermogram header", "%1 короче заголовка термограммы"},
+    {"", T::Text, "%1 is too short for a film header", "%1 короче заголовка фильма"},
+    {"", T::Text, "%1 has an empty frame size", "У %1 нулевой размер кадра"},
+    {"", T::Text, "%1 has no frame %2 (it holds %3)", "В %1 нет кадра %2 (кадров в нём: %3)"},
+    {"", T::Text, "\"%1\" has no frame %2 (it holds %3)", "В \"%1\" нет кадра %2 (кадров в нём: %3)"},
+    {"", T::Text, "%1 has the unknown format version %2", "У %1 неизвестная версия формата %2"},
+    {"", T::Text, "%1 has no valid temperature rule (its Scale or Offset is not a number)",
+     "У %1 нет верного температурного пересчёта (его Scale или Offset не число)"},
+    {"", T::Text, "%1 is shorter than its %2 frames need", "%1 короче, чем нужно для его кадров (%2)"},
+    {"", T::Text, "%1 is not a film", "%1 не фильм"},
+    {"", T::Text, "The film %1 does not exist", "Фильма %1 нет"},
+    {"", T::Text, "%1 holds frames of %2 x %3, not %4 x %5", "В %1 кадры %2 x %3, а не %4 x %5"},
+    {"", T::Text, "%1 already holds the most frames a film can hold",
+     "В %1 уже наибольшее возможное число кадров"},
+    {"", T::Text, "Only grey and RGB pictures of 8 or 16 bits per sample can be read",
+     "Читаются только серые и RGB-изображения с 8 или 16 битами на отсчёт"},
+    {"", T::Text, "PNG library failure", "Ошибка библиотеки PNG"},
+    // The palette files of the palette editor
+    {"", T::Text, "The palette file \"%1\" does not exist.", "Файла палитры \"%1\" нет."},
+    {"", T::Text, "The palette file \"%1\" cannot be read: %2", "Файл палитры \"%1\" не читается: %2"},
+    {"", T::Text, "The palette file \"%1\" could not be written: %2", "Файл палитры \"%1\" не записан: %2"},
+    {"", T::Text, "\"%1\" is not a palette file of this kind: %2", "\"%1\" не файл палитры этого вида: %2"},
+    {"", T::Text, "256 colours are %1 bytes long.", "256 цветов занимают %1 байт."},
+    {"", T::Text, "a palette needs at least two nodes.", "в палитре нужно не меньше двух узлов."},
+    {"", T::Text, "a palette of 256 colours is %1 bytes long.", "палитра из 256 цветов занимает %1 байт."},
+    {"", T::Text, "an end node is hidden.", "крайний узел скрыт."},
+    {"", T::Text, "its header is not that of a 256-colour RIFF palette.",
+     "его заголовок не заголовок 256-цветной палитры RIFF."},
+    {"", T::Text, "longer than %1 bytes.", "длиннее %1 байт."},
+    {"", T::Text, "node %1 has no valid colour.", "у узла %1 неверный цвет."},
+};
+
+const WindowCaptionRows kWindowRows[] = {
+    {"PaletteForm", kPaletteFormRows},
+    {"PrintForm", kPrintFormRows},
+    {"FilmSaveForm", kFilmSaveFormRows},
+    {"GraphForm", kGraphFormRows},
+    {"QorCtrl", kQorCtrlRows},
+    {"InfoForm", kInfoFormRows},
+    {"InterfaceForm", kInterfaceFormRows},
+    {"ProgressForm", kProgressFormRows},
+    {"FilmProcessForm", kFilmProcessFormRows},
+    {"OpenForm", kOpenFormRows},
+    {"ActivateTCPServerForm", kActivateTCPServerFormRows},
 };
 
 // Captions go to "text" (labels, buttons, check boxes, actions) or, where there is none, "title"
@@ -262,20 +755,129 @@ void SetRows(QObject &root, std::span<const CaptionRow> rows, bool russian, Lang
     case T::StatText:
       texts.statTexts[static_cast<std::size_t>(row.component[0] - '0')] = text;
       break;
+    case T::Text:
+      break;
     case T::Hint:
     case T::Caption:
     case T::Items:
+    case T::Title:
       for (QObject *object : byName.value(QString::fromLatin1(row.component))) {
         if (row.target == T::Hint)
           object->setProperty("toolTip", text);
         else if (row.target == T::Items)
           SetItems(*object, text);
+        else if (row.target == T::Title)
+          object->setProperty("title", text);
         else
           SetCaption(*object, text);
       }
       break;
     }
   }
+}
+
+// ---- Composed texts ----
+
+// One text row whose English holds values: the regular expression that takes a text of its form apart.
+struct TextPattern {
+  QRegularExpression form;
+  std::vector<int> values;  // the value number ("%n") of each capture, in order
+  std::vector<bool> quoted; // whether the English puts that capture in double quotes
+  qsizetype ownLength = 0;  // characters of the row's own words, the values left out
+  const char *russian = nullptr;
+};
+
+struct TextIndex {
+  QHash<QString, const char *> exact;
+  std::vector<TextPattern> patterns;
+};
+
+TextIndex BuildTextIndex() {
+  TextIndex index;
+  for (const CaptionRow &row : kTexts) {
+    const QString english = QString::fromUtf8(row.english);
+    index.exact.insert(english, row.russian);
+    TextPattern pattern;
+    QString expression;
+    qsizetype literalStart = 0;
+    for (qsizetype i = 0; i + 1 < english.size(); ++i) {
+      if (english[i] != QLatin1Char('%') || english[i + 1] < QLatin1Char('1') ||
+          english[i + 1] > QLatin1Char('9'))
+        continue;
+      const QString literal = english.mid(literalStart, i - literalStart);
+      const bool quoted = i > 0 && english[i - 1] == QLatin1Char('"') && i + 2 < english.size() &&
+                          english[i + 2] == QLatin1Char('"');
+      // A quoted name holds no quote, so that a row about a file cannot swallow the notice around it.
+      expression += QRegularExpression::escape(literal) +
+                    (quoted ? QStringLiteral("([^\"]*)") : QStringLiteral("(.*?)"));
+      pattern.ownLength += literal.size();
+      pattern.values.push_back(english[i + 1].digitValue());
+      pattern.quoted.push_back(quoted);
+      literalStart = i + 2;
+      ++i;
+    }
+    if (pattern.values.empty())
+      continue;
+    const QString tail = english.mid(literalStart);
+    expression += QRegularExpression::escape(tail);
+    pattern.ownLength += tail.size();
+    // A row made of values alone would fit every text.
+    if (pattern.ownLength == 0)
+      continue;
+    pattern.form.setPattern(QRegularExpression::anchoredPattern(expression));
+    pattern.form.setPatternOptions(QRegularExpression::DotMatchesEverythingOption);
+    pattern.russian = row.russian;
+    index.patterns.push_back(std::move(pattern));
+  }
+  return index;
+}
+
+const TextIndex &Texts() {
+  static const TextIndex index = BuildTextIndex();
+  return index;
+}
+
+// A reason inside a notice inside a notice is as deep as the program composes.
+constexpr int kDeepestValue = 4;
+
+QString RussianText(const QString &text, int depth) {
+  const TextIndex &index = Texts();
+  if (const auto exact = index.exact.constFind(text); exact != index.exact.cend())
+    return QString::fromUtf8(exact.value());
+  if (depth > kDeepestValue || text.isEmpty())
+    return text;
+  const TextPattern *best = nullptr;
+  QRegularExpressionMatch bestMatch;
+  for (const TextPattern &pattern : index.patterns) {
+    if (best && pattern.ownLength <= best->ownLength)
+      continue;
+    QRegularExpressionMatch match = pattern.form.match(text);
+    if (match.hasMatch()) {
+      best = &pattern;
+      bestMatch = std::move(match);
+    }
+  }
+  if (!best)
+    return text;
+  // The values by their number; a quoted one is a name and stays as it is.
+  QString values[10];
+  for (std::size_t k = 0; k < best->values.size(); ++k) {
+    const QString value = bestMatch.captured(static_cast<int>(k) + 1);
+    values[best->values[k]] = best->quoted[k] ? value : RussianText(value, depth + 1);
+  }
+  // The values go in where the Russian names them, in one pass, so that a value holding "%2" stays so.
+  const QString russian = QString::fromUtf8(best->russian);
+  QString result;
+  for (qsizetype i = 0; i < russian.size(); ++i) {
+    if (russian[i] == QLatin1Char('%') && i + 1 < russian.size() && russian[i + 1] >= QLatin1Char('1') &&
+        russian[i + 1] <= QLatin1Char('9')) {
+      result += values[russian[i + 1].digitValue()];
+      ++i;
+    } else {
+      result += russian[i];
+    }
+  }
+  return result;
 }
 
 } // namespace
@@ -288,8 +890,20 @@ std::span<const CaptionRow> OwnCaptionTable() {
   return kOwnRows;
 }
 
+std::span<const WindowCaptionRows> WindowCaptionTable() {
+  return kWindowRows;
+}
+
+std::span<const CaptionRow> TextTable() {
+  return kTexts;
+}
+
 int EffectiveLanguage(int language) {
   return language == 1 ? 1 : 0;
+}
+
+QString LanguageText(const QString &text, int language) {
+  return EffectiveLanguage(language) == 1 ? RussianText(text, 0) : text;
 }
 
 LanguageTexts SetLanguageCaptions(QObject &root, int language) {
@@ -298,6 +912,14 @@ LanguageTexts SetLanguageCaptions(QObject &root, int language) {
   SetRows(root, kRows, russian, texts);
   SetRows(root, kOwnRows, russian, texts);
   return texts;
+}
+
+void SetWindowCaptions(QObject &window, int language) {
+  const bool russian = EffectiveLanguage(language) == 1;
+  LanguageTexts unused;
+  for (const WindowCaptionRows &group : kWindowRows)
+    if (window.objectName() == QLatin1String(group.window))
+      SetRows(window, group.rows, russian, unused);
 }
 
 } // namespace calidarix

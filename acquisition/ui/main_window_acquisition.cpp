@@ -483,8 +483,8 @@ void TCalidarix::SumPanelClick() {
     dtv.FSumDone = 0;
     return;
   }
-  const QString caption = FLanguage == 1 ? QStringLiteral("Суммация:") : QStringLiteral("Sum Count:");
-  OpenValuePanel(4, caption, QString::fromStdString(FixedTextWithPrecision(dtv.SumCount, 2, 7)));
+  OpenValuePanel(4, QStringLiteral("Sum Count:"),
+                 QString::fromStdString(FixedTextWithPrecision(dtv.SumCount, 2, 7)));
 }
 
 void TCalidarix::LaserPanelClick() {

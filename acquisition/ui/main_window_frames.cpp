@@ -24,6 +24,7 @@
 #include "head/head_frame.h"
 #include "head/head_globals.h"
 #include "head/head_link.h"
+#include "mainwindow/captions.h"
 #include "mainwindow/film_recovery.h"
 #include "mainwindow/jpeg_writer.h"
 #include "mainwindow/ui/logger_window.h"
@@ -172,8 +173,8 @@ void TCalidarix::FrameResultHandling(const TFrameResult &result) {
     if (ProgressForm)
       ProgressForm->hide();
   }
-  FAcquisition.LostNotice = FLanguage == 1 ? QStringLiteral("Соединение с камерой... Пожалуйста, подождите")
-                                           : QStringLiteral("Connecting to IR-Camera... Please wait.");
+  FAcquisition.LostNotice =
+      LanguageText(QStringLiteral("Connecting to IR-Camera... Please wait."), FLanguage);
   ImagePBPaint(this);
   if (UserLogOn()) {
     LogLine(QStringLiteral("Scan frame lost. Error code:%1. Line:%2").arg(result.Code).arg(result.Line));

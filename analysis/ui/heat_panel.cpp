@@ -72,7 +72,9 @@ void TCalidarix::BuildHeatPanel() {
   };
   int row = 0;
   for (auto [caption, edit, name, text] : rows) {
-    grid->addWidget(new QLabel(QString::fromLatin1(caption), HeatPanel), row, 0);
+    auto *label = new QLabel(QString::fromLatin1(caption), HeatPanel);
+    label->setObjectName(QStringLiteral("Heat%1Label").arg(QString::fromLatin1(caption)));
+    grid->addWidget(label, row, 0);
     *edit = new QLineEdit(QString::fromLatin1(text), HeatPanel);
     (*edit)->setObjectName(QString::fromLatin1(name));
     QFont font(QStringLiteral("DejaVu Sans Mono"));

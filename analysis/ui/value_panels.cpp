@@ -6,6 +6,7 @@
 
 #include "analysis/measure_texts.h"
 #include "analysis/value_entry.h"
+#include "mainwindow/captions.h"
 #include "mainwindow/ui/entry_focus.h"
 #include "platform/numbers.h"
 #include "thermogram/thermogram_globals.h"
@@ -156,7 +157,7 @@ void TCalidarix::BuildValuePanels() {
 }
 
 void TCalidarix::OpenValuePanel(int tag, const QString &caption, const QString &text) {
-  FixedLevelLabel->setText(caption);
+  FixedLevelLabel->setText(LanguageText(caption, FLanguage));
   FixedLevelEdit->setText(text);
   ValueEntryText = text;
   FixedLevelPanel->setProperty(kTag, tag);
@@ -170,8 +171,8 @@ void TCalidarix::OpenValuePanel(int tag, const QString &caption, const QString &
 
 void TCalidarix::OpenValue2Panel(int tag, const QString &caption1, const QString &caption2,
                                  const QString &text1, const QString &text2) {
-  FixedLevel2Label1->setText(caption1);
-  FixedLevel2Label2->setText(caption2);
+  FixedLevel2Label1->setText(LanguageText(caption1, FLanguage));
+  FixedLevel2Label2->setText(LanguageText(caption2, FLanguage));
   FixedLevel2Edit1->setText(text1);
   FixedLevel2Edit2->setText(text2);
   FMeasure.FValueText1 = text1;

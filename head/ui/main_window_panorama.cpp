@@ -14,6 +14,7 @@
 #include "head/ui/qor_ctrl.h"
 #include "mainwindow/auto_save.h"
 #include "mainwindow/bmp_writer.h"
+#include "mainwindow/captions.h"
 #include "mainwindow/ui/busy_job.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
@@ -103,8 +104,7 @@ void TCalidarix::ConnectPanoramaCommands() {
 void TCalidarix::OpenPanFolder1Click(bool allOrders) {
   if (RefusedWhileBusy(QStringLiteral("Open Panoram Folder")))
     return;
-  const QString title = FLanguage == 1 ? QString::fromUtf8("Выберите папку с панорамой")
-                                       : QStringLiteral("Choose Folder with Panorama");
+  const QString title = LanguageText(QStringLiteral("Choose Folder with Panorama"), FLanguage);
   const char drive = FDriveLetter.isEmpty() ? 'C' : FDriveLetter.front().toLatin1();
   const QString folder = FPanorama.FChooseFolder
                              ? FPanorama.FChooseFolder(title, DatabaseFolder(drive != 0 ? drive : 'C') + "/")

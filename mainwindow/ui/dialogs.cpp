@@ -1,6 +1,7 @@
 #include "mainwindow/ui/dialogs.h"
 
 #include "mainwindow/ui/film_save_form.h"
+#include "mainwindow/ui/main_window.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -27,7 +28,7 @@ QString QtNameFilters(const QString &filter) {
 }
 
 QStringList QtUserDialogs::OpenFiles(QWidget *parent, const OpenDialogRequest &request) {
-  QFileDialog dialog(parent, request.Title, request.Folder, QtNameFilters(request.Filter));
+  QFileDialog dialog(parent, ProgramText(request.Title), request.Folder, QtNameFilters(request.Filter));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(request.Multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(request.DefaultSuffix);
@@ -38,12 +39,13 @@ QStringList QtUserDialogs::OpenFiles(QWidget *parent, const OpenDialogRequest &r
   return dialog.selectedFiles();
 }
 
+// The commands compose their messages in English; the boxes show them in the language of the run.
 void QtUserDialogs::ShowMessage(QWidget *parent, const QString &text) {
-  QMessageBox::information(parent, QStringLiteral("Calidarix"), text);
+  QMessageBox::information(parent, ProgramText(QStringLiteral("Calidarix")), ProgramText(text));
 }
 
 void QtUserDialogs::ShowError(QWidget *parent, const QString &text) {
-  QMessageBox::critical(parent, QStringLiteral("Calidarix"), text);
+  QMessageBox::critical(parent, ProgramText(QStringLiteral("Calidarix")), ProgramText(text));
 }
 
 namespace {
@@ -61,7 +63,7 @@ QString FilterSuffix(const QString &filter, int index) {
 } // namespace
 
 SaveDialogAnswer QtUserDialogs::SaveFile(QWidget *parent, const SaveDialogRequest &request) {
-  QFileDialog dialog(parent, request.Title, request.Folder, QtNameFilters(request.Filter));
+  QFileDialog dialog(parent, ProgramText(request.Title), request.Folder, QtNameFilters(request.Filter));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
@@ -100,8 +102,8 @@ bool QtUserDialogs::ConfirmPrint(QWidget *parent, QPrinter &printer) {
 }
 
 bool QtUserDialogs::Confirm(QWidget *parent, const QString &text) {
-  return QMessageBox::question(parent, QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::No) == QMessageBox::Yes;
+  return QMessageBox::question(parent, ProgramText(QStringLiteral("Confirm")), ProgramText(text),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 SaveDialogAnswer ScriptedDialogs::SaveFile(QWidget *, const SaveDialogRequest &request) {

@@ -91,7 +91,11 @@ public:
   // dialogs or close the program.
   void AfterAllWindowsCreated();
 
+  // Sets every text of the main window and of the program's other windows in `language` (0 English,
+  // 1 Russian, any other English). Does not store the language: the caller keeps FLanguage.
   void SetLanguageCaptions(int language);
+  // The texts of the program's other windows, as far as they exist yet.
+  void SetOtherWindowsCaptions(int language);
   void SetNightColours(bool night);
   void SetMenuItemsVisible(bool visible);
   void ToggleFullScreen();
@@ -507,8 +511,10 @@ public:
   // A command the user asked for that this build cannot carry out: the reason is drawn over the image
   // (until the view changes) and logged. Every control whose command is missing calls this.
   void NotAvailable(const QString &what);
-  // Drawn at the bottom of the image until the view changes: why the last command did nothing.
+  // Drawn at the bottom of the image until the view changes: why the last command did nothing. Kept as
+  // composed; StatusNoticeText gives it in the language of the window.
   QString FStatusNotice;
+  QString StatusNoticeText() const;
 
   // ---- Measurement: markers, statistics, corrections, value panels (analysis/ui/) ----
   // Area shape, statistic and marker text size are the module settings ArrayType, ArrayStatistic and
@@ -1147,6 +1153,11 @@ private:
 
 // The main window of the run, or nullptr.
 extern TCalidarix *Calidarix;
+
+// The language of the run: the main window's FLanguage, 0 (English) without a main window.
+int ProgramLanguage();
+// `text` (an English text or one of its composed forms) in the language of the run.
+QString ProgramText(const QString &text);
 
 // View: switches of the main window's unit.
 extern bool ChangeDTVBusy;       // ChangeDTV is running

@@ -150,8 +150,7 @@ void TCalidarix::ValueEntryKey(int tag) {
     return OpenValuePanel(3, QStringLiteral("Enter Repper Value"), number(FixedLevel));
   case 4:
     if (CurrentDTV)
-      OpenValuePanel(4, FLanguage == 1 ? QString::fromUtf8("Суммация:") : QStringLiteral("Sum Count:"),
-                     number(CurrentDTV->SumCount));
+      OpenValuePanel(4, QStringLiteral("Sum Count:"), number(CurrentDTV->SumCount));
     return;
   case 5:
     return OpenValuePanel(5, QStringLiteral("Focus"), number(FixedLevel));

@@ -5,6 +5,7 @@
 // (WM_SYSCOMMAND and WM_TRAYICON).
 
 #include "acquisition/camera_state.h"
+#include "mainwindow/captions.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
@@ -576,14 +577,15 @@ void TCalidarix::DrawImageNotices(QPainter &painter) {
     // At the foot of the image, wrapped to its width: a reason is read whole or not at all.
     const QRect text(2, 2, std::max(ImagePB->width() - 8, 1), std::max(ImagePB->height() - 8, 1));
     const int flags = Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap;
+    const QString notice = StatusNoticeText();
     painter.setPen(Qt::black);
-    painter.drawText(text.translated(2, 2), flags, FStatusNotice);
+    painter.drawText(text.translated(2, 2), flags, notice);
     painter.setPen(Qt::yellow);
-    painter.drawText(text, flags, FStatusNotice);
+    painter.drawText(text, flags, notice);
   }
   if (FSavedNotice.isEmpty())
     return;
-  const QString title = QStringLiteral("DTV FILE SAVED...");
+  const QString title = LanguageText(QStringLiteral("DTV FILE SAVED..."), FLanguage);
   const int ascent = painter.fontMetrics().ascent();
   painter.setPen(Qt::black);
   painter.drawText(4, 4 + ascent, title);

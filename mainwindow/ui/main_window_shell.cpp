@@ -4,6 +4,7 @@
 
 #include "acquisition/camera_state.h"
 #include "acquisition/ui/battery_gauge.h"
+#include "acquisition/ui/interface_form.h"
 #include "acquisition/ui/video_form.h"
 #include "mainwindow/captions.h"
 #include "mainwindow/registry_settings.h"
@@ -30,6 +31,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace calidarix {
 
@@ -52,10 +54,46 @@ QIcon ProgramIcon() {
   return QIcon(pixmap);
 }
 
+int ProgramLanguage() {
+  return Calidarix ? Calidarix->FLanguage : 0;
+}
+
+QString ProgramText(const QString &text) {
+  return LanguageText(text, ProgramLanguage());
+}
+
 void TCalidarix::SetLanguageCaptions(int language) {
   const LanguageTexts texts = calidarix::SetLanguageCaptions(*this, language);
   FBaseCaption = texts.baseCaption;
   FStatTexts = texts.statTexts;
+  SetOtherWindowsCaptions(language);
+  // A notice over the image is drawn in the window's language; the picture shows the new one.
+  if (ImagePB && !FStatusNotice.isEmpty())
+    ImagePB->update();
+}
+
+void TCalidarix::SetOtherWindowsCaptions(int language) {
+  for (QWidget *window : {static_cast<QWidget *>(QorCtrl), static_cast<QWidget *>(GraphForm),
+                          static_cast<QWidget *>(TimeProfileForm), static_cast<QWidget *>(HistogramForm),
+                          static_cast<QWidget *>(InterfaceForm), static_cast<QWidget *>(InfoForm),
+                          static_cast<QWidget *>(ProgressForm), static_cast<QWidget *>(FilmProcessForm),
+                          static_cast<QWidget *>(FilmSaveForm), static_cast<QWidget *>(PrintForm),
+                          static_cast<QWidget *>(PaletteForm), static_cast<QWidget *>(OpenForm),
+                          static_cast<QWidget *>(ActivateTCPServerForm)})
+    if (window)
+      SetWindowCaptions(*window, language);
+  // The three graph windows are one kind of window; their captions tell them apart.
+  const std::pair<QWidget *, const char *> graphs[] = {
+      {GraphForm, "Thermo Profile"}, {TimeProfileForm, "Time Profile"}, {HistogramForm, "Histogram"}};
+  for (auto [graph, caption] : graphs)
+    if (graph)
+      graph->setWindowTitle(LanguageText(QString::fromLatin1(caption), language));
+  if (PrintForm)
+    PrintForm->UpdateCaption(language);
+}
+
+QString TCalidarix::StatusNoticeText() const {
+  return LanguageText(FStatusNotice, FLanguage);
 }
 
 void TCalidarix::SetTrayIcon() {
@@ -250,7 +288,6 @@ void TCalidarix::ToggleFullScreen() {
         BlackPanelLeft->show();
         BlackPanelRight->show();
       }
-      ClosePanel->setText(FLanguage == 1 ? QString::fromUtf8("X Закрыть") : QStringLiteral("X Close"));
       // On the side column the close button lies across its top, on the strip at its right end.
       PlaceClosePanel();
       ClosePanel->show();

@@ -233,6 +233,7 @@ void TCalidarix::PublishForSibling() {
 }
 
 void TCalidarix::AfterAllWindowsCreated() {
+  SetOtherWindowsCaptions(FLanguage);
   // The tray icon is no part of the first picture, and its menu can bring up any window.
   if (!FTrayIcon)
     SetTrayIcon();

@@ -2,6 +2,7 @@
 
 #include "mainwindow/ui/dialogs.h"
 #include "mainwindow/ui/event_hook.h"
+#include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/paint_boxes.h"
 #include "thermogram/palette_files.h"
 #include "thermogram/thermogram_globals.h"
@@ -80,7 +81,8 @@ PaletteFileKind SavedKind(int filterIndex) {
 }
 
 bool RunQtFileDialog(QWidget *parent, TPalFileDialog &dialog, bool save) {
-  QFileDialog box(parent, save ? QStringLiteral("Save") : QStringLiteral("Load"), dialog.InitialDir);
+  QFileDialog box(parent, ProgramText(save ? QStringLiteral("Save") : QStringLiteral("Load")),
+                  dialog.InitialDir);
   box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   box.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   const QStringList filters = QtNameFilters(dialog.Filter).split(QStringLiteral(";;"));
@@ -118,7 +120,7 @@ TPaletteForm::TPaletteForm(QWidget *parent) : QDialog(parent) {
   OpenPalDialog.DefaultExt = QStringLiteral("*.irp");
   RunFileDialog = RunQtFileDialog;
   ShowError = [](QWidget *owner, const QString &text) {
-    QMessageBox::warning(owner, QStringLiteral("Palette"), text);
+    QMessageBox::warning(owner, ProgramText(QStringLiteral("Palette")), ProgramText(text));
   };
   BuildControls();
   SetPanelColor(FNodes.Color(1));

@@ -1,5 +1,6 @@
 #include "mainwindow/ui/print_form.h"
 
+#include "mainwindow/captions.h"
 #include "mainwindow/print_layout.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
@@ -43,7 +44,7 @@ double ScreenDpi() {
 
 TPrintForm::TPrintForm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
   setObjectName(QStringLiteral("PrintForm"));
-  setWindowTitle(QStringLiteral("Print"));
+  UpdateCaption(ProgramLanguage());
   resize(747, 218);
 
   Panel1 = Named(new QFrame(this), "Panel1");
@@ -95,9 +96,10 @@ TPrintForm::TPrintForm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Windo
   PrintDG->SetDefaultColWidth(112 * 256 / 216);
 }
 
-void TPrintForm::UpdateCaption() {
-  setWindowTitle(PrintImageCount > 0 ? QStringLiteral("Print %1 image(s)").arg(PrintImageCount)
-                                     : QStringLiteral("Print"));
+void TPrintForm::UpdateCaption(int language) {
+  setWindowTitle(PrintImageCount > 0
+                     ? LanguageText(QStringLiteral("Print %1 image(s)"), language).arg(PrintImageCount)
+                     : LanguageText(QStringLiteral("Print"), language));
 }
 
 void TPrintForm::AddBtnClick() {
@@ -114,7 +116,7 @@ void TPrintForm::AddBtnClick() {
   PrintDG->SetDefaultColWidth(snapshot.width() * h / snapshot.height());
   PrintImageCount = static_cast<int>(PrintImages.size());
   PrintDG->SetCol(PrintImageCount - 1);
-  UpdateCaption();
+  UpdateCaption(ProgramLanguage());
   PrintBtn->setEnabled(true);
   PrintDG->Repaint();
   Calidarix->activateWindow();
@@ -135,7 +137,7 @@ void TPrintForm::DeleteBtnClick() {
     PrintDG->SetColCount(1);
     PrintBtn->setEnabled(false);
   }
-  UpdateCaption();
+  UpdateCaption(ProgramLanguage());
   PrintDG->Repaint();
 }
 

@@ -37,6 +37,9 @@ public:
   // the list does not fit the layout or the printer cannot start a page.
   bool PrintPage(QPrinter &printer, QString &error);
 
+  // "Print", or with pictures in the list their number, in `language` (0 English, 1 Russian).
+  void UpdateCaption(int language);
+
   // The print list in display order.
   std::vector<QImage> PrintImages;
   int PrintImageCount = 0;
@@ -49,9 +52,6 @@ public:
 
 protected:
   void closeEvent(QCloseEvent *event) override;
-
-private:
-  void UpdateCaption();
 };
 
 extern TPrintForm *PrintForm;

@@ -91,17 +91,14 @@ void ProgramWindows::CreateRest() {
   Make(windows_, FilmProcessForm, new TFilmProcessForm);
   Make(windows_, GLview, new TGLview);
   GraphForm->Tag = 0;
-  GraphForm->setWindowTitle("Thermo Profile");
   Make(windows_, TimeProfileForm, new TGraphForm)->Tag = 1;
-  TimeProfileForm->setWindowTitle("Time Profile");
   Make(windows_, HistogramForm, new TGraphForm)->Tag = 2;
-  HistogramForm->setWindowTitle("Histogram");
   Make(windows_, FilmSaveForm, new TFilmSaveForm);
   Make(windows_, PrintForm, new TPrintForm);
   Make(windows_, PaletteForm, new TPaletteForm);
   Make(windows_, ActivateTCPServerForm, new TActivateTCPServerForm);
   Make(windows_, OpenForm, new TOpenForm);
-  main->AfterAllWindowsCreated();
+  main->AfterAllWindowsCreated(); // it also gives the windows their captions in the program's language
 }
 
 ProgramWindows::~ProgramWindows() {

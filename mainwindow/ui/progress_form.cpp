@@ -1,5 +1,7 @@
 #include "mainwindow/ui/progress_form.h"
 
+#include "mainwindow/ui/main_window.h"
+
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QProgressBar>
@@ -32,7 +34,7 @@ void TProgressForm::SetProgress(int position) {
   FPosition = position;
   // The bar cannot show a position outside its range; the caption still tells the true percentage.
   Bar->setValue(std::clamp(position, Bar->minimum(), Bar->maximum()));
-  setWindowTitle(ProgressCaption(FPrefix, position, Bar->minimum(), Bar->maximum()));
+  setWindowTitle(ProgressCaption(ProgramText(FPrefix), position, Bar->minimum(), Bar->maximum()));
 }
 
 void TProgressForm::CancelBtnClick() {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringListModel>
 #include <QWindow>
@@ -125,6 +126,94 @@ TEST(CaptionSetter, UsesTheTitleWhereThereIsNoText) {
   static_cast<QObject *>(menu)->setParent(&root);
   SetLanguageCaptions(root, 1);
   EXPECT_EQ(menu->title(), QString::fromUtf8("Правка"));
+}
+
+// Composed texts: the notice as the program composes it, and what a Russian window shows of it.
+TEST(LanguageText, RussianNoticesKeepTheirValuesAndPutTheReasonsIntoRussianToo) {
+  const std::pair<const char *, const char *> cases[] = {
+      // The reason inside the notice is a text of the table in turn; the quoted file names are names.
+      {"\"a.jpg\" not loaded: \"a.jpg\" holds no radiometric data",
+       "\"a.jpg\" не загружен: \"a.jpg\" не содержит радиометрических данных"},
+      {"\"film.dtv\" holds 5 of 10 frames", "\"film.dtv\": кадров 5 из 10"},
+      {"Snapshot of this image: not available", "Снимок этого изображения: недоступно"},
+      // A command named by its Russian caption stays as it is.
+      {"Связать палитры [\\]: not available", "Связать палитры [\\]: недоступно"},
+      {"Open: not now, the film processing is running",
+       "Открыть: сейчас нельзя, выполняется «обработка фильма»"},
+      {"Folder to JPG: 3 pictures written, cancelled", "Папку в JPG: записано изображений: 3, прервано"},
+      // A file that bears the name of a command is still a file.
+      {"\"Open\" not loaded: no reader for this file type",
+       "\"Open\" не загружен: файлы этого типа не читаются"},
+      // A value that looks like a place holder goes in as it is.
+      {"\"100%2.dtv\" holds 1 of 2 frames", "\"100%2.dtv\": кадров 1 из 2"},
+      {"Delete file:\n/data/a.dtv?", "Удалить файл:\n/data/a.dtv?"},
+      {"Число сумм: 0 is below 1", "Число сумм: 0 меньше 1"},
+      // The text with its place holders, as a caption composes it.
+      {"Print %1 image(s)", "Печать, изображений: %1"},
+      // Texts the table does not know are shown as they are.
+      {"No such file or directory", "No such file or directory"},
+      {"", ""},
+  };
+  for (auto [english, russian] : cases) {
+    EXPECT_EQ(LanguageText(QString::fromUtf8(english), 1).toStdString(), russian);
+    for (int other : {0, 2, -1})
+      EXPECT_EQ(LanguageText(QString::fromUtf8(english), other).toStdString(), english) << other;
+  }
+}
+
+// The "%n" of a row, as a sorted list.
+QStringList Values(const char *text) {
+  static const QRegularExpression value(QStringLiteral("%[1-9]"));
+  QStringList found;
+  for (const QRegularExpressionMatch &m : value.globalMatch(QString::fromUtf8(text)))
+    found << m.captured();
+  found.sort();
+  return found;
+}
+
+TEST(TextTable, EveryRowHasItsRussianWithTheSameValuesAndEachEnglishOnce) {
+  QSet<QString> seen;
+  for (const CaptionRow &row : TextTable()) {
+    ASSERT_NE(row.russian, nullptr) << row.english;
+    EXPECT_EQ(row.target, CaptionTarget::Text) << row.english;
+    EXPECT_FALSE(seen.contains(QString::fromUtf8(row.english))) << row.english;
+    seen.insert(QString::fromUtf8(row.english));
+    EXPECT_EQ(Values(row.english), Values(row.russian)) << row.english;
+    EXPECT_NE(std::string(row.english), row.russian);
+  }
+  for (const WindowCaptionRows &window : WindowCaptionTable())
+    for (const CaptionRow &row : window.rows) {
+      ASSERT_NE(row.russian, nullptr) << window.window << " " << row.component;
+      EXPECT_NE(std::string(row.english), row.russian) << window.window << " " << row.component;
+    }
+}
+
+// The rows of a window reach that window, whatever else is called alike elsewhere.
+TEST(WindowCaptions, SwitchTheNamedWindowAndNoOther) {
+  QObject frames;
+  frames.setObjectName("FilmSaveForm");
+  auto *all = new QAction("All", &frames);
+  all->setObjectName("AllRB");
+  auto *group = new QWindow();
+  group->setObjectName("GroupBox1");
+  static_cast<QObject *>(group)->setParent(&frames);
+  QObject other;
+  other.setObjectName("OtherForm");
+  auto *otherAll = new QAction("All", &other);
+  otherAll->setObjectName("AllRB");
+
+  for (QObject *window : {&frames, &other})
+    SetWindowCaptions(*window, 1);
+  EXPECT_EQ(frames.property("windowTitle").toString(), QString::fromUtf8("Сохраняемые кадры"));
+  EXPECT_EQ(all->text(), QString::fromUtf8("Все"));
+  EXPECT_EQ(group->title(), QString::fromUtf8("Кадры"));
+  EXPECT_EQ(otherAll->text(), "All");
+  EXPECT_FALSE(other.property("windowTitle").isValid());
+
+  SetWindowCaptions(frames, 0);
+  EXPECT_EQ(frames.property("windowTitle").toString(), "Frames to Save");
+  EXPECT_EQ(all->text(), "All");
+  EXPECT_EQ(group->title(), "Frames");
 }
 
 } // namespace

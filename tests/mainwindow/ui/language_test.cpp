@@ -1,0 +1,338 @@
+// The language of the whole program as the user switches it in the setup panel: the main window's
+// own texts, the program's other windows and the notices drawn over the image, in Russian and back.
+
+#include "analysis/markers.h"
+#include "mainwindow/file_list.h"
+#include "mainwindow/ui/dialogs.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/placeholder_forms.h"
+#include "mainwindow/ui/program_windows.h"
+#include "mainwindow/ui/thermogram_view.h"
+#include "tests/mainwindow/ui/shell_fakes.h"
+#include "tests/support/key_events.h"
+#include "tests/support/test_support.h"
+#include "thermogram/thermogram_globals.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace calidarix::language_test {
+namespace {
+
+void Click(QWidget *widget) {
+  ASSERT_NE(widget, nullptr);
+  ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+  const QPointF at = QRectF(widget->rect()).center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(widget, &release);
+}
+
+// Every window of the program, made as the program makes them, over the real thermogram view, with the
+// dialogs answered from a script and drive C: in a temporary folder.
+class LanguageSwitch : public ::testing::Test {
+protected:
+  void SetUp() override { fakes.services.view = std::make_unique<MainWindowThermogramView>(); }
+  void TearDown() override {
+    windows.reset();
+    ResetThermogramGlobals();
+    ResetViewGlobals();
+    ResetMarkerSettings();
+    ResetFileListGlobals();
+  }
+
+  TCalidarix &Start() {
+    windows = std::make_unique<ProgramWindows>(fakes.services, QStringList{});
+    Calidarix->InterfaceTimer->stop(); // no camera-type question
+    auto scripted = std::make_unique<ScriptedDialogs>();
+    dialogs = scripted.get();
+    Calidarix->SetDialogs(std::move(scripted));
+    CurrentDTV->SumCount = 4; // as the registry's default gives it: the setup panel accepts it
+    QApplication::processEvents();
+    return *Calidarix;
+  }
+
+  // The language chosen in the setup panel's list with the arrow keys and confirmed with OK.
+  void ChooseLanguage(int index) {
+    TCalidarix &w = *Calidarix;
+    Click(w.FPanels.SetupSB);
+    ASSERT_TRUE(w.SetupPanel->isVisible());
+    w.LanguageCB->setFocus();
+    while (w.LanguageCB->currentIndex() < index)
+      test::TypeKey(w.LanguageCB, Qt::Key_Down);
+    while (w.LanguageCB->currentIndex() > index)
+      test::TypeKey(w.LanguageCB, Qt::Key_Up);
+    Click(w.FPanels.SetupOkBtn);
+    ASSERT_FALSE(w.SetupPanel->isVisible()) << dialogs->Errors.join("; ").toStdString();
+    ASSERT_EQ(w.FLanguage, index);
+  }
+
+  QString Path(const std::string &name) const { return QString::fromStdString(dir.file(name).string()); }
+
+  // A film of `frames` 4 x 2 frames.
+  QString Film(const std::string &name, int frames) {
+    TDTV t;
+    t.ResetHeader();
+    t.FHeader.Width = 4;
+    t.FHeader.Height = 2;
+    t.FHeader.Scale = static_cast<float>(10.0 / 65535);
+    t.FRaw = {0, 1, 2, 3, 4, 5, 6, 65535};
+    for (int i = 0; i < frames; ++i)
+      EXPECT_TRUE(i == 0 ? t.StartFilm(Path(name)) : t.AppendFilmFrame(Path(name)));
+    return Path(name);
+  }
+
+  // The file chosen in the open dialog of the Open button.
+  void OpenFile(const QString &file) {
+    dialogs->OpenAnswers.push_back({file});
+    Click(Calidarix->findChild<QToolButton *>("OpenSB"));
+  }
+
+  test::TempDir dir;
+  test::ScopedEnv driveC{"CALIDARIX_DRIVE_C", dir.path().string()};
+  test::FakeServices fakes;
+  std::unique_ptr<ProgramWindows> windows;
+  ScriptedDialogs *dialogs = nullptr;
+};
+
+QString ActionText(const char *name) {
+  auto *action = Calidarix->findChild<QAction *>(name);
+  return action ? action->text() : QStringLiteral("(no %1)").arg(name);
+}
+
+// One of the program's windows, read when the case is checked.
+using Window = QWidget *(*)();
+
+QString Title(Window window) {
+  return window() ? window()->windowTitle() : QStringLiteral("(no window)");
+}
+
+QString Hint(Window window, const char *name) {
+  auto *child = window() ? window()->findChild<QWidget *>(name) : nullptr;
+  return child ? child->toolTip() : QStringLiteral("(no %1)").arg(name);
+}
+
+QString ButtonText(Window window, const char *name) {
+  auto *child = window() ? window()->findChild<QAbstractButton *>(name) : nullptr;
+  return child ? child->text() : QStringLiteral("(no %1)").arg(name);
+}
+
+struct TextCase {
+  const char *what;
+  std::function<QString()> shown;
+  const char *english;
+  const char *russian;
+};
+
+std::vector<TextCase> NamedTexts() {
+  const Window palette = [] { return static_cast<QWidget *>(PaletteForm); };
+  const Window print = [] { return static_cast<QWidget *>(PrintForm); };
+  const Window frames = [] { return static_cast<QWidget *>(FilmSaveForm); };
+  const Window thermo = [] { return static_cast<QWidget *>(GraphForm); };
+  const Window time = [] { return static_cast<QWidget *>(TimeProfileForm); };
+  const Window histogram = [] { return static_cast<QWidget *>(HistogramForm); };
+  const Window head = [] { return static_cast<QWidget *>(QorCtrl); };
+  return {
+      {"menu item Adaptive Palette", [] { return ActionText("AdaptivePalette"); }, "Adaptive Palette",
+       "Адаптивная палитра"},
+      {"menu item Keep on sanning", [] { return ActionText("KeepOnPanning"); }, "Keep on sanning",
+       "Сканировать непрерывно"},
+      {"menu item Keep on stripping", [] { return ActionText("KeepOnStripping"); }, "Keep on stripping",
+       "Снимать полосы непрерывно"},
+      {"palette editor", [=] { return Title(palette); }, "Palette", "Палитра"},
+      {"palette editor OK", [=] { return ButtonText(palette, "BitBtn1"); }, "&Ok", "Ок"},
+      {"palette editor Cancel", [=] { return ButtonText(palette, "BitBtn2"); }, "&Cancel", "Отмена"},
+      {"palette editor Invert", [=] { return Hint(palette, "InvertBtn"); }, "Invert", "Инвертировать"},
+      {"palette editor Rotate", [=] { return Hint(palette, "RotateBtn"); }, "Rotate", "Сдвинуть по кругу"},
+      {"palette editor Restore", [=] { return Hint(palette, "ResetBtn"); }, "Restore", "Восстановить"},
+      {"palette editor Save", [=] { return Hint(palette, "SavePalSB"); }, "Save", "Сохранить"},
+      {"palette editor Load", [=] { return Hint(palette, "OpenPalSB"); }, "Load", "Загрузить"},
+      {"print window", [=] { return Title(print); }, "Print", "Печать"},
+      {"Frames to Save", [=] { return Title(frames); }, "Frames to Save", "Сохраняемые кадры"},
+      {"thermo profile window", [=] { return Title(thermo); }, "Thermo Profile", "Пространственный график"},
+      {"time profile window", [=] { return Title(time); }, "Time Profile", "Временной график"},
+      {"histogram window", [=] { return Title(histogram); }, "Histogram", "Гистограмма"},
+      {"head control window", [=] { return Title(head); }, "Qor Ctrl Form", "Управление головкой Qor"},
+  };
+}
+
+void ExpectTexts(const std::vector<TextCase> &cases, bool russian) {
+  for (const TextCase &c : cases)
+    EXPECT_EQ(c.shown().toStdString(), russian ? c.russian : c.english) << c.what;
+}
+
+TEST_F(LanguageSwitch, TheSetupPanelSwitchesEveryNamedTextOfEveryWindowToRussianAndBack) {
+  Start();
+  const std::vector<TextCase> cases = NamedTexts();
+  ExpectTexts(cases, false);
+  ChooseLanguage(1);
+  ExpectTexts(cases, true);
+  ChooseLanguage(0);
+  ExpectTexts(cases, false);
+}
+
+TEST_F(LanguageSwitch, AStoredRussianReachesTheWindowsMadeAfterTheMainWindow) {
+  fakes.settings->restore = [](TCalidarix &w) { w.FLanguage = 1; };
+  Start();
+  ExpectTexts(NamedTexts(), true);
+}
+
+// The notices are composed in English, with file names and reasons put in; the window draws them in its
+// language.
+TEST_F(LanguageSwitch, NoticesOverTheImageAndThePrintCaptionFollowTheLanguage) {
+  TCalidarix &w = Start();
+  ChooseLanguage(1);
+  const auto size = [this](const char *name) { return std::filesystem::file_size(dir.file(name)); };
+  Film("nine.dtv", 9);
+  const QString film = Film("film.dtv", 10);
+  std::filesystem::resize_file(dir.file("film.dtv"),
+                               size("film.dtv") - 5 * (size("film.dtv") - size("nine.dtv")));
+  test::WriteFile(dir.file("short.dtv"), {'D', 'T', 'V'});
+
+  // What the window shows over the image after each command, in Russian and in English.
+  struct Notice {
+    std::function<void()> command;
+    const char *russian;
+    const char *english;
+  };
+  const Notice notices[] = {
+      {[&] { OpenFile(film); }, "\"film.dtv\": кадров 5 из 10", "\"film.dtv\" holds 5 of 10 frames"},
+      {[&] { OpenFile(Path("short.dtv")); },
+       "\"short.dtv\" не загружен: \"short.dtv\" короче заголовка термограммы",
+       "\"short.dtv\" not loaded: \"short.dtv\" is too short for a thermogram header"},
+      {[&] { Click(w.findChild<QToolButton *>("LinkSB")); }, "Связать палитры [\\]: недоступно",
+       "Link palette [\\]: not available"},
+      {[&] { w.findChild<QAction *>("Ping1")->trigger(); },
+       "Проверка связи с камерой (192.168.0.32 запрещён: CALIDARIX_NETWORK=loopback): недоступно",
+       "Ping Camera (192.168.0.32 refused: CALIDARIX_NETWORK=loopback): not available"},
+  };
+  const auto expectNotices = [&](bool russian) {
+    for (const Notice &notice : notices) {
+      w.FStatusNotice.clear();
+      notice.command();
+      EXPECT_EQ(w.StatusNoticeText().toStdString(), russian ? notice.russian : notice.english);
+    }
+  };
+  expectNotices(true);
+  ChooseLanguage(0);
+  expectNotices(false);
+
+  ChooseLanguage(1);
+  OpenFile(film);
+  PrintForm->show();
+  Click(PrintForm->AddBtn);
+  EXPECT_EQ(PrintForm->windowTitle().toStdString(), "Печать, изображений: 1");
+  ChooseLanguage(0);
+  EXPECT_EQ(PrintForm->windowTitle().toStdString(), "Print 1 image(s)");
+  PrintForm->hide();
+}
+
+// A message box of the program, read and closed as soon as it is shown. The box is modal: the command
+// returns once it is closed, or at once when it shows none.
+struct ShownBox {
+  QString title, text;
+};
+
+ShownBox AnswerNextBox(const std::function<void()> &command) {
+  ShownBox shown;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+      shown = {box->windowTitle(), box->text()};
+      box->accept();
+    }
+  });
+  poll.start(10);
+  command();
+  poll.stop();
+  return shown;
+}
+
+TEST_F(LanguageSwitch, TheProgramsMessageBoxesSpeakRussianToo) {
+  TCalidarix &w = Start();
+  ChooseLanguage(1);
+  w.SetDialogs(std::make_unique<QtUserDialogs>());
+  Click(w.FPanels.SetupSB);
+  w.FPanels.SumCountEdit->setText("0");
+  const ShownBox box = AnswerNextBox([&] { Click(w.FPanels.SetupOkBtn); });
+  EXPECT_EQ(box.title.toStdString(), "Калидарикс");
+  EXPECT_EQ(box.text.toStdString(), "Число сумм: 0 меньше 1");
+  EXPECT_TRUE(w.SetupPanel->isVisible());
+}
+
+// Every text of the main window and of the palette editor, the print window and "Frames to Save", with
+// where it is: Latin words left once key names and abbreviations are taken out.
+QStringList EnglishWords(QWidget *window) {
+  // Kept as they are in Russian too: the big Scan button and "Auto stitch" (so designed), the names of
+  // the languages, palettes named after their makers, and dates and times, which the system's locale
+  // spells.
+  static const QStringList kept{"ScanPanel",          "ScanNamePanel", "AutoStitch", "LanguageCB",
+                                "Infratec1",          "Agema1",        "rainbow1",   "FrameRealDateLabel",
+                                "FrameRealTimeLabel", "RealTimeLabel"};
+  static const QRegularExpression keys(QStringLiteral("\\[[^\\]]*\\]|\\([^)]*\\)"));
+  static const QRegularExpression abbreviations(
+      QStringLiteral("\\b(DTV|DTI|SLK|JPG|RGB|CMY|LAN|USB|Qor|Tan2|aDTV|BT|ThermoD|GL|XL|3D)\\b"));
+  static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+  QStringList found;
+  const auto check = [&](const QObject *object, const QString &text) {
+    QString rest = text;
+    rest.remove(keys).remove(abbreviations);
+    if (rest.contains(word) && !kept.contains(object->objectName()))
+      found << object->objectName() + ": " + text;
+  };
+  check(window, window->windowTitle());
+  for (const QObject *object : window->findChildren<QObject *>()) {
+    if (const auto *action = qobject_cast<const QAction *>(object)) {
+      // An action that no menu or button shows is a key's command only.
+      if (!action->associatedObjects().isEmpty())
+        check(action, action->text());
+    } else if (const auto *menu = qobject_cast<const QMenu *>(object)) {
+      check(menu, menu->title());
+    } else if (const auto *label = qobject_cast<const QLabel *>(object)) {
+      check(label, label->text());
+    } else if (const auto *button = qobject_cast<const QAbstractButton *>(object)) {
+      check(button, button->text());
+    } else if (const auto *group = qobject_cast<const QGroupBox *>(object)) {
+      check(group, group->title());
+    } else if (const auto *list = qobject_cast<const QComboBox *>(object)) {
+      for (int i = 0; i < list->count(); ++i)
+        check(list, list->itemText(i));
+    }
+    if (const auto *widget = qobject_cast<const QWidget *>(object))
+      check(widget, widget->toolTip());
+  }
+  return found;
+}
+
+TEST_F(LanguageSwitch, InRussianNoEnglishWordIsLeftInTheMainWindowAndTheNamedWindows) {
+  TCalidarix &w = Start();
+  ChooseLanguage(1);
+  for (QWidget *window : {static_cast<QWidget *>(&w), static_cast<QWidget *>(PaletteForm),
+                          static_cast<QWidget *>(PrintForm), static_cast<QWidget *>(FilmSaveForm)}) {
+    const QStringList english = EnglishWords(window);
+    EXPECT_TRUE(english.isEmpty()) << window->objectName().toStdString() << ": "
+                                   << english.join(" | ").toStdString();
+  }
+}
+
+} // namespace
+} // namespace calidarix::language_test
