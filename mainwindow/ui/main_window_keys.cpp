@@ -11,7 +11,7 @@
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/placeholder_forms.h"
+#include "mainwindow/ui/palette_form.h"
 #include "platform/numbers.h"
 #include "thermogram/palette_nodes.h"
 #include "thermogram/thermogram_globals.h"

@@ -5,10 +5,11 @@
 // (WM_SYSCOMMAND and WM_TRAYICON).
 
 #include "acquisition/camera_state.h"
+#include "analysis/ui/graph_form.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/placeholder_forms.h"
+#include "mainwindow/ui/print_form.h"
 #include "platform/scancodes.h"
 #include "thermogram/image_layout.h"
 #include "thermogram/thermogram_globals.h"

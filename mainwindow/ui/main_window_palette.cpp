@@ -4,10 +4,11 @@
 // on a copy of the window's palette state; the window stores the result and repaints.
 
 #include "acquisition/camera_state.h"
+#include "analysis/ui/gl_view.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/placeholder_forms.h"
+#include "mainwindow/ui/palette_form.h"
 #include "mainwindow/ui/tool_button_panel.h"
 #include "thermogram/thermogram_globals.h"
 
