@@ -11,6 +11,9 @@
 #include <memory>
 #include <vector>
 
+class QAction;
+class QToolButton;
+
 namespace calidarix {
 
 class FilmRecordingLock;
@@ -83,6 +86,17 @@ struct TAcquisitionState {
   WindowHandle OwnerHandle = 0;
   // The acquisition thread this window started (the harness), if any.
   std::unique_ptr<TScan> OwnedScan;
+
+  // Widgets
+  // The tool bar's frame button: while scanning it grabs a frame, else it opens the frame number's
+  // entry while down; keys press it too.
+  QToolButton *FrameSB = nullptr;
+
+  // Menu items (Start1 is the window's own member).
+  struct MenuItems {
+    QAction *Stop1 = nullptr;
+  };
+  MenuItems Menu;
 };
 
 } // namespace calidarix

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+class QAction;
+class QMenu;
+
 namespace calidarix {
 
 struct TMeasureState {
@@ -50,6 +53,35 @@ struct TMeasureState {
     FResolutionText.clear();
     FEmissivityText.clear();
   }
+
+  // Menu items of the measurement, the graph windows and the 3-D view.
+  struct MenuItems {
+    // Edit
+    QAction *CopyMarkers1 = nullptr;
+    QAction *Emissivity1 = nullptr;
+    QAction *RealTemperature1 = nullptr;
+    // Tools
+    QAction *ThermoProfile1 = nullptr;
+    QAction *TimeProfile1 = nullptr;
+    QAction *Histogram1 = nullptr;
+    QAction *N3DMode1 = nullptr;
+    // The areas' popup menu: the statistic and the shape
+    QAction *ArrayAvg1 = nullptr;
+    QAction *ArrayMax1 = nullptr;
+    QAction *ArrayMin1 = nullptr;
+    QAction *ArrayAll1 = nullptr;
+    QMenu *ArrayType1 = nullptr;
+    QAction *Rectangle1 = nullptr;
+    QAction *Ellipse1 = nullptr;
+    // The font popup menu: the marker text sizes
+    QAction *N81 = nullptr;
+    QAction *N101 = nullptr;
+    QAction *N121 = nullptr;
+    QAction *N141 = nullptr;
+    QAction *N181 = nullptr;
+    QAction *N241 = nullptr;
+  };
+  MenuItems Menu;
 };
 
 // The view update replaces the frame by the squared difference of the two bands while this is set;

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+class QAction;
+class QMenu;
+
 namespace calidarix {
 
 struct THeadState {
@@ -26,6 +29,41 @@ struct THeadState {
 
   // The stick's position stays on the image until the view changes.
   void EndViewTexts() { FJoyShown = false; }
+
+  // Menu items of the head, the panoramas, the strips and the projections.
+  struct MenuItems {
+    // Panorama
+    QMenu *Panoram1 = nullptr;
+    QAction *OpenPanFolder1 = nullptr;
+    QMenu *PanoramOptions1 = nullptr;
+    QAction *Blending1 = nullptr;
+    QAction *ScanforPanHead1 = nullptr;
+    QAction *PanByFrames = nullptr;
+    QAction *PanByStrips = nullptr;
+    QAction *Strip1 = nullptr;
+    QAction *PanoramHeadControl1 = nullptr;
+    QAction *Point01 = nullptr;
+    QAction *ChangeHeadPosition1 = nullptr;
+    QAction *AutoStitch = nullptr;
+    QAction *KeepOnPanning = nullptr;
+    QAction *KeepOnStripping = nullptr;
+    QAction *isHalfSpeedStrip = nullptr;
+    // Projection
+    QMenu *Projection1 = nullptr;
+    QAction *Sphere1 = nullptr;
+    QAction *Cylinder1 = nullptr;
+    QAction *Transversal1 = nullptr;
+    QAction *Mercator1 = nullptr;
+    QAction *Plane1 = nullptr;
+    QMenu *FlatProjectionOptions = nullptr;
+    QAction *FrontPlaneSwitch = nullptr;
+    QAction *RightPlaneSwitch = nullptr;
+    QAction *RearPlaneSwitch = nullptr;
+    QAction *LeftPlaneSwitch = nullptr;
+    QAction *PolarLimited = nullptr;
+    QAction *PolarFull = nullptr;
+  };
+  MenuItems Menu;
 };
 
 } // namespace calidarix

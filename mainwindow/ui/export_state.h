@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 
+class QToolButton;
+
 namespace calidarix {
 
 struct TExportState {
@@ -23,6 +25,14 @@ struct TExportState {
   bool FViewPaintDeferred = false;
   // A drawing of the image box was put off meanwhile.
   bool FViewPaintPending = false;
+
+  // Widgets
+  // The tool-bar buttons of these commands; PrintSB stays down while the print window is shown.
+  QToolButton *SaveBMPSB = nullptr;
+  QToolButton *CopySB = nullptr;
+  QToolButton *BMPFrameSB = nullptr;
+  QToolButton *PrintSB = nullptr;
+  QToolButton *CopyInfoSB = nullptr;
 };
 
 // The companion photo of the thermogram shown, drawn over the image by PhotoPB while it is shown;

@@ -132,7 +132,7 @@ void TCalidarix::FileInfoLabelClick() {
 
 void TCalidarix::FileInfoPanelResize() {
   QLineEdit *edit = FPanels.InfoEdit;
-  const QWidget *names = findChild<QLabel *>(QStringLiteral("Label18"));
+  const QWidget *names = FPanels.Label18;
   // From the comment's place to the file name's caption.
   const int right = names ? names->geometry().left() - 4 : FileInfoPanel->width();
   edit->setGeometry(FileInfoLabel->geometry().left(), FileInfoLabel->geometry().top(),

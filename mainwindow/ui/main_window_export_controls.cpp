@@ -13,37 +13,33 @@
 namespace calidarix {
 
 void TCalidarix::BuildExportControls() {
-  const std::pair<const char *, void (TCalidarix::*)()> buttons[] = {
-      {"SaveBMPSB", &TCalidarix::SaveBMPSBClick},   {"CopySB", &TCalidarix::CopySBClick},
-      {"BMPFrameSB", &TCalidarix::BMPFrameSBClick}, {"PrintSB", &TCalidarix::PrintSBClick},
-      {"CopyInfoSB", &TCalidarix::CopyInfoSBClick},
+  const TExportState &e = FExportState;
+  const std::pair<QToolButton *, void (TCalidarix::*)()> buttons[] = {
+      {e.SaveBMPSB, &TCalidarix::SaveBMPSBClick},   {e.CopySB, &TCalidarix::CopySBClick},
+      {e.BMPFrameSB, &TCalidarix::BMPFrameSBClick}, {e.PrintSB, &TCalidarix::PrintSBClick},
+      {e.CopyInfoSB, &TCalidarix::CopyInfoSBClick},
   };
-  for (auto [name, command] : buttons)
-    if (auto *button = findChild<QToolButton *>(QString::fromLatin1(name)))
-      connect(button, &QToolButton::clicked, this, command);
-  if (auto *print = findChild<QToolButton *>(QStringLiteral("PrintSB")))
-    print->setCheckable(true);
+  for (auto [button, command] : buttons)
+    connect(button, &QToolButton::clicked, this, command);
+  e.PrintSB->setCheckable(true);
 
-  const std::pair<const char *, void (TCalidarix::*)()> items[] = {
-      {"SaveImage1", &TCalidarix::SaveBMPSBClick},
-      {"CopyImage1", &TCalidarix::CopySBClick},
-      {"CopyInfo1", &TCalidarix::CopyInfoSBClick},
-      {"Print1", &TCalidarix::Print1Click},
+  const PanelsState::MenuItems &m = FPanels.Menu;
+  const std::pair<QAction *, void (TCalidarix::*)()> items[] = {
+      {m.SaveImage1, &TCalidarix::SaveBMPSBClick},
+      {m.CopyImage1, &TCalidarix::CopySBClick},
+      {m.CopyInfo1, &TCalidarix::CopyInfoSBClick},
+      {m.Print1, &TCalidarix::Print1Click},
   };
-  for (auto [name, command] : items)
-    if (auto *item = findChild<QAction *>(QString::fromLatin1(name)))
-      connect(item, &QAction::triggered, this, command);
+  for (auto [item, command] : items)
+    connect(item, &QAction::triggered, this, command);
 
   // The layouts, in two radio groups: the button's popup menu and the File menu's sub-menu.
-  const std::pair<const char *, int> looks[] = {{"ImageOnly1", 0}, {"ImageOnly2", 1}, {"ImageOnly3", 2},
-                                                {"ScaleOnly1", 3}, {"ImageOnly4", 0}, {"ImageOnly5", 1},
-                                                {"ImageOnly6", 2}, {"ImageOnly7", 3}};
+  const std::pair<QAction *, int> looks[] = {{m.ImageOnly1, 0}, {m.ImageOnly2, 1}, {m.ImageOnly3, 2},
+                                             {m.ScaleOnly1, 3}, {m.ImageOnly4, 0}, {m.ImageOnly5, 1},
+                                             {m.ImageOnly6, 2}, {m.ImageOnly7, 3}};
   auto *popupGroup = new QActionGroup(this);
   auto *menuGroup = new QActionGroup(this);
-  for (auto [name, tag] : looks) {
-    auto *item = findChild<QAction *>(QString::fromLatin1(name));
-    if (!item)
-      continue;
+  for (auto [item, tag] : looks) {
     item->setProperty("Tag", tag);
     item->setCheckable(true);
     item->setChecked(tag == BMPLook);
@@ -51,14 +47,11 @@ void TCalidarix::BuildExportControls() {
     connect(item, &QAction::triggered, this, [this, tag] { ImageWithScaleClick(tag); });
   }
   // The File menu's "Scale Only" item is not in the caption table; it speaks the popup item's language.
-  if (auto *imageType = findChild<QMenu *>(QStringLiteral("ImageType1")))
-    connect(imageType, &QMenu::aboutToShow, this, [this] {
-      auto *scaleOnly = findChild<QAction *>(QStringLiteral("ScaleOnly1"));
-      auto *item = findChild<QAction *>(QStringLiteral("ImageOnly7"));
-      if (scaleOnly && item)
-        item->setText(scaleOnly->text());
-      ImageWithScaleClick(BMPLook);
-    });
+  connect(m.ImageType1, &QMenu::aboutToShow, this, [this] {
+    const PanelsState::MenuItems &menu = FPanels.Menu;
+    menu.ImageOnly7->setText(menu.ScaleOnly1->text());
+    ImageWithScaleClick(BMPLook);
+  });
   connect(ImageWithScalePopupMenu, &QMenu::aboutToShow, this, [this] { ImageWithScaleClick(BMPLook); });
 
   PhotoPB = new TPaintBox(ImagePanel);

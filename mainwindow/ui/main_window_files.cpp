@@ -134,8 +134,7 @@ void TCalidarix::ToolPBDblClick() {
   if (FullScreenOn && !FIsMenuVisible)
     return;
   FIsBigButtons = !FIsBigButtons;
-  if (auto *box = findChild<QCheckBox *>(QStringLiteral("BigButtonsCB")))
-    box->setChecked(FIsBigButtons);
+  FPanels.BigButtonsCB->setChecked(FIsBigButtons);
   if (FIsBigButtons) {
     ToolPanel->hide();
     BigButtonsPanel->show();

@@ -39,11 +39,6 @@ bool IsDualBand(int cameraInterfaceType) {
   return cameraInterfaceType == CamIfLanDual || cameraInterfaceType == CamIfLan2Dual;
 }
 
-void StopTimerNamed(const QObject &window, const char *name) {
-  if (auto *timer = window.findChild<QTimer *>(QString::fromLatin1(name)))
-    timer->stop();
-}
-
 // The photo taken with the thermogram: a JPEG of the same name beside it, whatever the case of its name.
 std::optional<QString> CompanionPhotoFile(const QString &thermogram) {
   if (thermogram.isEmpty())
@@ -64,8 +59,8 @@ void TCalidarix::EscapeKey() {
   PalTimer->stop();
   FKeys.FilmTimer->stop();
   FKeys.FPlaySpeedStep = 0;
-  StopTimerNamed(*this, "FileTimer");
-  StopTimerNamed(*this, "Timer3D");
+  // The file list has no timer of its own that steps through it: there is none to stop here.
+  Timer3D->stop();
   if (CenterCross) {
     CenterCross = false;
     ImagePBPaint(this);
@@ -191,8 +186,6 @@ void TCalidarix::ArrowKey(int scan, bool ctrl) {
     FKeys.FilmTimer->stop();
     FKeys.FPlaySpeedStep = 0;
   }
-  if (!sideways)
-    StopTimerNamed(*this, "FileTimer");
   if (CenterCross)
     return JogKey(scan);
   const Acquisition &camera = *FServices.acquisition;
@@ -269,21 +262,18 @@ void TCalidarix::RangeStepKey(int scan) {
 
 void TCalidarix::PhotoOrVideoKey(bool up) {
   Acquisition &camera = *FServices.acquisition;
-  auto *threeD = findChild<QWidget *>(QStringLiteral("ThreeDPB"));
   if (IsDualBand(camera.CameraInterfaceType())) {
-    auto *video = findChild<QToolButton *>(QStringLiteral("VideoSB"));
     if (up && !ScanRequests.VideoOn.Get())
       return VideoSBClick();
-    if (video && video->isCheckable())
-      video->setChecked(up);
+    if (VideoSB->isCheckable())
+      VideoSB->setChecked(up);
     VideoPanel->setVisible(up);
     return;
   }
   if (!up) {
     PhotoPB->hide();
     ImagePB->show();
-    if (threeD)
-      threeD->hide();
+    ThreeDPB->hide();
     return;
   }
   if (camera.ScanRunning())
@@ -298,8 +288,7 @@ void TCalidarix::PhotoOrVideoKey(bool up) {
     return ShowViewNotice(QStringLiteral("The photo \"%1\" cannot be read").arg(*photo), *photo);
   CompanionPhoto = picture;
   ImagePB->hide();
-  if (threeD)
-    threeD->hide();
+  ThreeDPB->hide();
   PhotoPB->show();
   PhotoPB->raise();
   PhotoPB->update();

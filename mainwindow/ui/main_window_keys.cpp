@@ -11,7 +11,7 @@
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/placeholder_forms.h"
+#include "mainwindow/ui/palette_form.h"
 #include "platform/numbers.h"
 #include "thermogram/palette_nodes.h"
 #include "thermogram/thermogram_globals.h"
@@ -119,8 +119,8 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
   const auto selectedOrWhole = [this](const TDTV &dtv) {
     return FMarkers.FCurrentArea.IsEmpty() ? WholeFrameInclusive(dtv) : FMarkers.FCurrentArea.Rect();
   };
-  const auto toggleButton = [this](const char *name, std::optional<bool> down = std::nullopt) {
-    if (auto *button = findChild<QToolButton *>(QString::fromLatin1(name)); button && button->isCheckable())
+  const auto toggleButton = [](QToolButton *button, std::optional<bool> down = std::nullopt) {
+    if (button->isCheckable())
       button->setChecked(down.value_or(!button->isChecked()));
   };
   Acquisition &camera = *FServices.acquisition;
@@ -220,18 +220,17 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
     return Strip1Click();
   case KeyCommand::DateTimeMode:
     DateTimeMode = !DateTimeMode;
-    if (auto *item = findChild<QAction *>(QStringLiteral("DateTimeMode1")))
-      item->setChecked(DateTimeMode);
+    FPanels.Menu.DateTimeMode1->setChecked(DateTimeMode);
     return repaint();
   case KeyCommand::MergeScans:
     if (camera.ScanRunning() && ScanUnit.Speed == 0) {
       FAcquisition.FMergeScansPending = true;
-      toggleButton("FrameSB", true);
+      toggleButton(FAcquisition.FrameSB, true);
       return FrameSBClick();
     }
     return MergeMultiScan();
   case KeyCommand::GotoFrame:
-    toggleButton("FrameSB");
+    toggleButton(FAcquisition.FrameSB);
     return FrameSBClick();
   case KeyCommand::ThermoProfile:
     return GraphSBClick();
@@ -241,7 +240,7 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
     return TimeGraphSBClick();
   case KeyCommand::View3D:
     ShowCtrlCursor(false);
-    toggleButton("View3dSB");
+    toggleButton(View3dSB);
     return View3DSBClick();
   case KeyCommand::StoreProfiles:
     return StoreGraphProfiles();

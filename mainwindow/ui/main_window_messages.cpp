@@ -5,11 +5,12 @@
 // (WM_SYSCOMMAND and WM_TRAYICON).
 
 #include "acquisition/camera_state.h"
+#include "analysis/ui/graph_form.h"
 #include "mainwindow/captions.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/placeholder_forms.h"
+#include "mainwindow/ui/print_form.h"
 #include "platform/scancodes.h"
 #include "thermogram/image_layout.h"
 #include "thermogram/thermogram_globals.h"
@@ -270,28 +271,24 @@ void TCalidarix::Close1Click() {
 }
 
 void TCalidarix::ShowMinMax1Click() {
-  if (auto *item = findChild<QAction *>(QStringLiteral("ShowMinMax1")))
-    FIsShowMinMax = item->isChecked();
+  FIsShowMinMax = FPanels.Menu.ShowMinMax1->isChecked();
   ImagePBPaint(this);
 }
 
 void TCalidarix::DoubleMinMax1Click() {
-  if (auto *item = findChild<QAction *>(QStringLiteral("DoubleMinMax1")))
-    FIsDoubleMinMax = item->isChecked();
+  FIsDoubleMinMax = FPanels.Menu.DoubleMinMax1->isChecked();
   ImagePBPaint(this);
 }
 
 void TCalidarix::DateTimeMode1Click() {
-  if (auto *item = findChild<QAction *>(QStringLiteral("DateTimeMode1")))
-    DateTimeMode = item->isChecked();
+  DateTimeMode = FPanels.Menu.DateTimeMode1->isChecked();
   ImagePBPaint(this);
 }
 
 void TCalidarix::DecodeDualScanClick() {
   if (!CurrentDTV)
     return;
-  if (auto *item = findChild<QAction *>(QStringLiteral("DecodeDualScan")))
-    CurrentDTV->FDecodeDualScan = item->isChecked();
+  CurrentDTV->FDecodeDualScan = FPanels.Menu.DecodeDualScan->isChecked();
   // The frame is read again, decoded or as it is stored.
   ChangeDTV(true);
 }
@@ -315,8 +312,7 @@ void TCalidarix::DeviceChange(WPARAM event) {
   ScanRequests.HeadConnected.Set(linked);
   SetHeadMenuItems();
   // Changing the position needs a head of type 'A'.
-  if (auto *item = findChild<QAction *>(QStringLiteral("ChangeHeadPosition1")))
-    item->setEnabled(linked && head.HeadType() == 'A');
+  FHeadState.Menu.ChangeHeadPosition1->setEnabled(linked && head.HeadType() == 'A');
   if (!arrival && !linked)
     head.Close();
   if (logger && arrival)
@@ -511,20 +507,21 @@ void TCalidarix::ConnectFilesAndMessages() {
   auto *translator = new MessageTranslator(*this);
   ImagePanel->installEventFilter(translator);
   ImagePB->installEventFilter(translator);
-  const std::pair<const char *, void (TCalidarix::*)()> bigButtons[] = {
-      {"OpenPanel", &TCalidarix::OpenSBClick},
-      {"OpenNamePanel", &TCalidarix::OpenSBClick},
-      {"SavePanel", &TCalidarix::SavePanelClick},
-      {"SaveNamePanel", &TCalidarix::SavePanelClick},
-      {"SaveCommentPanel", &TCalidarix::SaveCommentPanelClick},
-      {"SaveCommentNamePanel", &TCalidarix::SaveCommentPanelClick},
-      {"PrevPanel", &TCalidarix::PrevPanelClick},
-      {"PrevNamePanel", &TCalidarix::PrevPanelClick},
-      {"NextPanel", &TCalidarix::NextPanelClick},
-      {"NextNamePanel", &TCalidarix::NextPanelClick},
+  PanelsState &p = FPanels;
+  const std::pair<QLabel *, void (TCalidarix::*)()> bigButtons[] = {
+      {p.OpenPanel, &TCalidarix::OpenSBClick},
+      {p.OpenNamePanel, &TCalidarix::OpenSBClick},
+      {p.SavePanel, &TCalidarix::SavePanelClick},
+      {p.SaveNamePanel, &TCalidarix::SavePanelClick},
+      {p.SaveCommentPanel, &TCalidarix::SaveCommentPanelClick},
+      {p.SaveCommentNamePanel, &TCalidarix::SaveCommentPanelClick},
+      {p.PrevPanel, &TCalidarix::PrevPanelClick},
+      {p.PrevNamePanel, &TCalidarix::PrevPanelClick},
+      {p.NextPanel, &TCalidarix::NextPanelClick},
+      {p.NextNamePanel, &TCalidarix::NextPanelClick},
   };
-  for (auto [name, command] : bigButtons)
-    translator->AddBigButton(findChild<QObject *>(QString::fromLatin1(name)), command);
+  for (auto [panel, command] : bigButtons)
+    translator->AddBigButton(panel, command);
   // The tool bar's own surface and the big-button panel switch between the two on a double-click.
   auto *switcher = new TEventHook(this, [this](QObject *, QEvent *event) {
     if (event->type() != QEvent::MouseButtonDblClick)
@@ -535,23 +532,23 @@ void TCalidarix::ConnectFilesAndMessages() {
   switcher->Watch(ToolPanel);
   switcher->Watch(BigButtonsPanel);
 
-  const std::pair<const char *, void (TCalidarix::*)()> items[] = {
-      {"New1", &TCalidarix::New1Click},
-      {"Open1", &TCalidarix::OpenSBClick},
-      {"Save1", &TCalidarix::SaveDTVAuto},
-      {"SaveAs1", &TCalidarix::SaveCommentPanelClick},
-      {"ShowMinMax1", &TCalidarix::ShowMinMax1Click},
-      {"DoubleMinMax1", &TCalidarix::DoubleMinMax1Click},
-      {"DateTimeMode1", &TCalidarix::DateTimeMode1Click},
-      {"DecodeDualScan", &TCalidarix::DecodeDualScanClick},
+  // "Decode Dual Scan" is made with the measurement's service items, which are built before these
+  // connections; this is the one place that fetches it.
+  p.Menu.DecodeDualScan = ServiceFunctions->findChild<QAction *>(QStringLiteral("DecodeDualScan"));
+  const std::pair<QAction *, void (TCalidarix::*)()> items[] = {
+      {p.Menu.New1, &TCalidarix::New1Click},
+      {p.Menu.Open1, &TCalidarix::OpenSBClick},
+      {p.Menu.Save1, &TCalidarix::SaveDTVAuto},
+      {p.Menu.SaveAs1, &TCalidarix::SaveCommentPanelClick},
+      {p.Menu.ShowMinMax1, &TCalidarix::ShowMinMax1Click},
+      {p.Menu.DoubleMinMax1, &TCalidarix::DoubleMinMax1Click},
+      {p.Menu.DateTimeMode1, &TCalidarix::DateTimeMode1Click},
+      {p.Menu.DecodeDualScan, &TCalidarix::DecodeDualScanClick},
   };
-  for (auto [name, command] : items)
-    if (auto *item = findChild<QAction *>(QString::fromLatin1(name)))
-      connect(item, &QAction::triggered, this, command);
-  for (auto [name, command] :
-       {std::pair{"OpenSB", &TCalidarix::OpenSBClick}, std::pair{"SaveSB", &TCalidarix::SaveSBClick}})
-    if (auto *button = findChild<QToolButton *>(QString::fromLatin1(name)))
-      connect(button, &QToolButton::clicked, this, command);
+  for (auto [item, command] : items)
+    connect(item, &QAction::triggered, this, command);
+  connect(p.OpenSB, &QToolButton::clicked, this, &TCalidarix::OpenSBClick);
+  connect(p.SaveSB, &QToolButton::clicked, this, &TCalidarix::SaveSBClick);
 
   TrayPopupMenu = new QMenu(this);
   TrayPopupMenu->setObjectName(QStringLiteral("TrayPopupMenu"));

@@ -4,10 +4,11 @@
 // on the window's palette slots and the palettes of the thermogram shown; the window repaints.
 
 #include "acquisition/camera_state.h"
+#include "analysis/ui/gl_view.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/placeholder_forms.h"
+#include "mainwindow/ui/palette_form.h"
 #include "mainwindow/ui/tool_button_panel.h"
 #include "thermogram/palette_commands.h"
 #include "thermogram/thermogram_globals.h"
@@ -20,6 +21,9 @@
 #include <QPainter>
 #include <QTimer>
 #include <QToolButton>
+
+#include <array>
+#include <cstddef>
 
 namespace calidarix {
 
@@ -71,7 +75,7 @@ void OtherPalClick(TCalidarix &window) {
 
 void TCalidarix::BuildPaletteControls() {
   // The palette menu: the eight slots before "Other...", the adaptive palette after it.
-  QAction *other = PalettePopupMenu->findChild<QAction *>(QStringLiteral("Other1"));
+  QAction *other = FPanels.Menu.Other1;
   connect(other, &QAction::triggered, this, [this] { OtherPalClick(*this); });
   for (int slot = 0; slot < 8; ++slot) {
     auto *item = new QAction(QString::fromUtf8(kPaletteItems[slot].second), PalettePopupMenu);
@@ -100,7 +104,6 @@ void TCalidarix::BuildPaletteControls() {
   PalInvertAction->setObjectName(QStringLiteral("PalInvertAction"));
   connect(PalInvertAction, &QAction::triggered, this, &TCalidarix::PalInvertActionExecute);
 
-  PalSB = findChild<QToolButton *>(QStringLiteral("PalSB"));
   connect(PalSB, &QToolButton::clicked, this, &TCalidarix::PalSBClick);
 
   PalTimer = new QTimer(this);
@@ -120,15 +123,15 @@ void TCalidarix::BuildPaletteControls() {
       PalIsoPanelClick();
     else if (kind == QLatin1String("setup")) {
       HideToolPanels();
-      if (auto *setup = findChild<QToolButton *>(QStringLiteral("SetupSB")))
-        setup->click();
+      FPanels.SetupSB->click();
     }
   };
   TToolButtonPanel tools(centralWidget(), QStringLiteral("PalToolPanel"), press);
   PalToolPanel = tools.Panel();
+  std::array<QLabel *, 8> slotPictures{};
   for (int slot = 0; slot < 8; ++slot)
     tools.AddButton(slot, QStringLiteral("Pal%1").arg(slot + 1), QStringLiteral("Pal%1 (%1)").arg(slot + 1),
-                    QStringLiteral("slot"), slot);
+                    QStringLiteral("slot"), slot, &slotPictures[static_cast<std::size_t>(slot)]);
   tools.AddButton(8, QStringLiteral("PalRotate"), QStringLiteral("Rotate (9)"), QStringLiteral("rotate"), 0);
   tools.AddButton(9, QStringLiteral("PalInverse"), QStringLiteral("Inv (Alt+9)"), QStringLiteral("inverse"),
                   0);
@@ -137,12 +140,11 @@ void TCalidarix::BuildPaletteControls() {
   PalToolPanel->adjustSize();
   PalToolPanel->hide();
   // The slot pictures show the slots as they are when the panel drops down.
-  auto *shown = new TEventHook(this, [this](QObject *, QEvent *event) {
+  auto *shown = new TEventHook(this, [this, slotPictures](QObject *, QEvent *event) {
     if (event->type() == QEvent::Show) {
-      for (int slot = 0; slot < 8; ++slot)
-        if (auto *image = PalToolPanel->findChild<QLabel *>(QStringLiteral("Pal%1Image").arg(slot + 1)))
-          image->setPixmap(
-              PaletteStrip(FPaletteSlots.FPalettes[static_cast<std::size_t>(slot)], image->size()));
+      for (std::size_t slot = 0; slot < slotPictures.size(); ++slot)
+        slotPictures[slot]->setPixmap(
+            PaletteStrip(FPaletteSlots.FPalettes[slot], slotPictures[slot]->size()));
     }
     return false;
   });
@@ -187,8 +189,8 @@ void TCalidarix::PaletteRepaint() {
 }
 
 void TCalidarix::HideToolPanels() {
-  if (auto *scan = findChild<QWidget *>(QStringLiteral("ScanToolPanel")); scan && scan->isVisible())
-    scan->hide();
+  if (ScanToolPanel && ScanToolPanel->isVisible())
+    ScanToolPanel->hide();
   if (PalToolPanel && PalToolPanel->isVisible())
     PalToolPanel->hide();
 }

@@ -11,17 +11,9 @@
 
 namespace calidarix {
 
-namespace {
-
-QToolButton *PrintButton(const TCalidarix &window) {
-  return window.findChild<QToolButton *>(QStringLiteral("PrintSB"));
-}
-
-} // namespace
-
 void TCalidarix::PrintSBClick() {
-  QToolButton *button = PrintButton(*this);
-  if (!PrintForm || !button)
+  QToolButton *button = FExportState.PrintSB;
+  if (!PrintForm)
     return;
   if (!button->isChecked()) {
     FPrintFormShown = false;
@@ -55,15 +47,13 @@ void TCalidarix::PrintSBClick() {
 }
 
 void TCalidarix::Print1Click() {
-  if (QToolButton *button = PrintButton(*this)) {
-    button->setChecked(!button->isChecked());
-    PrintSBClick();
-  }
+  QToolButton *button = FExportState.PrintSB;
+  button->setChecked(!button->isChecked());
+  PrintSBClick();
 }
 
 void TCalidarix::PrintFormClosed() {
-  if (QToolButton *button = PrintButton(*this))
-    button->setChecked(false);
+  FExportState.PrintSB->setChecked(false);
   FPrintFormShown = false;
 }
 

@@ -97,7 +97,6 @@ void TCalidarix::BuildRangeControls() {
     clicks->Watch(part);
 
   connect(LockSB, &QToolButton::clicked, this, &TCalidarix::LockSBClick);
-  CropSB = findChild<QToolButton *>(QStringLiteral("CropSB"));
   connect(CropSB, &QToolButton::clicked, this, &TCalidarix::CropSBClick);
 }
 
@@ -193,8 +192,7 @@ void TCalidarix::MinEditKeyDown(int key) {
   if (!CurrentDTV)
     return;
   if (key == Qt::Key_Escape) {
-    if (auto *maxLabel = findChild<QLabel *>(QStringLiteral("MaxLabel")))
-      maxLabel->setText(QString::fromStdString(FixedText(CurrentDTV->MaxTemperature(), 2)));
+    MaxLabel->setText(QString::fromStdString(FixedText(CurrentDTV->MaxTemperature(), 2)));
     HideEntry(MinEdit);
     return;
   }

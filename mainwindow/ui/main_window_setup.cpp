@@ -65,14 +65,23 @@ void TCalidarix::BuildSetupPanel() {
   grid->setHorizontalSpacing(8);
   grid->setVerticalSpacing(3);
 
-  const std::pair<const char *, const char *> labels[] = {
-      {"SetupFilmFramesLabel", "Film frames"}, {"SetupFrameTimeLabel", "Frame time"},
-      {"SetupSumCountLabel", "Sum count"},     {"SetupLanguageLabel", "Language"},
-      {"SetupPointsLabel", "Points Count"},    {"SetupFixedMinLabel", "Fixed Min"},
-      {"SetupFixedMaxLabel", "Fixed Max"},     {"SetupLimitLabel", "Limit"}};
+  // The captions in the first column; OK names the caption of a bad edit.
+  const std::tuple<const char *, const char *, QLabel **> labels[] = {
+      {"SetupFilmFramesLabel", "Film frames", &p.SetupFilmFramesLabel},
+      {"SetupFrameTimeLabel", "Frame time", &p.SetupFrameTimeLabel},
+      {"SetupSumCountLabel", "Sum count", &p.SetupSumCountLabel},
+      {"SetupLanguageLabel", "Language", nullptr},
+      {"SetupPointsLabel", "Points Count", nullptr},
+      {"SetupFixedMinLabel", "Fixed Min", &p.SetupFixedMinLabel},
+      {"SetupFixedMaxLabel", "Fixed Max", &p.SetupFixedMaxLabel},
+      {"SetupLimitLabel", "Limit", &p.SetupLimitLabel}};
   int row = 0;
-  for (auto [name, text] : labels)
-    grid->addWidget(Named(new QLabel(QString::fromLatin1(text), SetupPanel), name), row++, 0);
+  for (auto [name, text, field] : labels) {
+    auto *label = Named(new QLabel(QString::fromLatin1(text), SetupPanel), name);
+    grid->addWidget(label, row++, 0);
+    if (field)
+      *field = label;
+  }
 
   const auto edit = [&](const char *name, int at) {
     auto *e = Named(new QLineEdit(SetupPanel), name);
@@ -95,19 +104,23 @@ void TCalidarix::BuildSetupPanel() {
   p.LimitEdit = edit("LimitEdit", 7);
 
   row = 0;
-  for (auto [name, text] : {std::pair{"AutoSaveCB", "AutoSave"},
-                            {"FullScreenCB", "FullScreen"},
-                            {"FixedRangeCB", "FixedRange"},
-                            {"BigButtonsCB", "BigButtons"},
-                            {"AutoIsothermCB", "Auto Isotherm"},
-                            {"MenuVisibleCB", "MenuVisible"},
-                            {"IntegerCB", "Integer"},
-                            {"SavebyF2CB", "Save by F2"},
-                            {"ReadDTICB", "Read DTI"},
-                            {"NightModeCB", "Night mode"}})
-    grid->addWidget(Named(new QCheckBox(QString::fromLatin1(text), SetupPanel), name), row++, 2);
+  const std::tuple<const char *, const char *, QCheckBox **> switches[] = {
+      {"AutoSaveCB", "AutoSave", &p.AutoSaveCB},
+      {"FullScreenCB", "FullScreen", &p.FullScreenCB},
+      {"FixedRangeCB", "FixedRange", &p.FixedRangeCB},
+      {"BigButtonsCB", "BigButtons", &p.BigButtonsCB},
+      {"AutoIsothermCB", "Auto Isotherm", &p.AutoIsothermCB},
+      {"MenuVisibleCB", "MenuVisible", &p.MenuVisibleCB},
+      {"IntegerCB", "Integer", &p.IntegerCB},
+      {"SavebyF2CB", "Save by F2", &p.SavebyF2CB},
+      {"ReadDTICB", "Read DTI", &p.ReadDTICB},
+      {"NightModeCB", "Night mode", &p.NightModeCB}};
+  for (auto [name, text, field] : switches) {
+    *field = Named(new QCheckBox(QString::fromLatin1(text), SetupPanel), name);
+    grid->addWidget(*field, row++, 2);
+  }
   // "Save by F2" is switched off in the design: F2 saves as chosen at start-up.
-  findChild<QCheckBox *>(QStringLiteral("SavebyF2CB"))->setEnabled(false);
+  p.SavebyF2CB->setEnabled(false);
 
   // The video panel's controls, enabled while video runs.
   p.VideoSetupSB = Named(new QPushButton(QStringLiteral("Video..."), SetupPanel), "VideoSetupSB");
@@ -130,11 +143,9 @@ void TCalidarix::BuildSetupPanel() {
 
 void TCalidarix::ConnectSetupPanel() {
   PanelsState &p = FPanels;
-  p.SetupSB = findChild<QToolButton *>(QStringLiteral("SetupSB"));
   p.SetupSB->setCheckable(true);
   connect(p.SetupSB, &QToolButton::clicked, this, &TCalidarix::SetupSBClick);
-  if (auto *item = findChild<QAction *>(QStringLiteral("Setup1")))
-    connect(item, &QAction::triggered, this, &TCalidarix::SetupSBClick);
+  connect(p.Menu.Setup1, &QAction::triggered, this, &TCalidarix::SetupSBClick);
   connect(p.SetupOkBtn, &QPushButton::clicked, this, &TCalidarix::SetupOkBtnClick);
   connect(p.SetupCancelBtn, &QPushButton::clicked, this, &TCalidarix::SetupCancelBtnClick);
 
@@ -179,9 +190,7 @@ void TCalidarix::ConnectSetupPanel() {
   });
   doubleClick->Watch(InfoPanel);
 
-  p.Ping1 = findChild<QAction *>(QStringLiteral("Ping1"));
-  if (p.Ping1)
-    connect(p.Ping1, &QAction::triggered, this, &TCalidarix::Ping1Click);
+  connect(p.Menu.Ping1, &QAction::triggered, this, &TCalidarix::Ping1Click);
   ConnectFixedLevelSpin();
   if (!p.StartDetached)
     p.StartDetached = [](const QString &program, const QStringList &arguments) -> std::int64_t {
@@ -192,7 +201,7 @@ void TCalidarix::ConnectSetupPanel() {
 
 void TCalidarix::ConnectFixedLevelSpin() {
   PanelsState &p = FPanels;
-  auto *panel = findChild<QFrame *>(QStringLiteral("FixedLevelPanel"));
+  QFrame *panel = FixedLevelPanel;
   if (!panel)
     return;
   // The value-entry panel may already carry its edit and spin panels; only missing ones are made.
@@ -216,6 +225,7 @@ void TCalidarix::ConnectFixedLevelSpin() {
   const std::tuple<const char *, const char *, int, QFrame **> spins[] = {
       {"UpPanel", "Up", 1, &p.UpPanel}, {"DownPanel", "Down", 2, &p.DownPanel}};
   for (auto [name, caption, tag, field] : spins) {
+    // The value-entry panel's builder made these faces when it laid the panel out; fetched once here.
     QFrame *face = panel->findChild<QFrame *>(QString::fromLatin1(name));
     if (!face) {
       auto *label = new QLabel(QString::fromLatin1(caption), panel);
@@ -258,7 +268,7 @@ void TCalidarix::SetupSBClick() {
   p.FixedMinEdit->setText(texts.FixedMin);
   p.FixedMaxEdit->setText(texts.FixedMax);
   p.LimitEdit->setText(texts.Limit);
-  findChild<QCheckBox *>(QStringLiteral("ReadDTICB"))->setChecked(FIsReadDTI);
+  p.ReadDTICB->setChecked(FIsReadDTI);
   SetupPanel->adjustSize();
   SetupPanel->move(4, 4);
   SetupPanel->raise();
@@ -272,12 +282,12 @@ void TCalidarix::SetupOkBtnClick() {
                          p.FixedMinEdit->text(),   p.FixedMaxEdit->text(),  p.LimitEdit->text()};
   const SetupCheck check = CheckSetupTexts(texts);
   if (!check.Values) {
-    const std::pair<QLineEdit *, const char *> fields[] = {
-        {p.FilmFramesEdit, "SetupFilmFramesLabel"}, {p.FrameTimeEdit, "SetupFrameTimeLabel"},
-        {p.SumCountEdit, "SetupSumCountLabel"},     {p.FixedMinEdit, "SetupFixedMinLabel"},
-        {p.FixedMaxEdit, "SetupFixedMaxLabel"},     {p.LimitEdit, "SetupLimitLabel"}};
+    const std::pair<QLineEdit *, const QLabel *> fields[] = {
+        {p.FilmFramesEdit, p.SetupFilmFramesLabel}, {p.FrameTimeEdit, p.SetupFrameTimeLabel},
+        {p.SumCountEdit, p.SetupSumCountLabel},     {p.FixedMinEdit, p.SetupFixedMinLabel},
+        {p.FixedMaxEdit, p.SetupFixedMaxLabel},     {p.LimitEdit, p.SetupLimitLabel}};
     const auto [bad, label] = fields[static_cast<int>(check.Field)];
-    const QString caption = findChild<QLabel *>(QString::fromLatin1(label))->text();
+    const QString caption = label->text();
     if (logger)
       logger->AppendLine(QStringLiteral("Setup not applied: ") + caption + QStringLiteral(": ") +
                          check.Error);
@@ -287,9 +297,6 @@ void TCalidarix::SetupOkBtnClick() {
     return;
   }
   const SetupNumbers &v = *check.Values;
-  const auto checked = [this](const char *name) {
-    return findChild<QCheckBox *>(QString::fromLatin1(name))->isChecked();
-  };
 
   HideEntry(SetupPanel);
   p.SetupSB->setChecked(false);
@@ -298,7 +305,7 @@ void TCalidarix::SetupOkBtnClick() {
   FRegistrySettings.SumCount = v.SumCount;
   if (CurrentDTV)
     CurrentDTV->SumCount = v.SumCount;
-  FIsFullScreen = checked("FullScreenCB"); // takes effect at the next start
+  FIsFullScreen = p.FullScreenCB->isChecked(); // takes effect at the next start
   FRegistrySettings.FixedMin = v.FixedMin;
   FRegistrySettings.FixedMax = v.FixedMax;
   if (LanguageCB->currentIndex() >= 0 && LanguageCB->currentIndex() != FLanguage) {
@@ -307,9 +314,9 @@ void TCalidarix::SetupOkBtnClick() {
   }
   if (p.PointsCB->currentIndex() >= 0)
     FMeasure.FPointsCount = static_cast<std::uint8_t>(p.PointsCB->currentIndex());
-  isAutoSave = checked("AutoSaveCB");
-  FIsFixedRange = checked("FixedRangeCB");
-  const bool big = checked("BigButtonsCB");
+  isAutoSave = p.AutoSaveCB->isChecked();
+  FIsFixedRange = p.FixedRangeCB->isChecked();
+  const bool big = p.BigButtonsCB->isChecked();
   if (big && !FIsBigButtons) {
     ToolPanel->hide();
     BigButtonsPanel->show();
@@ -317,19 +324,19 @@ void TCalidarix::SetupOkBtnClick() {
     BigButtonsPanel->hide();
     ToolPanel->show();
   }
-  isIsoAuto = checked("AutoIsothermCB");
+  isIsoAuto = p.AutoIsothermCB->isChecked();
   if (CurrentDTV)
     CurrentDTV->isIsoAuto = isIsoAuto;
   FIsBigButtons = big;
-  FIsInteger = checked("IntegerCB");
-  FIsReadDTI = checked("ReadDTICB");
-  FIsMenuVisible = checked("MenuVisibleCB");
-  isSaveByF2 = checked("SavebyF2CB");
+  FIsInteger = p.IntegerCB->isChecked();
+  FIsReadDTI = p.ReadDTICB->isChecked();
+  FIsMenuVisible = p.MenuVisibleCB->isChecked();
+  isSaveByF2 = p.SavebyF2CB->isChecked();
   SetMenuItemsVisible(FIsMenuVisible);
   FLimit = v.FLimit;
   FLimitOn = v.FLimitOn;
-  if (checked("NightModeCB") != FIsNightMode)
-    SetNightColours(checked("NightModeCB"));
+  if (p.NightModeCB->isChecked() != FIsNightMode)
+    SetNightColours(p.NightModeCB->isChecked());
 
   const ServiceStatus stored = FServices.settings->ParamsRegister(*this);
   Note(stored, "Storing the settings");
@@ -387,18 +394,15 @@ void TCalidarix::ApplyInfoPanelLayout(bool sideColumn) {
     face.setPixelSize(10);
   InfoPanel->setFont(face);
   for (const InfoLabelPlace &place : InfoLabelPlaces(sideColumn))
-    if (auto *label =
-            InfoPanel->findChild<QLabel *>(QString::fromLatin1(place.Name), Qt::FindDirectChildrenOnly)) {
+    if (QLabel *label = FPanels.InfoPanelLabels.value(QString::fromLatin1(place.Name))) {
       label->setMinimumWidth(0);
       if (!place.Shown)
         label->hide();
     }
   PlaceInfoLabels();
   // The caption of the free info line has no place on the strip.
-  if (auto *info = InfoPanel->findChild<QLabel *>(QStringLiteral("InfoLabel"), Qt::FindDirectChildrenOnly)) {
-    info->setGeometry(4, 320, kInfoColumnWidth - 4, 16);
-    info->setVisible(sideColumn);
-  }
+  FPanels.InfoLabel->setGeometry(4, 320, kInfoColumnWidth - 4, 16);
+  FPanels.InfoLabel->setVisible(sideColumn);
   PlaceClosePanel();
   PlaceBatteryGauges();
   if (sideColumn) {

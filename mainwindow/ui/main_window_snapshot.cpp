@@ -106,18 +106,16 @@ void TCalidarix::CopyInfoSBClick() {
 }
 
 void TCalidarix::BMPFrameSBClick() {
-  auto *button = findChild<QToolButton *>(QStringLiteral("BMPFrameSB"));
-  if (!button)
-    return;
+  const QToolButton *button = FExportState.BMPFrameSB;
   ImageWithScalePopupMenu->popup(button->mapToGlobal(QPoint(button->width() + 1, -1)));
 }
 
 void TCalidarix::ImageWithScaleClick(int tag) {
   BMPLook = static_cast<int>(SnapshotLookOf(tag));
-  for (const char *name : {"ImageOnly1", "ImageOnly2", "ImageOnly3", "ScaleOnly1", "ImageOnly4", "ImageOnly5",
-                           "ImageOnly6", "ImageOnly7"})
-    if (auto *item = findChild<QAction *>(QString::fromLatin1(name)))
-      item->setChecked(item->property("Tag").toInt() == BMPLook);
+  const PanelsState::MenuItems &m = FPanels.Menu;
+  for (QAction *item : {m.ImageOnly1, m.ImageOnly2, m.ImageOnly3, m.ScaleOnly1, m.ImageOnly4, m.ImageOnly5,
+                        m.ImageOnly6, m.ImageOnly7})
+    item->setChecked(item->property("Tag").toInt() == BMPLook);
 }
 
 } // namespace calidarix

@@ -128,14 +128,15 @@ void TCalidarix::FormCreate(const QStringList &arguments) {
 
   SetLanguageCaptions(FLanguage);
   LanguageCB->setCurrentIndex(FLanguage == 0 || FLanguage == 1 ? FLanguage : -1);
-  const std::pair<const char *, bool> boxes[] = {
-      {"AutoSaveCB", isAutoSave},      {"FullScreenCB", FIsFullScreen}, {"FixedRangeCB", FIsFixedRange},
-      {"BigButtonsCB", FIsBigButtons}, {"AutoIsothermCB", isIsoAuto},   {"MenuVisibleCB", FIsMenuVisible},
-      {"IntegerCB", FIsInteger},       {"SavebyF2CB", isSaveByF2},      {"NightModeCB", FIsNightMode},
-      {"ReadDTICB", FIsReadDTI},
+  const PanelsState &p = FPanels;
+  const std::pair<QCheckBox *, bool> boxes[] = {
+      {p.AutoSaveCB, isAutoSave},      {p.FullScreenCB, FIsFullScreen}, {p.FixedRangeCB, FIsFixedRange},
+      {p.BigButtonsCB, FIsBigButtons}, {p.AutoIsothermCB, isIsoAuto},   {p.MenuVisibleCB, FIsMenuVisible},
+      {p.IntegerCB, FIsInteger},       {p.SavebyF2CB, isSaveByF2},      {p.NightModeCB, FIsNightMode},
+      {p.ReadDTICB, FIsReadDTI},
   };
-  for (auto [name, checked] : boxes)
-    findChild<QCheckBox *>(name)->setChecked(checked);
+  for (auto [box, checked] : boxes)
+    box->setChecked(checked);
 
   SetNightColours(FIsNightMode);
   if (!FIsMenuVisible)
@@ -155,12 +156,12 @@ void TCalidarix::FormCreate(const QStringList &arguments) {
     CurrentDTV->FPalette = FPaletteSlots.FPalettes[storedPalNumber];
   }
   FontN = 14;
-  findChild<QAction *>("N141")->setChecked(true);
+  FMeasure.Menu.N141->setChecked(true);
   BMPLook = 1;
   ArrayStatistic = 0;
-  findChild<QAction *>("ArrayAvg1")->setChecked(true);
-  findChild<QAction *>("Rectangle1")->setChecked(ArrayType == 0);
-  findChild<QAction *>("Ellipse1")->setChecked(ArrayType == 1);
+  FMeasure.Menu.ArrayAvg1->setChecked(true);
+  FMeasure.Menu.Rectangle1->setChecked(ArrayType == 0);
+  FMeasure.Menu.Ellipse1->setChecked(ArrayType == 1);
   SetBackground(PalBottomPanel, FMinPanelColor);
 
   Note(FServices.view->MakeDemoImage(), "Demo image");
@@ -188,8 +189,8 @@ void TCalidarix::FormCreate(const QStringList &arguments) {
 
   EnableHeadMenuItems();
 
-  findChild<QAction *>("ShowMinMax1")->setChecked(FIsShowMinMax);
-  findChild<QAction *>("DoubleMinMax1")->setChecked(FIsDoubleMinMax);
+  FPanels.Menu.ShowMinMax1->setChecked(FIsShowMinMax);
+  FPanels.Menu.DoubleMinMax1->setChecked(FIsDoubleMinMax);
   FrameRealDateLabel->hide();
   FrameRealTimeLabel->hide();
   RealTimeLabel->hide();
@@ -255,9 +256,10 @@ void TCalidarix::ConnectHeadAtStart() {
 
 void TCalidarix::EnableHeadMenuItems() {
   const bool linked = ScanRequests.HeadConnected.Get();
-  for (const char *name : {"PanByFrames", "PanByStrips", "Strip1", "PanoramHeadControl1"})
-    findChild<QAction *>(name)->setEnabled(linked);
-  findChild<QAction *>("ScanforPanHead1")->setEnabled(!linked);
+  const THeadState::MenuItems &m = FHeadState.Menu;
+  for (QAction *item : {m.PanByFrames, m.PanByStrips, m.Strip1, m.PanoramHeadControl1})
+    item->setEnabled(linked);
+  m.ScanforPanHead1->setEnabled(!linked);
 }
 
 void TCalidarix::SizeForImage(int width, int height) {

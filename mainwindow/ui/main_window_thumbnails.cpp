@@ -119,15 +119,10 @@ void TCalidarix::BuildFilmsControls() {
   });
   resize->Watch(ImagePanel);
 
-  Multy1 = findChild<QAction *>(QStringLiteral("Multy1"));
-  if (Multy1) {
-    Multy1->setCheckable(true);
-    connect(Multy1, &QAction::triggered, this, [this] { TabExecute(); });
-  }
-  if (QAction *toFilm = findChild<QAction *>(QStringLiteral("FolderToFilm")))
-    connect(toFilm, &QAction::triggered, this, &TCalidarix::FolderToFilmClick);
-  if (QAction *toJpg = findChild<QAction *>(QStringLiteral("FolderToJPG2")))
-    connect(toJpg, &QAction::triggered, this, &TCalidarix::FoldertoJPGClick);
+  Multy1->setCheckable(true);
+  connect(Multy1, &QAction::triggered, this, [this] { TabExecute(); });
+  connect(FPanels.Menu.FolderToFilm, &QAction::triggered, this, &TCalidarix::FolderToFilmClick);
+  connect(FPanels.Menu.FolderToJPG2, &QAction::triggered, this, &TCalidarix::FoldertoJPGClick);
   ImageWithScalePopupMenu->addSeparator();
   FoldertoJPG = ImageWithScalePopupMenu->addAction(QStringLiteral("Folder to JPG"));
   FoldertoJPG->setObjectName(QStringLiteral("FoldertoJPG"));
@@ -167,8 +162,7 @@ void TCalidarix::TabExecute() {
     FFilms.FocusFile.clear();
     ThumbPageChanged();
     MultyDG->setFocus();
-    if (Multy1)
-      Multy1->setChecked(true);
+    Multy1->setChecked(true);
     return;
   }
   LeaveThumbnailGrid(true);
@@ -178,8 +172,7 @@ void TCalidarix::LeaveThumbnailGrid(bool open) {
   if (!CurrentDTV || !MultyDG || MultyDG->isHidden())
     return;
   HideEntry(MultyDG);
-  if (Multy1)
-    Multy1->setChecked(false);
+  Multy1->setChecked(false);
   const QString focused = std::exchange(FFilms.FocusFile, QString());
   FFilms.FocusPicture = QImage();
   TDTV &dtv = *CurrentDTV;

@@ -360,8 +360,7 @@ void TCalidarix::UpdateFileLabels() {
 }
 
 void TCalidarix::EnableProjectionMenu() {
-  if (auto *projection = findChild<QMenu *>(QStringLiteral("Projection1")))
-    projection->menuAction()->setEnabled(CurrentDTV->FScanReconstructed);
+  FHeadState.Menu.Projection1->menuAction()->setEnabled(CurrentDTV->FScanReconstructed);
 }
 
 void TCalidarix::ShowReloadNotices() {

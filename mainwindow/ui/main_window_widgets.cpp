@@ -10,6 +10,7 @@
 #include "mainwindow/ui/menu_item.h"
 #include "mainwindow/ui/widget_names.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <initializer_list>
 #include <tuple>
 
 namespace calidarix {
@@ -42,6 +44,21 @@ QMenu *AddMenu(QMenuBar *bar, const char *name, const char *title) {
 
 QMenu *AddSubMenu(QMenu *menu, const char *name, const char *title) {
   return Named(menu->addMenu(QString::fromUtf8(title)), name);
+}
+
+// An item of a menu: the field that keeps it, its name and its design-time text.
+struct MenuRow {
+  QAction **field;
+  const char *name;
+  const char *text;
+};
+
+// The rows' items added to the menu in order, each kept in its field; checkable when asked.
+void AddItems(QMenu *menu, std::initializer_list<MenuRow> rows, bool checkable = false) {
+  for (const MenuRow &row : rows) {
+    *row.field = AddItem(menu, row.name, row.text);
+    (*row.field)->setCheckable(checkable);
+  }
 }
 
 QLabel *AddLabel(QWidget *parent, const char *name, const char *text) {
@@ -124,124 +141,132 @@ void TCalidarix::BuildComponents() {
 }
 
 void TCalidarix::BuildMenus() {
+  // Each item is kept in the fields of the part of the window whose command it runs.
+  PanelsState::MenuItems &own = FPanels.Menu;
+  TMeasureState::MenuItems &measure = FMeasure.Menu;
+  THeadState::MenuItems &head = FHeadState.Menu;
   QMenuBar *bar = Named(menuBar(), "MainMenu1");
   Blank = Named(bar->addAction("[-]"), "Blank");
   connect(Blank, &QAction::triggered, this, &TCalidarix::ImageOnlyMode);
 
   QMenu *file = AddMenu(bar, "File1", "File");
-  AddItem(file, "New1", "New");
-  AddItem(file, "Open1", "Open [F1]");
-  AddItem(file, "Save1", "Save [F2]");
-  AddItem(file, "SaveAs1", "Save As... [Alt+F2]");
-  QMenu *imageType = AddSubMenu(file, "ImageType1", "Image Type");
-  AddItem(imageType, "ImageOnly4", "Image Only");
-  AddItem(imageType, "ImageOnly5", "Image+Scale");
-  AddItem(imageType, "ImageOnly6", "Image+Scale+Info");
-  AddItem(imageType, "ImageOnly7", "Scale Only");
-  AddItem(file, "SaveImage1", "Save Image... [P]");
-  AddItem(file, "Multy1", "Multy [Tab]");
-  AddItem(file, "Print1", "Print...");
-  Exit1 = AddItem(file, "Exit1", "Exit [Alt+X]");
+  AddItems(file, {{&own.New1, "New1", "New"},
+                  {&own.Open1, "Open1", "Open [F1]"},
+                  {&own.Save1, "Save1", "Save [F2]"},
+                  {&own.SaveAs1, "SaveAs1", "Save As... [Alt+F2]"}});
+  own.ImageType1 = AddSubMenu(file, "ImageType1", "Image Type");
+  AddItems(own.ImageType1, {{&own.ImageOnly4, "ImageOnly4", "Image Only"},
+                            {&own.ImageOnly5, "ImageOnly5", "Image+Scale"},
+                            {&own.ImageOnly6, "ImageOnly6", "Image+Scale+Info"},
+                            {&own.ImageOnly7, "ImageOnly7", "Scale Only"}});
+  AddItems(file, {{&own.SaveImage1, "SaveImage1", "Save Image... [P]"},
+                  {&Multy1, "Multy1", "Multy [Tab]"},
+                  {&own.Print1, "Print1", "Print..."},
+                  {&Exit1, "Exit1", "Exit [Alt+X]"}});
   connect(Exit1, &QAction::triggered, this, &QWidget::close);
 
   QMenu *edit = AddMenu(bar, "Edit1", "Edit");
-  AddItem(edit, "CopyImage1", "Copy Image [Ctrl+C]");
-  AddItem(edit, "CopyMarkers1", "Copy Markers [Ctrl+V]");
-  AddItem(edit, "CopyInfo1", "Copy Info");
-  AddItem(edit, "ShowMinMax1", "Show Min/Max")->setCheckable(true);
-  AddItem(edit, "DoubleMinMax1", "Double Min/Max")->setCheckable(true);
-  AddItem(edit, "Emissivity1", "Emissivity [E]");
-  AddItem(edit, "RealTemperature1", "Real Temperature [Alt+E]");
+  AddItems(edit, {{&own.CopyImage1, "CopyImage1", "Copy Image [Ctrl+C]"},
+                  {&measure.CopyMarkers1, "CopyMarkers1", "Copy Markers [Ctrl+V]"},
+                  {&own.CopyInfo1, "CopyInfo1", "Copy Info"}});
+  AddItems(edit,
+           {{&own.ShowMinMax1, "ShowMinMax1", "Show Min/Max"},
+            {&own.DoubleMinMax1, "DoubleMinMax1", "Double Min/Max"}},
+           true);
+  AddItems(edit, {{&measure.Emissivity1, "Emissivity1", "Emissivity [E]"},
+                  {&measure.RealTemperature1, "RealTemperature1", "Real Temperature [Alt+E]"}});
 
   QMenu *scan = AddMenu(bar, "Scan1", "Scan");
-  Start1 = AddItem(scan, "Start1", "Start [F5]");
-  AddItem(scan, "Stop1", "Stop [Esc]");
-  Interface1 = AddItem(scan, "Interface1", "Interface...");
+  AddItems(scan, {{&Start1, "Start1", "Start [F5]"},
+                  {&FAcquisition.Menu.Stop1, "Stop1", "Stop [Esc]"},
+                  {&Interface1, "Interface1", "Interface..."},
+                  {&own.Ping1, "Ping1", "Ping Camera..."}});
   connect(Interface1, &QAction::triggered, this, &TCalidarix::Interface1Click);
-  AddItem(scan, "Ping1", "Ping Camera...");
 
   QMenu *tools = AddMenu(bar, "Tools1", "Tools");
-  AddItem(tools, "ThermoProfile1", "Thermo Profile [G]");
-  AddItem(tools, "TimeProfile1", "Time Profile [J]");
-  AddItem(tools, "Histogram1", "Histogram [H]");
-  AddItem(tools, "N3DMode1", "3D View [N]");
-  AddItem(tools, "DateTimeMode1", "Date-Time Mode [D]")->setCheckable(true);
-  AddItem(tools, "FolderToFilm", "Folder to Film");
-  AddItem(tools, "FolderToJPG2", "Folder to JPG");
-  AddItem(tools, "Setup1", "Setup... [.]");
+  AddItems(tools, {{&measure.ThermoProfile1, "ThermoProfile1", "Thermo Profile [G]"},
+                   {&measure.TimeProfile1, "TimeProfile1", "Time Profile [J]"},
+                   {&measure.Histogram1, "Histogram1", "Histogram [H]"},
+                   {&measure.N3DMode1, "N3DMode1", "3D View [N]"}});
+  AddItems(tools, {{&own.DateTimeMode1, "DateTimeMode1", "Date-Time Mode [D]"}}, true);
+  AddItems(tools, {{&own.FolderToFilm, "FolderToFilm", "Folder to Film"},
+                   {&own.FolderToJPG2, "FolderToJPG2", "Folder to JPG"},
+                   {&own.Setup1, "Setup1", "Setup... [.]"}});
 
-  QMenu *panorama = AddMenu(bar, "Panoram1", "Panorama");
-  AddItem(panorama, "OpenPanFolder1", "Open Panoram Folder");
-  AddItem(AddSubMenu(panorama, "PanoramOptions1", "Panoram options"), "Blending1", "Blending");
-  AddItem(panorama, "ScanforPanHead1", "Search for Pan Head");
-  AddItem(panorama, "PanByFrames", "Start Panoram [P]");
-  // Kept out of sight: it only asks for the columns of a panorama of strips, which nothing scans yet.
-  QAction *byStrips = AddItem(panorama, "PanByStrips", "Pan by Strips");
-  byStrips->setVisible(false);
-  byStrips->setEnabled(false);
-  AddItem(panorama, "Strip1", "Start Strip [S]");
-  AddItem(panorama, "PanoramHeadControl1", "Panoram Head Control");
-  AddItem(panorama, "Point01", "Move to >0< position");
-  AddItem(panorama, "ChangeHeadPosition1", "Change position");
-  AddItem(panorama, "AutoStitch", "Auto stitch");
-  AddItem(panorama, "KeepOnPanning", "Keep on sanning");
-  AddItem(panorama, "KeepOnStripping", "Keep on stripping");
+  head.Panoram1 = AddMenu(bar, "Panoram1", "Panorama");
+  AddItems(head.Panoram1, {{&head.OpenPanFolder1, "OpenPanFolder1", "Open Panoram Folder"}});
+  head.PanoramOptions1 = AddSubMenu(head.Panoram1, "PanoramOptions1", "Panoram options");
+  AddItems(head.PanoramOptions1, {{&head.Blending1, "Blending1", "Blending"}});
+  AddItems(head.Panoram1, {{&head.ScanforPanHead1, "ScanforPanHead1", "Search for Pan Head"},
+                           {&head.PanByFrames, "PanByFrames", "Start Panoram [P]"},
+                           {&head.PanByStrips, "PanByStrips", "Pan by Strips"},
+                           {&head.Strip1, "Strip1", "Start Strip [S]"},
+                           {&head.PanoramHeadControl1, "PanoramHeadControl1", "Panoram Head Control"},
+                           {&head.Point01, "Point01", "Move to >0< position"},
+                           {&head.ChangeHeadPosition1, "ChangeHeadPosition1", "Change position"},
+                           {&head.AutoStitch, "AutoStitch", "Auto stitch"},
+                           {&head.KeepOnPanning, "KeepOnPanning", "Keep on sanning"},
+                           {&head.KeepOnStripping, "KeepOnStripping", "Keep on stripping"}});
   // Checked: a strip is swept at half speed.
-  AddItem(panorama, "isHalfSpeedStrip", "HalfSpeedStrip")->setCheckable(true);
+  AddItems(head.Panoram1, {{&head.isHalfSpeedStrip, "isHalfSpeedStrip", "HalfSpeedStrip"}}, true);
+  // Kept out of sight: it only asks for the columns of a panorama of strips, which nothing scans yet.
+  head.PanByStrips->setVisible(false);
+  head.PanByStrips->setEnabled(false);
 
-  QMenu *projection = AddMenu(bar, "Projection1", "Projection");
-  for (auto [name, text] : {std::pair{"Sphere1", "Sphere"},
-                            {"Cylinder1", "Cylinder"},
-                            {"Transversal1", "Transversal"},
-                            {"Mercator1", "Mercator"}})
-    AddItem(projection, name, text);
-  AddItem(projection, "Plane1", "Plane");
-  QMenu *plane = AddSubMenu(projection, "FlatProjectionOptions", "--->");
-  for (auto [name, text] : {std::pair{"FrontPlaneSwitch", "Front"},
-                            {"RightPlaneSwitch", "Right"},
-                            {"RearPlaneSwitch", "Rear"},
-                            {"LeftPlaneSwitch", "Left"}})
-    AddItem(plane, name, text);
-  AddItem(projection, "PolarLimited", "Polar limited");
-  AddItem(projection, "PolarFull", "Polar");
+  head.Projection1 = AddMenu(bar, "Projection1", "Projection");
+  AddItems(head.Projection1, {{&head.Sphere1, "Sphere1", "Sphere"},
+                              {&head.Cylinder1, "Cylinder1", "Cylinder"},
+                              {&head.Transversal1, "Transversal1", "Transversal"},
+                              {&head.Mercator1, "Mercator1", "Mercator"},
+                              {&head.Plane1, "Plane1", "Plane"}});
+  head.FlatProjectionOptions = AddSubMenu(head.Projection1, "FlatProjectionOptions", "--->");
+  AddItems(head.FlatProjectionOptions, {{&head.FrontPlaneSwitch, "FrontPlaneSwitch", "Front"},
+                                        {&head.RightPlaneSwitch, "RightPlaneSwitch", "Right"},
+                                        {&head.RearPlaneSwitch, "RearPlaneSwitch", "Rear"},
+                                        {&head.LeftPlaneSwitch, "LeftPlaneSwitch", "Left"}});
+  AddItems(head.Projection1,
+           {{&head.PolarLimited, "PolarLimited", "Polar limited"}, {&head.PolarFull, "PolarFull", "Polar"}});
 
   ServiceFunctions = AddMenu(bar, "ServiceFunctions", "_Service");
   ServiceFunctions->menuAction()->setVisible(false);
-  LogMemo = AddItem(ServiceFunctions, "LogMemo", "LogMemo");
+  AddItems(ServiceFunctions, {{&LogMemo, "LogMemo", "LogMemo"},
+                              {&RemoveQorReg, "RemoveQorReg", "Remove Qor from Reg"},
+                              {&ShowProgressForm, "ShowProgressForm", "Show Progress Form"}});
   connect(LogMemo, &QAction::triggered, this, &TCalidarix::LogMemoClick);
-  RemoveQorReg = AddItem(ServiceFunctions, "RemoveQorReg", "Remove Qor from Reg");
   connect(RemoveQorReg, &QAction::triggered, this, &TCalidarix::RemoveQorRegClick);
-  ShowProgressForm = AddItem(ServiceFunctions, "ShowProgressForm", "Show Progress Form");
   connect(ShowProgressForm, &QAction::triggered, this, &TCalidarix::ShowProgressFormClick);
 
   ImageWithScalePopupMenu = Named(new QMenu(this), "ImageWithScalePopupMenu");
-  AddItem(ImageWithScalePopupMenu, "ImageOnly1", "Image Only");
-  AddItem(ImageWithScalePopupMenu, "ImageOnly2", "Image+Scale");
-  AddItem(ImageWithScalePopupMenu, "ImageOnly3", "Image+Scale+Info");
-  AddItem(ImageWithScalePopupMenu, "ScaleOnly1", "Scale Only");
+  AddItems(ImageWithScalePopupMenu, {{&own.ImageOnly1, "ImageOnly1", "Image Only"},
+                                     {&own.ImageOnly2, "ImageOnly2", "Image+Scale"},
+                                     {&own.ImageOnly3, "ImageOnly3", "Image+Scale+Info"},
+                                     {&own.ScaleOnly1, "ScaleOnly1", "Scale Only"}});
 
   ArrayPopupMenu = Named(new QMenu(this), "ArrayPopupMenu");
-  for (auto [name, text] : {std::pair{"ArrayAvg1", "Array Avg"},
-                            {"ArrayMax1", "Array Max"},
-                            {"ArrayMin1", "Array Min"},
-                            {"ArrayAll1", "Array All"}})
-    AddItem(ArrayPopupMenu, name, text)->setCheckable(true);
-  QMenu *arrayType = AddSubMenu(ArrayPopupMenu, "ArrayType1", "Array Type");
-  AddItem(arrayType, "Rectangle1", "Rectangle")->setCheckable(true);
-  AddItem(arrayType, "Ellipse1", "Ellipse")->setCheckable(true);
+  AddItems(ArrayPopupMenu,
+           {{&measure.ArrayAvg1, "ArrayAvg1", "Array Avg"},
+            {&measure.ArrayMax1, "ArrayMax1", "Array Max"},
+            {&measure.ArrayMin1, "ArrayMin1", "Array Min"},
+            {&measure.ArrayAll1, "ArrayAll1", "Array All"}},
+           true);
+  measure.ArrayType1 = AddSubMenu(ArrayPopupMenu, "ArrayType1", "Array Type");
+  AddItems(measure.ArrayType1,
+           {{&measure.Rectangle1, "Rectangle1", "Rectangle"}, {&measure.Ellipse1, "Ellipse1", "Ellipse"}},
+           true);
 
   PalettePopupMenu = Named(new QMenu(this), "PalettePopupMenu");
-  AddItem(PalettePopupMenu, "Other1", "Other...");
+  AddItems(PalettePopupMenu, {{&own.Other1, "Other1", "Other..."}});
 
   FontPopupMenu = Named(new QMenu(this), "FontPopupMenu");
-  for (auto [name, text] : {std::pair{"N81", "8"},
-                            {"N101", "10"},
-                            {"N121", "12"},
-                            {"N141", "14"},
-                            {"N181", "18"},
-                            {"N241", "24"}})
-    AddItem(FontPopupMenu, name, text)->setCheckable(true);
-  Color = AddItem(FontPopupMenu, "Color", "Color...");
+  AddItems(FontPopupMenu,
+           {{&measure.N81, "N81", "8"},
+            {&measure.N101, "N101", "10"},
+            {&measure.N121, "N121", "12"},
+            {&measure.N141, "N141", "14"},
+            {&measure.N181, "N181", "18"},
+            {&measure.N241, "N241", "24"}},
+           true);
+  AddItems(FontPopupMenu, {{&Color, "Color", "Color..."}});
   connect(Color, &QAction::triggered, this, &TCalidarix::ColorClick);
 }
 
@@ -252,17 +277,38 @@ void TCalidarix::BuildToolBar() {
   auto *layout = new TFlowLayout(ToolPanel);
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(1);
-  // Short faces of the speed buttons; the hints carry the full names.
-  const std::pair<const char *, const char *> buttons[] = {
-      {"ScanSB", "Scan"},      {"OpenSB", "Open"},      {"SaveSB", "Save"},      {"SaveBMPSB", "Img"},
-      {"CopySB", "Copy"},      {"BMPFrameSB", "Type"},  {"DelSB", "Del"},        {"PalSB", "Pal"},
-      {"FrameSB", "Frm"},      {"MinMaxAvgSB", "MMA"},  {"CropSB", "Zoom"},      {"View3dSB", "3D"},
-      {"GraphSB", "Prof"},     {"HistogramSB", "Hist"}, {"TimeGraphSB", "Time"}, {"FontNSB", "Font"},
-      {"CopyPointsSB", "Mrk"}, {"VideoSB", "Vid"},      {"SetupSB", "Set"},      {"PrintSB", "Prn"},
-      {"ExcelSB", "SLK"},      {"FixedFileSB", "!"},    {"LockSB", "Lock"},      {"LinkSB", "Link"},
-      {"CopyInfoSB", "Info"},
+  // Short faces of the speed buttons; the hints carry the full names. The buttons whose commands are
+  // reached through a field are stored there.
+  QToolButton *fixedFile = nullptr;
+  QToolButton *link = nullptr;
+  const std::tuple<const char *, const char *, QToolButton **> buttons[] = {
+      {"ScanSB", "Scan", &ScanSB},
+      {"OpenSB", "Open", &FPanels.OpenSB},
+      {"SaveSB", "Save", &FPanels.SaveSB},
+      {"SaveBMPSB", "Img", &FExportState.SaveBMPSB},
+      {"CopySB", "Copy", &FExportState.CopySB},
+      {"BMPFrameSB", "Type", &FExportState.BMPFrameSB},
+      {"DelSB", "Del", nullptr},
+      {"PalSB", "Pal", &PalSB},
+      {"FrameSB", "Frm", &FAcquisition.FrameSB},
+      {"MinMaxAvgSB", "MMA", nullptr},
+      {"CropSB", "Zoom", &CropSB},
+      {"View3dSB", "3D", &View3dSB},
+      {"GraphSB", "Prof", nullptr},
+      {"HistogramSB", "Hist", nullptr},
+      {"TimeGraphSB", "Time", nullptr},
+      {"FontNSB", "Font", nullptr},
+      {"CopyPointsSB", "Mrk", nullptr},
+      {"VideoSB", "Vid", &VideoSB},
+      {"SetupSB", "Set", &FPanels.SetupSB},
+      {"PrintSB", "Prn", &FExportState.PrintSB},
+      {"ExcelSB", "SLK", nullptr},
+      {"FixedFileSB", "!", &fixedFile},
+      {"LockSB", "Lock", &LockSB},
+      {"LinkSB", "Link", &link},
+      {"CopyInfoSB", "Info", &FExportState.CopyInfoSB},
   };
-  for (auto [name, face] : buttons) {
+  for (auto [name, face, field] : buttons) {
     auto *button = Named(new QToolButton(ToolPanel), name);
     button->setText(QString::fromLatin1(face));
     button->setAutoRaise(true);
@@ -270,21 +316,16 @@ void TCalidarix::BuildToolBar() {
     // run its own command again (a second save, a second open).
     button->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(button);
-    if (button->objectName() == "ScanSB")
-      ScanSB = button;
-    if (button->objectName() == "LockSB") {
-      LockSB = button;
-      LockSB->setCheckable(true);
-    }
+    if (field)
+      *field = button;
   }
+  LockSB->setCheckable(true);
   connect(ScanSB, &QToolButton::clicked, this,
           [this] { Note(FServices.acquisition->ScanSBClick(), "Scan"); });
   // The "!" button records a short sound; it is hidden, and only the program's own calls press it.
-  auto *fixedFile = findChild<QToolButton *>(QStringLiteral("FixedFileSB"));
   fixedFile->setVisible(false);
   connect(fixedFile, &QToolButton::clicked, this, &TCalidarix::FixedFileSBClick);
   // "Link palette" has no command of its own: it says so in the window instead of doing nothing.
-  auto *link = findChild<QToolButton *>(QStringLiteral("LinkSB"));
   connect(link, &QToolButton::clicked, this,
           [this, link] { NotAvailable(link->toolTip().isEmpty() ? link->objectName() : link->toolTip()); });
 }
@@ -300,29 +341,43 @@ void TCalidarix::BuildPanels() {
 
   BigButtonsPanel = Panel(this, "BigButtonsPanel");
   auto *big = new QVBoxLayout(BigButtonsPanel);
-  const std::pair<const char *, const char *> bigButtons[] = {
-      {"ScanPanel", "ScanNamePanel"},
-      {"SavePanel", "SaveNamePanel"},
-      {"SaveCommentPanel", "SaveCommentNamePanel"},
-      {"OpenPanel", "OpenNamePanel"},
-      {"OptionsPanel", "OptionsNamePanel"},
-      {"ClearPanel", "ClearNamePanel"},
-      {"PrevPanel", "PrevNamePanel"},
-      {"NextPanel", "NextNamePanel"},
-      {"SetPanel", "SetNamePanel"},
+  // Picture panel and name panel of each big button, the name panel's design-time text and the picture's
+  // hint, and where the window keeps them when its code reaches them.
+  struct BigButton {
+    const char *picture;
+    const char *name;
+    const char *caption;
+    const char *hint;
+    QLabel **pictureField;
+    QLabel **nameField;
   };
-  for (auto [picture, name] : bigButtons) {
-    QLabel *face = AddLabel(BigButtonsPanel, picture, "");
+  PanelsState &p = FPanels;
+  const BigButton bigButtons[] = {
+      {"ScanPanel", "ScanNamePanel", "Scan [F5]", "Scan [F5]", nullptr, nullptr},
+      {"SavePanel", "SaveNamePanel", "", "", &p.SavePanel, &p.SaveNamePanel},
+      {"SaveCommentPanel", "SaveCommentNamePanel", "", "", &p.SaveCommentPanel, &p.SaveCommentNamePanel},
+      {"OpenPanel", "OpenNamePanel", "", "", &p.OpenPanel, &p.OpenNamePanel},
+      {"OptionsPanel", "OptionsNamePanel", "", "", nullptr, nullptr},
+      {"ClearPanel", "ClearNamePanel", "", "", nullptr, nullptr},
+      {"PrevPanel", "PrevNamePanel", "", "", &p.PrevPanel, &p.PrevNamePanel},
+      {"NextPanel", "NextNamePanel", "", "", &p.NextPanel, &p.NextNamePanel},
+      {"SetPanel", "SetNamePanel", "Video", "", nullptr, nullptr},
+  };
+  for (const BigButton &button : bigButtons) {
+    QLabel *face = AddLabel(BigButtonsPanel, button.picture, "");
     face->setMinimumSize(64, 32);
-    QLabel *caption = AddLabel(BigButtonsPanel, name, "");
+    if (*button.hint)
+      face->setToolTip(QString::fromLatin1(button.hint));
+    QLabel *caption = AddLabel(BigButtonsPanel, button.name, button.caption);
     caption->setAlignment(Qt::AlignCenter);
     big->addWidget(face);
     big->addWidget(caption);
     BigButtonPanels << face << caption;
+    if (button.pictureField)
+      *button.pictureField = face;
+    if (button.nameField)
+      *button.nameField = caption;
   }
-  findChild<QLabel *>("ScanNamePanel")->setText("Scan [F5]");
-  findChild<QLabel *>("ScanPanel")->setToolTip("Scan [F5]");
-  findChild<QLabel *>("SetNamePanel")->setText("Video");
   big->addStretch(1);
   BigButtonsPanel->hide();
 
@@ -414,45 +469,60 @@ void TCalidarix::BuildPanels() {
   connect(ClosePanel, &QPushButton::clicked, this, &QWidget::close);
   info->addWidget(ClosePanel, 0, 0, 1, 2);
   int r = 1;
-  // Caption and value of each measurement label.
-  const std::pair<const char *, const char *> measurements[] = {
-      {"XLab", "XLabel"},      {"YLab", "YLabel"},        {"TLab", "TemperatureLabel"},
-      {"MaxLab", "MaxLabel"},  {"MinLab", "MinLabel"},    {"AvgLab", "AvgLabel"},
-      {"PtsLab", "PtsLabel"},  {"FrsLab", "FramesLabel"}, {"FrmLab", "FrameLabel"},
-      {"IsoLab", "AIsoLabel"}, {"TimLab", "TimeLabel"},   {"FrtLab", "FrameTimeLabel"},
+  // Caption and value of each measurement label, and where the window keeps them.
+  const std::tuple<const char *, const char *, QLabel **, QLabel **> measurements[] = {
+      {"XLab", "XLabel", nullptr, &XLabel},
+      {"YLab", "YLabel", nullptr, &YLabel},
+      {"TLab", "TemperatureLabel", &TLab, &TemperatureLabel},
+      {"MaxLab", "MaxLabel", nullptr, &MaxLabel},
+      {"MinLab", "MinLabel", nullptr, &MinLabel},
+      {"AvgLab", "AvgLabel", nullptr, &AvgLabel},
+      {"PtsLab", "PtsLabel", nullptr, &PtsLabel},
+      {"FrsLab", "FramesLabel", nullptr, &FramesLabel},
+      {"FrmLab", "FrameLabel", nullptr, &FrameLabel},
+      {"IsoLab", "AIsoLabel", nullptr, &AIsoLabel},
+      {"TimLab", "TimeLabel", nullptr, &TimeLabel},
+      {"FrtLab", "FrameTimeLabel", nullptr, &FrameTimeLabel},
+  };
+  // The labels the layouts of the info panel place, by their names.
+  const auto infoLabel = [this](const char *name) {
+    QLabel *label = AddLabel(InfoPanel, name, "");
+    FPanels.InfoPanelLabels.insert(QString::fromLatin1(name), label);
+    return label;
   };
   // The values come and go with the mouse; a column as wide as the longest value (five characters)
   // keeps the panel, and so the image box, from changing width with them.
   const int valueWidth = InfoPanel->fontMetrics().horizontalAdvance(QStringLiteral("888888"));
-  for (auto [caption, value] : measurements) {
-    info->addWidget(AddLabel(InfoPanel, caption, ""), r, 0);
-    QLabel *shown = AddLabel(InfoPanel, value, "");
-    shown->setMinimumWidth(valueWidth);
-    info->addWidget(shown, r++, 1);
+  for (auto [caption, value, captionField, valueField] : measurements) {
+    QLabel *named = infoLabel(caption);
+    info->addWidget(named, r, 0);
+    if (captionField)
+      *captionField = named;
+    *valueField = infoLabel(value);
+    (*valueField)->setMinimumWidth(valueWidth);
+    info->addWidget(*valueField, r++, 1);
   }
-  info->addWidget(AddLabel(InfoPanel, "InfoLabel", ""), r++, 0);
-  findChild<QLabel *>("TLab")->setText("T:");
-  XLabel = findChild<QLabel *>("XLabel");
-  YLabel = findChild<QLabel *>("YLabel");
-  TemperatureLabel = findChild<QLabel *>("TemperatureLabel");
-  FramesLabel = findChild<QLabel *>("FramesLabel");
-  FrameLabel = findChild<QLabel *>("FrameLabel");
-  TimeLabel = findChild<QLabel *>("TimeLabel");
-  FrameTimeLabel = findChild<QLabel *>("FrameTimeLabel");
+  TLab->setText("T:");
+  FPanels.InfoLabel = infoLabel("InfoLabel");
+  info->addWidget(FPanels.InfoLabel, r++, 0);
   // The temperature in white over the image's own colours: laid over TemperatureLabel, hidden
   // while the info panel shows the black one.
-  TemperatureLabelWhite = AddLabel(InfoPanel, "TemperatureLabelWhite", "");
+  TemperatureLabelWhite = infoLabel("TemperatureLabelWhite");
   TemperatureLabelWhite->setStyleSheet("color: white; background: transparent;");
   TemperatureLabelWhite->hide();
-  for (auto [caption, value] : {std::pair{"BlLab", "BlindLabel"}, std::pair{"ThLab", "ThermoLabel"}}) {
-    QLabel *hidden = AddLabel(InfoPanel, caption, "");
-    QLabel *shown = AddLabel(InfoPanel, value, "");
+  // The camera's blind level and temperature, shown by the acquisition while it runs.
+  const std::tuple<const char *, const char *, QLabel **> cameraRows[] = {
+      {"BlLab", "BlindLabel", nullptr}, {"ThLab", "ThermoLabel", &ThermoLabel}};
+  for (auto [caption, value, field] : cameraRows) {
+    QLabel *hidden = infoLabel(caption);
+    QLabel *shown = infoLabel(value);
     hidden->hide();
     shown->hide();
     info->addWidget(hidden, r, 0);
     info->addWidget(shown, r++, 1);
+    if (field)
+      *field = shown;
   }
-  ThermoLabel = findChild<QLabel *>("ThermoLabel");
   RealTimeLabel = AddLabel(InfoPanel, "RealTimeLabel", "");
   info->addWidget(RealTimeLabel, r++, 0, 1, 2);
   info->setRowStretch(r, 1);
@@ -470,7 +540,8 @@ void TCalidarix::BuildPanels() {
   fileInfo->setContentsMargins(4, 2, 4, 2);
   FileInfoLabel = AddLabel(FileInfoPanel, "FileInfoLabel", "");
   fileInfo->addWidget(FileInfoLabel, 1);
-  fileInfo->addWidget(AddLabel(FileInfoPanel, "Label18", "FileName:"));
+  FPanels.Label18 = AddLabel(FileInfoPanel, "Label18", "FileName:");
+  fileInfo->addWidget(FPanels.Label18);
   FileNameLabel = AddLabel(FileInfoPanel, "FileNameLabel", "");
   fileInfo->addWidget(FileNameLabel, 1);
   FrameRealDateLabel = AddLabel(FileInfoPanel, "FrameRealDateLabel", "");
@@ -481,7 +552,7 @@ void TCalidarix::BuildPanels() {
 
 void TCalidarix::PlaceInfoLabels() {
   const auto label = [this](const char *name) {
-    return InfoPanel->findChild<QLabel *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    return FPanels.InfoPanelLabels.value(QString::fromLatin1(name));
   };
   const auto needed = [&label](const char *name) {
     const QLabel *shown = label(name);

@@ -110,6 +110,8 @@ bool RunQtFileDialog(QWidget *parent, TPalFileDialog &dialog, bool save) {
 
 } // namespace
 
+TPaletteForm *PaletteForm = nullptr;
+
 TPaletteForm::TPaletteForm(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("PaletteForm"));
   setWindowTitle(QStringLiteral("Palette"));

@@ -100,4 +100,7 @@ private:
   int FDragX = 0;
 };
 
+// The palette editor of the run, or nullptr before the program's windows are made.
+extern TPaletteForm *PaletteForm;
+
 } // namespace calidarix

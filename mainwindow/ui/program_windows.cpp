@@ -1,8 +1,20 @@
 #include "mainwindow/ui/program_windows.h"
 
+#include "acquisition/ui/activate_tcp_server_form.h"
+#include "acquisition/ui/calibr_form.h"
 #include "acquisition/ui/interface_form.h"
+#include "analysis/ui/gl_view.h"
+#include "analysis/ui/graph_form.h"
+#include "head/ui/pano_scan_dialog.h"
+#include "head/ui/qor_ctrl.h"
+#include "head/ui/set0_dialog.h"
+#include "mainwindow/ui/film_process_form.h"
+#include "mainwindow/ui/film_save_form.h"
+#include "mainwindow/ui/info_form.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/placeholder_forms.h"
+#include "mainwindow/ui/open_form.h"
+#include "mainwindow/ui/palette_form.h"
+#include "mainwindow/ui/print_form.h"
 #include "mainwindow/ui/progress_form.h"
 
 #include <QEvent>

@@ -35,7 +35,7 @@ TToolButtonPanel::TToolButtonPanel(QWidget *parent, const QString &name, PressHa
 }
 
 QFrame *TToolButtonPanel::AddButton(int index, const QString &base, const QString &caption,
-                                    const QString &kind, int tag) {
+                                    const QString &kind, int tag, QLabel **picture) {
   auto *button = new QFrame(panel_);
   button->setObjectName(base + QStringLiteral("Panel"));
   auto *column = new QVBoxLayout(button);
@@ -56,6 +56,8 @@ QFrame *TToolButtonPanel::AddButton(int index, const QString &base, const QStrin
     press_->Watch(part);
   }
   grid_->addWidget(button, index / 4, index % 4);
+  if (picture)
+    *picture = image;
   return button;
 }
 

@@ -2,10 +2,14 @@
 // own texts, the program's other windows and the notices drawn over the image, in Russian and back.
 
 #include "analysis/markers.h"
+#include "analysis/ui/graph_form.h"
+#include "head/ui/qor_ctrl.h"
 #include "mainwindow/file_list.h"
 #include "mainwindow/ui/dialogs.h"
+#include "mainwindow/ui/film_save_form.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/placeholder_forms.h"
+#include "mainwindow/ui/palette_form.h"
+#include "mainwindow/ui/print_form.h"
 #include "mainwindow/ui/program_windows.h"
 #include "mainwindow/ui/thermogram_view.h"
 #include "tests/mainwindow/ui/shell_fakes.h"

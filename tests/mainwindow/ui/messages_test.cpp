@@ -3,8 +3,9 @@
 // window's published handle.
 
 #include "acquisition/camera_state.h"
+#include "analysis/ui/graph_form.h"
 #include "mainwindow/ui/logger_window.h"
-#include "mainwindow/ui/placeholder_forms.h"
+#include "mainwindow/ui/print_form.h"
 #include "mainwindow/ui/sibling_link.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
 

@@ -2,7 +2,6 @@
 
 #include "analysis/markers.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/placeholder_forms.h"
 #include "mainwindow/ui/thermogram_view.h"
 #include "tests/mainwindow/ui/shell_fakes.h"
 #include "tests/support/key_events.h"

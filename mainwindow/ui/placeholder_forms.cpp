@@ -1,7 +1,0 @@
-#include "mainwindow/ui/placeholder_forms.h"
-
-namespace calidarix {
-
-TPaletteForm *PaletteForm = nullptr;
-
-} // namespace calidarix

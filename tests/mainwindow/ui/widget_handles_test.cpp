@@ -1,0 +1,113 @@
+// The window's commands reach the widgets they read and write through the pointers the builders kept,
+// not by looking the widgets' names up when they run. A lookup by a name that no widget carries (a typo,
+// or a name changed since) finds nothing and the command quietly does less; here each widget is renamed
+// after the window was built, and its command must still reach it.
+
+#include "mainwindow/ui/main_window.h"
+#include "tests/mainwindow/ui/real_view_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace calidarix {
+namespace {
+
+class RenamedWidget;
+
+struct RenamedCase {
+  const char *what; // the test's name
+  const char *name; // the object renamed
+  void (*use)(RenamedWidget &test, TCalidarix &w, QObject &renamed);
+};
+
+void PrintTo(const RenamedCase &c, std::ostream *out) {
+  *out << c.what;
+}
+
+class RenamedWidget : public test::RealViewWindow, public ::testing::WithParamInterface<RenamedCase> {
+public:
+  // Keys go where the keyboard sends them: to the widget that holds the window's focus.
+  void Key(Qt::Key key) {
+    QWidget *focus = window->focusWidget();
+    QTest::keyClick(focus ? focus : window.get(), key);
+  }
+  static void DoubleClick(QWidget *widget) {
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(1, 1), widget->mapToGlobal(QPointF(1, 1)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &click);
+  }
+};
+
+TEST_P(RenamedWidget, StillServesItsCommand) {
+  const RenamedCase &c = GetParam();
+  CreateWindow();
+  TCalidarix &w = ShowWindow();
+  QApplication::setActiveWindow(&w);
+  const QList<QObject *> named = w.findChildren<QObject *>(QString::fromLatin1(c.name));
+  ASSERT_EQ(named.size(), 1) << c.name;
+  QObject *object = named.front();
+  object->setObjectName(QStringLiteral("Renamed") + object->objectName());
+  c.use(*this, w, *object);
+}
+
+const RenamedCase kCases[] = {
+    {"AMenuItemItsCommandReads", "ShowMinMax1",
+     [](RenamedWidget &, TCalidarix &w, QObject &renamed) {
+       ASSERT_FALSE(w.FIsShowMinMax);
+       static_cast<QAction &>(renamed).trigger();
+       EXPECT_TRUE(w.FIsShowMinMax);
+     }},
+    {"AMenuItemAKeyChecks", "DateTimeMode1",
+     [](RenamedWidget &t, TCalidarix &, QObject &renamed) {
+       ASSERT_FALSE(DateTimeMode);
+       t.Key(Qt::Key_D);
+       EXPECT_TRUE(DateTimeMode);
+       EXPECT_TRUE(static_cast<QAction &>(renamed).isChecked());
+     }},
+    {"ASetupSwitchTheToolBarSets", "BigButtonsCB",
+     [](RenamedWidget &, TCalidarix &w, QObject &renamed) {
+       RenamedWidget::DoubleClick(w.ToolPanel);
+       EXPECT_TRUE(w.FIsBigButtons);
+       EXPECT_TRUE(static_cast<QCheckBox &>(renamed).isChecked());
+     }},
+    {"ATimerEscStops", "Timer3D",
+     [](RenamedWidget &t, TCalidarix &, QObject &renamed) {
+       auto &timer = static_cast<QTimer &>(renamed);
+       timer.start();
+       t.Key(Qt::Key_Escape);
+       EXPECT_FALSE(timer.isActive());
+     }},
+    {"AnInfoCaptionTheSideColumnShows", "InfoLabel",
+     [](RenamedWidget &, TCalidarix &w, QObject &renamed) {
+       auto &caption = static_cast<QLabel &>(renamed);
+       ASSERT_TRUE(caption.isHidden());
+       RenamedWidget::DoubleClick(w.InfoPanel);
+       ASSERT_TRUE(w.FPanels.FInfoSideColumn);
+       EXPECT_FALSE(caption.isHidden());
+     }},
+    {"AButtonItsMenuOpensBeside", "BMPFrameSB",
+     [](RenamedWidget &, TCalidarix &w, QObject &renamed) {
+       auto &button = static_cast<QToolButton &>(renamed);
+       QTest::mouseClick(&button, Qt::LeftButton);
+       QApplication::processEvents();
+       EXPECT_TRUE(w.ImageWithScalePopupMenu->isVisible());
+       EXPECT_EQ(w.ImageWithScalePopupMenu->pos().x(), button.mapToGlobal(QPoint(button.width() + 1, 0)).x());
+       w.ImageWithScalePopupMenu->hide();
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, RenamedWidget, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<RenamedCase> &info) { return info.param.what; });
+
+} // namespace
+} // namespace calidarix
