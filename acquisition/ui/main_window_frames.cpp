@@ -376,7 +376,7 @@ void TCalidarix::UpdateLiveView(TDTV &cur) {
     if (!ManualPaletteWindow && !cur.FRangeLocked) {
       if (!FMarkers.FCurrentArea.IsEmpty())
         CountArray(FMarkers.FCurrentArea, true);
-      FitPaletteWindowToRegion(!ScanRequests.ScanRunning.Get());
+      FitPaletteWindowToRegion(!AcquisitionRunning());
       PalPBPaint(this);
     }
     if (ScanUnit.DisplaySpeed != a.LastDisplaySpeed)
@@ -667,7 +667,7 @@ void TCalidarix::PanoramaFrameStep() {
 
 void TCalidarix::DrawAcquisitionOverlay(QPainter &painter) {
   const TAcquisitionState &a = FAcquisition;
-  const bool live = ScanRequests.ScanRunning.Get() && a.FramesShown > 0;
+  const bool live = AcquisitionRunning() && a.FramesShown > 0;
   if (!live && a.FilmSavedName.isEmpty() && a.LostNotice.isEmpty())
     return;
   painter.save();
@@ -694,7 +694,7 @@ void TCalidarix::DrawAcquisitionOverlay(QPainter &painter) {
     }
     twice(w - font.pointSize() - 8, 1, QStringLiteral("®"));
   }
-  if (!a.LostNotice.isEmpty() && ScanRequests.ScanRunning.Get())
+  if (!a.LostNotice.isEmpty() && AcquisitionRunning())
     twice(4, h / 2, a.LostNotice);
   if (!a.FilmSavedName.isEmpty()) {
     QFont bold = font;

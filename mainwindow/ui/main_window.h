@@ -964,7 +964,6 @@ public:
   QFrame *ScanToolPanel = nullptr;
 
 private:
-  bool Scanning() const;
   bool IdleScan() const;
   void ScanOnlyNotice(const QString &command);
   void RestoreScanButton();
