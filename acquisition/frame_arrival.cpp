@@ -82,6 +82,72 @@ void ApplyAutoRangeLowEnd(const TScanUnit &unit, TDTV &dtv, double signal0, doub
   dtv.FRawMin = ToRaw(TruncToInt32(signal));
 }
 
+std::uint16_t CalibrateSingleBand(TScanUnit &unit, TDTV &dtv, bool autoRange, bool blindCorrectionOn) {
+  ApplyAutoRangeLowEnd(unit, dtv, unit.CurSignal0, unit.BlindCorrection, autoRange, blindCorrectionOn,
+                       AutoRangeLowest(unit));
+  LinearizeThermogram(unit, dtv, blindCorrectionOn);
+  if (dtv.FStampCameraTemp)
+    StampCameraTemperature(dtv, unit.CameraTemperature);
+  return unit.BlindSignal;
+}
+
+std::uint16_t CalibrateDualBand(TScanUnit &unit, TBandBlindValues &bands, TDTV &band35, TDTV &band812,
+                                bool autoRange, bool blindCorrectionOn) {
+  const double lowest = AutoRangeLowest(unit);
+  const auto lowEnd = [&](int band, TDTV &dtv) {
+    LoadBandCalibration(unit, bands, band);
+    ApplyAutoRangeLowEnd(unit, dtv, unit.CurSignal0, unit.BlindCorrection, autoRange, blindCorrectionOn,
+                         lowest);
+  };
+  const auto linearize = [&](int band, TDTV &dtv, double &correction, double &netSignal, float &temperature) {
+    LoadBandCalibration(unit, bands, band);
+    LinearizeThermogram(unit, dtv, blindCorrectionOn);
+    correction = unit.BlindCorrection;
+    netSignal = unit.BlindNetSignal;
+    temperature = unit.BlindTemperature;
+  };
+  // Both low ends come before either linearization: a linearization leaves the two-curve corrections
+  // in the unit, which loading a band does not replace, and both low ends read them as the previous
+  // frame left them.
+  lowEnd(1, band35);
+  lowEnd(2, band812);
+  linearize(1, band35, bands.Band1BlindCorrection, bands.Band1BlindNetSignal, bands.Band1BlindTemperature);
+  linearize(2, band812, bands.Band2BlindCorrection, bands.Band2BlindNetSignal, bands.Band2BlindTemperature);
+  unit.Set[0] = unit.Set[1];
+  const bool first = unit.CalibrationBand == 0;
+  unit.BlindCorrection = first ? bands.Band1BlindCorrection : bands.Band2BlindCorrection;
+  unit.BlindNetSignal = first ? bands.Band1BlindNetSignal : bands.Band2BlindNetSignal;
+  unit.BlindTemperature = first ? bands.Band1BlindTemperature : bands.Band2BlindTemperature;
+  unit.BlindSignal = first ? unit.BlindSignalBand1 : unit.BlindSignalBand2;
+  return first ? unit.BandReference1 : unit.BandReference2;
+}
+
+void ShowChosenBand(TDTV &shown, TDTV &band35, TDTV &band812, std::uint8_t calibrationBand,
+                    bool blindCorrectionOn) {
+  if (blindCorrectionOn) {
+    const double lo = std::min(band35.MinTemperature(), band812.MinTemperature());
+    const double hi = std::max(band35.MaxTemperature(), band812.MaxTemperature());
+    band35.SetTemperatureRange(false, lo, hi);
+    band812.SetTemperatureRange(false, lo, hi);
+  }
+  const TDTV &band = calibrationBand == 1 ? band812 : band35;
+  shown.FFileName = band.FFileName;
+  shown.FHeader.FrameCount = band.FHeader.FrameCount;
+  shown.FHeader.FrameInterval = band.FHeader.FrameInterval;
+  shown.FHeader.Width = band.FHeader.Width;
+  shown.FHeader.Height = band.FHeader.Height;
+  shown.FHeader.Scale = band.FHeader.Scale;
+  shown.FHeader.Offset = band.FHeader.Offset;
+  shown.LockMin = band.LockMin;
+  shown.LockMax = band.LockMax;
+  shown.FRangeLocked = band.FRangeLocked;
+  shown.FRawMin = band.FRawMin;
+  shown.FRawMax = band.FRawMax;
+  shown.FRawMean = band.FRawMean;
+  shown.FRawCount = band.FRawCount;
+  shown.FRaw = band.FRaw;
+}
+
 void StampCameraTemperature(TDTV &dtv, double cameraTemperature) {
   const double scale = dtv.FHeader.Scale;
   if (!(scale != 0.0) || !std::isfinite(scale))

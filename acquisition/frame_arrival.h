@@ -1,7 +1,8 @@
 #pragma once
 // What the main window does with a camera frame that arrived, as headless steps: the frame into the
-// thermogram (or the two band thermograms), the low end of the automatic range, the calibration of
-// one band, the row geometry of the scan, telemetry values and the texts drawn over the live image.
+// thermogram (or the two band thermograms), the calibration of each band with the low end of the
+// automatic range, the band shown, the row geometry of the scan, telemetry values and the texts
+// drawn over the live image.
 
 #include "acquisition/camera_frame.h"
 #include "acquisition/camera_state.h"
@@ -40,6 +41,24 @@ void ApplyAutoRangeLowEnd(const TScanUnit &unit, TDTV &dtv, double signal0, doub
                           bool autoRange, bool blindCorrectionOn, double lowest);
 // -60 degrees, or the camera's temperature in the third range.
 double AutoRangeLowest(const TScanUnit &unit);
+
+// The calibration of a single-band frame's thermogram: the low end of the automatic range, the map
+// linear in temperature and, where the thermogram asks for it, the camera temperature stamp. Returns
+// the blind signal the blind label shows beside the blind temperature.
+std::uint16_t CalibrateSingleBand(TScanUnit &unit, TDTV &dtv, bool autoRange, bool blindCorrectionOn);
+// The same for the two thermograms of a dual-band frame, each band with its own curve, blind and
+// drift correction. `bands` carries each band's drift values from frame to frame: the low ends use
+// the previous frame's corrections, the linearization leaves this frame's. Afterwards the unit holds
+// the blind values of the band chosen (CalibrationBand 0 the first, any other the second), the
+// second band's curve and the first band's set-point in Set[0]. Returns the blind signal shown.
+std::uint16_t CalibrateDualBand(TScanUnit &unit, TBandBlindValues &bands, TDTV &band35, TDTV &band812,
+                                bool autoRange, bool blindCorrectionOn);
+// The band shown of a dual-band frame. With the drift correction on, both bands lock one temperature
+// range, from the lower of their lowest to the higher of their highest temperatures; `shown` then
+// takes the band chosen (1 the second, any other the first): its name, size, film values, scale,
+// range and raw values.
+void ShowChosenBand(TDTV &shown, TDTV &band35, TDTV &band812, std::uint8_t calibrationBand,
+                    bool blindCorrectionOn);
 
 // The camera temperature written into rows 4..11, columns 4..19 (for the thermogram's stamp).
 void StampCameraTemperature(TDTV &dtv, double cameraTemperature);

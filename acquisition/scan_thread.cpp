@@ -10,6 +10,14 @@ namespace calidarix {
 
 TScan *Scan = nullptr;
 
+bool AcquisitionRunning() {
+  return ScanRequests.ScanRunning.Get();
+}
+
+bool ScanThreadRunning() {
+  return Scan != nullptr && AcquisitionRunning();
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -141,4 +141,12 @@ private:
 // The acquisition thread of the run, or nullptr.
 extern TScan *Scan;
 
+// "Does a scan run?" in its two senses. The acquisition loop runs: the thread sets ScanRequests'
+// flag as its loop begins and clears it as the loop ends, and a stop clears it. Commands that only
+// make sense while frames come ask this.
+bool AcquisitionRunning();
+// The loop runs and the program holds its thread object (Scan), so that the scan can be paused,
+// suspended or resumed and the thread's own values read.
+bool ScanThreadRunning();
+
 } // namespace calidarix

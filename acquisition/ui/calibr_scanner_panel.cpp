@@ -285,7 +285,7 @@ void TCalibrForm::FormActivated() {
   ConnectBtn->setVisible(exchange);
   LivePanel->setVisible(exchange);
   if (exchange) {
-    ConnectBtn->setEnabled(!ScanRequests.ScanRunning.Get());
+    ConnectBtn->setEnabled(!AcquisitionRunning());
     FExchange.Activate();
   }
   SyncLiveBars();

@@ -94,7 +94,7 @@ ServiceStatus TCameraAcquisition::StopScan() {
 }
 
 bool TCameraAcquisition::ScanRunning() const {
-  return ScanRequests.ScanRunning.Get();
+  return AcquisitionRunning();
 }
 
 bool TCameraAcquisition::FrameTimingOn() const {

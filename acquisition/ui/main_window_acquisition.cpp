@@ -119,12 +119,8 @@ TAcquisitionState::~TAcquisitionState() {
 
 // ---- State ----
 
-bool TCalidarix::Scanning() const {
-  return Scan != nullptr && ScanRequests.ScanRunning.Get();
-}
-
 bool TCalidarix::IdleScan() const {
-  return Scanning() && !ScanRequests.FilmRecording.Get() && !(CurrentDTV && CurrentDTV->FSumming);
+  return ScanThreadRunning() && !ScanRequests.FilmRecording.Get() && !(CurrentDTV && CurrentDTV->FSumming);
 }
 
 void TCalidarix::ScanOnlyNotice(const QString &command) {
@@ -182,7 +178,7 @@ void TCalidarix::ScanSBClick() {
   QWidget *scanImage = findChild<QWidget *>(QStringLiteral("ScanImage"));
   QWidget *stopImage = findChild<QWidget *>(QStringLiteral("StopItImage"));
   QWidget *openPanel = findChild<QWidget *>(QStringLiteral("OpenPanel"));
-  if (!ScanRequests.ScanRunning.Get()) {
+  if (!AcquisitionRunning()) {
     if (scanImage)
       scanImage->hide();
     if (stopImage)
@@ -193,7 +189,7 @@ void TCalidarix::ScanSBClick() {
     QApplication::processEvents();
     StartScan();
     // Nothing was started: a button left pressed with its stop face would claim a running scan.
-    if (!ScanRequests.ScanRunning.Get())
+    if (!AcquisitionRunning())
       RestoreScanButton();
   } else {
     if (scanImage)
@@ -224,7 +220,7 @@ void TCalidarix::RestoreScanButton() {
 
 void TCalidarix::StopScan() {
   TAcquisitionState &a = FAcquisition;
-  if (a.FScanStopping || !ScanRequests.ScanRunning.Get() || a.FScanStarting) {
+  if (a.FScanStopping || !AcquisitionRunning() || a.FScanStarting) {
     RestoreScanButton();
     return;
   }
@@ -443,7 +439,7 @@ void TCalidarix::Alt3Execute() {
 }
 
 void TCalidarix::AltFExecute() {
-  if (!ScanRequests.ScanRunning.Get()) {
+  if (!AcquisitionRunning()) {
     ScanOnlyNotice(QStringLiteral("Alt+F"));
     return;
   }
@@ -453,7 +449,7 @@ void TCalidarix::AltFExecute() {
 }
 
 void TCalidarix::AltF6Execute() {
-  if (!Scanning()) {
+  if (!ScanThreadRunning()) {
     ScanOnlyNotice(QStringLiteral("Alt+F6"));
     return;
   }
@@ -469,7 +465,7 @@ void TCalidarix::SpeedChangeActionExecute(QObject *control) {
   HideToolPanels();
   bool ok = false;
   const int speed = control ? control->property("Tag").toInt(&ok) : -1;
-  if (ok && speed >= 0 && speed <= 3 && ScanRequests.ScanRunning.Get() && !ScanRequests.FilmRecording.Get())
+  if (ok && speed >= 0 && speed <= 3 && AcquisitionRunning() && !ScanRequests.FilmRecording.Get())
     ScanRequests.PendingSpeed.Set(static_cast<std::uint8_t>(speed));
 }
 
@@ -489,13 +485,13 @@ void TCalidarix::SumPanelClick() {
 
 void TCalidarix::LaserPanelClick() {
   HideToolPanels();
-  if (ScanRequests.ScanRunning.Get())
+  if (AcquisitionRunning())
     ScanRequests.LaserOn.Set(!ScanRequests.LaserOn.Get());
 }
 
 void TCalidarix::FrameSBClick() {
   auto *frame = findChild<QToolButton *>(QStringLiteral("FrameSB"));
-  if (ScanRequests.ScanRunning.Get()) {
+  if (AcquisitionRunning()) {
     if (!ScanRequests.FilmRecording.Get() && !ScanRequests.StripScanning.Get())
       ScanRequests.GrabFrameRequest.Set(true);
     else
@@ -510,7 +506,7 @@ void TCalidarix::FrameSBClick() {
 }
 
 void TCalidarix::ButterAutoFocus1Click() {
-  if (Scanning())
+  if (ScanThreadRunning())
     ScanRequests.FAutoFocusRequest.Set(true);
   else
     ScanOnlyNotice(QStringLiteral("Auto focus"));
@@ -563,7 +559,7 @@ void TCalidarix::OptionsPanelClick() {
   PalToolPanel->adjustSize();
   scanTool->move(0, 60);
   PalToolPanel->move(0, scanTool->y() + scanTool->height() + 40);
-  if (Scanning()) {
+  if (ScanThreadRunning()) {
     scanTool->show();
     scanTool->raise();
   } else {

@@ -167,7 +167,7 @@ void TCalidarix::WatchRangeEditFocus() {
 // The thread is asked to pause at its next safe point (between frames) and to drop the frame it was
 // receiving, never stopped wherever it happens to be.
 void TCalidarix::MaxEditEnter() {
-  if (!Scan || !ScanRequests.ScanRunning.Get() || FRangeEditPaused)
+  if (!ScanThreadRunning() || FRangeEditPaused)
     return;
   ScanRequests.FSkipNextFrame.Set(true);
   Scan->SetPause(true);

@@ -15,7 +15,6 @@
 #include "acquisition/frame_arrival.h"
 #include "acquisition/scan_lines.h"
 #include "acquisition/scan_thread.h"
-#include "acquisition/signal_model.h"
 #include "acquisition/ui/acquisition_state.h"
 #include "acquisition/ui/battery_gauge.h"
 #include "acquisition/ui/calibr_form.h"
@@ -28,6 +27,7 @@
 #include "mainwindow/film_recovery.h"
 #include "mainwindow/jpeg_writer.h"
 #include "mainwindow/ui/logger_window.h"
+#include "mainwindow/ui/paint_boxes.h"
 #include "mainwindow/ui/progress_form.h"
 #include "platform/atomic_file.h"
 #include "platform/numbers.h"
@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace calidarix {
 
@@ -68,24 +69,6 @@ bool FixThermoDChecked() {
 
 std::filesystem::path FilmDrive(const QString &letter) {
   return DriveFolder(letter.isEmpty() ? 'C' : letter.at(0).toLatin1()).value_or(HomeDir());
-}
-
-void CopyBandInto(TDTV &to, const TDTV &band) {
-  to.FFileName = band.FFileName;
-  to.FHeader.FrameCount = band.FHeader.FrameCount;
-  to.FHeader.FrameInterval = band.FHeader.FrameInterval;
-  to.FHeader.Width = band.FHeader.Width;
-  to.FHeader.Height = band.FHeader.Height;
-  to.FHeader.Scale = band.FHeader.Scale;
-  to.FHeader.Offset = band.FHeader.Offset;
-  to.LockMin = band.LockMin;
-  to.LockMax = band.LockMax;
-  to.FRangeLocked = band.FRangeLocked;
-  to.FRawMin = band.FRawMin;
-  to.FRawMax = band.FRawMax;
-  to.FRawMean = band.FRawMean;
-  to.FRawCount = band.FRawCount;
-  to.FRaw = band.FRaw;
 }
 
 } // namespace
@@ -182,225 +165,224 @@ void TCalidarix::FrameResultHandling(const TFrameResult &result) {
   }
 }
 
-void TCalidarix::ProcessFrame(const TCameraFrame &frame) {
-  TAcquisitionState &a = FAcquisition;
-  TScanUnit &u = ScanUnit;
-  AdoptCameraFrame(u, frame);
-  const bool blindOn = frame.BlindCorrected;
-  const bool dual = IsDualBandType(u.CameraInterfaceType);
-  TDTV &cur = *Ensure(CurrentDTV);
-  a.LostNotice.clear();
+struct TCalidarix::TFrameInWork {
+  TDTV &Current;
+  // The two band thermograms of a dual-band camera's frame; null for a single-band one.
+  TDTV *Band35 = nullptr;
+  TDTV *Band812 = nullptr;
+  bool Dual = false;
+  // The frame's drift correction was on.
+  bool BlindOn = false;
+  // The scan's automatic range as the frame was calibrated: a stop inside the frame turns it on
+  // again, and the texts over the image still tell the frame's.
+  bool AutoRange = false;
+  // Where the markers stood on the screen as the frame came: they keep that place whatever the
+  // frame's size or the layout becomes.
+  TRect CurrentAreaOnScreen{};
+  std::vector<TRect> AreasOnScreen{};
+  TLineRecord ProfileLineOnScreen{};
+  std::vector<TLineRecord> ProfileLinesOnScreen{};
+};
 
-  // Markers keep their place on the screen when the frame's size or the layout changes.
+void TCalidarix::ProcessFrame(const TCameraFrame &frame) {
+  AdoptCameraFrame(ScanUnit, frame);
+  TFrameInWork work{*Ensure(CurrentDTV)};
+  work.Dual = IsDualBandType(ScanUnit.CameraInterfaceType);
+  work.BlindOn = frame.BlindCorrected;
+  FAcquisition.LostNotice.clear();
+  RememberMarkersOnScreen(work);
+
+  TakeFrameIntoThermograms(work, frame);
+  CalibrateFrameThermograms(work);
+  ApplyScanGeometry(work);
+  if (work.Dual)
+    ShowChosenBand(work.Current, *work.Band35, *work.Band812, ScanUnit.CalibrationBand, work.BlindOn);
+  if (MenuChecked("TeleMetry"))
+    WriteTelemetryRow(work.Current, ScanUnit.StatusWords);
+  AdvanceSummation(work.Current);
+  FitFrameAspect(work);
+  RecordFilmFrame(work.Dual);
+  ShowCameraLabels(work.BlindOn);
+  FitFirstFrame(work.Current);
+  MarkersBackToImage(work);
+  UpdateLiveView(work.Current);
+  SetLiveOverlay(work);
+  FinishFrame(work, frame);
+}
+
+void TCalidarix::RememberMarkersOnScreen(TFrameInWork &work) {
   const TMarkerLists &m = FMarkers;
-  const auto screenLine = [this](const TLineRecord &l) {
+  const auto onScreen = [this](const TLineRecord &l) {
     const TPoint a1 = GetScreenPoint({l.X1, l.Y1});
     const TPoint a2 = GetScreenPoint({l.X2, l.Y2});
     return TLineRecord{a1.X, a1.Y, a2.X, a2.Y};
   };
-  const TRect currentScreen = m.FCurrentArea.IsEmpty() ? TRect{} : GetScreenRect(m.FCurrentArea.Rect());
-  std::vector<TRect> areasScreen;
+  work.CurrentAreaOnScreen = m.FCurrentArea.IsEmpty() ? TRect{} : GetScreenRect(m.FCurrentArea.Rect());
   for (const TAreaRecord &area : m.FAreas)
-    areasScreen.push_back(GetScreenRect(area.Rect()));
-  const TLineRecord profileScreen = m.FProfileLine.IsNone() ? TLineRecord{} : screenLine(m.FProfileLine);
-  std::vector<TLineRecord> profilesScreen;
+    work.AreasOnScreen.push_back(GetScreenRect(area.Rect()));
+  work.ProfileLineOnScreen = m.FProfileLine.IsNone() ? TLineRecord{} : onScreen(m.FProfileLine);
   for (const TLineRecord &line : m.FProfileLines)
-    profilesScreen.push_back(screenLine(line));
+    work.ProfileLinesOnScreen.push_back(onScreen(line));
+}
 
-  // P1 - P4: the camera's values and the frame.
+void TCalidarix::MarkersBackToImage(const TFrameInWork &work) {
+  const auto inImage = [this](const TLineRecord &l) {
+    const TPoint a1 = GetRealPoint({l.X1, l.Y1});
+    const TPoint a2 = GetRealPoint({l.X2, l.Y2});
+    return TLineRecord{a1.X, a1.Y, a2.X, a2.Y};
+  };
+  TMarkerLists &m = FMarkers;
+  if (!m.FCurrentArea.IsEmpty())
+    m.FCurrentArea.SetRect(GetRealRect(work.CurrentAreaOnScreen));
+  for (std::size_t i = 0; i < m.FAreas.size() && i < work.AreasOnScreen.size(); ++i)
+    if (!m.FAreas[i].IsEmpty())
+      m.FAreas[i].SetRect(GetRealRect(work.AreasOnScreen[i]));
+  if (!m.FProfileLine.IsNone())
+    m.FProfileLine = inImage(work.ProfileLineOnScreen);
+  for (std::size_t i = 0; i < m.FProfileLines.size() && i < work.ProfileLinesOnScreen.size(); ++i)
+    if (!m.FProfileLines[i].IsNone())
+      m.FProfileLines[i] = inImage(work.ProfileLinesOnScreen[i]);
+}
+
+void TCalidarix::TakeFrameIntoThermograms(TFrameInWork &work, const TCameraFrame &frame) {
+  TScanUnit &u = ScanUnit;
+  TDTV &cur = work.Current;
   cur.FFileName.clear();
+  // The thermogram shown keeps the measured camera temperature; with "Fix ThermoD" everything after
+  // this takes 20 degrees.
   cur.FCameraTemp = u.CameraTemperature;
   if (FixThermoDChecked())
     u.CameraTemperature = 20.0f;
   if (u.CameraBatteryPercent != 0 && FPeripherals.FCameraBattery)
     FPeripherals.FCameraBattery->SetLevel(u.CameraBatteryPercent);
-  TDTV *b35 = nullptr;
-  TDTV *b812 = nullptr;
-  if (!dual) {
+  if (!work.Dual) {
     TakeFrame(cur, frame);
-  } else {
-    b35 = Ensure(BandDTV35).get();
-    b812 = Ensure(BandDTV812).get();
-    for (TDTV *band : {b35, b812}) {
-      band->FFileName.clear();
-      band->FCameraTemp = u.CameraTemperature;
-    }
-    u.DisplayFrameWidth /= 2;
-    SplitDualBandFrame(frame, *b35, *b812);
+    return;
   }
-
-  // P5: the low end of the automatic range.
-  const bool autoRange = Scan && Scan->FAutoRange.load();
-  const double lowest = AutoRangeLowest(u);
-  if (!dual) {
-    ApplyAutoRangeLowEnd(u, cur, u.CurSignal0, u.BlindCorrection, autoRange, blindOn, lowest);
-  } else {
-    LoadBandCalibration(u, a.Bands, 1);
-    ApplyAutoRangeLowEnd(u, *b35, u.CurBand1Signal0, a.Bands.Band1BlindCorrection, autoRange, blindOn,
-                         lowest);
-    LoadBandCalibration(u, a.Bands, 2);
-    ApplyAutoRangeLowEnd(u, *b812, u.CurBand2Signal0, a.Bands.Band2BlindCorrection, autoRange, blindOn,
-                         lowest);
+  work.Band35 = Ensure(BandDTV35).get();
+  work.Band812 = Ensure(BandDTV812).get();
+  for (TDTV *band : {work.Band35, work.Band812}) {
+    band->FFileName.clear();
+    band->FCameraTemp = u.CameraTemperature;
   }
+  u.DisplayFrameWidth /= 2;
+  SplitDualBandFrame(frame, *work.Band35, *work.Band812);
+}
 
-  // P6: linear in temperature.
-  if (!dual) {
-    LinearizeThermogram(u, cur, blindOn);
-    if (cur.FStampCameraTemp)
-      StampCameraTemperature(cur, u.CameraTemperature);
-    a.BlindSignalShown = u.BlindSignal;
-  } else {
-    LoadBandCalibration(u, a.Bands, 1);
-    LinearizeThermogram(u, *b35, blindOn);
-    a.Bands.Band1BlindCorrection = u.BlindCorrection;
-    a.Bands.Band1BlindNetSignal = u.BlindNetSignal;
-    a.Bands.Band1BlindTemperature = u.BlindTemperature;
-    LoadBandCalibration(u, a.Bands, 2);
-    LinearizeThermogram(u, *b812, blindOn);
-    a.Bands.Band2BlindCorrection = u.BlindCorrection;
-    a.Bands.Band2BlindNetSignal = u.BlindNetSignal;
-    a.Bands.Band2BlindTemperature = u.BlindTemperature;
-    u.Set[0] = u.Set[1];
-    const bool first = u.CalibrationBand == 0;
-    u.BlindCorrection = first ? a.Bands.Band1BlindCorrection : a.Bands.Band2BlindCorrection;
-    u.BlindNetSignal = first ? a.Bands.Band1BlindNetSignal : a.Bands.Band2BlindNetSignal;
-    u.BlindTemperature = first ? a.Bands.Band1BlindTemperature : a.Bands.Band2BlindTemperature;
-    u.BlindSignal = first ? u.BlindSignalBand1 : u.BlindSignalBand2;
-    a.BlindSignalShown = first ? u.BandReference1 : u.BandReference2;
-  }
+void TCalidarix::CalibrateFrameThermograms(TFrameInWork &work) {
+  TAcquisitionState &a = FAcquisition;
+  work.AutoRange = Scan && Scan->FAutoRange.load();
+  a.BlindSignalShown = work.Dual ? CalibrateDualBand(ScanUnit, a.Bands, *work.Band35, *work.Band812,
+                                                     work.AutoRange, work.BlindOn)
+                                 : CalibrateSingleBand(ScanUnit, work.Current, work.AutoRange, work.BlindOn);
+}
 
-  // P7 - P8: the scan's geometry.
+void TCalidarix::ApplyScanGeometry(const TFrameInWork &work) {
+  const TScanUnit &u = ScanUnit;
   if (DoubleFrameWidth) {
-    if (dual) {
-      b35->DoubleWidth();
-      b812->DoubleWidth();
+    if (work.Dual) {
+      work.Band35->DoubleWidth();
+      work.Band812->DoubleWidth();
     } else {
-      cur.DoubleWidth();
+      work.Current.DoubleWidth();
     }
   }
-  if (!MenuChecked("PureData1")) {
-    const TRowGeometry g =
-        RowGeometryFor(u.DisplaySpeed, u.CameraInterfaceType, u.Sectors, ScanRequests.FrameTimingOn.Get());
-    std::vector<TDTV *> targets;
-    if (g.BothBands && dual)
-      targets = {b35, b812};
-    else if (!g.BothBands)
-      targets = {&cur};
-    for (TDTV *t : targets) {
-      if (g.What == TRowGeometry::Kind::DoubleHeight)
-        t->DoubleHeight();
-      else if (g.What == TRowGeometry::Kind::TripleHeight)
-        t->TripleHeight(u.QuarterPhase);
-    }
+  if (MenuChecked("PureData1"))
+    return;
+  const TRowGeometry g =
+      RowGeometryFor(u.DisplaySpeed, u.CameraInterfaceType, u.Sectors, ScanRequests.FrameTimingOn.Get());
+  std::vector<TDTV *> targets;
+  if (g.BothBands && work.Dual)
+    targets = {work.Band35, work.Band812};
+  else if (!g.BothBands)
+    targets = {&work.Current};
+  for (TDTV *t : targets) {
+    if (g.What == TRowGeometry::Kind::DoubleHeight)
+      t->DoubleHeight();
+    else if (g.What == TRowGeometry::Kind::TripleHeight)
+      t->TripleHeight(u.QuarterPhase);
   }
+}
 
-  // P9: the band shown.
-  if (dual) {
-    const double lo = std::min(b35->MinTemperature(), b812->MinTemperature());
-    const double hi = std::max(b35->MaxTemperature(), b812->MaxTemperature());
-    if (blindOn) {
-      b35->SetTemperatureRange(false, lo, hi);
-      b812->SetTemperatureRange(false, lo, hi);
-    }
-    CopyBandInto(cur, u.CalibrationBand == 1 ? *b812 : *b35);
-  }
-
-  // P10 - P11: telemetry and summation.
-  if (MenuChecked("TeleMetry"))
-    WriteTelemetryRow(cur, u.StatusWords);
+void TCalidarix::AdvanceSummation(TDTV &cur) {
   if (cur.FSumming) {
     cur.AccumulateFrame();
     if (!cur.FSumming)
       cur.FSumReady = true;
   }
-  if (cur.FSumReady && !a.PanoPaused) {
-    cur.FSumReady = false;
-    if (ScanRequests.PanByFramesActive.Get()) {
-      NextPanoFrame();
-    } else {
-      QApplication::beep();
-      StopScan();
-      SaveDTVAuto();
-    }
-  }
-
-  // P12: aspect.
-  const auto fit = [this] { FitImageLayout(TRect{0, 0, ImagePB->width(), ImagePB->height()}, true); };
-  const auto bandsFollow = [&] {
-    if (dual) {
-      b35->SetAspect(cur.FAspect);
-      b812->SetAspect(cur.FAspect);
-    }
-  };
-  if (u.DisplaySpeed == 0 && (u.CameraNo == kCamera314 || u.CameraNo == kCamera339)) {
-    cur.SetAspect(16.0 / 27.0);
-    bandsFollow();
-    if (cur.FHeader.FieldMode != 2)
-      fit();
-    cur.FHeader.FieldMode = 2;
+  if (!cur.FSumReady || FAcquisition.PanoPaused)
+    return;
+  cur.FSumReady = false;
+  if (ScanRequests.PanByFramesActive.Get()) {
+    NextPanoFrame();
   } else {
-    if (FMetroMode)
-      cur.SetAspect(static_cast<double>(AspectWidth) / std::max(AspectHeight, 1));
-    else if (!a.FScanSet2 && !a.FScanSetChanged)
-      cur.SetAspect(32.0 / 27.0);
-    bandsFollow();
-    if (cur.FHeader.FieldMode != 0)
-      fit();
-    cur.FHeader.FieldMode = 0;
+    QApplication::beep();
+    StopScan();
+    SaveDTVAuto();
   }
+}
 
-  // P13: film recording.
-  RecordFilmFrame(dual);
+void TCalidarix::FitFrameAspect(const TFrameInWork &work) {
+  const TAcquisitionState &a = FAcquisition;
+  const TScanUnit &u = ScanUnit;
+  TDTV &cur = work.Current;
+  // These two cameras at speed 0 give half-height fields.
+  const bool fields = u.DisplaySpeed == 0 && (u.CameraNo == kCamera314 || u.CameraNo == kCamera339);
+  if (fields) {
+    cur.SetAspect(16.0 / 27.0);
+  } else if (FMetroMode) {
+    cur.SetAspect(static_cast<double>(AspectWidth) / std::max(AspectHeight, 1));
+  } else if (!a.FScanSet2 && !a.FScanSetChanged) {
+    cur.SetAspect(32.0 / 27.0);
+  }
+  if (work.Dual) {
+    work.Band35->SetAspect(cur.FAspect);
+    work.Band812->SetAspect(cur.FAspect);
+  }
+  const std::uint16_t fieldMode = fields ? 2 : 0;
+  if (cur.FHeader.FieldMode != fieldMode)
+    FitImageLayout(BoxRect(ImagePB), true);
+  cur.FHeader.FieldMode = fieldMode;
+}
 
-  // P14 - P16: labels and the first frame.
+void TCalidarix::ShowCameraLabels(bool blindOn) {
+  const TScanUnit &u = ScanUnit;
   if (u.CameraInterfaceType == CamIfLptLevel) {
     LevelLabel->setText(QString::number(u.Level));
     RangeLabel->setText(QString::number(u.Range));
     PalEndLabel->setText(QString::number(u.VirtualZero));
   }
   if (auto *blind = findChild<QLabel *>(QStringLiteral("BlindLabel")))
-    blind->setText(BlindLabelText(blindOn, u.BlindTemperature, u.BlindSignal, a.BlindSignalShown));
-  if (a.FFirstFrame) {
-    a.FFirstFrame = false;
-    if (FMetroMode) {
-      cur.FHeader.HorzExtent = 3833;
-      cur.FHeader.VertExtent = 2430;
-      cur.FHeader.Elevation = 0;
-      cur.SetAspect(static_cast<double>(AspectWidth) / std::max(AspectHeight, 1));
-    }
-    fit();
+    blind->setText(BlindLabelText(blindOn, u.BlindTemperature, u.BlindSignal, FAcquisition.BlindSignalShown));
+}
+
+void TCalidarix::FitFirstFrame(TDTV &cur) {
+  if (!FAcquisition.FFirstFrame)
+    return;
+  FAcquisition.FFirstFrame = false;
+  if (FMetroMode) {
+    cur.FHeader.HorzExtent = 3833;
+    cur.FHeader.VertExtent = 2430;
+    cur.FHeader.Elevation = 0;
+    cur.SetAspect(static_cast<double>(AspectWidth) / std::max(AspectHeight, 1));
   }
+  FitImageLayout(BoxRect(ImagePB), true);
+}
 
-  // P17: markers back to image coordinates.
-  const auto realLine = [this](const TLineRecord &l) {
-    const TPoint a1 = GetRealPoint({l.X1, l.Y1});
-    const TPoint a2 = GetRealPoint({l.X2, l.Y2});
-    return TLineRecord{a1.X, a1.Y, a2.X, a2.Y};
-  };
-  if (!FMarkers.FCurrentArea.IsEmpty())
-    FMarkers.FCurrentArea.SetRect(GetRealRect(currentScreen));
-  for (std::size_t i = 0; i < FMarkers.FAreas.size() && i < areasScreen.size(); ++i)
-    if (!FMarkers.FAreas[i].IsEmpty())
-      FMarkers.FAreas[i].SetRect(GetRealRect(areasScreen[i]));
-  if (!FMarkers.FProfileLine.IsNone())
-    FMarkers.FProfileLine = realLine(profileScreen);
-  for (std::size_t i = 0; i < FMarkers.FProfileLines.size() && i < profilesScreen.size(); ++i)
-    if (!FMarkers.FProfileLines[i].IsNone())
-      FMarkers.FProfileLines[i] = realLine(profilesScreen[i]);
-
-  // P18 - P19: the view.
+void TCalidarix::UpdateLiveView(TDTV &cur) {
+  TAcquisitionState &a = FAcquisition;
   const bool stripStep6 = ScanRequests.HeadConnected.Get() && ScanRequests.StripScanning.Get() &&
                           ScanRequests.StripStep.Get() == 6;
   if (!MenuChecked("PanoInteractive")) {
     if (!ManualPaletteWindow && !cur.FRangeLocked) {
       if (!FMarkers.FCurrentArea.IsEmpty())
         CountArray(FMarkers.FCurrentArea, true);
-      FitPaletteWindowToRegion(!ScanRequests.ScanRunning.Get());
+      FitPaletteWindowToRegion(!AcquisitionRunning());
       PalPBPaint(this);
     }
-    if (u.DisplaySpeed != a.LastDisplaySpeed)
-      fit();
-    a.LastDisplaySpeed = u.DisplaySpeed;
+    if (ScanUnit.DisplaySpeed != a.LastDisplaySpeed)
+      FitImageLayout(BoxRect(ImagePB), true);
+    a.LastDisplaySpeed = ScanUnit.DisplaySpeed;
     if (!stripStep6)
       ChangeDTV(false);
   }
@@ -408,35 +390,39 @@ void TCalidarix::ProcessFrame(const TCameraFrame &frame) {
     ScanRequests.StripStep.Advance(6, 7);
     LogLine(QStringLiteral("Strip: Advanced fm hsProcessingFrame"));
   }
+}
 
-  // P20: the texts over the live image.
-  if (!FImagePainting) {
-    TOverlayInput in;
-    in.AutoRange = autoRange;
-    in.Summing = cur.FSumming;
-    in.SumDone = cur.FSumDone;
-    in.SumCount = cur.SumCount;
-    in.CalibrationRange = u.CalibrationRange;
-    in.Speed = u.Speed;
-    in.LaserOn = ScanRequests.LaserOn.Get();
-    in.ScanSet2 = a.FScanSet2;
-    in.ScanSetChanged = a.FScanSetChanged;
-    in.DualBand = dual;
-    in.CalibrationBand = u.CalibrationBand;
-    in.PanoramaPaused = ScanRequests.PanByFramesActive.Get() && a.PanoPaused;
-    a.Overlay = LiveOverlayTexts(in);
-    ImagePB->update();
-  }
+void TCalidarix::SetLiveOverlay(const TFrameInWork &work) {
+  if (FImagePainting)
+    return;
+  TAcquisitionState &a = FAcquisition;
+  const TScanUnit &u = ScanUnit;
+  TOverlayInput in;
+  in.AutoRange = work.AutoRange;
+  in.Summing = work.Current.FSumming;
+  in.SumDone = work.Current.FSumDone;
+  in.SumCount = work.Current.SumCount;
+  in.CalibrationRange = u.CalibrationRange;
+  in.Speed = u.Speed;
+  in.LaserOn = ScanRequests.LaserOn.Get();
+  in.ScanSet2 = a.FScanSet2;
+  in.ScanSetChanged = a.FScanSetChanged;
+  in.DualBand = work.Dual;
+  in.CalibrationBand = u.CalibrationBand;
+  in.PanoramaPaused = ScanRequests.PanByFramesActive.Get() && a.PanoPaused;
+  a.Overlay = LiveOverlayTexts(in);
+  ImagePB->update();
+}
 
-  // P21 - P22: the fixed file and the alarm.
+void TCalidarix::FinishFrame(const TFrameInWork &work, const TCameraFrame &frame) {
+  TAcquisitionState &a = FAcquisition;
+  TDTV &cur = work.Current;
   if (!FFixedFileName.isEmpty())
-    SaveFixedFile(dual);
-  TemperatureAlarm(dual);
+    SaveFixedFile(work.Dual);
+  TemperatureAlarm(work.Dual);
   // The focus slider is redrawn with every frame of the USB camera.
-  if (u.CameraInterfaceType == CamIfUsb && FocusPB)
+  if (ScanUnit.CameraInterfaceType == CamIfUsb && FocusPB)
     FocusPB->update();
-
-  // P24 - P29.
   if (ScanRequests.FilmRecording.Get() && FRegistrySettings.FilmFrames != 0 &&
       cur.FFrameIndex >= FRegistrySettings.FilmFrames)
     StopScan();
@@ -445,7 +431,7 @@ void TCalidarix::ProcessFrame(const TCameraFrame &frame) {
   PanoramaFrameStep();
   if (CalibrForm)
     CalibrForm->OrvantPanel->setText(QStringLiteral("Deflector rate ") +
-                                     QString::fromStdString(FixedText(u.LineRate, 6)));
+                                     QString::fromStdString(FixedText(ScanUnit.LineRate, 6)));
   if (a.FScanSetChanged) {
     a.FScanSetChanged = false;
     cur.SetAspect(a.FScanSet2 ? 0.6574074074074074 : 1.1851851851851851);
@@ -682,7 +668,7 @@ void TCalidarix::PanoramaFrameStep() {
 
 void TCalidarix::DrawAcquisitionOverlay(QPainter &painter) {
   const TAcquisitionState &a = FAcquisition;
-  const bool live = ScanRequests.ScanRunning.Get() && a.FramesShown > 0;
+  const bool live = AcquisitionRunning() && a.FramesShown > 0;
   if (!live && a.FilmSavedName.isEmpty() && a.LostNotice.isEmpty())
     return;
   painter.save();
@@ -709,7 +695,7 @@ void TCalidarix::DrawAcquisitionOverlay(QPainter &painter) {
     }
     twice(w - font.pointSize() - 8, 1, QStringLiteral("®"));
   }
-  if (!a.LostNotice.isEmpty() && ScanRequests.ScanRunning.Get())
+  if (!a.LostNotice.isEmpty() && AcquisitionRunning())
     twice(4, h / 2, a.LostNotice);
   if (!a.FilmSavedName.isEmpty()) {
     QFont bold = font;

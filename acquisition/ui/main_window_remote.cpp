@@ -12,7 +12,7 @@ namespace calidarix {
 
 void TMainWindowRemoteHost::RemoteStart(const QString &fileName) {
   window_.FAcquisition.FTcpFileName = fileName;
-  if (!ScanRequests.ScanRunning.Get())
+  if (!AcquisitionRunning())
     window_.StartScan();
   if (auto *frame = window_.findChild<QToolButton *>(QStringLiteral("FrameSB")))
     frame->setChecked(!frame->isChecked());
@@ -20,12 +20,12 @@ void TMainWindowRemoteHost::RemoteStart(const QString &fileName) {
 }
 
 void TMainWindowRemoteHost::RemoteStop() {
-  if (ScanRequests.ScanRunning.Get())
+  if (AcquisitionRunning())
     window_.StopScan();
 }
 
 std::optional<std::pair<std::int32_t, std::int32_t>> TMainWindowRemoteHost::RemoteScanProgress() {
-  if (!ScanRequests.ScanRunning.Get() || !CurrentDTV)
+  if (!AcquisitionRunning() || !CurrentDTV)
     return std::nullopt;
   return std::pair<std::int32_t, std::int32_t>(CurrentDTV->FHeader.FrameCount, Scan ? Scan->LineNumber() : 0);
 }

@@ -98,7 +98,7 @@ void TCalidarix::WaitForStripStep6() {
   QElapsedTimer waited;
   waited.start();
   while (ScanRequests.StripStep.Get() == 5) {
-    if (!ScanRequests.ScanRunning.Get() || waited.elapsed() > a.StripWaitMs) {
+    if (!AcquisitionRunning() || waited.elapsed() > a.StripWaitMs) {
       if (logger)
         logger->AppendLine(
             QStringLiteral("Strip: the blind step did not come; the strip frame is taken as it is"));

@@ -84,7 +84,7 @@ void TCalidarix::PanoPanelClick() {
 void TCalidarix::PanByFramesClick() {
   if (FPanoSequence.Busy)
     return HeadNotice(QStringLiteral("Start Panoram: a panorama or strip is being started"));
-  if (!Scan || !ScanRequests.ScanRunning.Get() || ScanRequests.FilmRecording.Get())
+  if (!ScanThreadRunning() || ScanRequests.FilmRecording.Get())
     return ScanOnlyNotice(QStringLiteral("Start Panoram"));
   auto *menu = findChild<QMenu *>(QStringLiteral("Panoram1"));
   if (menu)
@@ -188,11 +188,11 @@ void TCalidarix::NextPanoFrame() {
       PanoEndActions(MenuChecked("AutoStitch"), MenuChecked("KeepOnPanning"), MenuChecked("PanoInteractive"));
   if (logger)
     logger->AppendLine(QStringLiteral("Panorama done: %1 frames").arg(seq.CellsDone()));
-  if (end.StopScan && ScanRequests.ScanRunning.Get())
+  if (end.StopScan && AcquisitionRunning())
     StopScan();
   if (end.Stitch && !FRegistrySettings.LastPanoPath.isEmpty())
     ProcessPanFolder(FRegistrySettings.LastPanoPath, false);
-  if (end.Restart && ScanRequests.ScanRunning.Get()) {
+  if (end.Restart && AcquisitionRunning()) {
     const std::optional<TPanoTarget> first = seq.Restart();
     if (!first)
       return;

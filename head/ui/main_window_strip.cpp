@@ -74,7 +74,7 @@ public:
   void SetLineCount(std::int32_t lines) override { ScanRequests.StripLineCount.Set(lines); }
   void RequestCameraSpeed(std::uint8_t speed) override { ScanRequests.PendingSpeed.Set(speed); }
   std::int32_t ScanLineNumber() override { return w_.FAcquisition.ScanLineNumber; }
-  bool ScanRunning() override { return ScanRequests.ScanRunning.Get(); }
+  bool ScanRunning() override { return AcquisitionRunning(); }
   void StopScan() override { w_.StopScan(); }
 
   bool HeadIdentify() override { return head_.Identify(); }
@@ -161,7 +161,7 @@ void TCalidarix::Strip1Click() {
     PalToolPanel->hide();
   const THeadGeometry &head = FHeadState.Geometry;
   do {
-    if (!ScanRequests.ScanRunning.Get() || ScanRequests.FilmRecording.Get())
+    if (!AcquisitionRunning() || ScanRequests.FilmRecording.Get())
       return ScanOnlyNotice(QStringLiteral("Start Strip"));
     TStripRequest request;
     request.StripUp = head.StripUp;
@@ -179,8 +179,7 @@ void TCalidarix::Strip1Click() {
                                            static_cast<double>(StripCounterRate)));
     StripActionExecute(lines);
     FAcquisition.FFirstFrame = true;
-  } while (MenuChecked("KeepOnStripping") && ScanRequests.ScanRunning.Get() &&
-           ScanRequests.StripScanning.Get());
+  } while (MenuChecked("KeepOnStripping") && AcquisitionRunning() && ScanRequests.StripScanning.Get());
   if (ScanRequests.HeadConnected.Get() && QorHead) {
     QorHead->SendCommand(QorCmdSetSpeedLimit(static_cast<std::uint8_t>(head.StripHiSpeed & 0xFF)), true);
     QorHead->SendVerTarget(0);

@@ -1,6 +1,7 @@
 #include "head/ui/pano_scan_dialog.h"
 
 #include "acquisition/camera_state.h"
+#include "acquisition/scan_thread.h"
 #include "head/head_frame.h"
 #include "head/head_globals.h"
 #include "head/head_link.h"
@@ -40,11 +41,6 @@ QString Lines(QString text) {
 
 bool LinkUp() {
   return QorHead && QorHead->FConnected;
-}
-
-// The acquisition thread takes speed and summation requests only while it runs.
-bool ScanThreadRunning() {
-  return ScanRequests.ScanRunning.Get();
 }
 
 } // namespace
@@ -183,7 +179,7 @@ void TPanoScanDialog::ShiftDownAction() {
 
 void TPanoScanDialog::SumChanged() {
   SumLabel->setText(SumText(FSumCount, false, FRussian));
-  if (ScanThreadRunning() && CurrentDTV)
+  if (AcquisitionRunning() && CurrentDTV)
     CurrentDTV->SumCount = FSumCount;
   GridChanged();
 }
@@ -201,7 +197,7 @@ void TPanoScanDialog::CtrlLeftAction() {
 void TPanoScanDialog::SpeedChosen(TSpeedTextSource source) {
   SpeedLabel->setText(SpeedText(FSpeed, source, FRussian));
   const bool request = source == TSpeedTextSource::FunctionKeys || FSpeed != 0;
-  if (request && ScanThreadRunning() && !ScanRequests.FilmRecording.Get())
+  if (request && AcquisitionRunning() && !ScanRequests.FilmRecording.Get())
     ScanRequests.PendingSpeed.Set(FSpeed);
   GridChanged();
 }

@@ -965,7 +965,6 @@ public:
   QFrame *ScanToolPanel = nullptr;
 
 private:
-  bool Scanning() const;
   bool IdleScan() const;
   void ScanOnlyNotice(const QString &command);
   void RestoreScanButton();
@@ -975,7 +974,21 @@ private:
   void RequestRangeKey(std::uint8_t range, const QString &key);
   void BuildAcquisitionControls();
   void FrameResultHandling(const TFrameResult &result);
+  // A good frame, in named steps that share what the frame brought (main_window_frames.cpp).
+  struct TFrameInWork;
   void ProcessFrame(const TCameraFrame &frame);
+  void RememberMarkersOnScreen(TFrameInWork &work);
+  void MarkersBackToImage(const TFrameInWork &work);
+  void TakeFrameIntoThermograms(TFrameInWork &work, const TCameraFrame &frame);
+  void CalibrateFrameThermograms(TFrameInWork &work);
+  void ApplyScanGeometry(const TFrameInWork &work);
+  void AdvanceSummation(TDTV &current);
+  void FitFrameAspect(const TFrameInWork &work);
+  void ShowCameraLabels(bool blindCorrectionOn);
+  void FitFirstFrame(TDTV &current);
+  void UpdateLiveView(TDTV &current);
+  void SetLiveOverlay(const TFrameInWork &work);
+  void FinishFrame(const TFrameInWork &work, const TCameraFrame &frame);
   void RecordFilmFrame(bool dualBand);
   void SaveFilmVideoFrame(const std::filesystem::path &drive, int frameCount);
   void SaveFixedFile(bool dualBand);

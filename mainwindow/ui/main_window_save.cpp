@@ -96,7 +96,7 @@ void TCalidarix::SaveWithComment() {
   steps.ResumeScan = [this, &holdFrames] {
     holdFrames.reset();
     // A scan stopped while the dialogs were open stays stopped.
-    if (Scan && ScanRequests.ScanRunning.Get())
+    if (ScanThreadRunning())
       Scan->Resume();
   };
   steps.AskComment = [this] { return InfoFormExecute(); };

@@ -141,6 +141,7 @@ public:
   virtual void SetCameraIP(const QString &address) = 0;
   virtual ServiceStatus ScanSBClick() = 0;
   virtual ServiceStatus StopScan() = 0;
+  // Frames come: the acquisition loop runs (the camera service answers with AcquisitionRunning).
   virtual bool ScanRunning() const = 0;
   virtual bool FrameTimingOn() const = 0;
   virtual bool ScanStopping() const = 0;

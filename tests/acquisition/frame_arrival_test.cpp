@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 
 namespace calidarix {
@@ -68,6 +69,187 @@ TEST(FrameArrival, LowEndOfTheAutomaticRange) {
     ApplyAutoRangeLowEnd(unit, dtv, unit.CurSignal0, 0.0, autoRange, correction, AutoRangeLowest(unit));
     EXPECT_EQ(dtv.FRawMin, 1000);
   }
+}
+
+// The curve S = A exp(-B / (T - AbsoluteZero)) and its inverse, written out here so that the
+// expectations below do not come from the code they check.
+double CurveSignal(double a, double b, double temperature) {
+  return a * std::exp(-b / (temperature - AbsoluteZero));
+}
+double CurveTemperature(double a, double b, double netSignal) {
+  return b / std::log(a / netSignal) + AbsoluteZero;
+}
+
+struct BandCurve {
+  double A;
+  double B;
+  double Signal0;
+  std::uint16_t Blind;
+};
+
+// A band linearized with the drift correction: the blind's net signal and temperature, the
+// correction that brings the blind to the camera's temperature, and the thermogram's Offset and
+// Scale over its raw window.
+struct Linearized {
+  double Net;
+  float BlindTemperature;
+  double Correction;
+  float Offset;
+  float Scale;
+};
+Linearized LinearizedWithCorrection(const BandCurve &c, double cameraTemperature, int rawMin, int rawMax) {
+  Linearized l{};
+  l.Net = c.Blind - c.Signal0;
+  l.BlindTemperature = static_cast<float>(CurveTemperature(c.A, c.B, l.Net));
+  l.Correction = CurveSignal(c.A, c.B, cameraTemperature) - l.Net;
+  const auto temperature = [&](int raw) {
+    return CurveTemperature(c.A, c.B, raw - c.Signal0 + l.Correction);
+  };
+  l.Offset = static_cast<float>(temperature(rawMin));
+  l.Scale = static_cast<float>((temperature(rawMax) - l.Offset) / 65535.0);
+  return l;
+}
+
+const BandCurve kCurve1{6.0e7, 3000.0, 1000.0, 3000};
+const BandCurve kCurve2{4.0e7, 2500.0, 800.0, 8500};
+
+void PutCurve(const BandCurve &c, double &a, double &b, double &signal0) {
+  a = c.A;
+  b = c.B;
+  signal0 = c.Signal0;
+}
+
+TEST(FrameArrival, EachBandIsCalibratedWithItsOwnCurveBlindAndCarriedCorrection) {
+  struct Case {
+    std::uint8_t calibrationBand;
+    bool correction;
+  };
+  for (const Case c : {Case{0, true}, Case{1, true}, Case{0, false}, Case{1, false}}) {
+    SCOPED_TRACE(testing::Message() << "band " << int(c.calibrationBand) << " correction " << c.correction);
+    TScanUnit unit;
+    unit.CameraTemperature = 25.0f;
+    unit.CalibrationBand = c.calibrationBand;
+    PutCurve(kCurve1, unit.CurBand1ExpA, unit.CurBand1ExpB, unit.CurBand1Signal0);
+    PutCurve(kCurve2, unit.CurBand2ExpA, unit.CurBand2ExpB, unit.CurBand2Signal0);
+    unit.BlindSignalBand1 = kCurve1.Blind;
+    unit.BlindSignalBand2 = kCurve2.Blind;
+    unit.BandReference1 = 3100;
+    unit.BandReference2 = 8600;
+    unit.Set = {2500, 2000, 2200};
+    TBandBlindValues bands; // the previous frame's corrections
+    bands.Band1BlindCorrection = 40.0;
+    bands.Band2BlindCorrection = -30.0;
+    TDTV band35;
+    TDTV band812;
+    band35.FRawMin = 1000;
+    band35.FRawMax = 9000;
+    band812.FRawMin = 900;
+    band812.FRawMax = 12000;
+
+    const std::uint16_t shown = CalibrateDualBand(unit, bands, band35, band812, true, c.correction);
+
+    if (c.correction) {
+      // Both minimums are below -60 degrees by their band's curve and carried correction (-62.2 and
+      // -84.6) and rise to that band's signal of -60 degrees: trunc(46.3 + 1000 - 40) = 1006 and
+      // trunc(322.3 + 800 + 30) = 1152.
+      const Linearized l1 = LinearizedWithCorrection(kCurve1, 25.0, 1006, 9000);
+      const Linearized l2 = LinearizedWithCorrection(kCurve2, 25.0, 1152, 12000);
+      EXPECT_FLOAT_EQ(band35.FHeader.Offset, l1.Offset);
+      EXPECT_FLOAT_EQ(band35.FHeader.Scale, l1.Scale);
+      EXPECT_FLOAT_EQ(band812.FHeader.Offset, l2.Offset);
+      EXPECT_FLOAT_EQ(band812.FHeader.Scale, l2.Scale);
+      EXPECT_NEAR(bands.Band1BlindCorrection, l1.Correction, 1e-6);
+      EXPECT_NEAR(bands.Band2BlindCorrection, l2.Correction, 1e-6);
+      EXPECT_NEAR(bands.Band1BlindNetSignal, 2000.0, 1e-9);
+      EXPECT_NEAR(bands.Band2BlindNetSignal, 7700.0, 1e-9);
+      EXPECT_FLOAT_EQ(bands.Band1BlindTemperature, l1.BlindTemperature);
+      EXPECT_FLOAT_EQ(bands.Band2BlindTemperature, l2.BlindTemperature);
+    } else {
+      // Without the correction the raw window itself is the scale and no low end is applied.
+      EXPECT_FLOAT_EQ(band35.FHeader.Offset, 1000.0f);
+      EXPECT_FLOAT_EQ(band35.FHeader.Scale, 8000.0f / 65535.0f);
+      EXPECT_FLOAT_EQ(band812.FHeader.Offset, 900.0f);
+      EXPECT_FLOAT_EQ(band812.FHeader.Scale, 11100.0f / 65535.0f);
+      EXPECT_EQ(bands.Band1BlindCorrection, 0.0);
+      EXPECT_EQ(bands.Band2BlindNetSignal, 0.0);
+      EXPECT_EQ(bands.Band1BlindTemperature, 3000.0f);
+      EXPECT_EQ(bands.Band2BlindTemperature, 8500.0f);
+    }
+    // The unit is left with the chosen band's blind values, the second band's curve and the first
+    // band's set-point.
+    const bool first = c.calibrationBand == 0;
+    EXPECT_EQ(shown, first ? 3100 : 8600);
+    EXPECT_EQ(unit.BlindSignal, first ? 3000 : 8500);
+    EXPECT_EQ(unit.BlindCorrection, first ? bands.Band1BlindCorrection : bands.Band2BlindCorrection);
+    EXPECT_EQ(unit.BlindNetSignal, first ? bands.Band1BlindNetSignal : bands.Band2BlindNetSignal);
+    EXPECT_EQ(unit.BlindTemperature, first ? bands.Band1BlindTemperature : bands.Band2BlindTemperature);
+    EXPECT_EQ(unit.CurExpA, kCurve2.A);
+    EXPECT_EQ(unit.CurSignal0, kCurve2.Signal0);
+    EXPECT_EQ(unit.Set[0], 2000);
+  }
+}
+
+TEST(FrameArrival, ASingleBandFrameIsRaisedLinearizedAndStampedWithTheCameraTemperature) {
+  TScanUnit unit;
+  unit.CameraTemperature = 25.0f;
+  PutCurve(kCurve1, unit.CurExpA, unit.CurExpB, unit.CurSignal0);
+  unit.BlindSignal = kCurve1.Blind;
+  unit.BlindCorrection = 40.0;
+  TDTV dtv;
+  TakeFrame(dtv, Frame(24, 14));
+  dtv.FRawMin = 1000;
+  dtv.FRawMax = 9000;
+  dtv.FStampCameraTemp = true;
+
+  EXPECT_EQ(CalibrateSingleBand(unit, dtv, true, true), kCurve1.Blind);
+  // The low end as for the first band above, then the correction of this frame.
+  const Linearized l = LinearizedWithCorrection(kCurve1, 25.0, 1006, 9000);
+  EXPECT_FLOAT_EQ(dtv.FHeader.Offset, l.Offset);
+  EXPECT_FLOAT_EQ(dtv.FHeader.Scale, l.Scale);
+  EXPECT_NEAR(unit.BlindCorrection, l.Correction, 1e-6);
+  // The stamp is made on the linearized frame: it reads the camera's 25 degrees.
+  EXPECT_NEAR(dtv.RawToTemperature(dtv.FRaw[4 * 24 + 4]), 25.0, dtv.FHeader.Scale);
+  EXPECT_EQ(dtv.FRaw[11 * 24 + 19], dtv.FRaw[4 * 24 + 4]);
+  EXPECT_EQ(dtv.FRaw[1], 0); // a raw value below the window
+}
+
+TEST(FrameArrival, TheBandShownTakesTheChosenBandWithinTheBandsCommonRange) {
+  // The first band spans 10 .. 20 degrees, the second 15 .. 35.
+  const auto fill = [](TDTV &band, const char *name, float offset, std::uint16_t lo, std::uint16_t hi) {
+    band.FFileName = QString::fromLatin1(name);
+    band.FHeader.Width = 2;
+    band.FHeader.Height = 1;
+    band.FRaw = {lo, hi};
+    band.FHeader.Offset = offset;
+    band.FHeader.Scale = 0.01f;
+    band.FRawMin = lo;
+    band.FRawMax = hi;
+    band.FRawMean = (lo + hi) / 2;
+    band.LockMin = -5.0;
+    band.LockMax = 5.0;
+  };
+  for (const std::uint8_t chosen : {0, 1, 2})
+    for (const bool correction : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "band " << int(chosen) << " correction " << correction);
+      TDTV band35;
+      TDTV band812;
+      fill(band35, "b35", 10.0f, 0, 1000);
+      fill(band812, "b812", 5.0f, 1000, 3000);
+      TDTV shown;
+      ShowChosenBand(shown, band35, band812, chosen, correction);
+      for (const TDTV *band : {&band35, &band812}) {
+        EXPECT_NEAR(band->LockMin, correction ? 10.0 : -5.0, 1e-4);
+        EXPECT_NEAR(band->LockMax, correction ? 35.0 : 5.0, 1e-4);
+      }
+      const TDTV &from = chosen == 1 ? band812 : band35;
+      EXPECT_EQ(shown.FFileName, from.FFileName);
+      EXPECT_EQ(shown.FRaw, from.FRaw);
+      EXPECT_EQ(shown.Width(), 2);
+      EXPECT_EQ(shown.FHeader.Offset, from.FHeader.Offset);
+      EXPECT_EQ(shown.FRawMax, from.FRawMax);
+      EXPECT_EQ(shown.FRawMean, from.FRawMean);
+      EXPECT_EQ(shown.LockMax, from.LockMax);
+    }
 }
 
 TEST(FrameArrival, RowGeometryBySpeedAndCamera) {

@@ -246,6 +246,33 @@ TEST(ScanThread, InterfaceTypeWithoutReceiverEndsEveryFrameWith1000) {
   EXPECT_TRUE(rig.camera.Requests().empty());
 }
 
+// "Does a scan run?" in its two senses: the loop's own flag, and that flag with the thread object
+// the program holds in Scan. The globals are the program's: the test leaves them as it found them.
+TEST(ScanThread, TheRunningQueriesFollowTheLoopAndTheProgramsHoldOnTheThread) {
+  struct Globals {
+    ~Globals() {
+      Scan = nullptr;
+      ScanRequests.Reset();
+    }
+  } restore;
+  TScanUnit unit;
+  unit.CameraInterfaceType = 129; // no receiver: the loop runs without a camera
+  TScan thread([](MessageId, WPARAM, LPARAM) {}, ScanRequests, unit);
+  EXPECT_FALSE(AcquisitionRunning());
+  thread.Resume();
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!AcquisitionRunning() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(AcquisitionRunning());
+  EXPECT_FALSE(ScanThreadRunning()); // a loop the program holds no object of cannot be paused
+  Scan = &thread;
+  EXPECT_TRUE(ScanThreadRunning());
+  thread.Terminate();
+  thread.WaitFor();
+  EXPECT_FALSE(AcquisitionRunning());
+  EXPECT_FALSE(ScanThreadRunning());
+}
+
 TEST(ScanThread, StripStepFourMovesOnAndAsksForSpeedTwo) {
   ThreadRig rig({});
   rig.requests.HeadConnected.Set(true);
