@@ -14,14 +14,15 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <tuple>
 
 namespace calidarix {
 
 namespace {
 
 QToolButton *GraphButton(const TCalidarix &w, int tag) {
-  static const char *const names[] = {"GraphSB", "TimeGraphSB", "HistogramSB"};
-  return w.findChild<QToolButton *>(QString::fromLatin1(names[tag]));
+  const TMeasureState &m = w.FMeasure;
+  return tag == 0 ? m.GraphSB : tag == 1 ? m.TimeGraphSB : m.HistogramSB;
 }
 
 TGraphForm *FormOf(int tag) {
@@ -180,18 +181,17 @@ void TCalidarix::GraphFormClosed(int tag) {
 }
 
 void TCalidarix::BuildGraphControls() {
-  const std::pair<const char *, void (TCalidarix::*)()> commands[] = {
-      {"GraphSB", &TCalidarix::GraphSBClick},          {"TimeGraphSB", &TCalidarix::TimeGraphSBClick},
-      {"HistogramSB", &TCalidarix::HistogramSBClick},  {"ThermoProfile1", &TCalidarix::GraphSBClick},
-      {"TimeProfile1", &TCalidarix::TimeGraphSBClick}, {"Histogram1", &TCalidarix::HistogramSBClick},
+  // Tag order: thermo profile, time profile, histogram; the button and the Tools item of each.
+  const TMeasureState &m = FMeasure;
+  const std::tuple<QToolButton *, QAction *, void (TCalidarix::*)()> commands[] = {
+      {m.GraphSB, m.Menu.ThermoProfile1, &TCalidarix::GraphSBClick},
+      {m.TimeGraphSB, m.Menu.TimeProfile1, &TCalidarix::TimeGraphSBClick},
+      {m.HistogramSB, m.Menu.Histogram1, &TCalidarix::HistogramSBClick},
   };
-  for (auto [name, command] : commands) {
-    if (auto *button = findChild<QToolButton *>(QString::fromLatin1(name))) {
-      button->setCheckable(true);
-      connect(button, &QToolButton::clicked, this, command);
-    } else if (auto *item = findChild<QAction *>(QString::fromLatin1(name))) {
-      connect(item, &QAction::triggered, this, command);
-    }
+  for (auto [button, item, command] : commands) {
+    button->setCheckable(true);
+    connect(button, &QToolButton::clicked, this, command);
+    connect(item, &QAction::triggered, this, command);
   }
 }
 

@@ -19,7 +19,7 @@
 namespace calidarix {
 
 void TCalidarix::MinMaxAvgSBClick() {
-  auto *button = findChild<QToolButton *>(QStringLiteral("MinMaxAvgSB"));
+  QToolButton *button = FMeasure.MinMaxAvgSB;
   ArrayPopupMenu->popup(button->mapToGlobal(QPoint(button->width() + 1, -1)));
 }
 
@@ -58,7 +58,7 @@ void TCalidarix::ArrayTypeClick(int tag) {
 }
 
 void TCalidarix::FontNSBClick() {
-  auto *button = findChild<QToolButton *>(QStringLiteral("FontNSB"));
+  QToolButton *button = FMeasure.FontNSB;
   FontPopupMenu->popup(button->mapToGlobal(QPoint(button->width() + 1, -86)));
 }
 
@@ -83,8 +83,8 @@ void TCalidarix::MaxLabelDblClick() {
     FIsShowMinMax = false;
     FIsDoubleMinMax = false;
   }
-  findChild<QAction *>(QStringLiteral("ShowMinMax1"))->setChecked(FIsShowMinMax);
-  findChild<QAction *>(QStringLiteral("DoubleMinMax1"))->setChecked(FIsDoubleMinMax);
+  FPanels.Menu.ShowMinMax1->setChecked(FIsShowMinMax);
+  FPanels.Menu.DoubleMinMax1->setChecked(FIsDoubleMinMax);
   RepaintOverlays();
 }
 

@@ -45,19 +45,15 @@ void TCalidarix::BuildView3DControls() {
   Timer3D->setInterval(100);
   connect(Timer3D, &QTimer::timeout, this, &TCalidarix::Timer3DTimer);
 
-  View3dSB = findChild<QToolButton *>(QStringLiteral("View3dSB"));
   View3dSB->setCheckable(true);
   connect(View3dSB, &QToolButton::clicked, this, [this] { View3DSBClick(); });
-  if (auto *item = findChild<QAction *>(QStringLiteral("N3DMode1")))
-    connect(item, &QAction::triggered, this, [this] {
-      View3dSB->toggle();
-      View3DSBClick();
-    });
-  if (auto *gl = findChild<QMenu *>(QStringLiteral("GL1"))) {
-    auto *surface = gl->addAction(QStringLiteral("Surface Mode"));
-    surface->setObjectName(QStringLiteral("SurfaceMode"));
-    connect(surface, &QAction::triggered, this, &TCalidarix::SurfaceModeClick);
-  }
+  connect(FMeasure.Menu.N3DMode1, &QAction::triggered, this, [this] {
+    View3dSB->toggle();
+    View3DSBClick();
+  });
+  auto *surface = FMeasure.Menu.GL1->addAction(QStringLiteral("Surface Mode"));
+  surface->setObjectName(QStringLiteral("SurfaceMode"));
+  connect(surface, &QAction::triggered, this, &TCalidarix::SurfaceModeClick);
 }
 
 void TCalidarix::RefreshView3D() {

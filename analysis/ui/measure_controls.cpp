@@ -65,15 +65,68 @@ QAction *NamedAction(QMenu *menu, const char *name, const QString &text) {
   return action;
 }
 
+// The widgets of the window's menus, tool bar and panels that the measurement, its graph windows and its
+// 3-D view drive, each kept in a typed field, taken once after the builders made them.
+template <typename T> void Take(const QObject &window, T *&field, const char *name) {
+  field = window.findChild<T *>(QString::fromLatin1(name));
+}
+
+void TakeBuiltWidgets(TCalidarix &w) {
+  Take(w, w.MinLabel, "MinLabel");
+  Take(w, w.MaxLabel, "MaxLabel");
+  Take(w, w.AvgLabel, "AvgLabel");
+  Take(w, w.PtsLabel, "PtsLabel");
+  Take(w, w.AIsoLabel, "AIsoLabel");
+  Take(w, w.TLab, "TLab");
+  Take(w, w.View3dSB, "View3dSB");
+  Take(w, w.FAcquisition.FrameSB, "FrameSB");
+  Take(w, w.FPanels.Menu.ShowMinMax1, "ShowMinMax1");
+  Take(w, w.FPanels.Menu.DoubleMinMax1, "DoubleMinMax1");
+
+  TMeasureState &m = w.FMeasure;
+  Take(w, m.MinMaxAvgSB, "MinMaxAvgSB");
+  Take(w, m.FontNSB, "FontNSB");
+  Take(w, m.DelSB, "DelSB");
+  Take(w, m.CopyPointsSB, "CopyPointsSB");
+  Take(w, m.ExcelSB, "ExcelSB");
+  Take(w, m.GraphSB, "GraphSB");
+  Take(w, m.TimeGraphSB, "TimeGraphSB");
+  Take(w, m.HistogramSB, "HistogramSB");
+  Take(w, m.MinLab, "MinLab");
+  Take(w, m.MaxLab, "MaxLab");
+  Take(w, m.AvgLab, "AvgLab");
+  Take(w, m.PtsLab, "PtsLab");
+  Take(w, m.ClearPanel, "ClearPanel");
+  Take(w, m.ClearNamePanel, "ClearNamePanel");
+
+  TMeasureState::MenuItems &menu = m.Menu;
+  Take(w, menu.CopyMarkers1, "CopyMarkers1");
+  Take(w, menu.Emissivity1, "Emissivity1");
+  Take(w, menu.RealTemperature1, "RealTemperature1");
+  Take(w, menu.ThermoProfile1, "ThermoProfile1");
+  Take(w, menu.TimeProfile1, "TimeProfile1");
+  Take(w, menu.Histogram1, "Histogram1");
+  Take(w, menu.N3DMode1, "N3DMode1");
+  Take(w, menu.ArrayAvg1, "ArrayAvg1");
+  Take(w, menu.ArrayMax1, "ArrayMax1");
+  Take(w, menu.ArrayMin1, "ArrayMin1");
+  Take(w, menu.ArrayAll1, "ArrayAll1");
+  Take(w, menu.ArrayType1, "ArrayType1");
+  Take(w, menu.Rectangle1, "Rectangle1");
+  Take(w, menu.Ellipse1, "Ellipse1");
+  Take(w, menu.N81, "N81");
+  Take(w, menu.N101, "N101");
+  Take(w, menu.N121, "N121");
+  Take(w, menu.N141, "N141");
+  Take(w, menu.N181, "N181");
+  Take(w, menu.N241, "N241");
+}
+
 } // namespace
 
 void TCalidarix::BuildMeasureControls() {
-  MinLabel = findChild<QLabel *>(QStringLiteral("MinLabel"));
-  MaxLabel = findChild<QLabel *>(QStringLiteral("MaxLabel"));
-  AvgLabel = findChild<QLabel *>(QStringLiteral("AvgLabel"));
-  PtsLabel = findChild<QLabel *>(QStringLiteral("PtsLabel"));
-  AIsoLabel = findChild<QLabel *>(QStringLiteral("AIsoLabel"));
-  TLab = findChild<QLabel *>(QStringLiteral("TLab"));
+  TakeBuiltWidgets(*this);
+  TMeasureState::MenuItems &menu = FMeasure.Menu;
 
   // The heat figures under the measurement labels, hidden until the heat panel switches them on.
   auto *info = static_cast<QGridLayout *>(InfoPanel->layout());
@@ -92,16 +145,14 @@ void TCalidarix::BuildMeasureControls() {
   RngLabel->setText(QStringLiteral("Sarr:"));
 
   // Statistic and shape of the areas.
-  const std::pair<const char *, int> statistics[] = {
-      {"ArrayAvg1", 0}, {"ArrayMin1", 1}, {"ArrayMax1", 2}, {"ArrayAll1", 3}};
+  const std::pair<QAction *, int> statistics[] = {
+      {menu.ArrayAvg1, 0}, {menu.ArrayMin1, 1}, {menu.ArrayMax1, 2}, {menu.ArrayAll1, 3}};
   auto *statisticGroup = new QActionGroup(this);
-  for (auto [name, tag] : statistics) {
-    QAction *item = findChild<QAction *>(QString::fromLatin1(name));
+  for (auto [item, tag] : statistics) {
     item->setProperty("Tag", tag);
     statisticGroup->addAction(item);
     connect(item, &QAction::triggered, this, [this, tag = tag] { ArrayMenuItemClick(tag); });
   }
-  QMenu *arrayType = findChild<QMenu *>(QStringLiteral("ArrayType1"));
   const std::tuple<const char *, const char *, int> wallItems[] = {{"ArrayRInMI", "Array R In", 4},
                                                                    {"ArrayROutMI", "Array R Out", 5}};
   for (auto [name, text, tag] : wallItems) {
@@ -109,18 +160,17 @@ void TCalidarix::BuildMeasureControls() {
     item->setObjectName(QString::fromLatin1(name));
     item->setCheckable(true);
     item->setProperty("Tag", tag);
-    ArrayPopupMenu->insertAction(arrayType->menuAction(), item);
+    ArrayPopupMenu->insertAction(menu.ArrayType1->menuAction(), item);
     statisticGroup->addAction(item);
     connect(item, &QAction::triggered, this, [this, tag = tag] { ArrayRMenuItemClick(tag); });
   }
   auto *sigma = new QAction(QStringLiteral("Array Sigma"), ArrayPopupMenu);
   sigma->setObjectName(QStringLiteral("ArraySigmaMI"));
   sigma->setProperty("Tag", 7);
-  ArrayPopupMenu->insertAction(arrayType->menuAction(), sigma);
+  ArrayPopupMenu->insertAction(menu.ArrayType1->menuAction(), sigma);
   connect(sigma, &QAction::triggered, this, &TCalidarix::ArraySigmaMIClick);
   auto *shapeGroup = new QActionGroup(this);
-  for (auto [name, tag] : {std::pair{"Rectangle1", 0}, std::pair{"Ellipse1", 1}}) {
-    QAction *item = findChild<QAction *>(QString::fromLatin1(name));
+  for (auto [item, tag] : {std::pair{menu.Rectangle1, 0}, std::pair{menu.Ellipse1, 1}}) {
     item->setProperty("Tag", tag);
     shapeGroup->addAction(item);
     connect(item, &QAction::triggered, this, [this, tag = tag] { ArrayTypeClick(tag); });
@@ -128,40 +178,39 @@ void TCalidarix::BuildMeasureControls() {
 
   // Marker text size.
   auto *sizeGroup = new QActionGroup(this);
-  for (auto [name, tag] :
-       {std::pair{"N81", 8}, {"N101", 10}, {"N121", 12}, {"N141", 14}, {"N181", 18}, {"N241", 24}}) {
-    QAction *item = findChild<QAction *>(QString::fromLatin1(name));
+  const std::pair<QAction *, int> sizes[] = {{menu.N81, 8},   {menu.N101, 10}, {menu.N121, 12},
+                                             {menu.N141, 14}, {menu.N181, 18}, {menu.N241, 24}};
+  for (auto [item, tag] : sizes) {
     item->setProperty("Tag", tag);
     sizeGroup->addAction(item);
     connect(item, &QAction::triggered, this, [this, tag = tag] { FontNClick(tag); });
   }
 
   // Buttons and menu items.
-  const std::pair<const char *, void (TCalidarix::*)()> buttons[] = {
-      {"MinMaxAvgSB", &TCalidarix::MinMaxAvgSBClick},
-      {"FontNSB", &TCalidarix::FontNSBClick},
-      {"DelSB", &TCalidarix::DelSBClick},
-      {"CopyPointsSB", &TCalidarix::CopyPointsSBClick},
+  const std::pair<QToolButton *, void (TCalidarix::*)()> buttons[] = {
+      {FMeasure.MinMaxAvgSB, &TCalidarix::MinMaxAvgSBClick},
+      {FMeasure.FontNSB, &TCalidarix::FontNSBClick},
+      {FMeasure.DelSB, &TCalidarix::DelSBClick},
+      {FMeasure.CopyPointsSB, &TCalidarix::CopyPointsSBClick},
   };
-  for (auto [name, command] : buttons)
-    connect(findChild<QToolButton *>(QString::fromLatin1(name)), &QToolButton::clicked, this, command);
+  for (auto [button, command] : buttons)
+    connect(button, &QToolButton::clicked, this, command);
   // "Export SLK": the temperatures of the region, raised to the fourth power while Ctrl is held. The
   // click's own modifiers are the application's while it is delivered.
-  connect(findChild<QToolButton *>(QStringLiteral("ExcelSB")), &QToolButton::clicked, this, [this] {
+  connect(FMeasure.ExcelSB, &QToolButton::clicked, this, [this] {
     CopyRegionTableToClipboard(QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier) ? 4 : 1);
   });
-  const std::pair<const char *, void (TCalidarix::*)()> items[] = {
-      {"CopyMarkers1", &TCalidarix::CopyPointsSBClick},
-      {"Emissivity1", &TCalidarix::EmissivityActionExecute},
-      {"RealTemperature1", &TCalidarix::RealTemperatureActionExecute},
+  const std::pair<QAction *, void (TCalidarix::*)()> items[] = {
+      {menu.CopyMarkers1, &TCalidarix::CopyPointsSBClick},
+      {menu.Emissivity1, &TCalidarix::EmissivityActionExecute},
+      {menu.RealTemperature1, &TCalidarix::RealTemperatureActionExecute},
   };
-  for (auto [name, command] : items)
-    connect(findChild<QAction *>(QString::fromLatin1(name)), &QAction::triggered, this, command);
-  if (QAction *doubleMinMax = findChild<QAction *>(QStringLiteral("DoubleMinMax1")))
-    connect(doubleMinMax, &QAction::triggered, this, [this, doubleMinMax] {
-      FIsDoubleMinMax = doubleMinMax->isChecked();
-      ImagePBPaint(this);
-    });
+  for (auto [item, command] : items)
+    connect(item, &QAction::triggered, this, command);
+  connect(FPanels.Menu.DoubleMinMax1, &QAction::triggered, this, [this] {
+    FIsDoubleMinMax = FPanels.Menu.DoubleMinMax1->isChecked();
+    ImagePBPaint(this);
+  });
 
   // Service items of the corrections and figures.
   Thermo2Frame = NamedAction(ServiceFunctions, "Thermo2Frame", QStringLiteral("Thermo Sensor Field"));
@@ -179,13 +228,13 @@ void TCalidarix::BuildMeasureControls() {
   decodeDualScan->setCheckable(true);
   BuildFilmScrollBar(decodeDualScan);
   ServiceFunctions->addSeparator();
-  QMenu *gl = ServiceFunctions->addMenu(QStringLiteral("GL"));
-  gl->setObjectName(QStringLiteral("GL1"));
-  connect(NamedAction(gl, "BoxMode", QStringLiteral("Box Mode")), &QAction::triggered, this,
+  menu.GL1 = ServiceFunctions->addMenu(QStringLiteral("GL"));
+  menu.GL1->setObjectName(QStringLiteral("GL1"));
+  connect(NamedAction(menu.GL1, "BoxMode", QStringLiteral("Box Mode")), &QAction::triggered, this,
           &TCalidarix::BoxModeClick);
-  QMenu *resolution = ServiceFunctions->addMenu(QStringLiteral("Resolution"));
-  resolution->setObjectName(QStringLiteral("Resolution"));
-  ResSwitch = NamedAction(resolution, "ResSwitch", QStringLiteral("On"));
+  menu.Resolution = ServiceFunctions->addMenu(QStringLiteral("Resolution"));
+  menu.Resolution->setObjectName(QStringLiteral("Resolution"));
+  ResSwitch = NamedAction(menu.Resolution, "ResSwitch", QStringLiteral("On"));
   ResSwitch->setCheckable(true);
   connect(ResSwitch, &QAction::triggered, this, [this] {
     // The caption names what the next click does.
@@ -196,15 +245,15 @@ void TCalidarix::BuildMeasureControls() {
 
   // Double-clicks on the labels, and the big "Clear" button.
   auto *clicks = new LabelClicks(this);
-  for (const char *name : {"MinLabel", "MaxLabel", "MinLab", "MaxLab"})
-    clicks->OnDoubleClick(findChild<QWidget *>(QString::fromLatin1(name)), [this] { MaxLabelDblClick(); });
-  for (const char *name : {"AvgLabel", "AvgLab"})
-    clicks->OnDoubleClick(findChild<QWidget *>(QString::fromLatin1(name)), [this] { AvgLabelDblClick(); });
-  for (const char *name : {"PtsLabel", "PtsLab"})
-    clicks->OnDoubleClick(findChild<QWidget *>(QString::fromLatin1(name)), [this] { PtsLabelDblClick(); });
+  for (QLabel *label : {MinLabel, MaxLabel, FMeasure.MinLab, FMeasure.MaxLab})
+    clicks->OnDoubleClick(label, [this] { MaxLabelDblClick(); });
+  for (QLabel *label : {AvgLabel, FMeasure.AvgLab})
+    clicks->OnDoubleClick(label, [this] { AvgLabelDblClick(); });
+  for (QLabel *label : {PtsLabel, FMeasure.PtsLab})
+    clicks->OnDoubleClick(label, [this] { PtsLabelDblClick(); });
   clicks->OnDoubleClick(TLab, [this] { TLabDblClick(); });
-  for (const char *name : {"ClearPanel", "ClearNamePanel"})
-    clicks->OnClick(findChild<QWidget *>(QString::fromLatin1(name)), [this] { DelSBClick(); });
+  for (QLabel *label : {FMeasure.ClearPanel, FMeasure.ClearNamePanel})
+    clicks->OnClick(label, [this] { DelSBClick(); });
 
   BuildValuePanels();
   BuildHeatPanel();

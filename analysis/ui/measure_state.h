@@ -1,7 +1,8 @@
 #pragma once
-// The main window's measurement fields, held by TCalidarix as one member (FMeasure). The names are the
-// design's own. The gesture state is the one home of the mouse's last position, the rubber band, the
-// angle tool and the grid: the paint, the key commands and the remote cursor read it there.
+// The main window's measurement fields, held by TCalidarix as one member (FMeasure), with the widgets
+// and menu items of the measurement, its graph windows and its 3-D view. The names are the design's
+// own. The gesture state is the one home of the mouse's last position, the rubber band, the angle tool
+// and the grid: the paint, the key commands and the remote cursor read it there.
 
 #include "analysis/mouse_gestures.h"
 #include "thermogram/rect.h"
@@ -11,7 +12,9 @@
 #include <cstdint>
 
 class QAction;
+class QLabel;
 class QMenu;
+class QToolButton;
 
 namespace calidarix {
 
@@ -54,6 +57,26 @@ struct TMeasureState {
     FEmissivityText.clear();
   }
 
+  // Widgets
+  // The tool-bar buttons of the measurement's commands. The statistic and text-size menus drop down
+  // beside their buttons; the graph windows' buttons stay down while their windows are shown.
+  QToolButton *MinMaxAvgSB = nullptr;
+  QToolButton *FontNSB = nullptr;
+  QToolButton *DelSB = nullptr;
+  QToolButton *CopyPointsSB = nullptr;
+  QToolButton *ExcelSB = nullptr;
+  QToolButton *GraphSB = nullptr;
+  QToolButton *TimeGraphSB = nullptr;
+  QToolButton *HistogramSB = nullptr;
+  // The captions beside the statistics values, which switch them on a double-click as the values do,
+  // and the big "Clear" button: its picture and its name.
+  QLabel *MinLab = nullptr;
+  QLabel *MaxLab = nullptr;
+  QLabel *AvgLab = nullptr;
+  QLabel *PtsLab = nullptr;
+  QLabel *ClearPanel = nullptr;
+  QLabel *ClearNamePanel = nullptr;
+
   // Menu items of the measurement, the graph windows and the 3-D view.
   struct MenuItems {
     // Edit
@@ -80,6 +103,9 @@ struct TMeasureState {
     QAction *N141 = nullptr;
     QAction *N181 = nullptr;
     QAction *N241 = nullptr;
+    // The service menu's submenus the measurement adds: the 3-D view's "GL" and the resolution switch.
+    QMenu *GL1 = nullptr;
+    QMenu *Resolution = nullptr;
   };
   MenuItems Menu;
 };

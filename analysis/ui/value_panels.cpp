@@ -188,8 +188,7 @@ void TCalidarix::OpenValue2Panel(int tag, const QString &caption1, const QString
 
 void TCalidarix::FixedLevelCancelBtnClick() {
   HideEntry(FixedLevelPanel);
-  if (auto *frame = findChild<QToolButton *>(QStringLiteral("FrameSB")))
-    frame->setChecked(false);
+  FAcquisition.FrameSB->setChecked(false);
 }
 
 void TCalidarix::FixedLevel2CancelBtnClick() {
@@ -218,8 +217,7 @@ void TCalidarix::FixedLevelOKBtnClick() {
     break;
   case 2:
     ChangeFrame(FrameFromEntry(v, dtv.FHeader.FrameCount));
-    if (auto *frame = findChild<QToolButton *>(QStringLiteral("FrameSB")))
-      frame->setChecked(false);
+    FAcquisition.FrameSB->setChecked(false);
     break;
   case 3:
     if (ArrayStatistic == 4)

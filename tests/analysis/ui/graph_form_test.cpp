@@ -9,6 +9,7 @@
 #include "tests/mainwindow/ui/file_window_fixture.h"
 #include "thermogram/image_layout.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -25,6 +26,7 @@
 #include <linux/input-event-codes.h>
 
 #include <numeric>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -284,6 +286,31 @@ TEST_F(GraphWindows, AProfileLineOnTheDemoImageFillsTheDockedThermoProfile) {
   Button("GraphSB")->click();
   EXPECT_FALSE(w.FGraphShown);
   EXPECT_FALSE(GraphForm->isVisible());
+}
+
+// Each Tools item shows and hides its graph window as its button does, and the button follows.
+TEST_F(GraphWindows, TheToolsItemsShowAndHideTheirWindowsWithTheirButtons) {
+  TCalidarix &w = StartWithGraphs();
+  const std::tuple<const char *, const char *, TGraphForm *, bool TCalidarix::*> graphs[] = {
+      {"ThermoProfile1", "GraphSB", GraphForm, &TCalidarix::FGraphShown},
+      {"TimeProfile1", "TimeGraphSB", TimeProfileForm, &TCalidarix::FTimeGraphShown},
+      {"Histogram1", "HistogramSB", HistogramForm, &TCalidarix::FHistogramShown},
+  };
+  for (auto [item, button, form, shown] : graphs) {
+    SCOPED_TRACE(item);
+    QAction *action = w.findChild<QAction *>(item);
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    Settle();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(w.*shown);
+    EXPECT_TRUE(Button(button)->isChecked());
+    action->trigger();
+    Settle();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(w.*shown);
+    EXPECT_FALSE(Button(button)->isChecked());
+  }
 }
 
 TEST_F(GraphWindows, TheCursorOnTheProfileMarksAPointOnTheImage) {
