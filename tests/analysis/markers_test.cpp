@@ -30,16 +30,23 @@ TEST(MarkersTest, AddPointSkipsDuplicatesAndPointsOutsideTheFrame) {
   EXPECT_FALSE(AddPoint(points, 3, 4, 10, 8));
 }
 
-TEST(MarkersTest, ClearEmptiesTheListsAndTheSelection) {
+// Markers of every kind, with a current area whose rectangle and sizes differ, a saved selection and a
+// free polygon of three points.
+TMarkerLists MarkersOfEveryKind() {
   TMarkerLists m;
   m.FPoints.push_back(TPointRecord{1, 1, 0, 0, 0, 1});
   m.FCurrentArea = TAreaRecord{1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 10, {1, 1}, {2, 2}};
   m.FAreas.push_back(m.FCurrentArea);
   m.FSavedArea.SetRect(TRect{4, 3, 2, 1});
-  m.FFreePolygon = {{0, 0}, {1, 1}};
+  m.FFreePolygon = {{0, 0}, {1, 1}, {0, 1}};
   m.FPolygons.push_back(m.FFreePolygon);
   m.FProfileLine = TLineRecord{1, 2, 3, 4};
   m.FProfileLines = {TLineRecord{}, TLineRecord{5, 6, 7, 8}};
+  return m;
+}
+
+TEST(MarkersTest, ClearEmptiesTheListsAndTheSelection) {
+  TMarkerLists m = MarkersOfEveryKind();
 
   ClearMarkerLists(m);
   EXPECT_TRUE(m.FPoints.empty());
@@ -59,15 +66,7 @@ TEST(MarkersTest, ClearEmptiesTheListsAndTheSelection) {
 }
 
 TEST(MarkersTest, ANewImageDropsItsMarkersButNotThePolygonsOrTheSavedSelection) {
-  TMarkerLists m;
-  m.FPoints.push_back(TPointRecord{1, 1, 0, 0, 0, 1});
-  m.FCurrentArea = TAreaRecord{1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 10, {1, 1}, {2, 2}};
-  m.FAreas.push_back(m.FCurrentArea);
-  m.FSavedArea.SetRect(TRect{4, 3, 2, 1});
-  m.FFreePolygon = {{0, 0}, {1, 1}, {0, 1}};
-  m.FPolygons.push_back(m.FFreePolygon);
-  m.FProfileLine = TLineRecord{1, 2, 3, 4};
-  m.FProfileLines = {TLineRecord{}, TLineRecord{5, 6, 7, 8}};
+  TMarkerLists m = MarkersOfEveryKind();
 
   DropImageMarkers(m);
   EXPECT_TRUE(m.FPoints.empty());
