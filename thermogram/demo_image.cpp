@@ -1,5 +1,6 @@
 #include "thermogram/demo_image.h"
 
+#include "platform/datetime.h"
 #include "platform/numbers.h"
 #include "thermogram/tdtv.h"
 
@@ -58,9 +59,11 @@ void TDTV::MakeDemoImage() {
   FThickness = 1.0;
   FSpecificHeat = 1.0;
   FDensity = 1.0;
-  // The companions of the file shown before do not belong to the demo image.
+  // The companions and the date of the file shown before do not belong to the demo image: it carries
+  // the date a thermogram starts with.
   FOverlay = QImage();
   FHasVoiceNote = false;
+  FFileDate = kDosDateTime2000;
 }
 
 } // namespace calidarix

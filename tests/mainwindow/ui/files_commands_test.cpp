@@ -6,16 +6,22 @@
 #include "mainwindow/film_join.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/progress_form.h"
+#include "mainwindow/ui/view_texts.h"
 #include "platform/path_text.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
 #include "tests/support/key_events.h"
 #include "tests/support/thermogram_fixture.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -718,6 +724,46 @@ TEST_F(FileWindow, AThermogramOfNoFileIsShownUnderNoNameCommentOrFolder) {
   EXPECT_FLOAT_EQ(static_cast<float>(CurrentDTV->TemperatureAt(0, 0)), 10.5f);
   EXPECT_TRUE(w.FileNameLabel->text().isEmpty()) << w.FileNameLabel->text().toStdString();
   EXPECT_EQ(w.windowTitle(), w.FBaseCaption);
+}
+
+// File > New, chosen with the mouse from the main menu after a file was shown, gives the demo image
+// under the date and time it has at start-up, not those of the file before it.
+TEST_F(FileWindow, NewShowsTheDemoImageUnderItsOwnDateNotThatOfTheFileBefore) {
+  TCalidarix &w = Start();
+  const QString startDate = w.FrameRealDateLabel->text();
+  const QString startTime = w.FrameRealTimeLabel->text();
+  ASSERT_FALSE(startDate.isEmpty());
+  const QString a = Thermogram("a.dtv", 1.0f);
+  {
+    QFile file(a);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2019, 6, 14), QTime(15, 42, 10)),
+                                 QFileDevice::FileModificationTime));
+  }
+  dialogs->OpenAnswers.push_back({a});
+  KeyDown(w, Qt::Key_F1, KEY_F1);
+  ASSERT_EQ(Shown(), a);
+  ASSERT_EQ(w.FrameRealDateLabel->text(), ShortDateText(QDate(2019, 6, 14)));
+  ASSERT_NE(w.FrameRealDateLabel->text(), startDate);
+
+  // The menu as the setup panel's MenuVisible shows it; File, then New, clicked.
+  w.FIsMenuVisible = true;
+  w.SetMenuItemsVisible(true);
+  w.menuBar()->show();
+  QApplication::processEvents();
+  auto *file = w.findChild<QMenu *>("File1");
+  auto *item = w.findChild<QAction *>("New1");
+  ASSERT_NE(file, nullptr);
+  ASSERT_NE(item, nullptr);
+  QTest::mouseClick(w.menuBar(), Qt::LeftButton, Qt::NoModifier,
+                    w.menuBar()->actionGeometry(file->menuAction()).center());
+  ASSERT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }, 2000));
+  QTest::mouseClick(file, Qt::LeftButton, Qt::NoModifier, file->actionGeometry(item).center());
+  ASSERT_TRUE(QTest::qWaitFor([] { return CurrentDTV->Width() == 256; }, 2000));
+
+  EXPECT_TRUE(Shown().isEmpty());
+  EXPECT_EQ(w.FrameRealDateLabel->text(), startDate);
+  EXPECT_EQ(w.FrameRealTimeLabel->text(), startTime);
 }
 
 } // namespace
