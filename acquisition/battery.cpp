@@ -96,7 +96,8 @@ int BatteryLevel(long long capacity, long long fullCapacity) {
   if (fullCapacity <= 0 || capacity < 0)
     return 0;
   // In whole numbers: 57 of 100 is 57 %, where the quotient in floating point gives 56.999...
-  const long long level = capacity >= (1LL << 56) ? capacity / fullCapacity * 100 : capacity * 100 / fullCapacity;
+  const long long level =
+      capacity >= (1LL << 56) ? capacity / fullCapacity * 100 : capacity * 100 / fullCapacity;
   return static_cast<int>(std::min<long long>(level, 1000));
 }
 
