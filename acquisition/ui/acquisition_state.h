@@ -1,6 +1,7 @@
 #pragma once
 // The main window's fields for acquisition: start and stop, the frame handler's state carried from
-// frame to frame, film recording, the scan lines and the live profile.
+// frame to frame, film recording, the scan lines and the live profile, with the widgets and menu items
+// the acquisition's commands read and write.
 
 #include "acquisition/frame_arrival.h"
 #include "platform/messages.h"
