@@ -1,17 +1,22 @@
 #pragma once
 // The main window's fields for acquisition: start and stop, the frame handler's state carried from
-// frame to frame, film recording, the scan lines and the live profile.
+// frame to frame, film recording, the scan lines and the live profile, with the widgets and menu items
+// the acquisition's commands read and write.
 
 #include "acquisition/frame_arrival.h"
 #include "platform/messages.h"
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
 class QToolButton;
 
 namespace calidarix {
@@ -91,10 +96,55 @@ struct TAcquisitionState {
   // The tool bar's frame button: while scanning it grabs a frame, else it opens the frame number's
   // entry while down; keys press it too.
   QToolButton *FrameSB = nullptr;
+  // The big buttons of the scan: the Scan button's picture, with its two faces, and its name, and the
+  // Options button's picture and name.
+  QLabel *ScanPanel = nullptr;
+  QLabel *ScanNamePanel = nullptr;
+  QLabel *ScanImage = nullptr;
+  QLabel *StopItImage = nullptr;
+  QLabel *OptionsPanel = nullptr;
+  QLabel *OptionsNamePanel = nullptr;
+  // The camera's blind level and temperature on the info panel, which Alt+F6 shows; the frames write
+  // the blind level (the temperature's value is the window's ThermoLabel).
+  QLabel *BlLab = nullptr;
+  QLabel *ThLab = nullptr;
+  QLabel *BlindLabel = nullptr;
+  // A button of a tool panel that the Options panel marks when it stands for the current choice: its
+  // frame and its caption.
+  struct MarkedButton {
+    QFrame *Panel = nullptr;
+    QLabel *NamePanel = nullptr;
+  };
+  // The scan tool panel's speeds 0 to 3, ranges 1 to 3, sum, film and laser, and the palette tool
+  // panel's slots 1 to 8 and its isotherm.
+  std::array<MarkedButton, 4> Speed;
+  std::array<MarkedButton, 3> Range;
+  MarkedButton Sum;
+  MarkedButton Film;
+  MarkedButton Laser;
+  std::array<MarkedButton, 8> Pal;
+  MarkedButton PalIso;
+  // The head's buttons of the scan tool panel: Strip is there while a head is linked; Pano shows its
+  // panorama picture then and its search picture else, and its caption names the blind key in module
+  // mode.
+  QFrame *StripPanel = nullptr;
+  QLabel *PanoImage = nullptr;
+  QLabel *SearchHeadImage = nullptr;
+  QLabel *PanoNamePanel = nullptr;
 
   // Menu items (Start1 is the window's own member).
   struct MenuItems {
     QAction *Stop1 = nullptr;
+    // The service menu's switches that the frames, the scan lines and the panoramas read.
+    QAction *PanoInteractive = nullptr;
+    QAction *ProgressiveScan = nullptr;
+    QAction *PureData1 = nullptr;
+    QAction *TeleMetry = nullptr;
+    // The service menu's "Butter Fly" submenu.
+    QMenu *ButterFly1 = nullptr;
+    QAction *ButterAutoFocus1 = nullptr;
+    QAction *Focus1 = nullptr;
+    QAction *ButterShaker = nullptr;
   };
   MenuItems Menu;
 };

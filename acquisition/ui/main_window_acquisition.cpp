@@ -151,8 +151,7 @@ TScan &TCalidarix::StartAcquisitionThread(const TScanUnit &unit, std::uint16_t c
   Scan = FAcquisition.OwnedScan.get();
   FAcquisition.FFirstFrame = true;
   ScanSB->setChecked(true);
-  if (auto *stop = findChild<QAction *>(QStringLiteral("Stop1")))
-    stop->setEnabled(true);
+  FAcquisition.Menu.Stop1->setEnabled(true);
   Start1->setEnabled(false);
   Scan->Resume();
   return *Scan;
@@ -175,16 +174,10 @@ void TCalidarix::ScanSBClick() {
   FrameRealDateLabel->hide();
   FrameRealTimeLabel->hide();
   setWindowTitle(FBaseCaption + QStringLiteral(" [") + DisplayPathText(FSaveDirectory) + QStringLiteral("]"));
-  QWidget *scanImage = findChild<QWidget *>(QStringLiteral("ScanImage"));
-  QWidget *stopImage = findChild<QWidget *>(QStringLiteral("StopItImage"));
-  QWidget *openPanel = findChild<QWidget *>(QStringLiteral("OpenPanel"));
   if (!AcquisitionRunning()) {
-    if (scanImage)
-      scanImage->hide();
-    if (stopImage)
-      stopImage->show();
-    if (openPanel)
-      openPanel->hide();
+    FAcquisition.ScanImage->hide();
+    FAcquisition.StopItImage->show();
+    FPanels.OpenPanel->hide();
     ScanSB->setChecked(true);
     QApplication::processEvents();
     StartScan();
@@ -192,14 +185,11 @@ void TCalidarix::ScanSBClick() {
     if (!AcquisitionRunning())
       RestoreScanButton();
   } else {
-    if (scanImage)
-      scanImage->show();
-    if (stopImage)
-      stopImage->hide();
+    FAcquisition.ScanImage->show();
+    FAcquisition.StopItImage->hide();
     QApplication::processEvents();
     StopScan();
-    if (openPanel)
-      openPanel->show();
+    FPanels.OpenPanel->show();
   }
 }
 
@@ -210,12 +200,9 @@ void TCalidarix::StartScan() {
 
 void TCalidarix::RestoreScanButton() {
   ScanSB->setChecked(false);
-  if (auto *w = findChild<QWidget *>(QStringLiteral("ScanImage")))
-    w->show();
-  if (auto *w = findChild<QWidget *>(QStringLiteral("StopItImage")))
-    w->hide();
-  if (auto *w = findChild<QWidget *>(QStringLiteral("OpenPanel")))
-    w->show();
+  FAcquisition.ScanImage->show();
+  FAcquisition.StopItImage->hide();
+  FPanels.OpenPanel->show();
 }
 
 void TCalidarix::StopScan() {
@@ -277,11 +264,10 @@ void TCalidarix::StopScan() {
   ScanRequests.PanByFramesActive.Set(false);
 
   RestoreScanButton();
+  // The file name's label lies on FileInfoPanel and shows its colour.
   SetBackground(FileInfoPanel, ButtonFace(this));
-  SetBackground(findChild<QWidget *>(QStringLiteral("FileNamePanel")), ButtonFace(this));
-  for (const char *name : {"OpenSB", "PrintSB", "ExcelSB"})
-    if (auto *b = findChild<QToolButton *>(QString::fromLatin1(name)))
-      b->setEnabled(true);
+  for (QToolButton *button : {FPanels.OpenSB, FExportState.PrintSB, FMeasure.ExcelSB})
+    button->setEnabled(true);
   if (CurrentDTV)
     CurrentDTV->FRangeLocked = false;
   LockSB->setChecked(false);
@@ -296,11 +282,9 @@ void TCalidarix::StopScan() {
     if (ProgressForm)
       ProgressForm->hide();
   }
-  if (auto *frame = findChild<QToolButton *>(QStringLiteral("FrameSB")))
-    frame->setChecked(false);
+  FAcquisition.FrameSB->setChecked(false);
   Start1->setEnabled(true);
-  if (auto *stop = findChild<QAction *>(QStringLiteral("Stop1")))
-    stop->setEnabled(false);
+  FAcquisition.Menu.Stop1->setEnabled(false);
   ScanRequests.ScanRunning.Set(false);
   a.Overlay.clear();
   a.FScanStopping = false;
@@ -443,8 +427,7 @@ void TCalidarix::AltFExecute() {
     ScanOnlyNotice(QStringLiteral("Alt+F"));
     return;
   }
-  if (auto *frame = findChild<QToolButton *>(QStringLiteral("FrameSB")))
-    frame->setChecked(true);
+  FAcquisition.FrameSB->setChecked(true);
   FrameSBClick();
 }
 
@@ -453,9 +436,9 @@ void TCalidarix::AltF6Execute() {
     ScanOnlyNotice(QStringLiteral("Alt+F6"));
     return;
   }
-  for (const char *name : {"BlLab", "ThLab", "BlindLabel", "ThermoLabel"})
-    if (auto *label = findChild<QLabel *>(QString::fromLatin1(name)))
-      label->show();
+  const TAcquisitionState &a = FAcquisition;
+  for (QLabel *label : {a.BlLab, a.ThLab, a.BlindLabel, ThermoLabel})
+    label->show();
   ScanRequests.BlindCorrectionOn.Set(!ScanRequests.BlindCorrectionOn.Get());
 }
 
@@ -490,7 +473,6 @@ void TCalidarix::LaserPanelClick() {
 }
 
 void TCalidarix::FrameSBClick() {
-  auto *frame = findChild<QToolButton *>(QStringLiteral("FrameSB"));
   if (AcquisitionRunning()) {
     if (!ScanRequests.FilmRecording.Get() && !ScanRequests.StripScanning.Get())
       ScanRequests.GrabFrameRequest.Set(true);
@@ -498,7 +480,7 @@ void TCalidarix::FrameSBClick() {
       StopScan();
     return;
   }
-  if (frame && frame->isChecked()) {
+  if (FAcquisition.FrameSB->isChecked()) {
     OpenValuePanel(2, QStringLiteral("Frame"), QString::number(CurrentDTV ? CurrentDTV->FFrameIndex : 0));
   } else {
     HideEntry(FixedLevelPanel);
@@ -524,36 +506,32 @@ void TCalidarix::OptionsPanelClick() {
     PalToolPanel->hide();
     return;
   }
+  TAcquisitionState &a = FAcquisition;
   const QColor face = ButtonFace(this);
-  const auto mark = [&](const QString &base, bool marked) {
-    SetBackground(findChild<QWidget *>(base + QStringLiteral("Panel")), marked ? kMarkedColour : face);
-    SetBackground(findChild<QWidget *>(base + QStringLiteral("NamePanel")), marked ? kMarkedColour : face);
+  const auto mark = [&](const TAcquisitionState::MarkedButton &button, bool marked) {
+    SetBackground(button.Panel, marked ? kMarkedColour : face);
+    SetBackground(button.NamePanel, marked ? kMarkedColour : face);
   };
   for (int s = 0; s <= 3; ++s)
-    mark(QStringLiteral("Speed%1").arg(s), ScanUnit.Speed == s);
+    mark(a.Speed[static_cast<std::size_t>(s)], ScanUnit.Speed == s);
   for (int r = 0; r <= 2; ++r)
-    mark(QStringLiteral("Range%1").arg(r + 1), ScanUnit.CalibrationRange == r);
+    mark(a.Range[static_cast<std::size_t>(r)], ScanUnit.CalibrationRange == r);
   const bool iso = CurrentDTV && CurrentDTV->isIso;
-  mark(QStringLiteral("PalIso"), iso);
+  mark(a.PalIso, iso);
   const int slot = iso ? FPaletteSlots.IsoNumber : FPaletteSlots.PalNumber;
   for (int k = 0; k < 8; ++k)
-    mark(QStringLiteral("Pal%1").arg(k + 1), slot == k);
+    mark(a.Pal[static_cast<std::size_t>(k)], slot == k);
   if (Scan) {
-    mark(QStringLiteral("Sum"), CurrentDTV && CurrentDTV->FSumming);
-    mark(QStringLiteral("Film"), ScanRequests.FilmRecording.Get());
-    mark(QStringLiteral("Laser"), ScanRequests.LaserOn.Get());
+    mark(a.Sum, CurrentDTV && CurrentDTV->FSumming);
+    mark(a.Film, ScanRequests.FilmRecording.Get());
+    mark(a.Laser, ScanRequests.LaserOn.Get());
   }
-  const auto show = [this](const char *name, bool shown) {
-    if (auto *w = findChild<QWidget *>(QString::fromLatin1(name)))
-      w->setVisible(shown);
-  };
   const bool headLinked = ScanRequests.HeadConnected.Get();
-  show("StripPanel", headLinked);
-  show("PanoImage", headLinked);
-  show("SearchHeadImage", !headLinked);
+  a.StripPanel->setVisible(headLinked);
+  a.PanoImage->setVisible(headLinked);
+  a.SearchHeadImage->setVisible(!headLinked);
   if (FSeekMode)
-    if (auto *name = findChild<QLabel *>(QStringLiteral("PanoNamePanel")))
-      name->setText(QStringLiteral("Blinds (F6)"));
+    a.PanoNamePanel->setText(QStringLiteral("Blinds (F6)"));
 
   scanTool->adjustSize();
   PalToolPanel->adjustSize();
@@ -563,8 +541,7 @@ void TCalidarix::OptionsPanelClick() {
     scanTool->show();
     scanTool->raise();
   } else {
-    QWidget *options = findChild<QWidget *>(QStringLiteral("OptionsPanel"));
-    const int top = options ? options->mapTo(centralWidget(), QPoint(0, 0)).y() : 4;
+    const int top = a.OptionsPanel->mapTo(centralWidget(), QPoint(0, 0)).y();
     PalToolPanel->move(0, std::max(top - 4, 0));
   }
   PalToolPanel->show();
@@ -574,6 +551,8 @@ void TCalidarix::OptionsPanelClick() {
 // ---- Controls ----
 
 void TCalidarix::BuildAcquisitionControls() {
+  TAcquisitionState &a = FAcquisition;
+  TAcquisitionState::MenuItems &menu = a.Menu;
   // The camera module's log reaches the log window on the GUI thread, whichever thread wrote it.
   SetCameraLogSink([](const QString &line) {
     if (QCoreApplication *app = QCoreApplication::instance())
@@ -582,29 +561,24 @@ void TCalidarix::BuildAcquisitionControls() {
   });
 
   ScanSB->setCheckable(true);
-  if (auto *frame = findChild<QToolButton *>(QStringLiteral("FrameSB")))
-    frame->setCheckable(true);
+  a.FrameSB->setCheckable(true);
   connect(Start1, &QAction::triggered, this, [this] { ScanSBClick(); });
-  if (auto *stop = findChild<QAction *>(QStringLiteral("Stop1"))) {
-    stop->setEnabled(false);
-    connect(stop, &QAction::triggered, this, [this] { StopScan(); });
-  }
+  menu.Stop1->setEnabled(false);
+  connect(menu.Stop1, &QAction::triggered, this, [this] { StopScan(); });
 
   // The Scan big button's two faces.
-  if (auto *scanPanel = findChild<QLabel *>(QStringLiteral("ScanPanel"))) {
-    auto *faces = new QHBoxLayout(scanPanel);
-    faces->setContentsMargins(0, 0, 0, 0);
-    auto *scanImage = new QLabel(QStringLiteral("SCAN"), scanPanel);
-    scanImage->setObjectName(QStringLiteral("ScanImage"));
-    auto *stopImage = new QLabel(QStringLiteral("STOP"), scanPanel);
-    stopImage->setObjectName(QStringLiteral("StopItImage"));
-    for (QLabel *face : {scanImage, stopImage}) {
-      face->setAlignment(Qt::AlignCenter);
-      faces->addWidget(face);
-    }
-    stopImage->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    stopImage->hide();
+  auto *faces = new QHBoxLayout(a.ScanPanel);
+  faces->setContentsMargins(0, 0, 0, 0);
+  a.ScanImage = new QLabel(QStringLiteral("SCAN"), a.ScanPanel);
+  a.ScanImage->setObjectName(QStringLiteral("ScanImage"));
+  a.StopItImage = new QLabel(QStringLiteral("STOP"), a.ScanPanel);
+  a.StopItImage->setObjectName(QStringLiteral("StopItImage"));
+  for (QLabel *face : {a.ScanImage, a.StopItImage}) {
+    face->setAlignment(Qt::AlignCenter);
+    faces->addWidget(face);
   }
+  a.StopItImage->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+  a.StopItImage->hide();
 
   FocusPB = new TFocusSlider(centralWidget());
   FocusPB->hide();
@@ -629,85 +603,83 @@ void TCalidarix::BuildAcquisitionControls() {
   };
   TToolButtonPanel tools(centralWidget(), QStringLiteral("ScanToolPanel"), press);
   ScanToolPanel = tools.Panel();
+  // A button the Options panel marks, kept with its caption.
+  const auto marked = [&tools](TAcquisitionState::MarkedButton &button, int index, const QString &base,
+                               const QString &caption, const QString &kind, int tag) {
+    button.Panel = tools.AddButton(index, base, caption, kind, tag, nullptr, &button.NamePanel);
+  };
   const char *speedCaptions[] = {"Spd0 (F12)", "Spd1 (F11)", "Spd2 (F10)", "Spd3 (F9)"};
   for (int s = 0; s <= 3; ++s)
-    tools.AddButton(s, QStringLiteral("Speed%1").arg(s), QString::fromLatin1(speedCaptions[s]),
-                    QStringLiteral("speed"), s);
+    marked(a.Speed[static_cast<std::size_t>(s)], s, QStringLiteral("Speed%1").arg(s),
+           QString::fromLatin1(speedCaptions[s]), QStringLiteral("speed"), s);
   for (int r = 0; r <= 2; ++r)
-    tools.AddButton(4 + r, QStringLiteral("Range%1").arg(r + 1), QStringLiteral("R%1 (Alt+%1)").arg(r + 1),
-                    QStringLiteral("range"), r);
-  tools.AddButton(8, QStringLiteral("Sum"), QStringLiteral("Sum"), QStringLiteral("sum"), 0);
-  tools.AddButton(9, QStringLiteral("Film"), QStringLiteral("Film (F)"), QStringLiteral("film"), 0);
-  tools.AddButton(10, QStringLiteral("Laser"), QStringLiteral("Laser"), QStringLiteral("laser"), 0);
+    marked(a.Range[static_cast<std::size_t>(r)], 4 + r, QStringLiteral("Range%1").arg(r + 1),
+           QStringLiteral("R%1 (Alt+%1)").arg(r + 1), QStringLiteral("range"), r);
+  marked(a.Sum, 8, QStringLiteral("Sum"), QStringLiteral("Sum"), QStringLiteral("sum"), 0);
+  marked(a.Film, 9, QStringLiteral("Film"), QStringLiteral("Film (F)"), QStringLiteral("film"), 0);
+  marked(a.Laser, 10, QStringLiteral("Laser"), QStringLiteral("Laser"), QStringLiteral("laser"), 0);
   // The head's two panels. "Strip (S)" is there only while a head is linked; "Pano (P)" shows the
   // panorama picture then, and the search picture while there is none, as its press looks for the head
   // first. The Options panel sets both each time it opens them.
-  QFrame *strip =
-      tools.AddButton(11, QStringLiteral("Strip"), QStringLiteral("Strip (S)"), QStringLiteral("strip"), 0);
-  strip->findChild<QLabel *>(QStringLiteral("StripImage"))->setPixmap(ToolPicture(DrawStripPicture));
-  QFrame *pano =
-      tools.AddButton(12, QStringLiteral("Pano"), QStringLiteral("Pano (P)"), QStringLiteral("pano"), 0);
-  pano->findChild<QLabel *>(QStringLiteral("PanoImage"))->setPixmap(ToolPicture(DrawPanoPicture));
-  tools.AddImage(pano, QStringLiteral("SearchHeadImage"))->setPixmap(ToolPicture(DrawSearchHeadPicture));
+  QLabel *stripImage = nullptr;
+  a.StripPanel = tools.AddButton(11, QStringLiteral("Strip"), QStringLiteral("Strip (S)"),
+                                 QStringLiteral("strip"), 0, &stripImage);
+  stripImage->setPixmap(ToolPicture(DrawStripPicture));
+  QFrame *pano = tools.AddButton(12, QStringLiteral("Pano"), QStringLiteral("Pano (P)"),
+                                 QStringLiteral("pano"), 0, &a.PanoImage, &a.PanoNamePanel);
+  a.PanoImage->setPixmap(ToolPicture(DrawPanoPicture));
+  a.SearchHeadImage = tools.AddImage(pano, QStringLiteral("SearchHeadImage"));
+  a.SearchHeadImage->setPixmap(ToolPicture(DrawSearchHeadPicture));
   const bool headLinked = ScanRequests.HeadConnected.Get();
-  strip->setVisible(headLinked);
-  pano->findChild<QLabel *>(QStringLiteral("PanoImage"))->setVisible(headLinked);
-  pano->findChild<QLabel *>(QStringLiteral("SearchHeadImage"))->setVisible(!headLinked);
+  a.StripPanel->setVisible(headLinked);
+  a.PanoImage->setVisible(headLinked);
+  a.SearchHeadImage->setVisible(!headLinked);
   ScanToolPanel->adjustSize();
   ScanToolPanel->hide();
 
-  // The big buttons of this part.
-  auto *big = new TEventHook(this, [this](QObject *watched, QEvent *event) {
-    if (event->type() != QEvent::MouseButtonRelease)
-      return false;
-    const QString name = watched->objectName();
-    if (name.startsWith(QLatin1String("Scan")) || name == QLatin1String("StopItImage"))
-      ScanSBClick();
-    else
-      OptionsPanelClick();
-    return true;
-  });
-  for (const char *name :
-       {"ScanPanel", "ScanNamePanel", "ScanImage", "StopItImage", "OptionsPanel", "OptionsNamePanel"})
-    if (auto *w = findChild<QWidget *>(QString::fromLatin1(name)))
-      big->Watch(w);
-  if (auto *options = findChild<QLabel *>(QStringLiteral("OptionsNamePanel")))
-    if (options->text().isEmpty())
-      options->setText(QStringLiteral("Options"));
+  // The big buttons of this part: a release on any part of one is its press.
+  const auto release = [this](void (TCalidarix::*command)()) {
+    return new TEventHook(this, [this, command](QObject *, QEvent *event) {
+      if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+      (this->*command)();
+      return true;
+    });
+  };
+  TEventHook *scan = release(&TCalidarix::ScanSBClick);
+  for (QLabel *part : {a.ScanPanel, a.ScanNamePanel, a.ScanImage, a.StopItImage})
+    scan->Watch(part);
+  TEventHook *options = release(&TCalidarix::OptionsPanelClick);
+  for (QLabel *part : {a.OptionsPanel, a.OptionsNamePanel})
+    options->Watch(part);
+  if (a.OptionsNamePanel->text().isEmpty())
+    a.OptionsNamePanel->setText(QStringLiteral("Options"));
 
   // The frame button.
-  if (auto *frame = findChild<QToolButton *>(QStringLiteral("FrameSB")))
-    connect(frame, &QToolButton::clicked, this, [this] { FrameSBClick(); });
+  connect(a.FrameSB, &QToolButton::clicked, this, [this] { FrameSBClick(); });
 
   // The keyboard actions (F9 ... Alt+Insert) are the key table's; they call the commands above.
 
   // The service menu's acquisition items.
-  if (ServiceFunctions) {
-    const auto check = [this](QMenu *menu, const char *name, const char *text) {
-      QAction *item = menu->addAction(QString::fromLatin1(text));
-      item->setObjectName(QString::fromLatin1(name));
-      item->setCheckable(true);
-      return item;
-    };
-    check(ServiceFunctions, "PanoInteractive", "Pano Interactive");
-    check(ServiceFunctions, "ProgressiveScan", "Scan Progressive");
-    check(ServiceFunctions, "PureData1", "Scan Pure Data");
-    check(ServiceFunctions, "TeleMetry", "TeleMetry");
-    QMenu *butterfly = ServiceFunctions->addMenu(QStringLiteral("Butter Fly"));
-    butterfly->setObjectName(QStringLiteral("ButterFly1"));
-    QAction *focus = butterfly->addAction(QStringLiteral("AutoFocus"));
-    focus->setObjectName(QStringLiteral("ButterAutoFocus1"));
-    connect(focus, &QAction::triggered, this, &TCalidarix::ButterAutoFocus1Click);
-    QAction *focusTool = butterfly->addAction(QStringLiteral("Focus"));
-    focusTool->setObjectName(QStringLiteral("Focus1"));
-    connect(focusTool, &QAction::triggered, this, &TCalidarix::Focus1Click);
-    check(butterfly, "ButterShaker", "Shaker");
-  }
-}
-
-bool TCalidarix::MenuChecked(const char *name) const {
-  const auto *item = findChild<QAction *>(QString::fromLatin1(name));
-  return item && item->isChecked();
+  const auto check = [](QMenu *parent, const char *name, const char *text) {
+    QAction *item = parent->addAction(QString::fromLatin1(text));
+    item->setObjectName(QString::fromLatin1(name));
+    item->setCheckable(true);
+    return item;
+  };
+  menu.PanoInteractive = check(ServiceFunctions, "PanoInteractive", "Pano Interactive");
+  menu.ProgressiveScan = check(ServiceFunctions, "ProgressiveScan", "Scan Progressive");
+  menu.PureData1 = check(ServiceFunctions, "PureData1", "Scan Pure Data");
+  menu.TeleMetry = check(ServiceFunctions, "TeleMetry", "TeleMetry");
+  menu.ButterFly1 = ServiceFunctions->addMenu(QStringLiteral("Butter Fly"));
+  menu.ButterFly1->setObjectName(QStringLiteral("ButterFly1"));
+  menu.ButterAutoFocus1 = menu.ButterFly1->addAction(QStringLiteral("AutoFocus"));
+  menu.ButterAutoFocus1->setObjectName(QStringLiteral("ButterAutoFocus1"));
+  connect(menu.ButterAutoFocus1, &QAction::triggered, this, &TCalidarix::ButterAutoFocus1Click);
+  menu.Focus1 = menu.ButterFly1->addAction(QStringLiteral("Focus"));
+  menu.Focus1->setObjectName(QStringLiteral("Focus1"));
+  connect(menu.Focus1, &QAction::triggered, this, &TCalidarix::Focus1Click);
+  menu.ButterShaker = check(menu.ButterFly1, "ButterShaker", "Shaker");
 }
 
 } // namespace calidarix

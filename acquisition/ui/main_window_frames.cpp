@@ -23,6 +23,7 @@
 #include "head/head_frame.h"
 #include "head/head_globals.h"
 #include "head/head_link.h"
+#include "head/ui/qor_ctrl.h"
 #include "mainwindow/captions.h"
 #include "mainwindow/film_recovery.h"
 #include "mainwindow/jpeg_writer.h"
@@ -61,10 +62,7 @@ std::unique_ptr<TDTV> &Ensure(std::unique_ptr<TDTV> &dtv) {
 
 // The head control form's "Fix ThermoD": the camera is taken to be at 20 degrees.
 bool FixThermoDChecked() {
-  for (QWidget *top : QApplication::topLevelWidgets())
-    if (auto *box = top->findChild<QCheckBox *>(QStringLiteral("FixThermoD")))
-      return box->isChecked();
-  return false;
+  return QorCtrl && QorCtrl->FixThermoD->isChecked();
 }
 
 std::filesystem::path FilmDrive(const QString &letter) {
@@ -197,7 +195,7 @@ void TCalidarix::ProcessFrame(const TCameraFrame &frame) {
   ApplyScanGeometry(work);
   if (work.Dual)
     ShowChosenBand(work.Current, *work.Band35, *work.Band812, ScanUnit.CalibrationBand, work.BlindOn);
-  if (MenuChecked("TeleMetry"))
+  if (FAcquisition.Menu.TeleMetry->isChecked())
     WriteTelemetryRow(work.Current, ScanUnit.StatusWords);
   AdvanceSummation(work.Current);
   FitFrameAspect(work);
@@ -287,7 +285,7 @@ void TCalidarix::ApplyScanGeometry(const TFrameInWork &work) {
       work.Current.DoubleWidth();
     }
   }
-  if (MenuChecked("PureData1"))
+  if (FAcquisition.Menu.PureData1->isChecked())
     return;
   const TRowGeometry g =
       RowGeometryFor(u.DisplaySpeed, u.CameraInterfaceType, u.Sectors, ScanRequests.FrameTimingOn.Get());
@@ -352,8 +350,8 @@ void TCalidarix::ShowCameraLabels(bool blindOn) {
     RangeLabel->setText(QString::number(u.Range));
     PalEndLabel->setText(QString::number(u.VirtualZero));
   }
-  if (auto *blind = findChild<QLabel *>(QStringLiteral("BlindLabel")))
-    blind->setText(BlindLabelText(blindOn, u.BlindTemperature, u.BlindSignal, FAcquisition.BlindSignalShown));
+  FAcquisition.BlindLabel->setText(
+      BlindLabelText(blindOn, u.BlindTemperature, u.BlindSignal, FAcquisition.BlindSignalShown));
 }
 
 void TCalidarix::FitFirstFrame(TDTV &cur) {
@@ -373,7 +371,7 @@ void TCalidarix::UpdateLiveView(TDTV &cur) {
   TAcquisitionState &a = FAcquisition;
   const bool stripStep6 = ScanRequests.HeadConnected.Get() && ScanRequests.StripScanning.Get() &&
                           ScanRequests.StripStep.Get() == 6;
-  if (!MenuChecked("PanoInteractive")) {
+  if (!a.Menu.PanoInteractive->isChecked()) {
     if (!ManualPaletteWindow && !cur.FRangeLocked) {
       if (!FMarkers.FCurrentArea.IsEmpty())
         CountArray(FMarkers.FCurrentArea, true);
@@ -457,8 +455,8 @@ void TCalidarix::RecordFilmFrame(bool dual) {
     cur.FHeader.ModelHigh = static_cast<std::uint8_t>(ScanUnit.CameraNo / 100);
     cur.FHeader.ModelLow = static_cast<std::uint8_t>(ScanUnit.CameraNo % 100);
     cur.FHeader.FieldMode = ScanUnit.DisplaySpeed == 0 ? 255 : 0;
+    // The file name's label lies on FileInfoPanel and shows its colour.
     SetBackground(FileInfoPanel, QColor(255, 0, 0));
-    SetBackground(findChild<QWidget *>(QStringLiteral("FileNamePanel")), QColor(255, 0, 0));
     a.FLastFrameTicks = ticks();
     if (dual) {
       written = BandDTV35->StartFilm(band35);

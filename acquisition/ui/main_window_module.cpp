@@ -38,8 +38,9 @@ void TCalidarix::StartThermalModule() {
 
 void TCalidarix::BuildModuleControls() {
   // Positions are hundredths, and the bars start where the module starts: gain 1, level 0.
-  const auto bar = [this](const char *name, int position, void (TCalidarix::*change)(int)) {
-    auto *scrollBar = new QScrollBar(Qt::Horizontal, ImagePanel);
+  const auto bar = [this](QScrollBar *&scrollBar, const char *name, int position,
+                          void (TCalidarix::*change)(int)) {
+    scrollBar = new QScrollBar(Qt::Horizontal, ImagePanel);
     scrollBar->setObjectName(QString::fromLatin1(name));
     scrollBar->setRange(0, 100);
     scrollBar->setValue(position);
@@ -47,24 +48,22 @@ void TCalidarix::BuildModuleControls() {
     connect(scrollBar, &QScrollBar::valueChanged, this, change);
     (this->*change)(position);
   };
-  bar("ScrollBar1", 100, &TCalidarix::ScrollBar1Change);
-  bar("ScrollBar2", 0, &TCalidarix::ScrollBar2Change);
+  bar(FPeripherals.ScrollBar1, "ScrollBar1", 100, &TCalidarix::ScrollBar1Change);
+  bar(FPeripherals.ScrollBar2, "ScrollBar2", 0, &TCalidarix::ScrollBar2Change);
 }
 
 void TCalidarix::ScrollBar1Change(int position) {
   const double gain = position / 100.0;
   if (FPeripherals.SeekThermal)
     FPeripherals.SeekThermal->FGain = gain;
-  if (auto *bar = findChild<QScrollBar *>(QStringLiteral("ScrollBar1")))
-    bar->setToolTip(QString::fromStdString(FloatToText(gain)));
+  FPeripherals.ScrollBar1->setToolTip(QString::fromStdString(FloatToText(gain)));
 }
 
 void TCalidarix::ScrollBar2Change(int position) {
   const double level = position / 100.0;
   if (FPeripherals.SeekThermal)
     FPeripherals.SeekThermal->FLevel = level;
-  if (auto *bar = findChild<QScrollBar *>(QStringLiteral("ScrollBar2")))
-    bar->setToolTip(QString::fromStdString(FloatToText(level)));
+  FPeripherals.ScrollBar2->setToolTip(QString::fromStdString(FloatToText(level)));
 }
 
 void TCalidarix::StopThermalModule() {

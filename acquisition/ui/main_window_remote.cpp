@@ -14,8 +14,8 @@ void TMainWindowRemoteHost::RemoteStart(const QString &fileName) {
   window_.FAcquisition.FTcpFileName = fileName;
   if (!AcquisitionRunning())
     window_.StartScan();
-  if (auto *frame = window_.findChild<QToolButton *>(QStringLiteral("FrameSB")))
-    frame->setChecked(!frame->isChecked());
+  QToolButton *frame = window_.FAcquisition.FrameSB;
+  frame->setChecked(!frame->isChecked());
   window_.FrameSBClick();
 }
 

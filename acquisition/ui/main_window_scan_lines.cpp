@@ -34,12 +34,12 @@ void TCalidarix::ScanLineMessage(const Message &message) {
   TAcquisitionState &a = FAcquisition;
   a.ScanLineNumber = static_cast<std::int32_t>(message.WParam);
   const std::int32_t line = a.ScanLineNumber;
-  if (MenuChecked("ProgressiveScan"))
+  if (a.Menu.ProgressiveScan->isChecked())
     ShowScanLineBMP(line);
   if (ScanRequests.FrameTimingOn.Get() && ProgressForm && ProgressForm->isVisible() &&
       ScanUnit.DisplayFrameHeight > 0)
     ProgressForm->SetProgress(TruncToInt32(static_cast<double>(line) / ScanUnit.DisplayFrameHeight * 100.0));
-  if (MenuChecked("ButterShaker"))
+  if (a.Menu.ButterShaker->isChecked())
     if (const std::optional<std::int32_t> target = ShakerTarget(line);
         target && QorHead && ScanRequests.HeadConnected.Get())
       QorHead->TrackTo(*target, 0);

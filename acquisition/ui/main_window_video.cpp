@@ -40,7 +40,6 @@ bool VideoOn() {
 } // namespace
 
 void TCalidarix::BuildVideoControls() {
-  VideoSB = findChild<QToolButton *>(QStringLiteral("VideoSB"));
   VideoSB->setCheckable(true);
   // The button's state is the command's to set: a click alone does not press it.
   connect(VideoSB, &QToolButton::clicked, this, [this] {
@@ -54,9 +53,8 @@ void TCalidarix::BuildVideoControls() {
     VideoSBClick();
     return true;
   });
-  for (const char *name : {"SetPanel", "SetNamePanel"})
-    if (auto *panel = findChild<QWidget *>(QString::fromLatin1(name)))
-      bigButton->Watch(panel);
+  for (QLabel *part : {FPeripherals.SetPanel, FPeripherals.SetNamePanel})
+    bigButton->Watch(part);
 
   connect(FPanels.VideoSetupSB, &QPushButton::clicked, this, &TCalidarix::VideoSetupSBClick);
   connect(FPanels.VideoSetupCB, &QComboBox::activated, this, [this] { VideoSetupCBChange(); });
@@ -121,11 +119,11 @@ void TCalidarix::VideoSBClick() {
   FPeripherals.VideoDeviceIndex = 0;
   const QStringList devices = ListVideoDevices();
   if (!twoWindows && devices.size() > 1) {
-    QWidget *owner = FIsBigButtons ? findChild<QWidget *>(QStringLiteral("SetPanel")) : VideoSB;
+    QWidget *owner = FIsBigButtons ? static_cast<QWidget *>(FPeripherals.SetPanel) : VideoSB;
     auto *menu = new QMenu(owner);
     menu->setObjectName(QStringLiteral("VideoPopUpMenu"));
     menu->setProperty("Tag", 0);
-    const QIcon glyph = findChild<QToolButton *>(QStringLiteral("SaveBMPSB"))->icon();
+    const QIcon glyph = FExportState.SaveBMPSB->icon();
     for (int i = 0; i < devices.size(); ++i) {
       QAction *item = menu->addAction(glyph, devices[i]);
       item->setObjectName(QStringLiteral("MI%1").arg(i));

@@ -10,7 +10,9 @@
 
 #include <memory>
 
+class QLabel;
 class QMenu;
+class QScrollBar;
 class QTimer;
 
 namespace calidarix {
@@ -18,6 +20,9 @@ namespace calidarix {
 class TBattery;
 
 struct TPeripheralsState {
+  // The Video big button, its picture and its name; the device menu drops down beside the picture.
+  QLabel *SetPanel = nullptr;
+  QLabel *SetNamePanel = nullptr;
   // Index of the chosen video device in the list of devices; 0 by default.
   int VideoDeviceIndex = 0;
   // The device menu while it is open (made on demand, gone afterwards).
@@ -37,6 +42,9 @@ struct TPeripheralsState {
   std::unique_ptr<TSeekThermal> SeekThermal;
   // A module frame is being shown.
   bool FModuleBusy = false;
+  // The module's display gain and level bars, hidden as the module is; each shows its value as its hint.
+  QScrollBar *ScrollBar1 = nullptr;
+  QScrollBar *ScrollBar2 = nullptr;
 };
 
 } // namespace calidarix

@@ -65,67 +65,9 @@ QAction *NamedAction(QMenu *menu, const char *name, const QString &text) {
   return action;
 }
 
-// The widgets of the window's menus, tool bar and panels that the measurement, its graph windows and its
-// 3-D view drive, each kept in a typed field, taken once after the builders made them.
-template <typename T> void Take(const QObject &window, T *&field, const char *name) {
-  field = window.findChild<T *>(QString::fromLatin1(name));
-}
-
-void TakeBuiltWidgets(TCalidarix &w) {
-  Take(w, w.MinLabel, "MinLabel");
-  Take(w, w.MaxLabel, "MaxLabel");
-  Take(w, w.AvgLabel, "AvgLabel");
-  Take(w, w.PtsLabel, "PtsLabel");
-  Take(w, w.AIsoLabel, "AIsoLabel");
-  Take(w, w.TLab, "TLab");
-  Take(w, w.View3dSB, "View3dSB");
-  Take(w, w.FAcquisition.FrameSB, "FrameSB");
-  Take(w, w.FPanels.Menu.ShowMinMax1, "ShowMinMax1");
-  Take(w, w.FPanels.Menu.DoubleMinMax1, "DoubleMinMax1");
-
-  TMeasureState &m = w.FMeasure;
-  Take(w, m.MinMaxAvgSB, "MinMaxAvgSB");
-  Take(w, m.FontNSB, "FontNSB");
-  Take(w, m.DelSB, "DelSB");
-  Take(w, m.CopyPointsSB, "CopyPointsSB");
-  Take(w, m.ExcelSB, "ExcelSB");
-  Take(w, m.GraphSB, "GraphSB");
-  Take(w, m.TimeGraphSB, "TimeGraphSB");
-  Take(w, m.HistogramSB, "HistogramSB");
-  Take(w, m.MinLab, "MinLab");
-  Take(w, m.MaxLab, "MaxLab");
-  Take(w, m.AvgLab, "AvgLab");
-  Take(w, m.PtsLab, "PtsLab");
-  Take(w, m.ClearPanel, "ClearPanel");
-  Take(w, m.ClearNamePanel, "ClearNamePanel");
-
-  TMeasureState::MenuItems &menu = m.Menu;
-  Take(w, menu.CopyMarkers1, "CopyMarkers1");
-  Take(w, menu.Emissivity1, "Emissivity1");
-  Take(w, menu.RealTemperature1, "RealTemperature1");
-  Take(w, menu.ThermoProfile1, "ThermoProfile1");
-  Take(w, menu.TimeProfile1, "TimeProfile1");
-  Take(w, menu.Histogram1, "Histogram1");
-  Take(w, menu.N3DMode1, "N3DMode1");
-  Take(w, menu.ArrayAvg1, "ArrayAvg1");
-  Take(w, menu.ArrayMax1, "ArrayMax1");
-  Take(w, menu.ArrayMin1, "ArrayMin1");
-  Take(w, menu.ArrayAll1, "ArrayAll1");
-  Take(w, menu.ArrayType1, "ArrayType1");
-  Take(w, menu.Rectangle1, "Rectangle1");
-  Take(w, menu.Ellipse1, "Ellipse1");
-  Take(w, menu.N81, "N81");
-  Take(w, menu.N101, "N101");
-  Take(w, menu.N121, "N121");
-  Take(w, menu.N141, "N141");
-  Take(w, menu.N181, "N181");
-  Take(w, menu.N241, "N241");
-}
-
 } // namespace
 
 void TCalidarix::BuildMeasureControls() {
-  TakeBuiltWidgets(*this);
   TMeasureState::MenuItems &menu = FMeasure.Menu;
 
   // The heat figures under the measurement labels, hidden until the heat panel switches them on.
@@ -223,8 +165,9 @@ void TCalidarix::BuildMeasureControls() {
   connect(
       NamedAction(ServiceFunctions, "ArrayHorLevelCorrection", QStringLiteral("Array Hor Level Correction")),
       &QAction::triggered, this, &TCalidarix::ArrayHorLevelCorrectionClick);
-  QAction *decodeDualScan =
-      NamedAction(ServiceFunctions, "DecodeDualScan", QStringLiteral("Decode Dual Scan"));
+  // Its command is the window's own, connected with the other menu items.
+  QAction *&decodeDualScan = FPanels.Menu.DecodeDualScan;
+  decodeDualScan = NamedAction(ServiceFunctions, "DecodeDualScan", QStringLiteral("Decode Dual Scan"));
   decodeDualScan->setCheckable(true);
   BuildFilmScrollBar(decodeDualScan);
   ServiceFunctions->addSeparator();

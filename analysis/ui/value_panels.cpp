@@ -91,6 +91,8 @@ void TCalidarix::BuildValuePanels() {
   // The spin panels step the number in the edit by one; the value counts when OK is pressed.
   auto *up = Caption(FixedLevelPanel, "UpPanel", "Up");
   auto *down = Caption(FixedLevelPanel, "DownPanel", "Down");
+  FPanels.UpPanel = up;
+  FPanels.DownPanel = down;
   up->setProperty(kTag, 1);
   down->setProperty(kTag, 2);
   for (QLabel *spin : {up, down}) {

@@ -62,6 +62,9 @@ struct THeadState {
     QAction *LeftPlaneSwitch = nullptr;
     QAction *PolarLimited = nullptr;
     QAction *PolarFull = nullptr;
+    // Service: what "Try All Orders" does with each order of the frames.
+    QAction *AllOrdersStitch = nullptr;
+    QAction *AllOrdersProject = nullptr;
   };
   MenuItems Menu;
 };

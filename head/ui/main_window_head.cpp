@@ -9,6 +9,7 @@
 #include "head/ui/qor_ctrl.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/multy_grid.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -33,15 +34,11 @@ bool LinkUp() {
 } // namespace
 
 void TCalidarix::ConnectHeadCommands() {
-  const auto item = [this](const char *name) { return findChild<QAction *>(QString::fromLatin1(name)); };
-  const auto on = [this, &item](const char *name, void (TCalidarix::*handler)()) {
-    if (QAction *action = item(name))
-      connect(action, &QAction::triggered, this, handler);
-  };
-  on("ScanforPanHead1", &TCalidarix::ScanforPanHead1Click);
-  on("Point01", &TCalidarix::Point01Click);
-  on("ChangeHeadPosition1", &TCalidarix::ChangeHeadPosition1Click);
-  on("PanoramHeadControl1", &TCalidarix::AdjustDriverItemClick);
+  THeadState::MenuItems &menu = FHeadState.Menu;
+  connect(menu.ScanforPanHead1, &QAction::triggered, this, &TCalidarix::ScanforPanHead1Click);
+  connect(menu.Point01, &QAction::triggered, this, &TCalidarix::Point01Click);
+  connect(menu.ChangeHeadPosition1, &QAction::triggered, this, &TCalidarix::ChangeHeadPosition1Click);
+  connect(menu.PanoramHeadControl1, &QAction::triggered, this, &TCalidarix::AdjustDriverItemClick);
 
   // Service commands, in their places among the service menu's items.
   const auto service = [this](const char *name, const char *text, QAction *before) {
@@ -53,50 +50,43 @@ void TCalidarix::ConnectHeadCommands() {
   const QList<QAction *> existing = ServiceFunctions->actions();
   const qsizetype removeAt = existing.indexOf(RemoveQorReg);
   QAction *afterRemove = removeAt >= 0 && removeAt + 1 < existing.size() ? existing[removeAt + 1] : nullptr;
-  service("AdjustDriverItem", "Adjust Qor Driver", RemoveQorReg);
-  service("MoveHeadUpDn", "MoveHeadUpDn", afterRemove);
-  service("tabTan21", "tab Tan2", afterRemove)->setVisible(false);
-  service("SetAutoAspect", "Set Auto Aspect", nullptr);
+  QAction *adjustDriver = service("AdjustDriverItem", "Adjust Qor Driver", RemoveQorReg);
+  QAction *moveUpDown = service("MoveHeadUpDn", "MoveHeadUpDn", afterRemove);
+  QAction *tabTan2 = service("tabTan21", "tab Tan2", afterRemove);
+  tabTan2->setVisible(false);
+  QAction *autoAspect = service("SetAutoAspect", "Set Auto Aspect", nullptr);
   ServiceFunctions->addSeparator();
-  service("UnrollSphere1", "Unroll Sphere", nullptr);
-  service("ProjectStrip1", "Project Strip", nullptr);
-  service("ProjectFrame1", "ProjectFrame", nullptr);
-  on("AdjustDriverItem", &TCalidarix::AdjustDriverItemClick);
-  on("MoveHeadUpDn", &TCalidarix::MoveHeadUpDnClick);
-  on("tabTan21", &TCalidarix::tabTan21Click);
-  on("SetAutoAspect", &TCalidarix::SetAutoAspectClick);
-  on("ProjectFrame1", &TCalidarix::ProjectFrame1Click);
+  QAction *unrollSphere = service("UnrollSphere1", "Unroll Sphere", nullptr);
+  QAction *projectStrip = service("ProjectStrip1", "Project Strip", nullptr);
+  QAction *projectFrame = service("ProjectFrame1", "ProjectFrame", nullptr);
+  connect(adjustDriver, &QAction::triggered, this, &TCalidarix::AdjustDriverItemClick);
+  connect(moveUpDown, &QAction::triggered, this, &TCalidarix::MoveHeadUpDnClick);
+  connect(tabTan2, &QAction::triggered, this, &TCalidarix::tabTan21Click);
+  connect(autoAspect, &QAction::triggered, this, &TCalidarix::SetAutoAspectClick);
+  connect(projectFrame, &QAction::triggered, this, &TCalidarix::ProjectFrame1Click);
 
   // The Projection menu: each item carries its projection kind as its Tag; one is checked.
   auto *projections = new QActionGroup(this);
-  const std::pair<const char *, int> kinds[] = {
-      {"Sphere1", 0},      {"Cylinder1", 1}, {"Transversal1", 2},   {"Mercator1", 3},     {"Plane1", 4},
-      {"PolarLimited", 5}, {"PolarFull", 6}, {"UnrollSphere1", 21}, {"ProjectStrip1", 22}};
-  for (auto [name, tag] : kinds) {
-    QAction *action = item(name);
-    if (!action)
-      continue;
+  const std::pair<QAction *, int> kinds[] = {{menu.Sphere1, 0},   {menu.Cylinder1, 1}, {menu.Transversal1, 2},
+                                             {menu.Mercator1, 3}, {menu.Plane1, 4},    {menu.PolarLimited, 5},
+                                             {menu.PolarFull, 6}, {unrollSphere, 21},  {projectStrip, 22}};
+  for (auto [action, tag] : kinds) {
     action->setProperty("Tag", tag);
     action->setCheckable(true);
     projections->addAction(action);
-    connect(action, &QAction::triggered, this, [this, action] { ChangeProjection(action); });
+    connect(action, &QAction::triggered, this, [this, action = action] { ChangeProjection(action); });
   }
-  if (QAction *sphere = item("Sphere1"))
-    sphere->setChecked(true);
+  menu.Sphere1->setChecked(true);
   auto *directions = new QActionGroup(this);
-  for (const char *name : {"FrontPlaneSwitch", "RightPlaneSwitch", "RearPlaneSwitch", "LeftPlaneSwitch"}) {
-    QAction *action = item(name);
-    if (!action)
-      continue;
+  for (QAction *action :
+       {menu.FrontPlaneSwitch, menu.RightPlaneSwitch, menu.RearPlaneSwitch, menu.LeftPlaneSwitch}) {
     action->setProperty("Tag", kProjectionPlane);
     action->setCheckable(true);
     directions->addAction(action);
     connect(action, &QAction::triggered, this, [this, action] { ChangeProjection(action); });
   }
-  if (QAction *front = item("FrontPlaneSwitch"))
-    front->setChecked(true);
-  if (auto *options = findChild<QMenu *>(QStringLiteral("FlatProjectionOptions")))
-    options->setEnabled(false);
+  menu.FrontPlaneSwitch->setChecked(true);
+  menu.FlatProjectionOptions->setEnabled(false);
 
   ConnectPanoramaCommands();
 
@@ -111,11 +101,10 @@ void TCalidarix::ConnectHeadCommands() {
 
 void TCalidarix::SetHeadMenuItems() {
   const bool linked = ScanRequests.HeadConnected.Get();
-  for (const char *name : {"PanByFrames", "PanByStrips", "Strip1", "PanoramHeadControl1"})
-    if (auto *action = findChild<QAction *>(QString::fromLatin1(name)))
-      action->setEnabled(linked);
-  if (auto *action = findChild<QAction *>(QStringLiteral("ScanforPanHead1")))
-    action->setEnabled(!linked);
+  const THeadState::MenuItems &menu = FHeadState.Menu;
+  for (QAction *action : {menu.PanByFrames, menu.PanByStrips, menu.Strip1, menu.PanoramHeadControl1})
+    action->setEnabled(linked);
+  menu.ScanforPanHead1->setEnabled(!linked);
 }
 
 void TCalidarix::HeadNotice(const QString &text) {
@@ -224,23 +213,22 @@ void TCalidarix::ChangeProjection(QAction *item) {
     return;
   TDTV &dtv = *CurrentDTV;
   const int tag = item->property("Tag").toInt();
-  const auto direction = [this]() -> std::uint16_t {
-    const std::pair<const char *, std::uint16_t> switches[] = {{"FrontPlaneSwitch", kPlaneFront},
-                                                               {"RightPlaneSwitch", kPlaneRight},
-                                                               {"RearPlaneSwitch", kPlaneRear},
-                                                               {"LeftPlaneSwitch", kPlaneLeft}};
-    for (auto [name, value] : switches)
-      if (auto *action = findChild<QAction *>(QString::fromLatin1(name)); action && action->isChecked())
+  const THeadState::MenuItems &menu = FHeadState.Menu;
+  const auto direction = [&menu]() -> std::uint16_t {
+    const std::pair<const QAction *, std::uint16_t> switches[] = {{menu.FrontPlaneSwitch, kPlaneFront},
+                                                                  {menu.RightPlaneSwitch, kPlaneRight},
+                                                                  {menu.RearPlaneSwitch, kPlaneRear},
+                                                                  {menu.LeftPlaneSwitch, kPlaneLeft}};
+    for (auto [action, value] : switches)
+      if (action->isChecked())
         return value;
     return kPlaneFront;
   };
-  auto *options = findChild<QMenu *>(QStringLiteral("FlatProjectionOptions"));
   if (dtv.FProjection != tag) {
     dtv.FProjection = tag;
     if (tag == kProjectionPlane)
       dtv.FPlaneDirection = direction();
-    if (options)
-      options->setEnabled(tag == kProjectionPlane);
+    menu.FlatProjectionOptions->setEnabled(tag == kProjectionPlane);
   } else if (tag == kProjectionPlane) {
     dtv.FPlaneDirection = direction();
   } else {
@@ -310,8 +298,7 @@ void TCalidarix::JoyButtonDown(std::uint32_t changed, std::uint32_t buttons) {
     logger->AppendLine(QStringLiteral("Joystick button down %1 buttons %2").arg(changed).arg(buttons));
   // Buttons newly pressed count, so that holding one while pressing the other does not repeat it.
   if ((changed & 1) != 0) {
-    const auto *thumbnails = findChild<QWidget *>(QStringLiteral("MultyDG"));
-    if (!thumbnails || !thumbnails->isVisible())
+    if (!MultyDG || !MultyDG->isVisible())
       SaveSBClick();
   }
   if ((changed & 2) != 0 && !ScanRequests.StripScanning.Get())
@@ -336,7 +323,7 @@ void TCalidarix::HeadStepMessage(const Message &message) {
     if (step != 2 && step != 3)
       break; // a message of an earlier strip, or one taken after the sweep began
     QorHead->PurgeInput();
-    const bool halfSpeed = MenuChecked("isHalfSpeedStrip");
+    const bool halfSpeed = FHeadState.Menu.isHalfSpeedStrip->isChecked();
     if (const std::optional<QorCommand> speed =
             StripSweepSpeedCommand(QorHead->FQorType, halfSpeed, FHeadState.Geometry.StripLoSpeed))
       QorHead->SendCommand(*speed, true);

@@ -40,30 +40,21 @@ private:
 } // namespace
 
 void TCalidarix::ConnectPanoSequenceCommands() {
-  const auto item = [this](const char *name) { return findChild<QAction *>(QString::fromLatin1(name)); };
-  if (QAction *frames = item("PanByFrames"))
-    connect(frames, &QAction::triggered, this, &TCalidarix::PanByFramesClick);
-  if (QAction *strip = item("Strip1"))
-    connect(strip, &QAction::triggered, this, &TCalidarix::Strip1Click);
-  if (QAction *byStrips = item("PanByStrips"))
-    connect(byStrips, &QAction::triggered, this, &TCalidarix::PanByStripsClick);
+  const THeadState::MenuItems &menu = FHeadState.Menu;
+  connect(menu.PanByFrames, &QAction::triggered, this, &TCalidarix::PanByFramesClick);
+  connect(menu.Strip1, &QAction::triggered, this, &TCalidarix::Strip1Click);
+  connect(menu.PanByStrips, &QAction::triggered, this, &TCalidarix::PanByStripsClick);
   // What follows a finished panorama: stitch it, scan it again, or (for strips) keep on stripping.
   auto *ends = new QActionGroup(this);
-  for (const char *name : {"AutoStitch", "KeepOnPanning", "KeepOnStripping"}) {
-    QAction *action = item(name);
-    if (!action)
-      continue;
+  for (QAction *action : {menu.AutoStitch, menu.KeepOnPanning, menu.KeepOnStripping}) {
     action->setCheckable(true);
     ends->addAction(action);
   }
-  if (QAction *autoStitch = item("AutoStitch"))
-    autoStitch->setChecked(true);
-  if (QAction *interactive = item("PanoInteractive"))
-    connect(interactive, &QAction::toggled, this, [](bool on) {
-      if (logger)
-        logger->AppendLine(on ? QStringLiteral("Pano Interactive on")
-                              : QStringLiteral("Pano Interactive off"));
-    });
+  menu.AutoStitch->setChecked(true);
+  connect(FAcquisition.Menu.PanoInteractive, &QAction::toggled, this, [](bool on) {
+    if (logger)
+      logger->AppendLine(on ? QStringLiteral("Pano Interactive on") : QStringLiteral("Pano Interactive off"));
+  });
   FPanoSequence.FRunPanoDialog = [] { return PanoScanDialog && PanoScanDialog->exec() == QDialog::Accepted; };
 }
 
@@ -86,12 +77,10 @@ void TCalidarix::PanByFramesClick() {
     return HeadNotice(QStringLiteral("Start Panoram: a panorama or strip is being started"));
   if (!ScanThreadRunning() || ScanRequests.FilmRecording.Get())
     return ScanOnlyNotice(QStringLiteral("Start Panoram"));
-  auto *menu = findChild<QMenu *>(QStringLiteral("Panoram1"));
-  if (menu)
-    menu->setEnabled(false);
+  QMenu *menu = FHeadState.Menu.Panoram1;
+  menu->setEnabled(false);
   StartPanByFrames();
-  if (menu)
-    menu->setEnabled(true);
+  menu->setEnabled(true);
 }
 
 void TCalidarix::HeadLostForSequence() {
@@ -107,7 +96,7 @@ void TCalidarix::StartPanByFrames() {
   bool accepted = false;
   {
     SequenceBusy busy(FPanoSequence.Busy);
-    if (MenuChecked("PanoInteractive") && !FPanorama.PanoFov)
+    if (FAcquisition.Menu.PanoInteractive->isChecked() && !FPanorama.PanoFov)
       CreateaDTVandappendDTV1Click();
     FillPanDialog();
     accepted = FPanoSequence.FRunPanoDialog();
@@ -163,7 +152,7 @@ void TCalidarix::NextPanoFrame() {
   SaveDTVAuto();
   cur.FSumming = false;
   cur.FSumDone = 0;
-  if (MenuChecked("PanoInteractive"))
+  if (FAcquisition.Menu.PanoInteractive->isChecked())
     ChangeDTV(false);
   ScanRequests.PanFrameReady.Set(false);
 
@@ -184,8 +173,9 @@ void TCalidarix::NextPanoFrame() {
   ScanRequests.PanByFramesActive.Set(false);
   if (linked)
     QorHead->TrackTo(0, 0);
-  const TPanoEnd end =
-      PanoEndActions(MenuChecked("AutoStitch"), MenuChecked("KeepOnPanning"), MenuChecked("PanoInteractive"));
+  const THeadState::MenuItems &menu = FHeadState.Menu;
+  const TPanoEnd end = PanoEndActions(menu.AutoStitch->isChecked(), menu.KeepOnPanning->isChecked(),
+                                      FAcquisition.Menu.PanoInteractive->isChecked());
   if (logger)
     logger->AppendLine(QStringLiteral("Panorama done: %1 frames").arg(seq.CellsDone()));
   if (end.StopScan && AcquisitionRunning())

@@ -32,7 +32,7 @@
 
 #include <algorithm>
 #include <numbers>
-#include <string_view>
+#include <tuple>
 
 namespace calidarix {
 
@@ -56,13 +56,10 @@ QString OrderText(int order) {
 } // namespace
 
 void TCalidarix::ConnectPanoramaCommands() {
-  const auto item = [this](const char *name) { return findChild<QAction *>(QString::fromLatin1(name)); };
-  if (QAction *open = item("OpenPanFolder1"))
-    connect(open, &QAction::triggered, this, [this] { OpenPanFolder1Click(false); });
-  if (QAction *blending = item("Blending1")) {
-    blending->setCheckable(true);
-    blending->setChecked(true);
-  }
+  THeadState::MenuItems &menu = FHeadState.Menu;
+  connect(menu.OpenPanFolder1, &QAction::triggered, this, [this] { OpenPanFolder1Click(false); });
+  menu.Blending1->setCheckable(true);
+  menu.Blending1->setChecked(true);
 
   // Service commands, in their places among the service menu's items.
   const auto service = [this](const char *name, const char *text, QAction *before) {
@@ -79,21 +76,21 @@ void TCalidarix::ConnectPanoramaCommands() {
       progressAt >= 0 && progressAt + 1 < existing.size() ? existing[progressAt + 1] : nullptr;
   connect(service("ShowPanDialog", "Show Pan Dialog", afterProgress), &QAction::triggered, this,
           &TCalidarix::ShowPanDialogClick);
-  QAction *resolution = nullptr;
-  if (auto *menu = findChild<QMenu *>(QStringLiteral("Resolution")))
-    resolution = menu->menuAction();
+  // Before the measurement's resolution submenu, which is built before these commands.
   auto *allOrders = new QMenu(QStringLiteral("All Orders"), ServiceFunctions);
   allOrders->setObjectName(QStringLiteral("AllOrders1"));
-  ServiceFunctions->insertMenu(resolution, allOrders);
+  ServiceFunctions->insertMenu(FMeasure.Menu.Resolution->menuAction(), allOrders);
   auto *tryAll = allOrders->addAction(QStringLiteral("Try All Orders"));
   tryAll->setObjectName(QStringLiteral("TryAllOrders1"));
   tryAll->setProperty("Tag", kAllOrdersTag);
   connect(tryAll, &QAction::triggered, this, [this] { OpenPanFolder1Click(true); });
-  for (const char *name : {"AllOrdersStitch", "AllOrdersProject"}) {
-    auto *check = allOrders->addAction(
-        QString::fromLatin1(name == std::string_view("AllOrdersStitch") ? "Stitch" : "Project"));
-    check->setObjectName(QString::fromLatin1(name));
-    check->setCheckable(true);
+  const std::tuple<QAction **, const char *, const char *> switches[] = {
+      {&menu.AllOrdersStitch, "AllOrdersStitch", "Stitch"},
+      {&menu.AllOrdersProject, "AllOrdersProject", "Project"}};
+  for (auto [field, name, text] : switches) {
+    *field = allOrders->addAction(QString::fromLatin1(text));
+    (*field)->setObjectName(QString::fromLatin1(name));
+    (*field)->setCheckable(true);
   }
 
   FPanorama.FChooseFolder = [this](const QString &title, const QString &start) {
@@ -111,12 +108,10 @@ void TCalidarix::OpenPanFolder1Click(bool allOrders) {
                              : QString();
   if (folder.isEmpty())
     return;
-  auto *menu = findChild<QMenu *>(QStringLiteral("Panoram1"));
-  if (menu)
-    menu->setEnabled(false);
+  QMenu *menu = FHeadState.Menu.Panoram1;
+  menu->setEnabled(false);
   ProcessPanFolder(folder, allOrders);
-  if (menu)
-    menu->setEnabled(true);
+  menu->setEnabled(true);
 }
 
 void TCalidarix::ReStitchBtnClick() {
@@ -228,24 +223,21 @@ void TCalidarix::ProcessPanFolder(const QString &folder, bool allOrders) {
   const QString base = WithoutFinalSeparator(folder);
 
   if (allOrders) {
-    const auto checked = [this](const char *name) {
-      const auto *action = findChild<QAction *>(QString::fromLatin1(name));
-      return action && action->isChecked();
-    };
+    const THeadState::MenuItems &menu = FHeadState.Menu;
     for (int order = 0; order < 8; ++order) {
       fov.FApplyOrderSwitches = true;
       fov.FColumnPriority = (order & 1) != 0;
       fov.FLeftToRight = (order & 2) != 0;
       fov.FTopToBottom = (order & 4) != 0;
       fov.FNameSuffix = OrderText(order);
-      if (checked("AllOrdersStitch")) {
+      if (menu.AllOrdersStitch->isChecked()) {
         TBusyJob busy(*this, QStringLiteral("stitching"));
         FPanorama.FLastResult = fov.ProcessPanoFolder(folder, 9999, false);
       }
       fov.FFrames.clear();
       fov.FProcessedCount = 0;
       const QString name = base + OrderText(order) + QStringLiteral(".dtv");
-      if (checked("AllOrdersProject")) {
+      if (menu.AllOrdersProject->isChecked()) {
         CurrentDTV->FFileName = name;
         ChangeDTV(true);
         FitImageLayout(TRect{0, 0, ImagePB->width(), ImagePB->height()}, true);
@@ -264,8 +256,7 @@ void TCalidarix::ProcessPanFolder(const QString &folder, bool allOrders) {
 
   fov.FStitchRequested = true;
   fov.FCamPosLimits = QorCtrl ? QorCtrl->FCamPosLimits : TRect{-180, -90, 180, 90};
-  const auto *blending = findChild<QAction *>(QStringLiteral("Blending1"));
-  fov.FMergeMode = blending && blending->isChecked() ? 2 : 0;
+  fov.FMergeMode = FHeadState.Menu.Blending1->isChecked() ? 2 : 0;
   const double k = kPanoK;
   if (ServiceMode && QorCtrl) {
     fov.FBlending = QorCtrl->FBlending;

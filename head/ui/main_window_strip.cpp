@@ -179,7 +179,8 @@ void TCalidarix::Strip1Click() {
                                            static_cast<double>(StripCounterRate)));
     StripActionExecute(lines);
     FAcquisition.FFirstFrame = true;
-  } while (MenuChecked("KeepOnStripping") && AcquisitionRunning() && ScanRequests.StripScanning.Get());
+  } while (FHeadState.Menu.KeepOnStripping->isChecked() && AcquisitionRunning() &&
+           ScanRequests.StripScanning.Get());
   if (ScanRequests.HeadConnected.Get() && QorHead) {
     QorHead->SendCommand(QorCmdSetSpeedLimit(static_cast<std::uint8_t>(head.StripHiSpeed & 0xFF)), true);
     QorHead->SendVerTarget(0);
@@ -208,7 +209,7 @@ void TCalidarix::StripActionExecute(const TStripLineCount &lines) {
   setup.UdpLink = QorHead->FUseUdp;
   setup.CounterRate = StripCounterRate;
   setup.HiSpeed = static_cast<std::uint8_t>(head.StripHiSpeed & 0xFF);
-  setup.KeepOnStripping = MenuChecked("KeepOnStripping");
+  setup.KeepOnStripping = FHeadState.Menu.KeepOnStripping->isChecked();
   setup.ReplyMs = FPanoSequence.StripReplyMs;
   setup.WaitMs = StripWaitMs(lines.SweepMs, FPanoSequence.StripReplyMs, FPanoSequence.StripMarginMs);
 
@@ -242,7 +243,7 @@ void TCalidarix::StripActionExecute(const TStripLineCount &lines) {
   }
   const std::int32_t type = ScanUnit.CameraInterfaceType;
   const bool tripled = (type == 128 || type == 256 || type == 257 || type == 512) &&
-                       ScanUnit.Sectors == kQuarterSectors && !MenuChecked("PureData1");
+                       ScanUnit.Sectors == kQuarterSectors && !FAcquisition.Menu.PureData1->isChecked();
   const std::int32_t height = out.Lines() * (tripled ? 3 : 1);
   const bool dual = IsDualBandType(type);
   ShapeStrip(*CurrentDTV, *extents, head.ScanArcH, height);

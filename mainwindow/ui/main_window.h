@@ -961,7 +961,6 @@ public:
   WindowHandle AcquisitionWindowHandle();
   // Frame arrival (main_window_frames.cpp) and scan lines (main_window_scan_lines.cpp).
   void DrawAcquisitionOverlay(QPainter &painter);
-  bool MenuChecked(const char *name) const;
   QFrame *ScanToolPanel = nullptr;
 
 private:

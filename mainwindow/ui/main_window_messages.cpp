@@ -533,8 +533,7 @@ void TCalidarix::ConnectFilesAndMessages() {
   switcher->Watch(BigButtonsPanel);
 
   // "Decode Dual Scan" is made with the measurement's service items, which are built before these
-  // connections; this is the one place that fetches it.
-  p.Menu.DecodeDualScan = ServiceFunctions->findChild<QAction *>(QStringLiteral("DecodeDualScan"));
+  // connections.
   const std::pair<QAction *, void (TCalidarix::*)()> items[] = {
       {p.Menu.New1, &TCalidarix::New1Click},
       {p.Menu.Open1, &TCalidarix::OpenSBClick},

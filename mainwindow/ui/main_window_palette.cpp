@@ -128,14 +128,21 @@ void TCalidarix::BuildPaletteControls() {
   };
   TToolButtonPanel tools(centralWidget(), QStringLiteral("PalToolPanel"), press);
   PalToolPanel = tools.Panel();
+  // The slots and the isotherm are marked by the Options panel when they are the one in use.
   std::array<QLabel *, 8> slotPictures{};
-  for (int slot = 0; slot < 8; ++slot)
-    tools.AddButton(slot, QStringLiteral("Pal%1").arg(slot + 1), QStringLiteral("Pal%1 (%1)").arg(slot + 1),
-                    QStringLiteral("slot"), slot, &slotPictures[static_cast<std::size_t>(slot)]);
+  for (int slot = 0; slot < 8; ++slot) {
+    const auto at = static_cast<std::size_t>(slot);
+    TAcquisitionState::MarkedButton &marked = FAcquisition.Pal[at];
+    marked.Panel = tools.AddButton(slot, QStringLiteral("Pal%1").arg(slot + 1),
+                                   QStringLiteral("Pal%1 (%1)").arg(slot + 1), QStringLiteral("slot"), slot,
+                                   &slotPictures[at], &marked.NamePanel);
+  }
   tools.AddButton(8, QStringLiteral("PalRotate"), QStringLiteral("Rotate (9)"), QStringLiteral("rotate"), 0);
   tools.AddButton(9, QStringLiteral("PalInverse"), QStringLiteral("Inv (Alt+9)"), QStringLiteral("inverse"),
                   0);
-  tools.AddButton(10, QStringLiteral("PalIso"), QStringLiteral("Iso (I)"), QStringLiteral("iso"), 0);
+  FAcquisition.PalIso.Panel =
+      tools.AddButton(10, QStringLiteral("PalIso"), QStringLiteral("Iso (I)"), QStringLiteral("iso"), 0,
+                      nullptr, &FAcquisition.PalIso.NamePanel);
   tools.AddButton(11, QStringLiteral("PalOther"), QStringLiteral("Setup [.]"), QStringLiteral("setup"), 0);
   PalToolPanel->adjustSize();
   PalToolPanel->hide();

@@ -225,8 +225,8 @@ void TCalidarix::ConnectFixedLevelSpin() {
   const std::tuple<const char *, const char *, int, QFrame **> spins[] = {
       {"UpPanel", "Up", 1, &p.UpPanel}, {"DownPanel", "Down", 2, &p.DownPanel}};
   for (auto [name, caption, tag, field] : spins) {
-    // The value-entry panel's builder made these faces when it laid the panel out; fetched once here.
-    QFrame *face = panel->findChild<QFrame *>(QString::fromLatin1(name));
+    // The value-entry panel's builder keeps the faces it made when it laid the panel out.
+    QFrame *face = *field;
     if (!face) {
       auto *label = new QLabel(QString::fromLatin1(caption), panel);
       label->setObjectName(QString::fromLatin1(name));

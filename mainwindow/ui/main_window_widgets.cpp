@@ -277,8 +277,8 @@ void TCalidarix::BuildToolBar() {
   auto *layout = new TFlowLayout(ToolPanel);
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(1);
-  // Short faces of the speed buttons; the hints carry the full names. The buttons whose commands are
-  // reached through a field are stored there.
+  // Short faces of the speed buttons; the hints carry the full names. Each button is kept in the field
+  // of the part of the window whose command it runs.
   QToolButton *fixedFile = nullptr;
   QToolButton *link = nullptr;
   const std::tuple<const char *, const char *, QToolButton **> buttons[] = {
@@ -288,21 +288,21 @@ void TCalidarix::BuildToolBar() {
       {"SaveBMPSB", "Img", &FExportState.SaveBMPSB},
       {"CopySB", "Copy", &FExportState.CopySB},
       {"BMPFrameSB", "Type", &FExportState.BMPFrameSB},
-      {"DelSB", "Del", nullptr},
+      {"DelSB", "Del", &FMeasure.DelSB},
       {"PalSB", "Pal", &PalSB},
       {"FrameSB", "Frm", &FAcquisition.FrameSB},
-      {"MinMaxAvgSB", "MMA", nullptr},
+      {"MinMaxAvgSB", "MMA", &FMeasure.MinMaxAvgSB},
       {"CropSB", "Zoom", &CropSB},
       {"View3dSB", "3D", &View3dSB},
-      {"GraphSB", "Prof", nullptr},
-      {"HistogramSB", "Hist", nullptr},
-      {"TimeGraphSB", "Time", nullptr},
-      {"FontNSB", "Font", nullptr},
-      {"CopyPointsSB", "Mrk", nullptr},
+      {"GraphSB", "Prof", &FMeasure.GraphSB},
+      {"HistogramSB", "Hist", &FMeasure.HistogramSB},
+      {"TimeGraphSB", "Time", &FMeasure.TimeGraphSB},
+      {"FontNSB", "Font", &FMeasure.FontNSB},
+      {"CopyPointsSB", "Mrk", &FMeasure.CopyPointsSB},
       {"VideoSB", "Vid", &VideoSB},
       {"SetupSB", "Set", &FPanels.SetupSB},
       {"PrintSB", "Prn", &FExportState.PrintSB},
-      {"ExcelSB", "SLK", nullptr},
+      {"ExcelSB", "SLK", &FMeasure.ExcelSB},
       {"FixedFileSB", "!", &fixedFile},
       {"LockSB", "Lock", &LockSB},
       {"LinkSB", "Link", &link},
@@ -342,7 +342,7 @@ void TCalidarix::BuildPanels() {
   BigButtonsPanel = Panel(this, "BigButtonsPanel");
   auto *big = new QVBoxLayout(BigButtonsPanel);
   // Picture panel and name panel of each big button, the name panel's design-time text and the picture's
-  // hint, and where the window keeps them when its code reaches them.
+  // hint, and where the window keeps them.
   struct BigButton {
     const char *picture;
     const char *name;
@@ -352,16 +352,17 @@ void TCalidarix::BuildPanels() {
     QLabel **nameField;
   };
   PanelsState &p = FPanels;
+  TAcquisitionState &a = FAcquisition;
   const BigButton bigButtons[] = {
-      {"ScanPanel", "ScanNamePanel", "Scan [F5]", "Scan [F5]", nullptr, nullptr},
+      {"ScanPanel", "ScanNamePanel", "Scan [F5]", "Scan [F5]", &a.ScanPanel, &a.ScanNamePanel},
       {"SavePanel", "SaveNamePanel", "", "", &p.SavePanel, &p.SaveNamePanel},
       {"SaveCommentPanel", "SaveCommentNamePanel", "", "", &p.SaveCommentPanel, &p.SaveCommentNamePanel},
       {"OpenPanel", "OpenNamePanel", "", "", &p.OpenPanel, &p.OpenNamePanel},
-      {"OptionsPanel", "OptionsNamePanel", "", "", nullptr, nullptr},
-      {"ClearPanel", "ClearNamePanel", "", "", nullptr, nullptr},
+      {"OptionsPanel", "OptionsNamePanel", "", "", &a.OptionsPanel, &a.OptionsNamePanel},
+      {"ClearPanel", "ClearNamePanel", "", "", &FMeasure.ClearPanel, &FMeasure.ClearNamePanel},
       {"PrevPanel", "PrevNamePanel", "", "", &p.PrevPanel, &p.PrevNamePanel},
       {"NextPanel", "NextNamePanel", "", "", &p.NextPanel, &p.NextNamePanel},
-      {"SetPanel", "SetNamePanel", "Video", "", nullptr, nullptr},
+      {"SetPanel", "SetNamePanel", "Video", "", &FPeripherals.SetPanel, &FPeripherals.SetNamePanel},
   };
   for (const BigButton &button : bigButtons) {
     QLabel *face = AddLabel(BigButtonsPanel, button.picture, "");
@@ -373,10 +374,8 @@ void TCalidarix::BuildPanels() {
     big->addWidget(face);
     big->addWidget(caption);
     BigButtonPanels << face << caption;
-    if (button.pictureField)
-      *button.pictureField = face;
-    if (button.nameField)
-      *button.nameField = caption;
+    *button.pictureField = face;
+    *button.nameField = caption;
   }
   big->addStretch(1);
   BigButtonsPanel->hide();
@@ -474,10 +473,10 @@ void TCalidarix::BuildPanels() {
       {"XLab", "XLabel", nullptr, &XLabel},
       {"YLab", "YLabel", nullptr, &YLabel},
       {"TLab", "TemperatureLabel", &TLab, &TemperatureLabel},
-      {"MaxLab", "MaxLabel", nullptr, &MaxLabel},
-      {"MinLab", "MinLabel", nullptr, &MinLabel},
-      {"AvgLab", "AvgLabel", nullptr, &AvgLabel},
-      {"PtsLab", "PtsLabel", nullptr, &PtsLabel},
+      {"MaxLab", "MaxLabel", &FMeasure.MaxLab, &MaxLabel},
+      {"MinLab", "MinLabel", &FMeasure.MinLab, &MinLabel},
+      {"AvgLab", "AvgLabel", &FMeasure.AvgLab, &AvgLabel},
+      {"PtsLab", "PtsLabel", &FMeasure.PtsLab, &PtsLabel},
       {"FrsLab", "FramesLabel", nullptr, &FramesLabel},
       {"FrmLab", "FrameLabel", nullptr, &FrameLabel},
       {"IsoLab", "AIsoLabel", nullptr, &AIsoLabel},
@@ -511,17 +510,17 @@ void TCalidarix::BuildPanels() {
   TemperatureLabelWhite->setStyleSheet("color: white; background: transparent;");
   TemperatureLabelWhite->hide();
   // The camera's blind level and temperature, shown by the acquisition while it runs.
-  const std::tuple<const char *, const char *, QLabel **> cameraRows[] = {
-      {"BlLab", "BlindLabel", nullptr}, {"ThLab", "ThermoLabel", &ThermoLabel}};
-  for (auto [caption, value, field] : cameraRows) {
+  const std::tuple<const char *, const char *, QLabel **, QLabel **> cameraRows[] = {
+      {"BlLab", "BlindLabel", &a.BlLab, &a.BlindLabel}, {"ThLab", "ThermoLabel", &a.ThLab, &ThermoLabel}};
+  for (auto [caption, value, captionField, valueField] : cameraRows) {
     QLabel *hidden = infoLabel(caption);
     QLabel *shown = infoLabel(value);
     hidden->hide();
     shown->hide();
     info->addWidget(hidden, r, 0);
     info->addWidget(shown, r++, 1);
-    if (field)
-      *field = shown;
+    *captionField = hidden;
+    *valueField = shown;
   }
   RealTimeLabel = AddLabel(InfoPanel, "RealTimeLabel", "");
   info->addWidget(RealTimeLabel, r++, 0, 1, 2);

@@ -35,7 +35,7 @@ TToolButtonPanel::TToolButtonPanel(QWidget *parent, const QString &name, PressHa
 }
 
 QFrame *TToolButtonPanel::AddButton(int index, const QString &base, const QString &caption,
-                                    const QString &kind, int tag, QLabel **picture) {
+                                    const QString &kind, int tag, QLabel **picture, QLabel **name) {
   auto *button = new QFrame(panel_);
   button->setObjectName(base + QStringLiteral("Panel"));
   auto *column = new QVBoxLayout(button);
@@ -44,13 +44,13 @@ QFrame *TToolButtonPanel::AddButton(int index, const QString &base, const QStrin
   auto *image = new QLabel(button);
   image->setObjectName(base + QStringLiteral("Image"));
   image->setFixedSize(64, 16);
-  auto *name = new QLabel(caption, button);
-  name->setObjectName(base + QStringLiteral("NamePanel"));
-  name->setAlignment(Qt::AlignCenter);
+  auto *label = new QLabel(caption, button);
+  label->setObjectName(base + QStringLiteral("NamePanel"));
+  label->setAlignment(Qt::AlignCenter);
   column->addWidget(image);
-  column->addWidget(name);
+  column->addWidget(label);
   for (QObject *part :
-       {static_cast<QObject *>(button), static_cast<QObject *>(image), static_cast<QObject *>(name)}) {
+       {static_cast<QObject *>(button), static_cast<QObject *>(image), static_cast<QObject *>(label)}) {
     part->setProperty(kKindProperty, kind);
     part->setProperty("Tag", tag);
     press_->Watch(part);
@@ -58,6 +58,8 @@ QFrame *TToolButtonPanel::AddButton(int index, const QString &base, const QStrin
   grid_->addWidget(button, index / 4, index % 4);
   if (picture)
     *picture = image;
+  if (name)
+    *name = label;
   return button;
 }
 

@@ -28,9 +28,9 @@ public:
   QFrame *Panel() const { return panel_; }
   // The button at place `index` (row index / 4, column index % 4): the frame base + "Panel", the
   // picture base + "Image" (64 x 16) and the caption base + "NamePanel". The picture goes to `picture`
-  // when given, for a caller that draws it later.
+  // and the caption to `name` when given, for a caller that draws or marks them later.
   QFrame *AddButton(int index, const QString &base, const QString &caption, const QString &kind, int tag,
-                    QLabel **picture = nullptr);
+                    QLabel **picture = nullptr, QLabel **name = nullptr);
   // A second picture named `name` under the first one of `button`, pressed like the rest of it; the
   // button shows whichever of its pictures the caller leaves visible.
   QLabel *AddImage(QFrame *button, const QString &name);

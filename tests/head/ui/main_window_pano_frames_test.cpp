@@ -285,8 +285,8 @@ TEST_F(PanoSequenceWindow, TheEndSwitchesAreOneRadioGroupWithAutoStitchFirst) {
   EXPECT_EQ(autoStitch->actionGroup(), keepPanning->actionGroup());
   EXPECT_EQ(autoStitch->actionGroup(), keepStripping->actionGroup());
   keepStripping->trigger();
-  EXPECT_TRUE(w.MenuChecked("KeepOnStripping"));
-  EXPECT_FALSE(w.MenuChecked("AutoStitch"));
+  EXPECT_TRUE(w.FHeadState.Menu.KeepOnStripping->isChecked());
+  EXPECT_FALSE(w.FHeadState.Menu.AutoStitch->isChecked());
   // None of them is a command that is not built.
   EXPECT_FALSE(w.FStatusNotice.contains("not available")) << w.FStatusNotice.toStdString();
 }

@@ -9,15 +9,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <utility>
 
 namespace calidarix {
 namespace {
@@ -108,6 +112,97 @@ const RenamedCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Commands, RenamedWidget, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<RenamedCase> &info) { return info.param.what; });
+
+// Each field of the window's own panels and menu items holds the widget of the design's name, whichever
+// builder made it: the value-entry panel's spin faces and the service menu's "Decode Dual Scan" are
+// made by the measurement's builders and kept here.
+class PanelsFields : public test::RealViewWindow {};
+
+TEST_F(PanelsFields, EachFieldHoldsTheWidgetOfItsName) {
+  CreateWindow();
+  TCalidarix &w = ShowWindow();
+  const PanelsState &p = w.FPanels;
+  const PanelsState::MenuItems &menu = p.Menu;
+  const std::pair<const QObject *, const char *> fields[] = {
+      {p.SetupSB, "SetupSB"},
+      {p.FilmFramesEdit, "FilmFramesEdit"},
+      {p.FrameTimeEdit, "FrameTimeEdit"},
+      {p.SumCountEdit, "SumCountEdit"},
+      {p.FixedMinEdit, "FixedMinEdit"},
+      {p.FixedMaxEdit, "FixedMaxEdit"},
+      {p.LimitEdit, "LimitEdit"},
+      {p.PointsCB, "PointsCB"},
+      {p.SetupOkBtn, "SetupOkBtn"},
+      {p.SetupCancelBtn, "SetupCancelBtn"},
+      {p.VideoSetupSB, "VideoSetupSB"},
+      {p.VideoSetupCB, "VideoSetupCB"},
+      {p.UpPanel, "UpPanel"},
+      {p.DownPanel, "DownPanel"},
+      {p.AutoSaveCB, "AutoSaveCB"},
+      {p.FullScreenCB, "FullScreenCB"},
+      {p.FixedRangeCB, "FixedRangeCB"},
+      {p.BigButtonsCB, "BigButtonsCB"},
+      {p.AutoIsothermCB, "AutoIsothermCB"},
+      {p.MenuVisibleCB, "MenuVisibleCB"},
+      {p.IntegerCB, "IntegerCB"},
+      {p.SavebyF2CB, "SavebyF2CB"},
+      {p.ReadDTICB, "ReadDTICB"},
+      {p.NightModeCB, "NightModeCB"},
+      {p.SetupFilmFramesLabel, "SetupFilmFramesLabel"},
+      {p.SetupFrameTimeLabel, "SetupFrameTimeLabel"},
+      {p.SetupSumCountLabel, "SetupSumCountLabel"},
+      {p.SetupFixedMinLabel, "SetupFixedMinLabel"},
+      {p.SetupFixedMaxLabel, "SetupFixedMaxLabel"},
+      {p.SetupLimitLabel, "SetupLimitLabel"},
+      {p.OpenSB, "OpenSB"},
+      {p.SaveSB, "SaveSB"},
+      {p.OpenPanel, "OpenPanel"},
+      {p.OpenNamePanel, "OpenNamePanel"},
+      {p.SavePanel, "SavePanel"},
+      {p.SaveNamePanel, "SaveNamePanel"},
+      {p.SaveCommentPanel, "SaveCommentPanel"},
+      {p.SaveCommentNamePanel, "SaveCommentNamePanel"},
+      {p.PrevPanel, "PrevPanel"},
+      {p.PrevNamePanel, "PrevNamePanel"},
+      {p.NextPanel, "NextPanel"},
+      {p.NextNamePanel, "NextNamePanel"},
+      {p.Label18, "Label18"},
+      {p.InfoLabel, "InfoLabel"},
+      {menu.New1, "New1"},
+      {menu.Open1, "Open1"},
+      {menu.Save1, "Save1"},
+      {menu.SaveAs1, "SaveAs1"},
+      {menu.ImageType1, "ImageType1"},
+      {menu.ImageOnly4, "ImageOnly4"},
+      {menu.ImageOnly5, "ImageOnly5"},
+      {menu.ImageOnly6, "ImageOnly6"},
+      {menu.ImageOnly7, "ImageOnly7"},
+      {menu.SaveImage1, "SaveImage1"},
+      {menu.Print1, "Print1"},
+      {menu.CopyImage1, "CopyImage1"},
+      {menu.CopyInfo1, "CopyInfo1"},
+      {menu.ShowMinMax1, "ShowMinMax1"},
+      {menu.DoubleMinMax1, "DoubleMinMax1"},
+      {menu.Ping1, "Ping1"},
+      {menu.DateTimeMode1, "DateTimeMode1"},
+      {menu.FolderToFilm, "FolderToFilm"},
+      {menu.FolderToJPG2, "FolderToJPG2"},
+      {menu.Setup1, "Setup1"},
+      {menu.DecodeDualScan, "DecodeDualScan"},
+      {menu.ImageOnly1, "ImageOnly1"},
+      {menu.ImageOnly2, "ImageOnly2"},
+      {menu.ImageOnly3, "ImageOnly3"},
+      {menu.ScaleOnly1, "ScaleOnly1"},
+      {menu.Other1, "Other1"},
+  };
+  for (auto [field, name] : fields) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(field, nullptr);
+    const QList<QObject *> named = w.findChildren<QObject *>(QString::fromLatin1(name));
+    ASSERT_EQ(named.size(), 1);
+    EXPECT_EQ(field, named.front());
+  }
+}
 
 } // namespace
 } // namespace calidarix
