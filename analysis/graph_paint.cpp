@@ -188,18 +188,11 @@ void PaintRuler(QPainter &painter, int width) {
   painter.restore();
 }
 
-QImage GraphPicture(QSize size, const TGraphState &graph, const TGraphLook &look, const QFont &font,
-                    const QString &readout0, const QString &readout1) {
+TGraphPictureLayout LayOutGraphPicture(QSize size, const TGraphState &graph, const TGraphLook &look,
+                                       const QFont &font) {
+  TGraphPictureLayout layout;
   const int w = size.width();
   const int h = size.height();
-  if (w <= 0 || h <= 0)
-    return QImage();
-  QImage picture(size, QImage::Format_RGB32);
-  picture.fill(Qt::white);
-  QPainter painter(&picture);
-  QFont bold = font;
-  bold.setBold(true);
-
   const double hi = graph.ScaleHigh(look.WholeDegrees);
   const double lo = graph.ScaleLow(look.WholeDegrees);
   const auto end = [&](double v) {
@@ -207,24 +200,39 @@ QImage GraphPicture(QSize size, const TGraphState &graph, const TGraphLook &look
       return SignificantFixedText(v, 7, 2);
     return QString::fromStdString(FloatToText(look.WholeDegrees ? v : RoundHalfEven(v * 100.0) / 100.0));
   };
-  const QString upper = end(graph.Tag == 2 ? graph.FMax : hi);
-  const QString lower = end(graph.Tag == 2 ? graph.FMin : lo);
+  layout.Upper = end(graph.Tag == 2 ? graph.FMax : hi);
+  layout.Lower = end(graph.Tag == 2 ? graph.FMin : lo);
 
   // The column at the right holds the scale and the ends of the visible range: 64 pixels, or as many as
   // its texts need to stand whole, with a column of room before the frame. From its left edge the labels
   // begin at 6, the ends at 32 or after the labels, and the scale's texts at 10.
-  const QFontMetrics regular(font, &picture);
-  const QFontMetrics strong(bold, &picture);
+  const QImage device(1, 1, QImage::Format_RGB32); // the resolution the picture is painted at
+  QFont bold = font;
+  bold.setBold(true);
+  const QFontMetrics regular(font, &device);
+  const QFontMetrics strong(bold, &device);
   const int labels =
       std::max(TextWidth(regular, QStringLiteral("Max:")), TextWidth(regular, QStringLiteral("Min:")));
-  const int endAt = std::max(32, 6 + labels + 1);
-  int column = std::max(64, endAt + std::max(TextWidth(strong, upper), TextWidth(strong, lower)) + 2);
+  layout.EndAt = std::max(32, 6 + labels + 1);
+  int column = std::max(
+      64, layout.EndAt + std::max(TextWidth(strong, layout.Upper), TextWidth(strong, layout.Lower)) + 2);
   for (const auto &[i, text] : ValueScaleTexts(h - 1, hi, lo, graph.Tag, look.WholeDegrees))
     column = std::max(column, 10 + TextWidth(regular, text) + 1);
   // The graph keeps at least half of a narrow picture.
   column = std::min(column, std::max(64, w / 2));
-  const int left = w - column;
+  layout.ColumnLeft = w - column;
+  return layout;
+}
 
+void PaintGraphPicture(QPainter &painter, QSize size, const TGraphState &graph, const TGraphLook &look,
+                       const QFont &font, const QString &readout0, const QString &readout1) {
+  const int w = size.width();
+  const int h = size.height();
+  const TGraphPictureLayout layout = LayOutGraphPicture(size, graph, look, font);
+  const int left = layout.ColumnLeft;
+  QFont bold = font;
+  bold.setBold(true);
+  painter.save();
   painter.setFont(font);
   painter.setPen(kLightGrey);
   Text(painter, left + 6, 2, QStringLiteral("Max:"));
@@ -234,11 +242,12 @@ QImage GraphPicture(QSize size, const TGraphState &graph, const TGraphLook &look
   painter.drawLine(left - 1, h - 1, w - 30, h - 1);
 
   painter.setFont(bold);
-  Text(painter, left + endAt, 2, upper);
-  Text(painter, left + endAt, h - 14, lower);
+  Text(painter, left + layout.EndAt, 2, layout.Upper);
+  Text(painter, left + layout.EndAt, h - 14, layout.Lower);
   painter.setFont(font);
 
-  PaintValueScale(painter, TRect{left - 1, 1, w - 1, h}, hi, lo, graph.Tag, look.WholeDegrees);
+  PaintValueScale(painter, TRect{left - 1, 1, w - 1, h}, graph.ScaleHigh(look.WholeDegrees),
+                  graph.ScaleLow(look.WholeDegrees), graph.Tag, look.WholeDegrees);
   PaintGraph(painter, TRect{1, 0, left - 1, h - 1}, graph, look);
 
   // The read-outs on a background of their own, so they stay legible over the curves.
@@ -254,6 +263,17 @@ QImage GraphPicture(QSize size, const TGraphState &graph, const TGraphLook &look
   painter.setPen(Qt::black);
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(0, 0, w - 1, h - 1);
+  painter.restore();
+}
+
+QImage GraphPicture(QSize size, const TGraphState &graph, const TGraphLook &look, const QFont &font,
+                    const QString &readout0, const QString &readout1) {
+  if (size.width() <= 0 || size.height() <= 0)
+    return QImage();
+  QImage picture(size, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  QPainter painter(&picture);
+  PaintGraphPicture(painter, size, graph, look, font, readout0, readout1);
   painter.end();
   return picture;
 }

@@ -56,11 +56,26 @@ QImage SubRangeBar(const TGraphState &graph);
 // The pixel ruler under the graph: a tick every 2 pixels, longer every 10 and 20.
 void PaintRuler(QPainter &painter, int width);
 
-// The picture of the graph at `size`: the graph with the value scale in the 64 pixels at the right, the
-// ends of the visible range above and below the scale, the two cursor read-outs at the top left and a
-// black frame.
+// The picture of the graph at `size`: the graph with the value scale in the 64 pixels at the right (or
+// as many as the scale's texts and the ends of the visible range need), the ends above and below the
+// scale, the two cursor read-outs at the top left and a black frame.
 QImage GraphPicture(QSize size, const TGraphState &graph, const TGraphLook &look, const QFont &font,
                     const QString &readout0, const QString &readout1);
+
+// Where the picture puts its parts across: the graph left of ColumnLeft - 1, the column with the scale
+// from ColumnLeft - 1 to the frame, its ends' texts EndAt columns into it.
+struct TGraphPictureLayout {
+  int ColumnLeft = 0;
+  int EndAt = 0;
+  QString Upper; // the texts of the ends
+  QString Lower;
+};
+TGraphPictureLayout LayOutGraphPicture(QSize size, const TGraphState &graph, const TGraphLook &look,
+                                       const QFont &font);
+
+// GraphPicture's painting onto any painter whose device is `size` (white where nothing is painted).
+void PaintGraphPicture(QPainter &painter, QSize size, const TGraphState &graph, const TGraphLook &look,
+                       const QFont &font, const QString &readout0, const QString &readout1);
 
 // The font of the scales and read-outs.
 QFont GraphFont();

@@ -1,5 +1,6 @@
 #include "mainwindow/metro_report.h"
 
+#include "mainwindow/text_fit.h"
 #include "platform/numbers.h"
 
 #include <QFile>
@@ -150,6 +151,45 @@ std::array<QString, 8> MetroStripTexts(const TMetroFrame &frame) {
   return texts;
 }
 
+void PaintMetroStrip(QPainter &painter, int width, int top, const TMetroFrame &frame) {
+  const std::array<QString, 8> texts = MetroStripTexts(frame);
+  // The design's "Courier" at a 15-pixel cell: a fixed-pitch face whose two lines fit the strip. The
+  // frame and picket texts must end before the temperatures begin at W - 256; on a narrow picture the
+  // face is made smaller (down to 8 pixels) rather than writing one text over the other, and what still
+  // does not fit is cut short with an ellipsis.
+  QFont font(QStringLiteral("DejaVu Sans Mono"));
+  const int room = width - 256 - 128 - 4;
+  for (int size = 12; size >= 8; --size) {
+    font.setPixelSize(size);
+    const QFontMetrics metrics(font, painter.device());
+    if (std::max(TextWidth(metrics, texts[2]), TextWidth(metrics, texts[3])) <= room)
+      break;
+  }
+  painter.save();
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  const QFontMetrics metrics = painter.fontMetrics();
+  const int y0 = top + 2;
+  const int y1 = y0 + 15;
+  const int ascent = metrics.ascent();
+  const std::array<QPoint, 8> at = {QPoint(4, y0),           QPoint(4, y1),           QPoint(128, y0),
+                                    QPoint(128, y1),         QPoint(width - 256, y0), QPoint(width - 256, y1),
+                                    QPoint(width - 128, y0), QPoint(width - 128, y1)};
+  // Each column ends where the next begins, less a column of room; the last at the picture's edge.
+  const std::array<int, 4> ends = {128 - 4, width - 256 - 4, width - 128 - 4, width - 1};
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const int roomHere = ends[i / 2] - at[i].x();
+    QString text = texts[i];
+    if (TextWidth(metrics, text) > roomHere) {
+      while (!text.isEmpty() && TextWidth(metrics, text + QChar(0x2026)) > roomHere)
+        text.chop(1);
+      text += QChar(0x2026);
+    }
+    painter.drawText(at[i].x(), at[i].y() + ascent, text);
+  }
+  painter.restore();
+}
+
 QImage MetroReportPicture(const QImage &snapshot, const TMetroFrame &frame) {
   if (snapshot.isNull())
     return QImage();
@@ -161,28 +201,7 @@ QImage MetroReportPicture(const QImage &snapshot, const TMetroFrame &frame) {
   picture.fill(Qt::black);
   QPainter painter(&picture);
   painter.drawImage(0, 0, snapshot);
-  const std::array<QString, 8> texts = MetroStripTexts(frame);
-  // The design's "Courier" at a 15-pixel cell: a fixed-pitch face whose two lines fit the strip. The
-  // frame and picket texts must end before the temperatures begin at W - 256; on a narrow snapshot the
-  // face is made smaller (down to 8 pixels) rather than writing one text over the other.
-  QFont font(QStringLiteral("DejaVu Sans Mono"));
-  const int room = w - 256 - 128 - 4;
-  for (int size = 12; size >= 8; --size) {
-    font.setPixelSize(size);
-    const QFontMetrics metrics(font);
-    if (std::max(metrics.horizontalAdvance(texts[2]), metrics.horizontalAdvance(texts[3])) <= room)
-      break;
-  }
-  painter.setFont(font);
-  painter.setPen(Qt::white);
-  const int y0 = h + 2;
-  const int y1 = y0 + 15;
-  const int ascent = painter.fontMetrics().ascent();
-  const std::array<QPoint, 8> at = {QPoint(4, y0),       QPoint(4, y1),       QPoint(128, y0),
-                                    QPoint(128, y1),     QPoint(w - 256, y0), QPoint(w - 256, y1),
-                                    QPoint(w - 128, y0), QPoint(w - 128, y1)};
-  for (std::size_t i = 0; i < texts.size(); ++i)
-    painter.drawText(at[i].x(), at[i].y() + ascent, texts[i]);
+  PaintMetroStrip(painter, w, h, frame);
   return picture;
 }
 

@@ -16,6 +16,8 @@
 #include <array>
 #include <optional>
 
+class QPainter;
+
 namespace calidarix {
 
 struct TPickLine {
@@ -74,5 +76,10 @@ std::array<QString, 8> MetroStripTexts(const TMetroFrame &frame);
 
 // The snapshot grown by a 34-row black strip carrying the texts in white.
 QImage MetroReportPicture(const QImage &snapshot, const TMetroFrame &frame);
+
+// The strip's texts painted onto a picture `width` columns wide whose strip begins at row `top`. Each
+// text ends a column before the next column of texts begins (the last at the picture's edge): the face
+// shrinks from 12 to 8 pixels for the frame and picket texts, and a text still too long ends in "…".
+void PaintMetroStrip(QPainter &painter, int width, int top, const TMetroFrame &frame);
 
 } // namespace calidarix

@@ -1,8 +1,10 @@
 #include "mainwindow/print_layout.h"
 
+#include "mainwindow/text_fit.h"
 #include "platform/numbers.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -70,7 +72,7 @@ TPrintLayout ComputePrintLayout(bool comments, bool landscape, int pageW, int pa
             {s.sy(99.75) + s.sy(2.5), b - s.sy(2.5)}});
     }
     layout.CommentPoints = s.PW / 76;
-    layout.CommentAt = QPoint(s.sx(5), b + s.sy(5));
+    layout.CommentArea = QRect(QPoint(s.sx(5), b + s.sy(5)), QPoint(s.PW - s.sx(5) - 1, s.PH - s.sy(5) - 1));
   } else {
     layout.Capacity = 8;
     const int right = a - s.sx(2.5) - s.sx(7);
@@ -84,7 +86,7 @@ TPrintLayout ComputePrintLayout(bool comments, bool landscape, int pageW, int pa
             {s.sy(156.25) + s.sy(2.5), s.PH - s.sy(5)}});
     }
     layout.CommentPoints = s.PW / 159;
-    layout.CommentAt = QPoint(a + s.sx(5), s.sy(5));
+    layout.CommentArea = QRect(QPoint(a + s.sx(5), s.sy(5)), QPoint(s.PW - s.sx(5) - 1, s.PH - s.sy(5) - 1));
   }
   return layout;
 }
@@ -111,11 +113,14 @@ void PaintPrintPage(QPainter &painter, const TPrintLayout &layout, const std::ve
     painter.setBackgroundMode(Qt::OpaqueMode);
     painter.setBackground(Qt::white);
     const int step = TruncToInt32(charHeight * 1.5);
-    const int ascent = painter.fontMetrics().ascent();
-    int y = layout.CommentAt.y();
-    for (const QString &line : commentLines) {
-      painter.drawText(layout.CommentAt.x(), y + ascent, line);
-      y += step;
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int x = layout.CommentArea.left();
+    int y = layout.CommentArea.top();
+    for (const QString &commentLine : commentLines) {
+      for (const QString &line : WrapText(commentLine, metrics, layout.CommentArea.width())) {
+        painter.drawText(x, y + metrics.ascent(), line);
+        y += step;
+      }
     }
   }
   painter.restore();

@@ -25,8 +25,10 @@ struct TPrintLayout {
   int Height = 0;           // PH
   std::vector<QRect> Cells; // in the order the pictures fill them
   int Capacity = 0;         // pictures the layout's grid holds: 9 upright, 8 sideways
-  QPoint CommentAt;         // top-left corner of the first comment line
-  int CommentPoints = 0;    // the comment font's size in points
+  // Where the comment lines go: the first line's top-left corner is its top-left corner, and it keeps
+  // the same 5 mm from the page's right and bottom edges.
+  QRect CommentArea;
+  int CommentPoints = 0; // the comment font's size in points
 };
 
 // The layout for `count` pictures (1 .. 9) on a printable page of pageW x pageH pixels. Upright pages
@@ -39,8 +41,9 @@ int CommentCharHeight(int points, double screenDpi);
 
 // Paints the page onto a painter whose device is the printable page (PW x PH pixels or more): every
 // picture stretched into its cell, then the comment lines in "Courier New" on an opaque white
-// background, each 1.5 character heights below the one before. Pictures beyond the layout's cells are
-// not painted; the caller tells the user about them before printing.
+// background, each 1.5 character heights below the one before. A line wider than the comment area goes
+// on in the lines below it, broken at spaces where it can. Pictures beyond the layout's cells are not
+// painted; the caller tells the user about them before printing.
 void PaintPrintPage(QPainter &painter, const TPrintLayout &layout, const std::vector<QImage> &pictures,
                     const QStringList &commentLines, double screenDpi);
 

@@ -1,6 +1,7 @@
 #include "mainwindow/snapshot_layout.h"
 
 #include "analysis/coordinate_mapping.h"
+#include "mainwindow/text_fit.h"
 #include "platform/numbers.h"
 
 #include <QFileInfo>
@@ -17,6 +18,9 @@ namespace calidarix {
 namespace {
 
 const QColor kSilver(192, 192, 192);
+
+// Columns between the image's edges and its info lines.
+constexpr int kInfoMargin = 4;
 
 // No side of a snapshot grows beyond this, so a frame with a freak aspect cannot ask for a picture
 // that cannot be allocated.
@@ -40,12 +44,10 @@ constexpr TRect kPaneScaleRect{17, 17, 63, 417};
 // Room beyond the pane's design width in which the scale's texts are looked for.
 constexpr int kScaleTextRoom = 192;
 
-// The width a text takes in the pane: its advance, or its ink where a glyph reaches past it.
+// The width a text takes in the pane.
 int PaneTextWidth(const QString &text, bool bold) {
   const QImage device(1, 1, QImage::Format_RGB32); // the resolution the pane is painted at
-  const QFontMetrics metrics(PaneFont(bold), &device);
-  return text.isEmpty() ? 0
-                        : std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right() + 1);
+  return TextWidth(QFontMetrics(PaneFont(bold), &device), text);
 }
 
 // The rightmost column the scale paints when it is given its design rectangle; -1 when it paints
@@ -74,26 +76,23 @@ int ScaleInkRight(const TSnapshotPainters &painters) {
   return right;
 }
 
-// Where the scale pane's parts go across: its width and the column where the temperatures begin.
-struct TScalePaneLayout {
-  int Width = kScalePaneWidth;
-  int ValueX = 30;
-};
-
-TScalePaneLayout LayOutScalePane(const TSnapshotRequest &request, const TSnapshotPainters &painters) {
-  TScalePaneLayout layout;
+// The column where the pane's temperatures begin: 30, or after the longer of the two labels, which
+// start at column 2, keeping one column of room.
+int ValueColumn(const TSnapshotRequest &request) {
   const int labels = std::max(PaneTextWidth(request.MaxLabel + QLatin1Char(':'), false),
                               PaneTextWidth(request.MinLabel + QLatin1Char(':'), false));
-  // The labels start at column 2; a temperature keeps one column of room after the longer one.
-  layout.ValueX = std::max(layout.ValueX, 2 + labels + 1);
+  return std::max(30, 2 + labels + 1);
+}
+
+// The pane's width: the design's, or as wide as the temperatures and the scale's texts need, with one
+// column of room before the boxes' right edge.
+int PaneWidth(const TSnapshotRequest &request, const TSnapshotPainters &painters) {
   const int values =
       std::max(PaneTextWidth(request.UpperValue, true), PaneTextWidth(request.LowerValue, true));
-  // One column of room, then the box's right edge.
-  int width = std::max(kScalePaneWidth, layout.ValueX + values + 2);
+  int width = std::max(kScalePaneWidth, ValueColumn(request) + values + 2);
   if (const int ink = ScaleInkRight(painters); ink >= 0)
     width = std::max(width, ink + 3);
-  layout.Width = std::min(width, kMaxSide);
-  return layout;
+  return std::min(width, kMaxSide);
 }
 
 void PaneText(QPainter &painter, int x, int y, const QString &text, const QColor &colour, bool bold) {
@@ -246,19 +245,22 @@ void DrawFrameBox(QPainter &painter, const TRect &r, bool fill) {
   painter.restore();
 }
 
-QImage ComposeScalePane(const TSnapshotRequest &request, const TSnapshotPainters &painters) {
-  const TScalePaneLayout layout = LayOutScalePane(request, painters);
-  const int right = layout.Width - 1;
-  QImage pane = WhitePicture(layout.Width, kScalePaneHeight);
-  QPainter painter(&pane);
+int ScalePaneWidthFor(const TSnapshotRequest &request, const TSnapshotPainters &painters) {
+  return PaneWidth(request, painters);
+}
+
+void PaintScalePane(QPainter &painter, const TSnapshotRequest &request, const TSnapshotPainters &painters,
+                    int width) {
+  const int valueX = ValueColumn(request);
+  const int right = width - 1;
   DrawFrameBox(painter, TRect{0, 17, 15, 416}, false);    // palette bar
   DrawFrameBox(painter, TRect{16, 17, right, 416}, true); // scale
   DrawFrameBox(painter, TRect{0, 0, right, 16}, true);    // upper value
   DrawFrameBox(painter, TRect{0, 417, right, 433}, true); // lower value
   PaneText(painter, 2, 0, request.MaxLabel + QLatin1Char(':'), kSilver, false);
   PaneText(painter, 2, 417, request.MinLabel + QLatin1Char(':'), kSilver, false);
-  PaneText(painter, layout.ValueX, 0, request.UpperValue, Qt::black, true);
-  PaneText(painter, layout.ValueX, 417, request.LowerValue, Qt::black, true);
+  PaneText(painter, valueX, 0, request.UpperValue, Qt::black, true);
+  PaneText(painter, valueX, 417, request.LowerValue, Qt::black, true);
   if (painters.PaletteBar) {
     painter.save();
     painters.PaletteBar(painter, TRect{1, 18, 15, 416});
@@ -269,7 +271,40 @@ QImage ComposeScalePane(const TSnapshotRequest &request, const TSnapshotPainters
     painters.Scale(painter, kPaneScaleRect);
     painter.restore();
   }
+}
+
+QImage ComposeScalePane(const TSnapshotRequest &request, const TSnapshotPainters &painters) {
+  const int width = ScalePaneWidthFor(request, painters);
+  QImage pane = WhitePicture(width, kScalePaneHeight);
+  if (pane.isNull())
+    return pane;
+  QPainter painter(&pane);
+  PaintScalePane(painter, request, painters, width);
   return pane;
+}
+
+void PaintInfoLines(QPainter &painter, const TSnapshotRequest &request, int imageWidth) {
+  painter.save();
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPointSize(std::max(request.FontSize, 1));
+  painter.setFont(font);
+  const QFontMetrics metrics = painter.fontMetrics();
+  const int lineHeight = metrics.height();
+  const int ascent = metrics.ascent();
+  // The lines begin 4 columns in from the image's edge and keep as much room at its right; their
+  // shadow lies one column further right. A longer line goes on below.
+  const int room = imageWidth - 2 * kInfoMargin - 1;
+  int k = 0;
+  for (const QString &infoLine : request.InfoLines) {
+    for (const QString &line : WrapText(infoLine, metrics, room)) {
+      painter.setPen(Qt::black);
+      painter.drawText(kInfoMargin + 1, kInfoMargin + 1 + k * lineHeight + ascent, line);
+      painter.setPen(Qt::white);
+      painter.drawText(kInfoMargin, kInfoMargin + k * lineHeight + ascent, line);
+      ++k;
+    }
+  }
+  painter.restore();
 }
 
 QImage ComposeSnapshot(const TSnapshotRequest &request, const TSnapshotPainters &painters) {
@@ -308,17 +343,7 @@ QImage ComposeSnapshot(const TSnapshotRequest &request, const TSnapshotPainters 
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QRect(sw, 0, d, sh2), pane);
     if (request.Look == TSnapshotLook::ImageScaleInfo) {
-      QFont font(QStringLiteral("DejaVu Sans"));
-      font.setPointSize(std::max(request.FontSize, 1));
-      painter.setFont(font);
-      const int lineHeight = painter.fontMetrics().height();
-      const int ascent = painter.fontMetrics().ascent();
-      for (int k = 0; k < request.InfoLines.size(); ++k) {
-        painter.setPen(Qt::black);
-        painter.drawText(5, 5 + k * lineHeight + ascent, request.InfoLines[k]);
-        painter.setPen(Qt::white);
-        painter.drawText(4, 4 + k * lineHeight + ascent, request.InfoLines[k]);
-      }
+      PaintInfoLines(painter, request, sw);
     } else if (painters.Badge) {
       painters.Badge(painter, QPoint(3, 3), Qt::black);
       painters.Badge(painter, QPoint(2, 2), Qt::white);

@@ -12,7 +12,8 @@
 //   2 "Image+Scale+Info"   (SW + D) x (SH + 2)
 //   3 "Scale Only"         P x 434
 // plus 201 rows with the thermo-profile pane and 266 columns with the time-profile pane. The pane is 64
-// pixels wide (P = 64) unless its texts need more: it grows to hold them whole (ComposeScalePane).
+// pixels wide (P = 64) unless its texts need more: it grows to hold them whole (ComposeScalePane). An
+// info line wider than the image goes on in a line below (PaintInfoLines).
 
 #include "thermogram/image_layout.h"
 #include "thermogram/rect.h"
@@ -108,6 +109,19 @@ QImage ComposeSnapshot(const TSnapshotRequest &request, const TSnapshotPainters 
 // 63, 417) at its own size and its texts may run on to the right), keeping one column of room before the
 // frame's edge. The widths come from the metrics of the fonts the texts are drawn in.
 QImage ComposeScalePane(const TSnapshotRequest &request, const TSnapshotPainters &painters);
+
+// The width of ComposeScalePane's pane, and its painting onto any painter whose device is that wide and
+// 434 rows high, from the device's origin. ComposeScalePane is the two on a white picture.
+int ScalePaneWidthFor(const TSnapshotRequest &request, const TSnapshotPainters &painters);
+void PaintScalePane(QPainter &painter, const TSnapshotRequest &request, const TSnapshotPainters &painters,
+                    int width);
+
+// The info lines of "Image+Scale+Info" over the top-left corner of an image part imageWidth columns wide,
+// in DejaVu Sans at request.FontSize points: each in black one column right of and one row below its
+// place, then in white, line k of the column at (4, 4 + k x the font's line height). A line that would
+// come closer than 4 columns to the image's right edge goes on in the lines below it, broken at spaces
+// where it can.
+void PaintInfoLines(QPainter &painter, const TSnapshotRequest &request, int imageWidth);
 
 // A bevelled box over the inclusive pixel rectangle r: left and top edges silver, right and bottom
 // edges black, and with fill the inside white.

@@ -769,6 +769,10 @@ public:
   // The composite snapshot of the view in the layout BMPLook, built in memory from the same painting
   // functions as the screen (main_window_snapshot.cpp). Null when there is no thermogram.
   QImage BuildSnapshot();
+  // What the snapshot of the current thermogram draws, and the painting functions that draw its parts
+  // for it, referring to the window and the current thermogram; BuildSnapshot composes the two.
+  TSnapshotRequest SnapshotRequest() const;
+  TSnapshotPainters SnapshotPainters(const TSnapshotRequest &request);
   // The copy commands: the snapshot, or the comment, on the clipboard.
   void CtrlCExecute();
   void CopySBClick();

@@ -24,11 +24,11 @@
 
 namespace calidarix {
 
-QImage TCalidarix::BuildSnapshot() {
-  if (!CurrentDTV)
-    return QImage();
-  TDTV &dtv = *CurrentDTV;
+TSnapshotRequest TCalidarix::SnapshotRequest() const {
   TSnapshotRequest request;
+  if (!CurrentDTV)
+    return request;
+  const TDTV &dtv = *CurrentDTV;
   request.Look = SnapshotLookOf(BMPLook);
   request.Base = SnapshotBaseSize(dtv.Width(), dtv.Height(), dtv.FAspect);
   request.MaxLabel = FStatTexts[1].isEmpty() ? QStringLiteral("Max") : FStatTexts[1];
@@ -46,11 +46,16 @@ QImage TCalidarix::BuildSnapshot() {
   request.FontSize = FontN;
   request.ThermoProfilePane = FGraphShown;
   request.TimeProfilePane = FTimeGraphShown;
+  return request;
+}
 
+TSnapshotPainters TCalidarix::SnapshotPainters(const TSnapshotRequest &request) {
   const bool framed = request.Look != TSnapshotLook::ImageOnly;
   const QSize canvas(request.Base.width(), request.Base.height() + (framed ? 2 : 0));
   TSnapshotPainters painters;
-  painters.Image = [&](QPainter &painter, QSize area) {
+  painters.Image = [this, framed, canvas](QPainter &painter, QSize area) {
+    if (!CurrentDTV)
+      return;
     // The relief view, while shown, is the picture part.
     if (FRelief.FReliefView) {
       ThreeDPBPaintTo(painter, TRect{0, 0, area.width(), area.height()});
@@ -59,6 +64,7 @@ QImage TCalidarix::BuildSnapshot() {
     // The view is rendered at the snapshot's size and put back. The snapshot renders into a bitmap of
     // its own, kept for the next snapshot, so the screen's cached rendering stays as it is and neither
     // bitmap is allocated again for every frame of a film export.
+    TDTV &dtv = *CurrentDTV;
     const TImageView screen = ImageViewOf(dtv);
     std::swap(dtv.FBitmap, FExportState.SnapshotRender);
     const auto restore = qScopeGuard([&] {
@@ -74,7 +80,14 @@ QImage TCalidarix::BuildSnapshot() {
     DrawBadgeGlyph(painter, p, colour);
   };
   painters.GraphPane = [this](TGraphPane pane, QSize size) { return GraphPanePicture(pane, size); };
-  const QImage snapshot = ComposeSnapshot(request, painters);
+  return painters;
+}
+
+QImage TCalidarix::BuildSnapshot() {
+  if (!CurrentDTV)
+    return QImage();
+  const TSnapshotRequest request = SnapshotRequest();
+  const QImage snapshot = ComposeSnapshot(request, SnapshotPainters(request));
   // The bar's limit labels were filled for the snapshot's bar; the screen's bar fills them again.
   PalPB->update();
   return snapshot;

@@ -1,5 +1,7 @@
 #include "analysis/graph_paint.h"
 
+#include "tests/support/text_recorder.h"
+
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -168,6 +170,57 @@ TEST(GraphPaint, ThePictureKeepsTheEndsOfTheRangeWhole) {
       const QRect ink = QFontMetrics(bold, &picture).boundingRect(QString::fromLatin1(text));
       EXPECT_LE(last, w - 3) << text << " runs into the frame";
       EXPECT_GE(last - first + 1, ink.width() - 2) << text << " is cut";
+    }
+  }
+}
+
+TEST(GraphPaint, EveryTextOfThePictureStandsWholeInItsPart) {
+  // The panes a snapshot asks for (the thermo profile below the image part, the time profile beside
+  // it, as high as the image part of frames of several shapes) with the widest texts: the extreme
+  // temperatures, the read-outs of the last sample and the hottest value, and a histogram's counts.
+  const QSize sizes[] = {{576, 201}, {711, 201}, {266, 434}, {266, 437}, {266, 482}, {266, 633}};
+  struct Graph {
+    int tag;
+    double lo, hi;
+    const char *readout0, *readout1;
+  };
+  const Graph graphs[] = {{0, -273.15, 655.35, "65535", "-273.15"},
+                          {1, -273.15, 655.35, "23:59:59", "655.35"},
+                          {2, 0.0, 65536.0, "-273.15", "65536"}};
+  for (const Graph &graph : graphs) {
+    TGraphState g;
+    g.Tag = graph.tag;
+    if (graph.tag == 2) {
+      g.FProfiles[0] = TProfile(256, 0.0f);
+      g.FProfiles[0][10] = static_cast<float>(graph.hi);
+      g.FMin = graph.lo;
+      g.FMax = graph.hi;
+    } else {
+      g.SetRange(MakeRange(graph.lo, graph.hi));
+      g.FProfiles = {{static_cast<float>(graph.lo), static_cast<float>(graph.hi)}, {}};
+    }
+    for (const QSize size : sizes) {
+      const QString what =
+          QStringLiteral("graph %1 at %2 x %3").arg(graph.tag).arg(size.width()).arg(size.height());
+      test::TextRecorder recorder(size);
+      {
+        QPainter painter(&recorder);
+        PaintGraphPicture(painter, size, g, {}, GraphFont(), graph.readout0, graph.readout1);
+      }
+      const TGraphPictureLayout layout = LayOutGraphPicture(size, g, {}, GraphFont());
+      const QStringList texts = recorder.Texts();
+      for (const QString &text : {QStringLiteral("Max:"), QStringLiteral("Min:"), layout.Upper, layout.Lower,
+                                  QString::fromLatin1(graph.readout0), QString::fromLatin1(graph.readout1)})
+        EXPECT_TRUE(texts.contains(text)) << what.toStdString() << ": no " << text.toStdString();
+      EXPECT_GT(texts.size(), 6) << what.toStdString() << ": the scale's texts";
+      // Inside the frame: the graph left of the scale's ticks, the column right of them.
+      const int right = size.width() - 2;
+      const int bottom = size.height() - 2;
+      test::ExpectTextsWholeInBoxes(recorder.Items(),
+                                    {QRect(QPoint(1, 1), QPoint(layout.ColumnLeft - 2, bottom)),
+                                     QRect(QPoint(layout.ColumnLeft, 1), QPoint(right, bottom))},
+                                    what);
+      test::ExpectNoTextOverlaps(recorder.Items(), what);
     }
   }
 }

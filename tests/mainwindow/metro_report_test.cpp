@@ -1,6 +1,8 @@
 #include "mainwindow/metro_report.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_recorder.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -147,6 +149,54 @@ TEST(MetroReport, PictureGrowsByABlackStripWhoseTextsDoNotRunIntoEachOther) {
   EXPECT_TRUE(lit(576 - 256, 576 - 200));  // the temperatures
   EXPECT_FALSE(lit(576 - 259, 576 - 256)); // a gap between them
   EXPECT_TRUE(MetroReportPicture(QImage(), TMetroFrame{}).isNull());
+}
+
+TEST(MetroReport, EveryTextOfTheStripStandsWholeInItsColumn) {
+  TMetroFrame widest;
+  widest.TimeText = QStringLiteral("23:59:59");
+  widest.DateText = QStringLiteral("28.12.2013");
+  widest.FrameIndex = 99999;
+  widest.MaxTemp = -1234.56;
+  widest.MinTemp = -273.15;
+  widest.AvgTemp = -1234.56;
+  TMetroFrame plausible = widest;
+  plausible.Pick = TPickLine{0, -1234, 99, QStringLiteral("Sokolniki"), 12};
+  // The widest pick line the pick file allows: nine-digit picket and metres, and a long name.
+  widest.Pick = TPickLine{0, -999999999, 999999999, QString(64, QLatin1Char('W')), 2147483647};
+  widest.MaxTemp = 6553.5;
+  widest.AvgTemp = -6553.5; // the widest difference too
+  const struct {
+    const char *what;
+    int width;
+    TMetroFrame frame;
+    bool whole; // every text as MetroStripTexts gives it
+  } cases[] = {{"576 columns", 576, plausible, true},
+               {"the design's 512", 512 + 64, widest, false},
+               {"a wide picture", 1290, widest, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TextRecorder recorder(QSize(c.width, 468));
+    {
+      QPainter painter(&recorder);
+      PaintMetroStrip(painter, c.width, 434, c.frame);
+    }
+    const int w = c.width;
+    test::ExpectTextsWholeInBoxes(
+        recorder.Items(),
+        {QRect(QPoint(4, 434), QPoint(123, 467)), QRect(QPoint(128, 434), QPoint(w - 261, 467)),
+         QRect(QPoint(w - 256, 434), QPoint(w - 133, 467)), QRect(QPoint(w - 128, 434), QPoint(w - 1, 467))},
+        QString::fromLatin1(c.what));
+    test::ExpectNoTextOverlaps(recorder.Items(), QString::fromLatin1(c.what));
+    const std::array<QString, 8> texts = MetroStripTexts(c.frame);
+    const QString written = recorder.Texts().join(QLatin1Char('|'));
+    EXPECT_EQ(written == QStringList(texts.begin(), texts.end()).join(QLatin1Char('|')), c.whole)
+        << written.toStdString();
+    // A text cut short keeps its beginning and says so.
+    for (const test::TRecordedText &text : recorder.Items())
+      if (!std::count(texts.begin(), texts.end(), text.Text)) {
+        EXPECT_TRUE(text.Text.endsWith(QChar(0x2026))) << text.Text.toStdString();
+      }
+  }
 }
 
 } // namespace

@@ -29,7 +29,7 @@ TEST(PrintLayout, UprightPageWithCommentsInMillimetres) {
   const TPrintLayout one = ComputePrintLayout(true, false, w, h, 1);
   EXPECT_FALSE(one.Sideways);
   EXPECT_EQ(Tenths(one), (Cells{{125, 50, 1975, 1460}}));
-  EXPECT_EQ(one.CommentAt, QPoint(50, 1535));
+  EXPECT_EQ(one.CommentArea, QRect(QPoint(50, 1535), QPoint(2100 - 50 - 1, 2970 - 50 - 1)));
   EXPECT_EQ(one.CommentPoints, 2100 / 76);
   EXPECT_EQ(one.Capacity, 9);
 
@@ -60,7 +60,7 @@ TEST(PrintLayout, SidewaysPageWithCommentsHoldsEightPictures) {
   EXPECT_EQ(layout.Cells[0].topLeft(), QPoint(120, 50));
   EXPECT_EQ(layout.Cells[1].right() + 1, 1485 - 25 - 70); // the left half, less the gap
   EXPECT_EQ(layout.Cells[7].bottom() + 1, 2100 - 50);
-  EXPECT_EQ(layout.CommentAt, QPoint(1485 + 50, 50));
+  EXPECT_EQ(layout.CommentArea, QRect(QPoint(1485 + 50, 50), QPoint(2970 - 50 - 1, 2100 - 50 - 1)));
   EXPECT_EQ(layout.CommentPoints, 2970 / 159);
   const TPrintLayout two = ComputePrintLayout(true, true, 2970, 2100, 2);
   ASSERT_EQ(two.Cells.size(), 2u);
@@ -82,7 +82,7 @@ TEST(PrintLayout, WithoutCommentsTheImageHalfFillsTheSheetAndTheCommentsFallOff)
     const QRect page(0, 0, c.w, c.h);
     for (const QRect &cell : layout.Cells)
       EXPECT_TRUE(page.contains(cell)) << c.landscape << " " << c.count;
-    EXPECT_FALSE(page.contains(layout.CommentAt)) << c.landscape;
+    EXPECT_FALSE(page.contains(layout.CommentArea.topLeft())) << c.landscape;
     // The pictures reach well into the sheet's far half.
     const QRect last = layout.Cells.back();
     EXPECT_GT(c.landscape ? last.bottom() : last.right(), (c.landscape ? c.h : c.w) * 4 / 5) << c.landscape;

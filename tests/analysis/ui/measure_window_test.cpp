@@ -6,6 +6,7 @@
 #include "tests/mainwindow/ui/real_view_fixture.h"
 #include "tests/support/key_events.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_recorder.h"
 #include "tests/support/thermogram_fixture.h"
 #include "thermogram/image_layout.h"
 #include "thermogram/thermogram_globals.h"
@@ -21,10 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPaintDevice>
-#include <QPaintEngine>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -36,66 +34,9 @@
 #include <linux/input-event-codes.h>
 
 #include <algorithm>
-#include <limits>
 
 namespace calidarix {
 namespace {
-
-// A paint device that keeps the texts drawn on it and draws nothing.
-class TextRecorder : public QPaintDevice {
-public:
-  explicit TextRecorder(QSize size) : size_(size) {}
-  QPaintEngine *paintEngine() const override { return &engine_; }
-  QStringList Texts() const { return engine_.texts; }
-
-protected:
-  int metric(PaintDeviceMetric metric) const override {
-    switch (metric) {
-    case PdmWidth:
-      return size_.width();
-    case PdmHeight:
-      return size_.height();
-    case PdmWidthMM:
-      return size_.width() * 254 / 960;
-    case PdmHeightMM:
-      return size_.height() * 254 / 960;
-    case PdmDpiX:
-    case PdmDpiY:
-    case PdmPhysicalDpiX:
-    case PdmPhysicalDpiY:
-      return 96;
-    case PdmDepth:
-      return 32;
-    case PdmNumColors:
-      return std::numeric_limits<int>::max();
-    case PdmDevicePixelRatio:
-      return 1;
-    case PdmDevicePixelRatioScaled:
-      return static_cast<int>(devicePixelRatioFScale());
-    default:
-      return QPaintDevice::metric(metric);
-    }
-  }
-
-private:
-  class Engine : public QPaintEngine {
-  public:
-    Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-    bool begin(QPaintDevice *) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState &) override {}
-    // Lines, rectangles and ellipses come here by default; the two polygon forms call each other.
-    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-    void drawPath(const QPainterPath &) override {}
-    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
-    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
-    void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
-    Type type() const override { return QPaintEngine::User; }
-    QStringList texts;
-  };
-  mutable Engine engine_;
-  QSize size_;
-};
 
 // The window as the program starts it, measured with the real mouse events of its image box.
 class MeasureWindow : public test::RealViewWindow {
@@ -305,7 +246,7 @@ TEST_F(MeasureWindow, ThePointsCountSettingNumbersTheLabels) {
   // The texts the image box draws, in the order they are drawn.
   const auto textsWith = [&](int pointsCount) {
     setPointsCount(pointsCount);
-    TextRecorder recorder(w.ImagePB->size());
+    test::TextRecorder recorder(w.ImagePB->size());
     QPainter painter(&recorder);
     w.ImagePBPaintTo(painter, TRect{0, 0, w.ImagePB->width(), w.ImagePB->height()}, false);
     painter.end();

@@ -5,6 +5,7 @@
 #include "tests/mainwindow/external_tools.h"
 #include "tests/mainwindow/scale_pane_check.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
+#include "tests/mainwindow/ui/snapshot_texts.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -86,6 +87,45 @@ TEST_F(ExportWindow, TheScalePaneOfAnExportedPictureHoldsWholeTemperatures) {
   const QSize base = SnapshotBaseSize(CurrentDTV->Width(), CurrentDTV->Height(), CurrentDTV->FAspect);
   EXPECT_EQ(jpeg.size(), QSize(base.width() + (base.height() + 2) * pane.width() / 434, base.height() + 2));
   EXPECT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join(';').toStdString();
+}
+
+TEST_F(ExportWindow, EveryTextOfAnExportedScalePaneStandsWholeInItsBox) {
+  TCalidarix &w = Start();
+  w.BMPLook = 3;
+  // Ranges whose panes and scales write the widest texts: the extreme temperatures, ticks of five
+  // digits, ticks with a decimal (beside short temperatures, so that the ticks need the room), and the
+  // zero tick.
+  const struct {
+    double low, high;
+  } ranges[] = {{-273.15, 655.35}, {0.0, 65535.0}, {-14.0, -12.0}, {-13.55, -11.45}, {-1.05, 1.05}};
+  for (const auto &range : ranges) {
+    SCOPED_TRACE(range.high);
+    const std::string name = "range" + std::to_string(&range - ranges) + ".dtv";
+    ASSERT_TRUE(test::WriteRangeThermogram(dir.file(name), range.low, range.high));
+    ASSERT_TRUE(w.OpenInView(Path(name)));
+    Export(Path("pane.bmp"), 3);
+    const QImage pane = QImage(Path("pane.bmp")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(pane.isNull());
+    test::ExpectScalePaneTextsWholeInBoxes(w, pane);
+  }
+  EXPECT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join(';').toStdString();
+}
+
+TEST_F(ExportWindow, TheInfoLinesOfTheWidestNameAndCommentStandWholeInTheImage) {
+  TCalidarix &w = Start();
+  const QString widest = test::WriteWidestThermogram(dir.path());
+  ASSERT_FALSE(widest.isEmpty());
+  ASSERT_TRUE(w.OpenInView(widest));
+  EXPECT_EQ(w.SnapshotRequest().FontSize, 14) << "the default font";
+  w.BMPLook = 1;
+  Export(Path("plain.bmp"), 3);
+  w.BMPLook = 2;
+  Export(Path("info.bmp"), 3);
+  EXPECT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join(';').toStdString();
+  const QImage info = QImage(Path("info.bmp")).convertToFormat(QImage::Format_RGB32);
+  const QImage plain = QImage(Path("plain.bmp")).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(info.isNull());
+  test::ExpectInfoLinesWholeInTheImage(w, info, plain);
 }
 
 TEST_F(ExportWindow, GifIsMadeFromACopyAndTheThermogramKeepsItsState) {

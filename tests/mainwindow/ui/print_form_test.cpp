@@ -6,13 +6,17 @@
 #include "tests/mainwindow/external_tools.h"
 #include "tests/mainwindow/scale_pane_check.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
+#include "tests/mainwindow/ui/snapshot_texts.h"
+#include "tests/support/text_recorder.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QToolButton>
 
 namespace calidarix {
@@ -146,6 +150,92 @@ TEST_F(PrintWindow, ThePrintedScalePaneHoldsWholeTemperatures) {
     PaintPrintPage(painter, layout, form->PrintImages, {}, 96.0);
   }
   test::ExpectScalePaneTextsWhole(page.copy(layout.Cells[0]), "Max", "655.3", "Min", "-20");
+}
+
+TEST_F(PrintWindow, EveryTextOfThePrintedPicturesStandsWholeInItsBox) {
+  TCalidarix &w = StartWithPrintForm();
+  const QString widest = test::WriteWidestThermogram(dir.path());
+  ASSERT_FALSE(widest.isEmpty());
+  ASSERT_TRUE(w.OpenInView(widest));
+  for (int look : {3, 2, 1}) {
+    w.BMPLook = look;
+    form->AddBtn->click();
+  }
+  ASSERT_EQ(form->PrintImageCount, 3);
+  w.BMPLook = 3;
+  test::ExpectScalePaneTextsWholeInBoxes(w, form->PrintImages[0]);
+  w.BMPLook = 2;
+  test::ExpectInfoLinesWholeInTheImage(w, form->PrintImages[1], form->PrintImages[2]);
+}
+
+TEST_F(PrintWindow, TheCommentLinesOfAPrintedPageStandWholeInTheirHalf) {
+  StartWithPrintForm();
+  form->AddBtn->click();
+  form->CommentCB->click();
+  // Lines wider than a page holds: one word longer than a line, words that make several lines, and
+  // a short line after them.
+  QStringList words;
+  for (int i = 0; i < 40; ++i)
+    words << QStringLiteral("W%1").arg(i, 4, 10, QLatin1Char('0'));
+  const QString comment = QString(200, QLatin1Char('W')) + QLatin1Char('\n') + words.join(QLatin1Char(' ')) +
+                          QStringLiteral("\nEnd");
+  form->RichEdit->setPlainText(comment);
+  QString whole = comment;
+  whole.remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
+
+  for (const bool landscape : {false, true}) {
+    SCOPED_TRACE(landscape ? "sideways" : "upright");
+    // The page as the print window sets its printer up.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Path("layout.pdf"));
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const TPrintLayout layout = ComputePrintLayout(true, landscape, printer.width(), printer.height(), 1);
+    ASSERT_TRUE(QRect(0, 0, printer.width(), printer.height()).contains(layout.CommentArea));
+
+    // The lines as the page paints them.
+    test::TextRecorder page(QSize(printer.width(), printer.height()));
+    {
+      QPainter painter(&page);
+      PaintPrintPage(painter, layout, form->PrintImages, comment.split(QLatin1Char('\n')),
+                     QGuiApplication::primaryScreen()->logicalDotsPerInch());
+    }
+    test::ExpectTextsWholeInBoxes(page.Items(), {layout.CommentArea}, QStringLiteral("comment"));
+    EXPECT_GT(page.Items().size(), 4u) << "the long lines go on below";
+    EXPECT_EQ(page.Texts().join(QString()).remove(QLatin1Char(' ')).toStdString(), whole.toStdString());
+
+    // The same lines in the printed file, as a reader of it finds their words, in points from the
+    // sheet's corner.
+    const QString pdf = Path(landscape ? "sideways.pdf" : "upright.pdf");
+    dialogs->PrintAnswers.push_back({pdf, landscape});
+    form->PrintBtn->click();
+    ASSERT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join(';').toStdString();
+    const test::ToolRun text =
+        test::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!text.Installed)
+      GTEST_SKIP() << "pdftotext is not installed";
+    ASSERT_EQ(text.ExitCode, 0) << text.Output.toStdString();
+    const QRectF paper = printer.pageLayout().paintRect(QPageLayout::Point);
+    const double perPixel = 72.0 / printer.resolution();
+    const QRectF area(paper.left() + layout.CommentArea.left() * perPixel,
+                      paper.top() + layout.CommentArea.top() * perPixel,
+                      layout.CommentArea.width() * perPixel, layout.CommentArea.height() * perPixel);
+    const double slack = 0.25; // points: the reader's rounding of glyph boxes
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QString read;
+    for (const QRegularExpressionMatch &m : word.globalMatch(text.Output)) {
+      const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                       QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+      EXPECT_TRUE(area.adjusted(-slack, -slack, slack, slack).contains(box))
+          << m.captured(5).toStdString() << " at x " << box.left() << " .. " << box.right() << ", y "
+          << box.top() << " .. " << box.bottom() << "; the comment area x " << area.left() << " .. "
+          << area.right() << ", y " << area.top() << " .. " << area.bottom();
+      read += m.captured(5);
+    }
+    EXPECT_EQ(read.toStdString(), whole.toStdString());
+  }
 }
 
 TEST_F(PrintWindow, MorePicturesThanCellsAreToldAndNotPrinted) {

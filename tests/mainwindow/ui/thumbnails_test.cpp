@@ -7,14 +7,13 @@
 #include "mainwindow/ui/multy_grid.h"
 #include "platform/path_text.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
+#include "tests/support/text_recorder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPaintDevice>
-#include <QPaintEngine>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -64,54 +63,6 @@ protected:
   }
 };
 
-// A paint device that keeps the texts painted on it and draws nothing else.
-class TextRecorder : public QPaintDevice {
-public:
-  explicit TextRecorder(QSize size) : size_(size) {}
-  QPaintEngine *paintEngine() const override { return &engine_; }
-  const QStringList &Texts() const { return engine_.texts; }
-
-protected:
-  int metric(PaintDeviceMetric metric) const override {
-    switch (metric) {
-    case PdmWidth:
-      return size_.width();
-    case PdmHeight:
-      return size_.height();
-    case PdmDepth:
-      return 32;
-    case PdmDpiX:
-    case PdmDpiY:
-    case PdmPhysicalDpiX:
-    case PdmPhysicalDpiY:
-      return 96;
-    case PdmDevicePixelRatio:
-      return 1;
-    case PdmDevicePixelRatioScaled:
-      return static_cast<int>(devicePixelRatioFScale());
-    default:
-      return 0;
-    }
-  }
-
-private:
-  class Engine : public QPaintEngine {
-  public:
-    Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-    bool begin(QPaintDevice *) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState &) override {}
-    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
-    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-    void drawPath(const QPainterPath &) override {}
-    void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
-    Type type() const override { return QPaintEngine::User; }
-    QStringList texts;
-  };
-  QSize size_;
-  mutable Engine engine_;
-};
-
 // A file whose name is not UTF-8 goes by one spelling: under the image, in the caption and in its
 // cell of the grid.
 TEST_F(Thumbnails, ANameThatIsNotUtf8IsSpelledAlikeUnderTheImageAndInTheGrid) {
@@ -128,7 +79,7 @@ TEST_F(Thumbnails, ANameThatIsNotUtf8IsSpelledAlikeUnderTheImageAndInTheGrid) {
   w.Multy1->trigger();
   ASSERT_TRUE(w.MultyDG->isVisible());
   ASSERT_EQ(FileList.size(), 2);
-  TextRecorder grid(w.MultyDG->size());
+  test::TextRecorder grid(w.MultyDG->size());
   w.MultyDG->render(&grid);
   ASSERT_TRUE(grid.Texts().contains("b")) << grid.Texts().join('|').toStdString();
   EXPECT_TRUE(grid.Texts().contains(named)) << grid.Texts().join('|').toStdString();
