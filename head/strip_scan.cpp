@@ -188,7 +188,7 @@ public:
     if (s_.UdpLink) {
       a_.StopScan();
       if (!Passed(WaitFor(
-                      a_, s_.WaitMs, [this] { return !a_.ScanRunning(); }, [] {}),
+                      a_, s_.WaitMs, [this] { return !a_.AcquisitionRunning(); }, [] {}),
                   QStringLiteral("the acquisition stopping"), s_.WaitMs, false))
         return out_;
     }

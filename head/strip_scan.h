@@ -93,7 +93,7 @@ public:
   virtual void SetLineCount(std::int32_t lines) = 0;
   virtual void RequestCameraSpeed(std::uint8_t speed) = 0;
   virtual std::int32_t ScanLineNumber() = 0;
-  virtual bool ScanRunning() = 0;
+  virtual bool AcquisitionRunning() = 0;
   virtual void StopScan() = 0;
 
   virtual bool HeadIdentify() = 0;

@@ -57,7 +57,8 @@ struct TAcquisitionState {
   QString LostNotice;
   // The temperature alarm is raised.
   bool AlarmOn = false;
-  // Sweeps of a frame-timing run (nothing counts them yet).
+  // Sweeps of a frame-timing run. Nothing counts them, so the rate the timing's finish logs and puts
+  // into the save name is always 0.
   int SweepCount = 0;
   // The head counters of the current panorama frame, as their 24-bit wire values.
   std::int32_t StripHorCounterRaw = 0;

@@ -93,8 +93,8 @@ ServiceStatus TCameraAcquisition::StopScan() {
   return ServiceStatus::Done;
 }
 
-bool TCameraAcquisition::ScanRunning() const {
-  return AcquisitionRunning();
+bool TCameraAcquisition::AcquisitionRunning() const {
+  return calidarix::AcquisitionRunning();
 }
 
 bool TCameraAcquisition::FrameTimingOn() const {

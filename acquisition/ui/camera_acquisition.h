@@ -20,7 +20,7 @@ public:
   void SetCameraIP(const QString &address) override;
   ServiceStatus ScanSBClick() override;
   ServiceStatus StopScan() override;
-  bool ScanRunning() const override;
+  bool AcquisitionRunning() const override;
   bool FrameTimingOn() const override;
   bool ScanStopping() const override;
   bool FilmRecording() const override;

@@ -224,7 +224,7 @@ void TCalidarix::VideoPanelDblClick() {
 
 bool TCalidarix::VideoShownOnImage() const {
   return VideoOn() && PalTimer && PalTimer->isActive() && !PolyFormLeft && !PolyFormRight &&
-         !FServices.acquisition->ScanRunning() && !VideoFrameBitmap().isNull();
+         !FServices.acquisition->AcquisitionRunning() && !VideoFrameBitmap().isNull();
 }
 
 void TCalidarix::DrawVideoOnImage() {
@@ -251,7 +251,7 @@ void TCalidarix::PaintVideoFrame() {
     return;
   }
   // While a scan runs the image box keeps showing the thermogram.
-  if (!FServices.acquisition->ScanRunning())
+  if (!FServices.acquisition->AcquisitionRunning())
     ImagePB->update();
 }
 

@@ -60,7 +60,7 @@ TGestureContext TCalidarix::GatherGestureContext(Qt::KeyboardModifiers modifiers
   c.TimeGraphShown = FTimeGraphShown;
   c.CtrlDown = modifiers.testFlag(Qt::ControlModifier);
   c.PalDragActive = PalDragActive;
-  c.ScanRunning = FServices.acquisition->ScanRunning();
+  c.ScanRunning = FServices.acquisition->AcquisitionRunning();
   c.ResolutionOn = ResSwitch && ResSwitch->isChecked();
   return c;
 }

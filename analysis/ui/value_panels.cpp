@@ -240,7 +240,7 @@ void TCalidarix::FixedLevelOKBtnClick() {
     }
     break;
   case 5:
-    if (FServices.acquisition->ScanRunning())
+    if (FServices.acquisition->AcquisitionRunning())
       Note(ServiceStatus::NotAvailable, "Focus request to the camera");
     FFocusTool = false;
     RepaintOverlays();

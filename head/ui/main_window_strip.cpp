@@ -74,7 +74,7 @@ public:
   void SetLineCount(std::int32_t lines) override { ScanRequests.StripLineCount.Set(lines); }
   void RequestCameraSpeed(std::uint8_t speed) override { ScanRequests.PendingSpeed.Set(speed); }
   std::int32_t ScanLineNumber() override { return w_.FAcquisition.ScanLineNumber; }
-  bool ScanRunning() override { return AcquisitionRunning(); }
+  bool AcquisitionRunning() override { return calidarix::AcquisitionRunning(); }
   void StopScan() override { w_.StopScan(); }
 
   bool HeadIdentify() override { return head_.Identify(); }

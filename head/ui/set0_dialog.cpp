@@ -45,7 +45,7 @@ void TSet0Dialog::FormShow(bool scanRunning, bool russian) {
 
 void TSet0Dialog::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
-  const bool scanning = Calidarix != nullptr && Calidarix->Services().acquisition->ScanRunning();
+  const bool scanning = Calidarix != nullptr && Calidarix->Services().acquisition->AcquisitionRunning();
   FormShow(scanning, Calidarix != nullptr && Calidarix->FLanguage == 1);
 }
 

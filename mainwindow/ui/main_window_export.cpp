@@ -144,7 +144,7 @@ void TCalidarix::SaveBMPSBClick() {
     FDialogs->ShowError(this, selection.Error);
     return;
   }
-  const bool metro = FMetroMode && !FServices.acquisition->ScanRunning();
+  const bool metro = FMetroMode && !FServices.acquisition->AcquisitionRunning();
   TPickTrack picks = metro ? ReadPickFile() : TPickTrack();
   const QString film = dtv.FFileName;
   // The image box, the scale and the palette bar are drawn when the window is brought up to date

@@ -107,7 +107,7 @@ bool TCalidarix::StepFileInList(bool next) {
 
 void TCalidarix::NextPanelClick() {
   HideToolPanels();
-  if (FServices.acquisition->ScanRunning()) {
+  if (FServices.acquisition->AcquisitionRunning()) {
     // While scanning the button asks for the next slower speed.
     Note(FServices.acquisition->RequestSpeedStep(-1), "Scan speed change");
     return;
@@ -120,7 +120,7 @@ void TCalidarix::NextPanelClick() {
 
 void TCalidarix::PrevPanelClick() {
   HideToolPanels();
-  if (FServices.acquisition->ScanRunning()) {
+  if (FServices.acquisition->AcquisitionRunning()) {
     Note(FServices.acquisition->RequestSpeedStep(+1), "Scan speed change");
     return;
   }
@@ -138,7 +138,7 @@ void TCalidarix::ToolPBDblClick() {
   if (FIsBigButtons) {
     ToolPanel->hide();
     BigButtonsPanel->show();
-  } else if (!FServices.acquisition->ScanRunning()) {
+  } else if (!FServices.acquisition->AcquisitionRunning()) {
     // While scanning the panels stay as they are.
     ToolPanel->show();
     BigButtonsPanel->hide();
@@ -154,14 +154,14 @@ void TCalidarix::RangeChangeActionExecute(QObject *control) {
   HideToolPanels();
   bool ok = false;
   const int range = control ? control->property("Tag").toInt(&ok) : -1;
-  if (ok && FServices.acquisition->ScanRunning())
+  if (ok && FServices.acquisition->AcquisitionRunning())
     Note(FServices.acquisition->RequestRange(range), "Calibration range");
 }
 
 void TCalidarix::FilmPanelClick() {
   HideToolPanels();
   Acquisition &camera = *FServices.acquisition;
-  if (camera.ScanRunning() && !camera.FilmRecording())
+  if (camera.AcquisitionRunning() && !camera.FilmRecording())
     Note(camera.RequestFilmStart(), "Film recording");
   else
     Note(camera.StopScan(), "Stop scan");

@@ -15,7 +15,7 @@ void TCalidarix::PlaybackKey(bool forward) {
     StartReliefRotation(forward);
     return;
   }
-  if (FServices.acquisition->ScanRunning() || !CurrentDTV || CurrentDTV->FHeader.FrameCount < 2)
+  if (FServices.acquisition->AcquisitionRunning() || !CurrentDTV || CurrentDTV->FHeader.FrameCount < 2)
     return;
   const PlaybackState next = NextPlayback(PlaybackState{FKeys.FPlayForward, FKeys.FPlaySpeedStep}, forward);
   FKeys.FPlayForward = next.forward;

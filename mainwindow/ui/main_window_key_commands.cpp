@@ -72,7 +72,7 @@ void TCalidarix::EscapeKey() {
   FPolygonDrawing = false;
   FMarkers.FFreePolygon.clear();
   ImagePBPaint(this);
-  if (FServices.acquisition->ScanRunning())
+  if (FServices.acquisition->AcquisitionRunning())
     CameraServiceCommand(FServices.acquisition->StopScan(), QStringLiteral("Stop [Esc]"));
   HideToolPanels();
   // Full screen hides the window's frame, and with it the only other way back.
@@ -189,7 +189,7 @@ void TCalidarix::ArrowKey(int scan, bool ctrl) {
   if (CenterCross)
     return JogKey(scan);
   const Acquisition &camera = *FServices.acquisition;
-  if (camera.ScanRunning() && !camera.FilmRecording())
+  if (camera.AcquisitionRunning() && !camera.FilmRecording())
     return RangeStepKey(scan);
   if (RowEditMode) {
     if (scan == kScanLeft || scan == kScanRight) {
@@ -276,7 +276,7 @@ void TCalidarix::PhotoOrVideoKey(bool up) {
     ThreeDPB->hide();
     return;
   }
-  if (camera.ScanRunning())
+  if (camera.AcquisitionRunning())
     return VideoSBClick();
   const QString thermogram = CurrentDTV ? CurrentDTV->FFileName : QString();
   const std::optional<QString> photo = CompanionPhotoFile(thermogram);

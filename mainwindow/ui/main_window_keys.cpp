@@ -71,7 +71,7 @@ KeyConditions TCalidarix::GatherKeyConditions(Qt::KeyboardModifiers modifiers) c
   KeyConditions c;
   const Acquisition &camera = *FServices.acquisition;
   c.ctrl = modifiers.testFlag(Qt::ControlModifier);
-  c.scanRuns = camera.ScanRunning();
+  c.scanRuns = camera.AcquisitionRunning();
   c.filmRecording = camera.FilmRecording();
   c.cameraInterfaceType = camera.CameraInterfaceType();
   c.pointsExist = !FMarkers.FPoints.empty();
@@ -223,7 +223,7 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
     FPanels.Menu.DateTimeMode1->setChecked(DateTimeMode);
     return repaint();
   case KeyCommand::MergeScans:
-    if (camera.ScanRunning() && ScanUnit.Speed == 0) {
+    if (camera.AcquisitionRunning() && ScanUnit.Speed == 0) {
       FAcquisition.FMergeScansPending = true;
       toggleButton(FAcquisition.FrameSB, true);
       return FrameSBClick();

@@ -392,7 +392,7 @@ void TCalidarix::MouseWheel(std::uint32_t keyState, int delta, QPoint screenPos)
     ImagePBPaint(this);
     return;
   }
-  if (FServices.acquisition->ScanRunning() || FSpaceDown)
+  if (FServices.acquisition->AcquisitionRunning() || FSpaceDown)
     return;
   StepFileInList(delta < 0);
 }

@@ -220,7 +220,7 @@ void TCalidarix::DrawViewOverlays(QPainter &painter) {
         QRect(QPoint(w2 - 1 + gesture.FGridOffset.X, 0), QPoint(w2 + 1 + gesture.FGridOffset.X, boxH)),
         Qt::white);
   }
-  if (FSubtraction && !FServices.acquisition->ScanRunning()) {
+  if (FSubtraction && !FServices.acquisition->AcquisitionRunning()) {
     painter.save();
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSize(12);

@@ -231,7 +231,7 @@ void TCalidarix::SetTempRange(double lo, double hi) {
     lo = dtv.LockMin;
     hi = dtv.LockMax;
   }
-  const RangeScanState scan{FServices.acquisition->ScanRunning(),
+  const RangeScanState scan{FServices.acquisition->AcquisitionRunning(),
                             FServices.acquisition->CameraInterfaceType()};
   const SetTempRangeResult applied = calidarix::SetTempRange(dtv, rescale, lo, hi, scan);
   if (!applied.Result) {
@@ -259,7 +259,7 @@ void TCalidarix::LockSBClick() {
   TDTV &dtv = *CurrentDTV;
   const bool wasLocked = dtv.FRangeLocked;
   LockContext context;
-  context.ScanRunning = FServices.acquisition->ScanRunning();
+  context.ScanRunning = FServices.acquisition->AcquisitionRunning();
   context.ThreadExists = context.ScanRunning;
   context.CameraInterfaceType = FServices.acquisition->CameraInterfaceType();
   // Band thermograms exist only for the dual-band camera; the headless command checks them.

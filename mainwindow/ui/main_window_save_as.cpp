@@ -47,7 +47,7 @@ IoResult TCalidarix::SaveDTVAs() {
   if (!CurrentDTV)
     return IoResult::Error(QStringLiteral("There is no thermogram to save"));
   TDTV &dtv = *CurrentDTV;
-  const bool scanning = FServices.acquisition->ScanRunning();
+  const bool scanning = FServices.acquisition->AcquisitionRunning();
 
   SaveDialogRequest request;
   request.Title = QStringLiteral("Save As");

@@ -179,7 +179,7 @@ void TCalidarix::closeEvent(QCloseEvent *event) {
 void TCalidarix::FormClose() {
   StopThermalModule();
   FServices.joystick->Release();
-  if (FServices.acquisition->ScanRunning())
+  if (FServices.acquisition->AcquisitionRunning())
     Note(FServices.acquisition->StopScan(), "Stop scan");
   // A registry write that fails here is logged and the close goes on.
   if (!FRegistryFailed) {

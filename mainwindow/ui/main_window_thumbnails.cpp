@@ -141,7 +141,7 @@ void TCalidarix::TabExecute() {
   if (!CurrentDTV || !MultyDG || RefusedWhileBusy(QStringLiteral("Multy Screen")))
     return;
   TDTV &dtv = *CurrentDTV;
-  if (FServices.acquisition->ScanRunning()) {
+  if (FServices.acquisition->AcquisitionRunning()) {
     // While scanning Tab locks the view to the fixed range instead.
     LockSB->setChecked(true);
     dtv.LockMin = FRegistrySettings.FixedMin;

@@ -190,7 +190,7 @@ void TCalidarix::ShowFileLabels() {
     // the file before it. A caption of another kind stays: while scanning it names the folder the
     // frames are saved in, and "/ip" names the camera.
     FileNameLabel->clear();
-    if (FCaptionNamesFile && !FServices.acquisition->ScanRunning()) {
+    if (FCaptionNamesFile && !FServices.acquisition->AcquisitionRunning()) {
       setWindowTitle(FBaseCaption);
       FCaptionNamesFile = false;
     }
@@ -315,7 +315,7 @@ void TCalidarix::ApplyImageDifferences() {
 
 void TCalidarix::ApplyMetroFilmRange() {
   TDTV &dtv = *CurrentDTV;
-  if (!FMetroMode || FServices.acquisition->ScanRunning() || dtv.FHeader.Version != 5)
+  if (!FMetroMode || FServices.acquisition->AcquisitionRunning() || dtv.FHeader.Version != 5)
     return;
   // Every film frame is shown from 10 degrees below to 30 above its own mean.
   FMarkers.FFrameArea.SetRect(TRect{0, 0, dtv.Width() - 1, dtv.Height() - 1});
@@ -346,7 +346,7 @@ void TCalidarix::ShowFrameLabels() {
 
 void TCalidarix::ShowFrameCameraTemperature() {
   TDTV &dtv = *CurrentDTV;
-  if (!FServices.acquisition->ScanRunning())
+  if (!FServices.acquisition->AcquisitionRunning())
     dtv.FFrameRec.CameraTemp = dtv.FHeader.CameraTemp;
   // Without a camera there is no camera temperature of its own and no blind correction.
   ThermoLabel->setText(CameraTemperatureText(0.0, dtv.FFrameRec.CameraTemp, false));
@@ -354,7 +354,7 @@ void TCalidarix::ShowFrameCameraTemperature() {
 
 void TCalidarix::UpdateFileLabels() {
   // The live picture stands in for no file.
-  if (FServices.acquisition->ScanRunning())
+  if (FServices.acquisition->AcquisitionRunning())
     FMissingFile.clear();
   ShowFileLabels();
 }

@@ -209,7 +209,7 @@ void TCalidarix::BuildMenus() {
                            {&head.KeepOnStripping, "KeepOnStripping", "Keep on stripping"}});
   // Checked: a strip is swept at half speed.
   AddItems(head.Panoram1, {{&head.isHalfSpeedStrip, "isHalfSpeedStrip", "HalfSpeedStrip"}}, true);
-  // Kept out of sight: it only asks for the columns of a panorama of strips, which nothing scans yet.
+  // Out of sight by design: it only asks for the columns and lines of a panorama of strips.
   head.PanByStrips->setVisible(false);
   head.PanByStrips->setEnabled(false);
 

@@ -141,8 +141,10 @@ public:
   virtual void SetCameraIP(const QString &address) = 0;
   virtual ServiceStatus ScanSBClick() = 0;
   virtual ServiceStatus StopScan() = 0;
-  // Frames come: the acquisition loop runs (the camera service answers with AcquisitionRunning).
-  virtual bool ScanRunning() const = 0;
+  // Frames come: the acquisition loop runs. The camera service answers with the acquisition's own
+  // AcquisitionRunning(); the window's code outside the acquisition asks here, so that tests can stand a
+  // scan in.
+  virtual bool AcquisitionRunning() const = 0;
   virtual bool FrameTimingOn() const = 0;
   virtual bool ScanStopping() const = 0;
   // The camera state that saving and the big scan buttons read; without a camera there is none.
@@ -171,7 +173,7 @@ public:
   void SetCameraIP(const QString &address) override { address_ = address; }
   ServiceStatus ScanSBClick() override { return ServiceStatus::NotAvailable; }
   ServiceStatus StopScan() override { return ServiceStatus::NotAvailable; }
-  bool ScanRunning() const override { return false; }
+  bool AcquisitionRunning() const override { return false; }
   bool FrameTimingOn() const override { return false; }
   bool ScanStopping() const override { return false; }
 

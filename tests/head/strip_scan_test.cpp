@@ -196,7 +196,7 @@ public:
   void SetLineCount(std::int32_t lines) override { lineCount = lines; }
   void RequestCameraSpeed(std::uint8_t speed) override { speeds.push_back(speed); }
   std::int32_t ScanLineNumber() override { return line; }
-  bool ScanRunning() override { return scanRunning; }
+  bool AcquisitionRunning() override { return scanRunning; }
   void StopScan() override {
     ++stopScans;
     scanRunning = stubbornScan;

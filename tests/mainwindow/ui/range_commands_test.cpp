@@ -26,7 +26,7 @@ namespace {
 
 class ScanningAcquisition : public test::FakeAcquisition {
 public:
-  bool ScanRunning() const override { return scanning; }
+  bool AcquisitionRunning() const override { return scanning; }
   bool scanning = false;
 };
 

@@ -102,7 +102,7 @@ public:
     return ServiceStatus::Done;
   }
   bool FrameTimingOn() const override { return frameTiming; }
-  bool ScanRunning() const override { return scanRunning; }
+  bool AcquisitionRunning() const override { return scanRunning; }
   bool FilmRecording() const override { return filmRecording; }
   ServiceStatus RequestRange(int range) override {
     calls << QString("RequestRange(%1)").arg(range);
