@@ -417,6 +417,22 @@ const CaptionRow kQorCtrlRows[] = {
     {"TrackTo", T::Caption, "Track To", "Вести к..."},
     {"TurnDownReprtng", T::Caption, "TurnDownReprtng", "Отключить отчёты"},
     {"FixThermoD", T::Caption, "Fix ThermoD", "Фиксировать ThermoD"},
+    {"KeyHelp1", T::Caption, "[K] - toggles PushToTrack", "[K] - вкл/выкл «Вести при нажатии»"},
+    {"KeyHelp2", T::Caption, "[BkSps] stops turning", "[BkSps] останавливает поворот"},
+    {"KeyHelp3", T::Caption, "[R] restarts Qor", "[R] перезапускает Qor"},
+    {"KeyHelp4", T::Caption, "[A] toggles Autotrack mode", "[A] вкл/выкл автослежение"},
+    {"KeyHelp5", T::Caption, "[T] tracks to...", "[T] ведёт к..."},
+    {"KeyHelp6", T::Caption, "[U] starts update", "[U] запускает обновление"},
+    {"VLE", T::Headers, "Key|Value", "Ключ|Значение"},
+    // The head's status bits, then the two switches of the user
+    {"Qor_Status_CLB", T::Items,
+     "Autotrack|Searching|HorPreSearchin|VerPreSearchin|FineTrack|KickMode|EquatorScan|ErrorState|"
+     "(status 2 bit 0)|Reversed Presearch|BottomCounterReached|TopCounterReached|VoltageReached|"
+     "QuarterSpeed|HalfSpeed|Vertical2Report|Push To Track|Update All @ 10 Hz",
+     "Автослежение|Поиск|Предпоиск по горизонтали|Предпоиск по вертикали|Точное слежение|Режим толчка|"
+     "Обзор по экватору|Ошибка|(состояние 2, бит 0)|Обратный предпоиск|Нижний предел счётчика|"
+     "Верхний предел счётчика|Напряжение достигнуто|Четверть скорости|Половина скорости|"
+     "Второй отчёт по вертикали|Вести при нажатии|Обновлять всё @ 10 Гц"},
 };
 
 // The comment window.
@@ -444,6 +460,10 @@ const CaptionRow kProgressFormRows[] = {
 
 const CaptionRow kActivateTCPServerFormRows[] = {
     {"", T::WindowCaption, "ActivateTCPServerForm", "Запуск TCP-сервера"},
+    {"Label1", T::Caption, "IP-Address", "IP-адрес"},
+    {"Label2", T::Caption, "Port No", "Номер порта"},
+    {"OkBtn", T::Caption, "&Ok", "Ок"},
+    {"CancelBtn", T::Caption, "&Cancel", "Отмена"},
 };
 
 const CaptionRow kFilmProcessFormRows[] = {
@@ -455,11 +475,106 @@ const CaptionRow kOpenFormRows[] = {
     {"FilterCB", T::Items, "DTV files (*.dtv)", "Файлы DTV (*.dtv)"},
 };
 
+// The calibration form. Its tabs are captioned where the program's windows are (a tab bar has no
+// properties for them), from the composed texts below.
+const CaptionRow kCalibrFormRows[] = {
+    {"", T::WindowCaption, "Calibration", "Калибровка"},
+    {"CalibrSG", T::Headers, "No|Data|Signal|T°C|TExp|Thermod", "№|Данные|Сигнал|T°C|TЭксп|Термод"},
+    {"ExpLE", T::Headers, "Parameter|Value", "Параметр|Значение"},
+    {"ExpLE", T::Items, "Amplification|Signal0|Exp_A|Exp_B", "Усиление|Сигнал0|Эксп_A|Эксп_B"},
+    {"ParamsLE", T::Items,
+     "CameraNo|CameraType|Speed|Width|Height|Set|ThermoDelta|RefPoint|Emissivity|Ambient",
+     "Номер камеры|Тип камеры|Скорость|Ширина|Высота|Уставка|Термодельта|Репер|Излучательность|"
+     "Окружение"},
+    {"RefCB", T::Caption, "Ref.Pnt.", "Репер"},
+    {"EmissivityBtn", T::Caption, "Emissivity", "Излучательность"},
+    {"AmbientBtn", T::Caption, "Ambient", "Окружение"},
+    {"AmbientCB", T::Caption, "Amb.", "Окр."},
+    {"OrvantPanel", T::Hint, "Click: copy the point table", "Щелчок: копировать таблицу точек"},
+    {"SpeedLabel", T::Caption, "Speed:", "Скорость:"},
+    {"ResLabel", T::Caption, "Resonans:", "Резонанс:"},
+    {"AmpLabel", T::Caption, "Amplitude:", "Амплитуда:"},
+    {"UK1Label", T::Caption, "UKadr1:", "УКадр1:"},
+    {"UK2Label", T::Caption, "UKadr2:", "УКадр2:"},
+    {"UK3Label", T::Caption, "UKadr3:", "УКадр3:"},
+    {"ReadBtn", T::Caption, "Read", "Прочитать"},
+    {"WriteBtn", T::Caption, "Write", "Записать"},
+    {"WriteShortBtn", T::Caption, "WriteShort", "Записать кратко"},
+    {"MinBatLabel", T::Caption, "Min Bat", "Мин. батареи"},
+    {"LimBatLabel", T::Caption, "Lim Bat", "Порог батареи"},
+    {"MaxBatLabel", T::Caption, "Max Bat", "Макс. батареи"},
+    {"DelayLabel", T::Caption, "Delay:", "Задержка:"},
+    {"EdgeLabel", T::Caption, "Edge:", "Край:"},
+    {"CenterLabel", T::Caption, "Center:", "Центр:"},
+    {"SectorsLabel", T::Caption, "Sectors:", "Секторы:"},
+    {"AutoSaveCB", T::Caption, "AutoSave", "Автосохранение"},
+    {"ShowGeoCB", T::Caption, "ShowGeo", "Геометрия"},
+    {"ShowGeoCB", T::Hint, "Show the mirror sector geometry in place of the chart",
+     "Показать геометрию секторов зеркала вместо графика"},
+    {"CalibrSaveBB", T::Caption, "Save", "Сохранить"},
+    {"CalibrLoadBB", T::Caption, "Load", "Загрузить"},
+    {"LockCenterCB", T::Caption, "Lock center", "Фикс. центр"},
+    {"LockEdgeCB", T::Caption, "Lock edge", "Фикс. край"},
+};
+
+// The 3-D view: its context menu. A menu item shows its key after a tab, as the window wrote it.
+const CaptionRow kGLviewRows[] = {
+    {"", T::WindowCaption, "GLview", "Трёхмерный вид"},
+    {"aGridOnly", T::Caption, "Grid Only\tG", "Только сетка\tG"},
+    {"aLighting", T::Caption, "Lighting\tL", "Освещение\tL"},
+    {"aProcessPano", T::Caption, "Process Pano", "Обработать панораму"},
+    {"F11", T::Caption, "Toggle Full Screen\tF11", "Полный экран\tF11"},
+    {"aCoordinateGrid", T::Caption, "CoordinateGrid\tM", "Координатная сетка\tM"},
+    {"Animation1", T::Title, "Animation", "Анимация"},
+    {"aDynamic", T::Caption, "Dynamic\tD", "Вращение\tD"},
+    {"aScalingDynamic", T::Caption, "Scaling Dynamic\tCtrl+Alt+S", "Пульсация рельефа\tCtrl+Alt+S"},
+    {"aExit", T::Caption, "aExit\tCtrl+N", "Закрыть\tCtrl+N"},
+    {"aPrint", T::Caption, "aPrint", "Сведения об OpenGL"},
+    {"SaveEveryFrame", T::Caption, "Save Every Frame\tF2", "Сохранять каждый кадр\tF2"},
+    {"Projection1", T::Title, "Projection", "Проекция"},
+    {"apEquidistant", T::Caption, "Equidistant\tCtrl+1", "Равнопромежуточная\tCtrl+1"},
+    {"apPolar", T::Caption, "Polar\tCtrl+2", "Полярная\tCtrl+2"},
+    {"apSphere", T::Caption, "Sphere\tCtrl+3", "Сфера\tCtrl+3"},
+    {"apBox", T::Caption, "Box\tCtrl+4", "Коробка\tCtrl+4"},
+    {"apBoxCylinder", T::Caption, "Box_Cylinder :)\tCtrl+5", "Коробка_цилиндр :)\tCtrl+5"},
+    {"apCylinder", T::Caption, "Cylinder\tCtrl+6", "Цилиндр\tCtrl+6"},
+    {"RadialLevel", T::Caption, "RadialLevel\tCtrl+9", "Радиальный уровень\tCtrl+9"},
+    {"BiasProjection", T::Caption, "Bias\tCtrl+0", "Смещение\tCtrl+0"},
+    {"ServiceSwitches1", T::Title, "Service Switches", "Сервисные переключатели"},
+    {"VertexNumberLimits1", T::Title, "VertexNumberLimits", "Предел числа вершин"},
+    {"BoxSideTexture1", T::Title, "Box Side Texture", "Текстура грани коробки"},
+    {"aShaderForGLSL11", T::Caption, "Shader for GLSL 1.1+", "Шейдер для GLSL 1.1+"},
+    {"aUseShader", T::Caption, "aUseShader\tF9", "Цветовой шейдер\tF9"},
+    {"aColour", T::Caption, "Colour Material\tC", "Цвет материала\tC"},
+    {"aSmoothShade", T::Caption, "Smooth Shade\tCtrl+S", "Плавное затенение\tCtrl+S"},
+    {"aTransparency", T::Caption, "Transparency\tCtrl+T", "Прозрачность\tCtrl+T"},
+    {"aBlending", T::Caption, "Blending\tCtrl+B", "Смешивание\tCtrl+B"},
+    {"aShowStatus", T::Caption, "Show Status\tCtrl+Alt+S", "Показать состояние\tCtrl+Alt+S"},
+};
+
+// The video window of the two-window layouts: no border, so its caption shows in the task bar only.
+const CaptionRow kFormVideoRows[] = {
+    {"", T::WindowCaption, "Video", "Видео"},
+};
+
+// The zero-position dialog; its notice is chosen by language where it is shown.
+const CaptionRow kSet0DialogRows[] = {
+    {"", T::WindowCaption, "Set >0< position", "Установка позиции >0<"},
+    {"OkBtn", T::Caption, "OK", "Ок"},
+    {"CancelBtn", T::Caption, "Cancel", "Отмена"},
+};
+
+// The log window; its menu belongs to the main window's rows, as the main window owns it.
+const CaptionRow kLoggerRows[] = {
+    {"", T::WindowCaption, "logger", "Журнал"},
+};
+
 // Texts composed where they are shown. A notice is kept as composed and put into the language where it
 // is drawn, so the values in it (file names, reasons from the readers, command names) are matched here.
 const CaptionRow kTexts[] = {
     // Captions composed with the state of their window
     {"", T::Text, "Print", "Печать"},
+    {"", T::Text, "Progress", "Ход работы"},
     {"", T::Text, "Print %1 image(s)", "Печать, изображений: %1"},
     {"", T::Text, "Thermo Profile", "Пространственный график"},
     {"", T::Text, "Time Profile", "Временной график"},
@@ -691,6 +806,114 @@ const CaptionRow kTexts[] = {
      "его заголовок не заголовок 256-цветной палитры RIFF."},
     {"", T::Text, "longer than %1 bytes.", "длиннее %1 байт."},
     {"", T::Text, "node %1 has no valid colour.", "у узла %1 неверный цвет."},
+    // The calibration form: its tabs, its camera button and its messages
+    {"", T::Text, "Exp1(3-5)", "Эксп1(3-5)"},
+    {"", T::Text, "Exp2(3-5)", "Эксп2(3-5)"},
+    {"", T::Text, "Exp3(3-5)", "Эксп3(3-5)"},
+    {"", T::Text, "Exp1(8-12)", "Эксп1(8-12)"},
+    {"", T::Text, "Exp2(8-12)", "Эксп2(8-12)"},
+    {"", T::Text, "Exp3(8-12)", "Эксп3(8-12)"},
+    {"", T::Text, "Connect CAM", "Подключить камеру"},
+    {"", T::Text, "Connect USB", "Подключить USB"},
+    {"", T::Text, "USB Connected", "USB подключён"},
+    {"", T::Text, "The camera did not answer", "Камера не ответила"},
+    {"", T::Text, "Not connected: press \"Connect CAM\" first",
+     "Нет связи: сначала нажмите «Подключить камеру»"},
+    {"", T::Text, "Another exchange with the camera is under way", "Обмен с камерой уже идёт"},
+    {"", T::Text, "Not while the camera is scanning", "Только когда камера не сканирует"},
+    {"", T::Text, "No link to the camera", "Нет связи с камерой"},
+    {"", T::Text, "'%1' is not a valid number", "«%1» — не число"},
+    {"", T::Text, "Amplification %1 is outside 0..255", "Усиление %1 вне 0..255"},
+    {"", T::Text, "CameraNo and CameraType must be 32-bit integers",
+     "Номер и тип камеры должны быть 32-битными целыми"},
+    {"", T::Text, "Width and Height must lie in 1..%1", "Ширина и высота должны лежать в 1..%1"},
+    {"", T::Text, "Set must lie in 0..65535", "Уставка должна лежать в 0..65535"},
+    {"", T::Text, "The set was not saved, so it stays open: %1", "Набор не сохранён и остаётся открытым: %1"},
+    {"", T::Text, "The calibration was not saved: %1", "Калибровка не сохранена: %1"},
+    {"", T::Text, "Proceed with Emissivity?", "Пересчитать по излучательности?"},
+    {"", T::Text, "Proceed with Ambient?", "Пересчитать по окружению?"},
+    {"", T::Text,
+     "Point %1 (%2 °C) has no true temperature at emissivity %3 and ambient %4 °C; no point was changed",
+     "У точки %1 (%2 °C) нет истинной температуры при излучательности %3 и окружении %4 °C; ни одна "
+     "точка не изменена"},
+    {"", T::Text, "Cannot write [%1] %2 to %3", "Не удаётся записать [%1] %2 в %3"},
+    {"", T::Text, "Cannot write [%1] to %2", "Не удаётся записать [%1] в %2"},
+    {"", T::Text, "Cannot read %1 to save the calibration",
+     "Не удаётся прочитать %1, чтобы сохранить калибровку"},
+    // The 3-D view and the video settings
+    {"", T::Text, "Folder for saved frames", "Папка для сохраняемых кадров"},
+    {"", T::Text, "Here we are in ServiceMode", "Сервисный режим включён"},
+    {"", T::Text, "The device has no settings to adjust.", "У устройства нет настраиваемых параметров."},
+    {"", T::Text, "Restore Defaults", "Восстановить исходные"},
+    // The head control window: its tabs, the names of its settings and registers (which its messages
+    // name too), the values it shows, and its messages
+    {"", T::Text, "Stitching Settings", "Настройки сшивания"},
+    {"", T::Text, "Qor values", "Значения Qor"},
+    {"", T::Text, "Tilt", "Наклон"},
+    {"", T::Text, "Line Heel", "Крен строки"},
+    {"", T::Text, "Line Yaw", "Рыскание строки"},
+    {"", T::Text, "Decode DualScans", "Разделять двойные сканы"},
+    {"", T::Text, "HorArc", "Гор. дуга"},
+    {"", T::Text, "VerArc", "Верт. дуга"},
+    {"", T::Text, "NonOrthogonality", "Неортогональность"},
+    {"", T::Text, "Blending", "Смешивание"},
+    {"", T::Text, "PointHit counting", "Подсчёт попаданий точек"},
+    {"", T::Text, "Draw Frame Borders", "Рисовать границы кадров"},
+    {"", T::Text, "Draw Frames by Levels", "Рисовать кадры по уровням"},
+    {"", T::Text, "Double Pixels", "Удвоение пикселей"},
+    {"", T::Text, "Horizon Correction", "Поправка горизонта"},
+    {"", T::Text, "CamPos Top Limit", "Предел камеры сверху"},
+    {"", T::Text, "CamPos Bottom Limit", "Предел камеры снизу"},
+    {"", T::Text, "CamPos Left Limit", "Предел камеры слева"},
+    {"", T::Text, "CamPos Right Limit", "Предел камеры справа"},
+    {"", T::Text, "FrameCut Left", "Обрезка кадра слева"},
+    {"", T::Text, "FrameCut Right", "Обрезка кадра справа"},
+    {"", T::Text, "FrameCut Top", "Обрезка кадра сверху"},
+    {"", T::Text, "FrameCut Bottom", "Обрезка кадра снизу"},
+    {"", T::Text, "Sttchng Column Priority", "Сшивание по столбцам"},
+    {"", T::Text, "Sttchng Left To Right", "Сшивание слева направо"},
+    {"", T::Text, "Sttchng Top To Bottom", "Сшивание сверху вниз"},
+    {"", T::Text, "true", "да"},
+    {"", T::Text, "false", "нет"},
+    {"", T::Text, "%1 pxl", "%1 пкс"},
+    {"", T::Text, "FrameTilt", "Наклон кадра"},
+    {"", T::Text, "Nonorthogonality", "Неортогональность"},
+    {"", T::Text, "StripHeel", "Крен полосы"},
+    {"", T::Text, "VerticalMax", "Макс. по вертикали"},
+    {"", T::Text, "VerticalMin", "Мин. по вертикали"},
+    {"", T::Text, "RatioHorClicks", "Щелчки по горизонтали"},
+    {"", T::Text, "RatioHorRevs", "Обороты по горизонтали"},
+    {"", T::Text, "RatioVerClicks", "Щелчки по вертикали"},
+    {"", T::Text, "RatioVerRevs", "Обороты по вертикали"},
+    {"", T::Text, "VoltageLimit", "Предел напряжения"},
+    {"", T::Text, "VoltageLastPowerOff", "Напряжение при выключении"},
+    {"", T::Text, "Qor restarted", "Перезапусков Qor"},
+    {"", T::Text, "QorType", "Тип Qor"},
+    {"", T::Text, "QorVersion", "Версия Qor"},
+    {"", T::Text, "QorSerial", "Серийный номер Qor"},
+    {"", T::Text, "ProgrammedDate", "Дата программирования"},
+    {"", T::Text, "MotoSeconds", "Время работы мотора"},
+    {"", T::Text, "%1: '%2' is not a whole number in %3 .. %4", "%1: «%2» — не целое число в %3 .. %4"},
+    {"", T::Text, "%1: '%2' is not an angle in 0 .. %3", "%1: «%2» — не угол в 0 .. %3"},
+    {"", T::Text, "QorType: '%1' does not start with a printable ASCII character",
+     "Тип Qor: «%1» не начинается с печатного символа ASCII"},
+    {"", T::Text, "QorVersion: '%1' is not printable ASCII", "Версия Qor: «%1» — не печатные символы ASCII"},
+    {"", T::Text, "The value list is incomplete", "Список значений неполон"},
+    {"", T::Text, "No head connected", "Головка не подключена"},
+    {"", T::Text, "Re-stitching: the main window cannot be reached", "Пересшивание: главное окно недоступно"},
+    {"", T::Text, "The registers were not written (see the log)", "Регистры не записаны (см. журнал)"},
+    {"", T::Text, "Reading head reports; choose TurnDownReprtng again to stop",
+     "Чтение отчётов головки; для остановки снова выберите «Отключить отчёты»"},
+    {"", T::Text, "Qor type  %1, Ver.%2, Ser#%3", "Тип Qor  %1, вер.%2, сер.№%3"},
+    {"", T::Text, " found at %1:%2", " найдена по адресу %1:%2"},
+    {"", T::Text, " found on COM%1", " найдена на COM%1"},
+    {"", T::Text, "Horizontal", "По горизонтали"},
+    {"", T::Text, "Vertical", "По вертикали"},
+    {"", T::Text, "Give counter reading to track to", "Показание счётчика, к которому вести"},
+    // The film review window's check of its alarm limits, and the log window's save
+    {"", T::Text, "'%1' is not a valid floating point value", "«%1» — не число"},
+    {"", T::Text, "logger", "Журнал"},
+    {"", T::Text, "Cannot create the folder %1", "Не удаётся создать папку %1"},
 };
 
 const WindowCaptionRows kWindowRows[] = {
@@ -705,6 +928,11 @@ const WindowCaptionRows kWindowRows[] = {
     {"FilmProcessForm", kFilmProcessFormRows},
     {"OpenForm", kOpenFormRows},
     {"ActivateTCPServerForm", kActivateTCPServerFormRows},
+    {"CalibrForm", kCalibrFormRows},
+    {"GLview", kGLviewRows},
+    {"FormVideo", kFormVideoRows},
+    {"Set0Dialog", kSet0DialogRows},
+    {"logger", kLoggerRows},
 };
 
 // Captions go to "text" (labels, buttons, check boxes, actions) or, where there is none, "title"
@@ -727,6 +955,16 @@ void SetItems(QObject &list, const QString &texts) {
   const QStringList items = texts.split(QLatin1Char('|'));
   for (int row = 0; row < model->rowCount() && row < items.size(); ++row)
     model->setData(model->index(row, 0), items[row], Qt::DisplayRole);
+}
+
+// A table's column captions are the horizontal header of the model it owns.
+void SetHeaders(QObject &table, const QString &texts) {
+  auto *model = table.findChild<QAbstractItemModel *>(QString(), Qt::FindDirectChildrenOnly);
+  if (!model)
+    return;
+  const QStringList captions = texts.split(QLatin1Char('|'));
+  for (int column = 0; column < model->columnCount() && column < captions.size(); ++column)
+    model->setHeaderData(column, Qt::Horizontal, captions[column], Qt::DisplayRole);
 }
 
 // The objects below `root` by name, each name's in the order findChildren gives them. One walk of the
@@ -761,12 +999,15 @@ void SetRows(QObject &root, std::span<const CaptionRow> rows, bool russian, Lang
     case T::Hint:
     case T::Caption:
     case T::Items:
+    case T::Headers:
     case T::Title:
       for (QObject *object : byName.value(QString::fromLatin1(row.component))) {
         if (row.target == T::Hint)
           object->setProperty("toolTip", text);
         else if (row.target == T::Items)
           SetItems(*object, text);
+        else if (row.target == T::Headers)
+          SetHeaders(*object, text);
         else if (row.target == T::Title)
           object->setProperty("title", text);
         else

@@ -24,6 +24,7 @@ enum class CaptionTarget {
   Caption,       // a component's caption (text of a label, button, check box, panel, menu item; menu title)
   StatText,      // one of the five statistic abbreviations drawn on the image
   Items,         // the items of a list, "|" between them (the rows of the list's own model)
+  Headers,       // the column captions of a table, "|" between them (the header of the table's own model)
   Title,         // the title of a menu or a group box
   Text,          // a text composed where it is shown; no component
 };

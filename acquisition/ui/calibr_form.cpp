@@ -6,6 +6,7 @@
 #include "acquisition/camera_ini.h"
 #include "acquisition/camera_state.h"
 #include "acquisition/ui/calibr_geometry_panel.h"
+#include "mainwindow/ui/main_window.h"
 #include "platform/numbers.h"
 
 #include <QAction>
@@ -167,10 +168,11 @@ TCalibrForm::TCalibrForm(QWidget *parent)
     : QWidget(parent, Qt::Window), FExchange(ScanUnit, ScanRequests, nullptr) {
   setObjectName(QStringLiteral("CalibrForm"));
   setWindowTitle(QStringLiteral("Calibration"));
-  ShowError = [this](const QString &text) { QMessageBox::warning(this, windowTitle(), text); };
+  // The messages are composed in English and shown in the program's language.
+  ShowError = [this](const QString &text) { QMessageBox::warning(this, windowTitle(), ProgramText(text)); };
   Ask = [this](const QString &question) {
-    return QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    return QMessageBox::question(this, windowTitle(), ProgramText(question),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   };
 
   auto *top = new QHBoxLayout(this);
@@ -441,6 +443,13 @@ void TCalibrForm::ShowModal() {
   loop.exec();
   FModalLoop = nullptr;
   setWindowModality(Qt::NonModal);
+}
+
+void TCalibrForm::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  // The window is modal, so the language cannot change while it is shown: the camera button's
+  // composed caption takes it here.
+  ConnectBtn->setText(ProgramText(FExchange.ConnectLabel));
 }
 
 void TCalibrForm::hideEvent(QHideEvent *event) {

@@ -149,6 +149,7 @@ protected:
   void keyPressEvent(QKeyEvent *event) override;
   void changeEvent(QEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
+  void showEvent(QShowEvent *event) override;
   void hideEvent(QHideEvent *event) override;
 
 private:

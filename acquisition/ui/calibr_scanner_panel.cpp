@@ -8,6 +8,7 @@
 #include "acquisition/camera_state.h"
 #include "acquisition/scan_thread.h"
 #include "acquisition/ui/calibr_geometry_panel.h"
+#include "mainwindow/ui/main_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace calidarix {
 
@@ -55,7 +57,10 @@ QScrollBar *TCalibrForm::AddBarRow(QGridLayout *grid, const QString &name, const
   value->setObjectName(stem + QStringLiteral("ValueLabel"));
   // Wide enough for the largest position, so the bar does not move as the number grows.
   value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QString::number(max)) + 4);
-  grid->addWidget(new QLabel(caption, parent), row, 0);
+  // The caption is named after its bar, so that the language rows find it.
+  auto *label = new QLabel(caption, parent);
+  label->setObjectName(stem + QStringLiteral("Label"));
+  grid->addWidget(label, row, 0);
   grid->addWidget(bar, row, 1);
   grid->addWidget(value, row, 2);
   FBarLabels.emplace_back(bar, value);
@@ -120,7 +125,7 @@ QWidget *TCalibrForm::BuildRightHalf() {
   });
 
   auto *exchange = new QGridLayout;
-  ConnectBtn = new QPushButton(FExchange.ConnectLabel, right);
+  ConnectBtn = new QPushButton(ProgramText(FExchange.ConnectLabel), right);
   ConnectBtn->setObjectName(QStringLiteral("ConnectBtn"));
   ConnectBtn->setCheckable(true);
   connect(ConnectBtn, &QPushButton::clicked, this, [this](bool down) {
@@ -148,9 +153,13 @@ QWidget *TCalibrForm::BuildRightHalf() {
   MinBatSE = NumberBox(right, "MinBatSE", 575);
   LimBatSE = NumberBox(right, "LimBatSE", 600);
   MaxBatSE = NumberBox(right, "MaxBatSE", 680);
-  battery->addRow(QStringLiteral("Min Bat"), MinBatSE);
-  battery->addRow(QStringLiteral("Lim Bat"), LimBatSE);
-  battery->addRow(QStringLiteral("Max Bat"), MaxBatSE);
+  for (auto [caption, name, box] :
+       {std::tuple{"Min Bat", "MinBatLabel", MinBatSE}, std::tuple{"Lim Bat", "LimBatLabel", LimBatSE},
+        std::tuple{"Max Bat", "MaxBatLabel", MaxBatSE}}) {
+    auto *label = new QLabel(QString::fromLatin1(caption), right);
+    label->setObjectName(QString::fromLatin1(name));
+    battery->addRow(label, box);
+  }
   column->addLayout(battery);
 
   auto *scannerBox = new QWidget(right);
@@ -174,7 +183,9 @@ QWidget *TCalibrForm::BuildRightHalf() {
     }
   });
   const int sectorsRow = scanner->rowCount();
-  scanner->addWidget(new QLabel(QStringLiteral("Sectors:"), scannerBox), sectorsRow, 0);
+  auto *sectorsLabel = new QLabel(QStringLiteral("Sectors:"), scannerBox);
+  sectorsLabel->setObjectName(QStringLiteral("SectorsLabel"));
+  scanner->addWidget(sectorsLabel, sectorsRow, 0);
   scanner->addWidget(SectorsSE, sectorsRow, 1);
   column->addWidget(scannerBox);
 
@@ -246,7 +257,7 @@ void TCalibrForm::SyncLiveBars() {
     button->setEnabled(FExchange.LiveControlsEnabled);
   const bool blocked = ConnectBtn->blockSignals(true);
   ConnectBtn->setChecked(FExchange.Connected);
-  ConnectBtn->setText(FExchange.ConnectLabel);
+  ConnectBtn->setText(ProgramText(FExchange.ConnectLabel));
   ConnectBtn->blockSignals(blocked);
   if (FExchange.TimerOn && !LiveTimer->isActive())
     LiveTimer->start(kLiveTimerMs);

@@ -1,5 +1,7 @@
 #include "acquisition/ui/video_properties_dialog.h"
 
+#include "mainwindow/ui/main_window.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -18,6 +20,10 @@ TVideoPropertiesDialog::TVideoPropertiesDialog(QWidget *owner, const QString &de
   area_ = new QWidget(this);
   layout->addWidget(area_);
   auto *buttons = new QDialogButtonBox(QDialogButtonBox::RestoreDefaults | QDialogButtonBox::Close, this);
+  // The buttons' own texts are Qt's English; they are given the program's language.
+  buttons->button(QDialogButtonBox::RestoreDefaults)
+      ->setText(ProgramText(QStringLiteral("Restore Defaults")));
+  buttons->button(QDialogButtonBox::Close)->setText(ProgramText(QStringLiteral("Close")));
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
   connect(buttons->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, this, [this] {
@@ -38,7 +44,7 @@ void TVideoPropertiesDialog::Build(const std::vector<VideoControl> &controls) {
     delete child;
   auto *form = new QFormLayout(area_);
   if (controls.empty())
-    form->addRow(new QLabel(QStringLiteral("The device has no settings to adjust."), area_));
+    form->addRow(new QLabel(ProgramText(QStringLiteral("The device has no settings to adjust.")), area_));
   for (const VideoControl &c : controls) {
     const std::uint32_t id = c.Id;
     QWidget *editor = nullptr;

@@ -45,15 +45,18 @@ TGLview::TGLview(QWidget *parent) : QWidget(parent, Qt::Window) {
   PaletteShaderText = PaletteShaderSource();
 
   ShowMessage = [this](const QString &text) {
-    auto *box = new QMessageBox(QMessageBox::Information, windowTitle(), text, QMessageBox::Ok, this);
+    auto *box =
+        new QMessageBox(QMessageBox::Information, windowTitle(), ProgramText(text), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
   };
   ChooseFramesFolder = [this](const QString &start) {
-    return QFileDialog::getExistingDirectory(this, QStringLiteral("Folder for saved frames"), start);
+    return QFileDialog::getExistingDirectory(this, ProgramText(QStringLiteral("Folder for saved frames")),
+                                             start);
   };
 
   // The text panel docked left and the side panel docked right, both hidden: they lie over the picture.
+  // Nothing shows the side panel or writes its labels, so they have no text.
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setReadOnly(true);
@@ -66,7 +69,7 @@ TGLview::TGLview(QWidget *parent) : QWidget(parent, Qt::Window) {
   Panel1->setAutoFillBackground(true);
   auto *side = new QVBoxLayout(Panel1);
   for (auto [label, name] : {std::pair{&Label1, "Label1"}, {&Label2, "Label2"}, {&Label3, "Label3"}}) {
-    *label = new QLabel(QString::fromLatin1(name), Panel1);
+    *label = new QLabel(Panel1);
     (*label)->setObjectName(QString::fromLatin1(name));
     side->addWidget(*label);
   }
@@ -110,10 +113,11 @@ void TGLview::BuildActions() {
     action->setObjectName(QString::fromLatin1(entry.Name));
     action->setProperty("Tag", entry.Tag);
     action->setProperty("Category", QString::fromLatin1(entry.Category));
-    // Shortcuts are dispatched by the key handler in the list's order; the menu only shows them.
+    // Shortcuts are dispatched by the key handler in the list's order; the menu only shows them, after
+    // a tab, spelled as the language rows of the window spell them.
     if (entry.Shortcut != 0)
       action->setText(action->text() + QLatin1Char('\t') +
-                      QKeySequence(entry.Shortcut).toString(QKeySequence::NativeText));
+                      QKeySequence(entry.Shortcut).toString(QKeySequence::PortableText));
     const bool manualCheck = entry.Id == TViewAction::aTemperatureSample;
     action->setCheckable(entry.AutoCheck || manualCheck);
     action->setChecked(entry.CheckedAtStart);

@@ -3,6 +3,8 @@
 #include "head/head_globals.h"
 #include "head/head_link.h"
 #include "head/head_registers.h"
+#include "mainwindow/captions.h"
+#include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/widget_names.h"
 
 #include <QAction>
@@ -67,16 +69,17 @@ TQorCtrl::TQorCtrl(QWidget *parent) : QWidget(parent, Qt::Window | Qt::MSWindows
 
   FInputQuery = [this](const QString &title, const QString &prompt, const QString &proposed) {
     bool ok = false;
-    const QString answer = QInputDialog::getText(this, title, prompt, QLineEdit::Normal, proposed, &ok);
+    const QString answer = QInputDialog::getText(this, ProgramText(title), ProgramText(prompt),
+                                                 QLineEdit::Normal, proposed, &ok);
     return ok ? std::optional<QString>(answer) : std::nullopt;
   };
-  FShowError = [this](const QString &text) { QMessageBox::warning(this, windowTitle(), text); };
+  FShowError = [this](const QString &text) { QMessageBox::warning(this, windowTitle(), ProgramText(text)); };
 
   // The creation handler.
   FFromSettings = true;
   FCamPosLimits = {-180, -90, 180, 90};
   FFrameCuts = {};
-  RefreshTable();
+  UpdateLanguage(ProgramLanguage());
   Qor_Status_CLB->item(kPushToTrackItem)->setCheckState(Qt::Checked);
   PushToTrack = true;
   resize(560, 520);
@@ -102,7 +105,7 @@ void TQorCtrl::BuildStitchingPage() {
   StitchingSettingsSG->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   StitchingSettingsSG->horizontalHeader()->setStretchLastSection(true);
   for (int row = 0; row < kSettingsRows; ++row) {
-    StitchingSettingsSG->setItem(row, 0, ReadOnlyItem(SettingsCaption(row)));
+    StitchingSettingsSG->setItem(row, 0, ReadOnlyItem(QString()));
     StitchingSettingsSG->setItem(row, 1, ReadOnlyItem(QString()));
     StitchingSettingsSG->setItem(row, 2, ReadOnlyItem(QString()));
   }
@@ -127,9 +130,8 @@ void TQorCtrl::BuildValuesPage() {
   VLE->horizontalHeader()->setStretchLastSection(true);
   VLE->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                        QAbstractItemView::AnyKeyPressed);
-  const QStringList keys = RegisterKeys();
   for (int row = 0; row < kRegisterRows; ++row) {
-    VLE->setItem(row, 0, ReadOnlyItem(keys[row]));
+    VLE->setItem(row, 0, ReadOnlyItem(QString()));
     VLE->setItem(row, 1, new QTableWidgetItem(QString()));
   }
   layout->addWidget(VLE);
@@ -157,8 +159,11 @@ void TQorCtrl::BuildQorPage() {
   auto *grid = new QGridLayout(page);
   int row = 0;
   for (const char *text : {"[K] - toggles PushToTrack", "[BkSps] stops turning", "[R] restarts Qor",
-                           "[A] toggles Autotrack mode", "[T] tracks to...", "[U] starts update"})
-    grid->addWidget(new QLabel(QString::fromLatin1(text), page), row++, 0);
+                           "[A] toggles Autotrack mode", "[T] tracks to...", "[U] starts update"}) {
+    auto *help = new QLabel(QString::fromLatin1(text), page);
+    help->setObjectName(QStringLiteral("KeyHelp%1").arg(row + 1));
+    grid->addWidget(help, row++, 0);
+  }
   Qor_Status_CLB = Named(new QListWidget(page), "Qor_Status_CLB");
   const QStringList names = QorStatusItemNames();
   for (int i = 0; i < names.size(); ++i) {
@@ -218,15 +223,34 @@ bool TQorCtrl::HeadConnected() const {
 }
 
 void TQorCtrl::SayNotConnected() {
-  StatusBar1->setText(QStringLiteral("No head connected"));
+  ShowStatus(QStringLiteral("No head connected"));
+}
+
+void TQorCtrl::ShowStatus(const QString &text) {
+  StatusBar1->setText(ProgramText(text));
+}
+
+void TQorCtrl::UpdateLanguage(int language) {
+  for (int row = 0; row < kSettingsRows; ++row)
+    StitchingSettingsSG->item(row, 0)->setText(LanguageText(SettingsCaption(row), language));
+  const QStringList keys = RegisterKeys();
+  for (int row = 0; row < kRegisterRows; ++row)
+    VLE->item(row, 0)->setText(LanguageText(keys[row], language));
+  ShowSettingsValues(language);
 }
 
 // ---- Stitching settings ----
 
 void TQorCtrl::RefreshTable() {
+  ShowSettingsValues(ProgramLanguage());
+}
+
+void TQorCtrl::ShowSettingsValues(int language) {
   for (int row = 0; row < kSettingsRows; ++row) {
-    StitchingSettingsSG->item(row, 1)->setText(SettingsShownText(*this, row));
-    StitchingSettingsSG->item(row, 2)->setText(SettingsRawText(*this, row));
+    StitchingSettingsSG->item(row, 1)->setText(LanguageText(SettingsShownText(*this, row), language));
+    // A switch's raw value is a word too; a number is typed into and stays as it is.
+    const QString raw = SettingsRawText(*this, row);
+    StitchingSettingsSG->item(row, 2)->setText(IsBooleanSettingsRow(row) ? LanguageText(raw, language) : raw);
   }
 }
 
@@ -252,7 +276,7 @@ void TQorCtrl::GridKey(int key, Qt::KeyboardModifiers modifiers, const QString &
   case Qt::Key_Enter:
     if ((modifiers & Qt::ControlModifier) != 0 &&
         !(FNotifyWnd != 0 && PostMessage(FNotifyWnd, WM_RESTITCH, 0, reinterpret_cast<LPARAM>(this))))
-      StatusBar1->setText(QStringLiteral("Re-stitching: the main window cannot be reached"));
+      ShowStatus(QStringLiteral("Re-stitching: the main window cannot be reached"));
     UpdateValue();
     return;
   case Qt::Key_Escape:
@@ -327,7 +351,7 @@ void TQorCtrl::WriteQorValues1Click() {
     return SayNotConnected();
   // A refused write leaves the list as it was, so that nothing looks written that was not.
   if (!QorHead->WriteQorValues()) {
-    StatusBar1->setText(QStringLiteral("The registers were not written (see the log)"));
+    ShowStatus(QStringLiteral("The registers were not written (see the log)"));
     return;
   }
   for (int row = 0; row < 16; ++row)
@@ -354,18 +378,20 @@ void TQorCtrl::FormShow() {
   if (!HeadConnected())
     return SayNotConnected();
   const tQor &head = *QorHead;
+  // Each part is put into the language before its values go in: a value can hold anything.
   QString where;
   if (head.FUseUdp) {
     const HeadAddress address = HeadNetworkAddress();
-    where = QStringLiteral(" found at ") + QString::fromStdString(address.host) + QLatin1Char(':') +
-            QString::number(address.port);
+    where = ProgramText(QStringLiteral(" found at %1:%2"))
+                .arg(QString::fromStdString(address.host), QString::number(address.port));
   } else {
-    where = QStringLiteral(" found on COM") + QString::number(head.FComPort);
+    where = ProgramText(QStringLiteral(" found on COM%1")).arg(head.FComPort);
   }
-  StatusBar1->setText(
-      QStringLiteral("Qor type  ") + (head.FQorType != 0 ? QString(QLatin1Char(head.FQorType)) : QString()) +
-      QStringLiteral(", Ver.") + QString::fromLatin1(head.FQorVersion.c_str()) + QStringLiteral(", Ser#") +
-      QString::asprintf("%5.0d", static_cast<int>(head.FQorSerial)) + where);
+  StatusBar1->setText(ProgramText(QStringLiteral("Qor type  %1, Ver.%2, Ser#%3"))
+                          .arg(head.FQorType != 0 ? QString(QLatin1Char(head.FQorType)) : QString(),
+                               QString::fromLatin1(head.FQorVersion.c_str()),
+                               QString::asprintf("%5.0d", static_cast<int>(head.FQorSerial))) +
+                      where);
   UpdateQorStateExecute();
 }
 
@@ -493,7 +519,7 @@ void TQorCtrl::urnDownReprtng1Click() {
     return SayNotConnected();
   QorHead->SendCommand(QorCmdTurnDownReporting(), true);
   ReportLoopStopped = false;
-  StatusBar1->setText(QStringLiteral("Reading head reports; choose TurnDownReprtng again to stop"));
+  ShowStatus(QStringLiteral("Reading head reports; choose TurnDownReprtng again to stop"));
   // Reads until a later click stops it, or the link goes, or the form or the program closes.
   while (!ReportLoopStopped && HeadConnected() && isVisible()) {
     QCoreApplication::processEvents();

@@ -37,8 +37,11 @@ public:
   explicit TQorCtrl(QWidget *parent = nullptr);
   ~TQorCtrl() override;
 
-  // Columns 1 and 2 of all rows from the fields.
+  // Columns 1 and 2 of all rows from the fields, in the program's language.
   void RefreshTable();
+  // The names of the settings and registers and the values shown, in `language`. The messages of the
+  // form name them as well, so they are the form's composed texts.
+  void UpdateLanguage(int language);
   // Stores column 2 of the current row (Enter).
   void UpdateValue();
   // The grid's keys; key is a Qt key code.
@@ -91,6 +94,9 @@ private:
   void BuildQorPage();
   bool HeadConnected() const;
   void SayNotConnected();
+  void ShowSettingsValues(int language);
+  // The status line, in the program's language.
+  void ShowStatus(const QString &text);
 
   // Typing into column 2 of the current row: the first digit replaces the cell, later ones append.
   int FTypingRow = -1;

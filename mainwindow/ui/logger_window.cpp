@@ -1,6 +1,7 @@
 #include "mainwindow/ui/logger_window.h"
 
 #include "mainwindow/log_text.h"
+#include "mainwindow/ui/main_window.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QDateTime>
@@ -99,7 +100,7 @@ void Tlogger::AlwaysOnTopItemClick() {
 void Tlogger::SaveLogMenuItemClick() {
   QString error;
   if (!SaveLog(&error) && !error.isEmpty())
-    QMessageBox::critical(this, "logger", error);
+    QMessageBox::critical(this, ProgramText(QStringLiteral("logger")), ProgramText(error));
 }
 
 } // namespace calidarix

@@ -5,10 +5,13 @@
 #include "acquisition/camera_state.h"
 #include "acquisition/ui/activate_tcp_server_form.h"
 #include "acquisition/ui/battery_gauge.h"
+#include "acquisition/ui/calibr_form.h"
 #include "acquisition/ui/interface_form.h"
 #include "acquisition/ui/video_form.h"
+#include "analysis/ui/gl_view.h"
 #include "analysis/ui/graph_form.h"
 #include "head/ui/qor_ctrl.h"
+#include "head/ui/set0_dialog.h"
 #include "mainwindow/captions.h"
 #include "mainwindow/registry_settings.h"
 #include "mainwindow/ui/film_process_form.h"
@@ -36,6 +39,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -46,6 +50,22 @@ namespace calidarix {
 namespace {
 
 const char *kSiblingKey = "dtvimage\\Quillmere_Interface";
+
+// A tab bar has no property for the captions of its tabs, so they are composed texts of their window:
+// the bar keeps their English from the first time and shows them in the language.
+void SetTabCaptions(QWidget &window, int language) {
+  for (QTabBar *tabs : window.findChildren<QTabBar *>()) {
+    QStringList english = tabs->property("EnglishTabCaptions").toStringList();
+    if (english.size() != tabs->count()) {
+      english.clear();
+      for (int i = 0; i < tabs->count(); ++i)
+        english << tabs->tabText(i);
+      tabs->setProperty("EnglishTabCaptions", english);
+    }
+    for (int i = 0; i < tabs->count(); ++i)
+      tabs->setTabText(i, LanguageText(english[i], language));
+  }
+}
 
 } // namespace
 
@@ -81,15 +101,22 @@ void TCalidarix::SetLanguageCaptions(int language) {
 }
 
 void TCalidarix::SetOtherWindowsCaptions(int language) {
+  // In the order they are made; the panning dialog chooses its texts each time it is shown.
   for (QWidget *window : {static_cast<QWidget *>(QorCtrl), static_cast<QWidget *>(GraphForm),
-                          static_cast<QWidget *>(TimeProfileForm), static_cast<QWidget *>(HistogramForm),
-                          static_cast<QWidget *>(InterfaceForm), static_cast<QWidget *>(InfoForm),
-                          static_cast<QWidget *>(ProgressForm), static_cast<QWidget *>(FilmProcessForm),
-                          static_cast<QWidget *>(FilmSaveForm), static_cast<QWidget *>(PrintForm),
-                          static_cast<QWidget *>(PaletteForm), static_cast<QWidget *>(OpenForm),
-                          static_cast<QWidget *>(ActivateTCPServerForm)})
-    if (window)
+                          static_cast<QWidget *>(CalibrForm), static_cast<QWidget *>(InterfaceForm),
+                          static_cast<QWidget *>(InfoForm), static_cast<QWidget *>(ProgressForm),
+                          static_cast<QWidget *>(Set0Dialog), static_cast<QWidget *>(FilmProcessForm),
+                          static_cast<QWidget *>(GLview), static_cast<QWidget *>(TimeProfileForm),
+                          static_cast<QWidget *>(HistogramForm), static_cast<QWidget *>(FilmSaveForm),
+                          static_cast<QWidget *>(PrintForm), static_cast<QWidget *>(PaletteForm),
+                          static_cast<QWidget *>(ActivateTCPServerForm), static_cast<QWidget *>(OpenForm),
+                          static_cast<QWidget *>(FormVideo), static_cast<QWidget *>(logger)})
+    if (window) {
       SetWindowCaptions(*window, language);
+      SetTabCaptions(*window, language);
+    }
+  if (QorCtrl)
+    QorCtrl->UpdateLanguage(language);
   // The three graph windows are one kind of window; their captions tell them apart.
   const std::pair<QWidget *, const char *> graphs[] = {
       {GraphForm, "Thermo Profile"}, {TimeProfileForm, "Time Profile"}, {HistogramForm, "Histogram"}};

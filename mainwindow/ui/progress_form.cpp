@@ -34,7 +34,9 @@ void TProgressForm::SetProgress(int position) {
   FPosition = position;
   // The bar cannot show a position outside its range; the caption still tells the true percentage.
   Bar->setValue(std::clamp(position, Bar->minimum(), Bar->maximum()));
-  setWindowTitle(ProgressCaption(ProgramText(FPrefix), position, Bar->minimum(), Bar->maximum()));
+  // Without a job's name the caption reads "Progress", in the program's language too.
+  const QString prefix = ProgramText(FPrefix.isEmpty() ? QStringLiteral("Progress") : FPrefix);
+  setWindowTitle(ProgressCaption(prefix, position, Bar->minimum(), Bar->maximum()));
 }
 
 void TProgressForm::CancelBtnClick() {

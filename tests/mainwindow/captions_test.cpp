@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardItemModel>
 #include <QStringListModel>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -148,6 +149,12 @@ TEST(LanguageText, RussianNoticesKeepTheirValuesAndPutTheReasonsIntoRussianToo) 
       {"\"100%2.dtv\" holds 1 of 2 frames", "\"100%2.dtv\": кадров 1 из 2"},
       {"Delete file:\n/data/a.dtv?", "Удалить файл:\n/data/a.dtv?"},
       {"Число сумм: 0 is below 1", "Число сумм: 0 меньше 1"},
+      // A window's message that names one of its rows: the name is a text of the table too.
+      {"Tilt: 'x1' is not a whole number in -32768 .. 32767",
+       "Наклон: «x1» — не целое число в -32768 .. 32767"},
+      {"The set was not saved, so it stays open: Cannot write [Exp1] Amplification1 to /c/Calidarix.ini",
+       "Набор не сохранён и остаётся открытым: Не удаётся записать [Exp1] Amplification1 в /c/Calidarix.ini"},
+      {"0 pxl", "0 пкс"},
       // The text with its place holders, as a caption composes it.
       {"Print %1 image(s)", "Печать, изображений: %1"},
       // Texts the table does not know are shown as they are.
@@ -214,6 +221,42 @@ TEST(WindowCaptions, SwitchTheNamedWindowAndNoOther) {
   EXPECT_EQ(frames.property("windowTitle").toString(), "Frames to Save");
   EXPECT_EQ(all->text(), "All");
   EXPECT_EQ(group->title(), "Frames");
+}
+
+// A table's column captions and the names down its first column, as the calibration form has them.
+TEST(WindowCaptions, SwitchTheColumnCaptionsAndTheNamesOfATable) {
+  QObject form;
+  form.setObjectName("CalibrForm");
+  auto *list = new QObject(&form);
+  list->setObjectName("ExpLE");
+  auto *model = new QStandardItemModel(4, 2, list);
+  model->setHorizontalHeaderLabels({"Parameter", "Value"});
+  const QStringList names{"Amplification", "Signal0", "Exp_A", "Exp_B"};
+  for (int row = 0; row < 4; ++row) {
+    model->setItem(row, 0, new QStandardItem(names[row]));
+    model->setItem(row, 1, new QStandardItem(QString::number(row * 10)));
+  }
+  const auto column = [model](int c) {
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+      texts << model->item(row, c)->text();
+    return texts;
+  };
+  const auto headers = [model] {
+    return QStringList{model->headerData(0, Qt::Horizontal).toString(),
+                       model->headerData(1, Qt::Horizontal).toString()};
+  };
+
+  SetWindowCaptions(form, 1);
+  EXPECT_EQ(headers(), (QStringList{QString::fromUtf8("Параметр"), QString::fromUtf8("Значение")}));
+  EXPECT_EQ(column(0), (QStringList{QString::fromUtf8("Усиление"), QString::fromUtf8("Сигнал0"),
+                                    QString::fromUtf8("Эксп_A"), QString::fromUtf8("Эксп_B")}));
+  // The values are the form's own.
+  EXPECT_EQ(column(1), (QStringList{"0", "10", "20", "30"}));
+
+  SetWindowCaptions(form, 0);
+  EXPECT_EQ(headers(), (QStringList{"Parameter", "Value"}));
+  EXPECT_EQ(column(0), names);
 }
 
 } // namespace

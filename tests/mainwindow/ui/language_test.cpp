@@ -1,16 +1,29 @@
 // The language of the whole program as the user switches it in the setup panel: the main window's
 // own texts, the program's other windows and the notices drawn over the image, in Russian and back.
 
+#include "acquisition/ui/activate_tcp_server_form.h"
+#include "acquisition/ui/calibr_form.h"
+#include "acquisition/ui/interface_form.h"
+#include "acquisition/ui/video_form.h"
+#include "acquisition/ui/video_properties_dialog.h"
 #include "analysis/markers.h"
+#include "analysis/ui/gl_view.h"
 #include "analysis/ui/graph_form.h"
+#include "head/ui/pano_scan_dialog.h"
 #include "head/ui/qor_ctrl.h"
+#include "head/ui/set0_dialog.h"
 #include "mainwindow/file_list.h"
 #include "mainwindow/ui/dialogs.h"
+#include "mainwindow/ui/film_process_form.h"
 #include "mainwindow/ui/film_save_form.h"
+#include "mainwindow/ui/info_form.h"
+#include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/open_form.h"
 #include "mainwindow/ui/palette_form.h"
 #include "mainwindow/ui/print_form.h"
 #include "mainwindow/ui/program_windows.h"
+#include "mainwindow/ui/progress_form.h"
 #include "mainwindow/ui/thermogram_view.h"
 #include "tests/mainwindow/ui/shell_fakes.h"
 #include "tests/support/key_events.h"
@@ -22,13 +35,21 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -65,8 +86,8 @@ protected:
     ResetFileListGlobals();
   }
 
-  TCalidarix &Start() {
-    windows = std::make_unique<ProgramWindows>(fakes.services, QStringList{});
+  TCalidarix &Start(const QStringList &arguments = {}) {
+    windows = std::make_unique<ProgramWindows>(fakes.services, arguments);
     Calidarix->InterfaceTimer->stop(); // no camera-type question
     auto scripted = std::make_unique<ScriptedDialogs>();
     dialogs = scripted.get();
@@ -156,6 +177,11 @@ std::vector<TextCase> NamedTexts() {
   const Window time = [] { return static_cast<QWidget *>(TimeProfileForm); };
   const Window histogram = [] { return static_cast<QWidget *>(HistogramForm); };
   const Window head = [] { return static_cast<QWidget *>(QorCtrl); };
+  const Window calibration = [] { return static_cast<QWidget *>(CalibrForm); };
+  const Window view3d = [] { return static_cast<QWidget *>(GLview); };
+  const Window zero = [] { return static_cast<QWidget *>(Set0Dialog); };
+  const Window server = [] { return static_cast<QWidget *>(ActivateTCPServerForm); };
+  const Window log = [] { return static_cast<QWidget *>(logger); };
   return {
       {"menu item Adaptive Palette", [] { return ActionText("AdaptivePalette"); }, "Adaptive Palette",
        "Адаптивная палитра"},
@@ -177,6 +203,29 @@ std::vector<TextCase> NamedTexts() {
       {"time profile window", [=] { return Title(time); }, "Time Profile", "Временной график"},
       {"histogram window", [=] { return Title(histogram); }, "Histogram", "Гистограмма"},
       {"head control window", [=] { return Title(head); }, "Qor Ctrl Form", "Управление головкой Qor"},
+      {"head control tab", [] { return QorCtrl->PageControl1->tabText(0); }, "Stitching Settings",
+       "Настройки сшивания"},
+      {"head control setting", [] { return QorCtrl->StitchingSettingsSG->item(3, 0)->text(); },
+       "Decode DualScans", "Разделять двойные сканы"},
+      {"head control switch", [] { return QorCtrl->StitchingSettingsSG->item(3, 1)->text(); }, "false",
+       "нет"},
+      {"head register", [] { return QorCtrl->VLE->item(0, 0)->text(); }, "FrameTilt", "Наклон кадра"},
+      {"head status bit", [] { return QorCtrl->Qor_Status_CLB->item(0)->text(); }, "Autotrack",
+       "Автослежение"},
+      {"calibration form", [=] { return Title(calibration); }, "Calibration", "Калибровка"},
+      {"calibration set tab", [] { return CalibrForm->ExpTC->tabText(3); }, "Exp1(8-12)", "Эксп1(8-12)"},
+      {"calibration grid column", [] { return CalibrForm->CalibrSG->horizontalHeaderItem(2)->text(); },
+       "Signal", "Сигнал"},
+      {"calibration parameter", [] { return CalibrForm->ParamsLE->item(3, 0)->text(); }, "Width", "Ширина"},
+      {"calibration Read", [=] { return ButtonText(calibration, "ReadBtn"); }, "Read", "Прочитать"},
+      {"3-D view", [=] { return Title(view3d); }, "GLview", "Трёхмерный вид"},
+      {"3-D view menu item", [] { return GLview->Action(TViewAction::aGridOnly)->text(); }, "Grid Only\tG",
+       "Только сетка\tG"},
+      {"3-D view submenu", [] { return GLview->findChild<QMenu *>("ServiceSwitches1")->title(); },
+       "Service Switches", "Сервисные переключатели"},
+      {"zero-position dialog", [=] { return Title(zero); }, "Set >0< position", "Установка позиции >0<"},
+      {"TCP server form OK", [=] { return ButtonText(server, "OkBtn"); }, "&Ok", "Ок"},
+      {"log window", [=] { return Title(log); }, "logger", "Журнал"},
   };
 }
 
@@ -284,22 +333,46 @@ TEST_F(LanguageSwitch, TheProgramsMessageBoxesSpeakRussianToo) {
   EXPECT_TRUE(w.SetupPanel->isVisible());
 }
 
-// Every text of the main window and of the palette editor, the print window and "Frames to Save", with
-// where it is: Latin words left once key names and abbreviations are taken out.
+// The list of a drop-down list is a view of its own; the list's items are checked there.
+bool InsideComboBox(const QObject *object) {
+  for (const QObject *up = object->parent(); up; up = up->parent())
+    if (qobject_cast<const QComboBox *>(up))
+      return true;
+  return false;
+}
+
+// An action is seen in a menu, a menu bar or on a button, or in the context menu of a widget that shows
+// its actions; one that is only added to a window is a key's command.
+bool ShownAction(const QAction &action) {
+  for (const QObject *owner : action.associatedObjects()) {
+    if (qobject_cast<const QMenu *>(owner) || qobject_cast<const QMenuBar *>(owner) ||
+        qobject_cast<const QAbstractButton *>(owner))
+      return true;
+    if (const auto *widget = qobject_cast<const QWidget *>(owner);
+        widget && widget->contextMenuPolicy() == Qt::ActionsContextMenu)
+      return true;
+  }
+  return false;
+}
+
+// Every text of a window, with where it is: Latin words left once key names, abbreviations and names
+// are taken out.
 QStringList EnglishWords(QWidget *window) {
   // Kept as they are in Russian too: the big Scan button and "Auto stitch" (so designed), the names of
-  // the languages, palettes named after their makers, and dates and times, which the system's locale
-  // spells.
+  // the languages, palettes named after their makers, dates and times, which the system's locale
+  // spells, the folder the open window lists and the video device's name on its settings.
   static const QStringList kept{"ScanPanel",          "ScanNamePanel", "AutoStitch", "LanguageCB",
                                 "Infratec1",          "Agema1",        "rainbow1",   "FrameRealDateLabel",
-                                "FrameRealTimeLabel", "RealTimeLabel"};
-  static const QRegularExpression keys(QStringLiteral("\\[[^\\]]*\\]|\\([^)]*\\)"));
+                                "FrameRealTimeLabel", "RealTimeLabel", "DriveCB",    "VideoPropertiesDialog"};
+  static const QRegularExpression keys(QStringLiteral("\\[[^\\]]*\\]|\\([^)]*\\)|<[^>]*>"));
   static const QRegularExpression abbreviations(
-      QStringLiteral("\\b(DTV|DTI|SLK|JPG|RGB|CMY|LAN|USB|Qor|Tan2|aDTV|BT|ThermoD|GL|XL|3D)\\b"));
+      QStringLiteral("\\b(DTV|DTI|SLK|JPG|RGB|CMY|LAN|USB|TCP|IP|Qor|Tan2|aDTV|BT|ThermoD|GL|GLSL|OpenGL|XL|"
+                     "3D|Excel|Orvant)\\b"));
   static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
   QStringList found;
   const auto check = [&](const QObject *object, const QString &text) {
-    QString rest = text;
+    // A menu item's key is shown after a tab, in the system's key names.
+    QString rest = text.section(QLatin1Char('\t'), 0, 0);
     rest.remove(keys).remove(abbreviations);
     if (rest.contains(word) && !kept.contains(object->objectName()))
       found << object->objectName() + ": " + text;
@@ -307,8 +380,7 @@ QStringList EnglishWords(QWidget *window) {
   check(window, window->windowTitle());
   for (const QObject *object : window->findChildren<QObject *>()) {
     if (const auto *action = qobject_cast<const QAction *>(object)) {
-      // An action that no menu or button shows is a key's command only.
-      if (!action->associatedObjects().isEmpty())
+      if (ShownAction(*action))
         check(action, action->text());
     } else if (const auto *menu = qobject_cast<const QMenu *>(object)) {
       check(menu, menu->title());
@@ -321,6 +393,20 @@ QStringList EnglishWords(QWidget *window) {
     } else if (const auto *list = qobject_cast<const QComboBox *>(object)) {
       for (int i = 0; i < list->count(); ++i)
         check(list, list->itemText(i));
+    } else if (const auto *tabs = qobject_cast<const QTabBar *>(object)) {
+      for (int i = 0; i < tabs->count(); ++i)
+        check(tabs, tabs->tabText(i));
+    } else if (const auto *view = qobject_cast<const QAbstractItemView *>(object);
+               view && view->model() && !qobject_cast<const QHeaderView *>(view) && !InsideComboBox(view)) {
+      // The cells of a table or list, and the captions of its columns where they are shown.
+      const QAbstractItemModel &model = *view->model();
+      const auto *table = qobject_cast<const QTableView *>(view);
+      for (int c = 0; c < model.columnCount(); ++c) {
+        if (table && !table->horizontalHeader()->isHidden())
+          check(view, model.headerData(c, Qt::Horizontal).toString());
+        for (int r = 0; r < model.rowCount(); ++r)
+          check(view, model.index(r, c).data().toString());
+      }
     }
     if (const auto *widget = qobject_cast<const QWidget *>(object))
       check(widget, widget->toolTip());
@@ -328,15 +414,108 @@ QStringList EnglishWords(QWidget *window) {
   return found;
 }
 
-TEST_F(LanguageSwitch, InRussianNoEnglishWordIsLeftInTheMainWindowAndTheNamedWindows) {
+// Makes the window the active one, as a click on it would, so that its keys reach it.
+void Activate(QWidget &window) {
+  window.activateWindow();
+  const QDeadlineTimer deadline(5000);
+  while (QApplication::activeWindow() != &window && !deadline.hasExpired())
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_EQ(QApplication::activeWindow(), &window);
+}
+
+// The English words of `window` while it is shown, once `open` (the user's way to it) has brought it up,
+// or shown as it is when there is none. A modal window is read inside its own loop, then closed.
+QStringList EnglishWordsWhenOpened(QWidget *window, const std::function<void()> &open) {
+  const bool wasShown = window->isVisible();
+  QStringList words;
+  bool read = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (read || !window->isVisible() || QApplication::activeModalWidget() != window)
+      return;
+    words = EnglishWords(window);
+    read = true;
+    window->close();
+  });
+  poll.start(10);
+  if (open)
+    open();
+  else
+    window->show();
+  poll.stop();
+  QApplication::processEvents();
+  if (!read) {
+    EXPECT_TRUE(window->isVisible()) << window->objectName().toStdString();
+    words = EnglishWords(window);
+  }
+  if (!wasShown)
+    window->hide();
+  return words;
+}
+
+// Every window of the program in Russian, each brought up the way the user brings it up where a
+// command of the program does.
+TEST_F(LanguageSwitch, InRussianNoEnglishWordIsLeftInAnyWindow) {
   TCalidarix &w = Start();
+  // The calibration hotkeys work on the program's INI file.
+  test::WriteText(dir.file("Calidarix.ini"), "[SETUP]\nCameraNo=7\n");
+  w.FIniFileName = dir.file("Calidarix.ini");
   ChooseLanguage(1);
-  for (QWidget *window : {static_cast<QWidget *>(&w), static_cast<QWidget *>(PaletteForm),
-                          static_cast<QWidget *>(PrintForm), static_cast<QWidget *>(FilmSaveForm)}) {
-    const QStringList english = EnglishWords(window);
-    EXPECT_TRUE(english.isEmpty()) << window->objectName().toStdString() << ": "
+  const auto trigger = [&w](const char *action) {
+    return [&w, action] {
+      QAction *item = w.findChild<QAction *>(action);
+      ASSERT_NE(item, nullptr) << action;
+      item->trigger();
+    };
+  };
+  TVideoPropertiesDialog videoSettings(&w, QStringLiteral("/dev/video0"));
+  struct Case {
+    QWidget *window;
+    std::function<void()> open; // empty: a window that no command shows here, shown as it is
+  };
+  const Case cases[] = {
+      {&w, {}},
+      {QorCtrl, {}}, // its menu item waits for a head
+      {GraphForm, trigger("ThermoProfile1")},
+      {CalibrForm,
+       [&w] {
+         Activate(w);
+         QTest::keyClick(&w, Qt::Key_Period, Qt::ControlModifier | Qt::AltModifier);
+       }},
+      {InterfaceForm, trigger("Interface1")},
+      {InfoForm, [&w] { w.InfoFormExecute(); }},
+      {PanoScanDialog, trigger("ShowPanDialog")},
+      {ProgressForm, trigger("ShowProgressForm")},
+      {Set0Dialog, {}}, // no command shows it
+      {FilmProcessForm, {}},
+      {GLview, trigger("SurfaceMode")},
+      {TimeProfileForm, trigger("TimeProfile1")},
+      {HistogramForm, trigger("Histogram1")},
+      {FilmSaveForm, {}},
+      {PrintForm, trigger("Print1")},
+      {PaletteForm, trigger("Other1")},
+      {ActivateTCPServerForm, {}},
+      {OpenForm, {}},
+      {logger, trigger("LogMemo")},
+      {&videoSettings, {}}, // its button waits for a running video
+  };
+  for (const Case &c : cases) {
+    ASSERT_NE(c.window, nullptr);
+    const QStringList english = EnglishWordsWhenOpened(c.window, c.open);
+    EXPECT_TRUE(english.isEmpty()) << c.window->objectName().toStdString() << ": "
                                    << english.join(" | ").toStdString();
   }
+}
+
+// The video window of the two-window layouts is made as the main window first shows.
+TEST_F(LanguageSwitch, TheVideoWindowOfTheTwoWindowLayoutIsCaptionedInTheStoredLanguage) {
+  fakes.settings->restore = [](TCalidarix &w) { w.FLanguage = 1; };
+  TCalidarix &w = Start({QStringLiteral("/polyformright")});
+  ASSERT_NE(w.FormVideo, nullptr);
+  EXPECT_EQ(w.FormVideo->windowTitle().toStdString(), "Видео");
+  // The layout shows the image alone, without the setup panel's button: the setup's routine.
+  w.SetLanguageCaptions(0);
+  EXPECT_EQ(w.FormVideo->windowTitle().toStdString(), "Video");
 }
 
 } // namespace
