@@ -593,6 +593,7 @@ const CaptionRow kTexts[] = {
     {"", T::Text, "Lns:", "Стр:"},
     {"", T::Text, "DTV FILE SAVED...", "DTV-ФАЙЛ СОХРАНЁН..."},
     {"", T::Text, "Connecting to IR-Camera... Please wait.", "Соединение с камерой... Пожалуйста, подождите"},
+    {"", T::Text, "Deflector rate %1", "Частота дефлектора %1"},
     {"", T::Text, "Choose Folder with Panorama", "Выберите папку с панорамой"},
     {"", T::Text, "Load", "Загрузить"},
     // Dialogs and message boxes

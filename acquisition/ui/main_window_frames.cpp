@@ -428,8 +428,8 @@ void TCalidarix::FinishFrame(const TFrameInWork &work, const TCameraFrame &frame
   StartLineSweep();
   PanoramaFrameStep();
   if (CalibrForm)
-    CalibrForm->OrvantPanel->setText(QStringLiteral("Deflector rate ") +
-                                     QString::fromStdString(FixedText(ScanUnit.LineRate, 6)));
+    CalibrForm->OrvantPanel->setText(LanguageText(QStringLiteral("Deflector rate %1"), FLanguage)
+                                         .arg(QString::fromStdString(FixedText(ScanUnit.LineRate, 6))));
   if (a.FScanSetChanged) {
     a.FScanSetChanged = false;
     cur.SetAspect(a.FScanSet2 ? 0.6574074074074074 : 1.1851851851851851);

@@ -269,7 +269,7 @@ TEST_F(FrameArrival, TheCalibrationFormShowsTheDeflectorRate) {
   TCalibrForm form;
   CalibrForm = &form;
   const auto forget = qScopeGuard([] { CalibrForm = nullptr; });
-  Open();
+  TCalidarix &w = Open();
   Start({});
   ASSERT_TRUE(WaitForShownFrames(2));
   const QString text = form.OrvantPanel->text();
@@ -278,6 +278,12 @@ TEST_F(FrameArrival, TheCalibrationFormShowsTheDeflectorRate) {
   EXPECT_EQ(number.size() - number.indexOf('.') - 1, 6) << "six decimals, as %f";
   EXPECT_GT(number.toDouble(), 0.0);
   EXPECT_NEAR(number.toDouble(), ScanUnit.LineRate, 1e-6);
+
+  // In Russian mode the next frame writes the rate under its Russian name.
+  w.FLanguage = 1;
+  ASSERT_TRUE(WaitForShownFrames(1));
+  EXPECT_TRUE(form.OrvantPanel->text().startsWith(QString::fromUtf8("Частота дефлектора ")))
+      << form.OrvantPanel->text().toStdString();
 }
 
 // F6 while a scan runs switches to the second scan geometry; the next frame takes its aspect and keeps
