@@ -263,6 +263,10 @@ void TCalidarix::EnableHeadMenuItems() {
 }
 
 void TCalidarix::SizeForImage(int width, int height) {
+  // The info panel's side column is as wide as its texts, and a hidden panel is not asked to place the
+  // texts set since its last placement (the captions): placed now, the image box keeps its size at the
+  // first show.
+  PlaceInfoLabels();
   LayOutNow(this);
   // The layouts of a hidden window take the new size at its first show, which lays everything out anew.
   resize(size() + QSize(width - ImagePB->width(), height - ImagePB->height()));

@@ -526,9 +526,11 @@ void TCalidarix::BuildPanels() {
   info->addWidget(RealTimeLabel, r++, 0, 1, 2);
   info->setRowStretch(r, 1);
   // Once the labels are placed by hand, a label whose text changed asks its panel to lay out again:
-  // the places follow the texts, so that none is cut or runs into the next.
+  // the places follow the texts, so that none is cut or runs into the next. Qt asks only while the
+  // panel is on screen, so texts set while it is hidden (the captions and first values at start-up,
+  // before the window's first show) are placed when it shows.
   auto *relayout = new TEventHook(InfoPanel, [this](QObject *, QEvent *event) {
-    if (event->type() == QEvent::LayoutRequest && !InfoPanel->layout())
+    if ((event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) && !InfoPanel->layout())
       PlaceInfoLabels();
     return false;
   });

@@ -3,6 +3,7 @@
 
 #include "mainwindow/captions.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
+#include "tests/mainwindow/ui/info_panel_places.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -105,6 +106,32 @@ TEST_F(WindowTexts, ALongerValueWidensItsColumn) {
   EXPECT_GT(average->width(), before);
   EXPECT_TRUE(Clipped(w).isEmpty()) << Clipped(w).join("; ").toStdString();
   EXPECT_TRUE(Overlapping(w).isEmpty()) << Overlapping(w).join("; ").toStdString();
+}
+
+// Qt asks a panel to lay out its labels only while it is shown: captions that change while the image
+// fills the window alone stood where the old ones had put them once the panel came back.
+TEST_F(WindowTexts, CaptionsChangedWhileThePanelIsHiddenArePlacedWhenItShows) {
+  TCalidarix &w = Start();
+  for (const bool sideColumn : {false, true}) {
+    SCOPED_TRACE(sideColumn ? "column" : "strip");
+    w.SetLanguageCaptions(0);
+    w.SetInfoPanelLayout(sideColumn);
+    w.ImageOnlyMode();
+    ASSERT_FALSE(w.InfoPanel->isVisible());
+    w.SetLanguageCaptions(1);
+    QApplication::processEvents();
+    w.ImageOnlyMode();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.InfoPanel->isVisible());
+    ASSERT_EQ(w.findChild<QLabel *>("AvgLab")->text(), QString::fromUtf8("Срд:"));
+
+    const std::map<std::string, std::string> shown = test::InfoLabelBoxes(w);
+    for (const auto &[value, gap] : test::CaptionGaps(w))
+      EXPECT_GE(gap, test::TwoSpaces(w)) << value;
+    // As the layout places the same texts anew.
+    w.SetInfoPanelLayout(sideColumn);
+    EXPECT_EQ(shown, test::InfoLabelBoxes(w));
+  }
 }
 
 // The faces of the tool buttons, the points list and the video button were left in English.

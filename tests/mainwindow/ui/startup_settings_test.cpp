@@ -1,26 +1,34 @@
 // Start-up and close of the main window with the real settings stores in a temporary folder: the
 // program INI, the registry file and the file association; the joystick on a named pipe.
 
+#include "analysis/markers.h"
 #include "mainwindow/ui/dialogs.h"
 #include "mainwindow/ui/joystick.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/program_settings.h"
+#include "mainwindow/ui/program_windows.h"
 #include "mainwindow/ui/registry_store.h"
 #include "mainwindow/ui/thermogram_view.h"
 #include "platform/paths.h"
+#include "tests/mainwindow/ui/info_panel_places.h"
 #include "tests/mainwindow/ui/settings_environment.h"
 #include "tests/mainwindow/ui/shell_fakes.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -313,6 +321,102 @@ TEST_F(StartupSettings, AnUnwritableRegistryIsLoggedAndTheProgramStillCloses) {
   EXPECT_EQ(closed, 1);
   EXPECT_TRUE(Log().contains("Registry settings: failed")) << Log().toStdString();
   EXPECT_FALSE(std::filesystem::exists(unwritable));
+}
+
+// The windows started as the program starts them: the main window shown right after its creation
+// handler, the others after its first paint. The camera-type question is left out.
+std::unique_ptr<ProgramWindows> StartProgram(ShellServices &services) {
+  auto windows =
+      std::make_unique<ProgramWindows>(services, QStringList{}, TWindowCreation::RestAfterFirstPaint);
+  const QDeadlineTimer deadline(5000);
+  while (!windows->AllCreated() && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(windows->AllCreated());
+  QCoreApplication::processEvents();
+  Calidarix->InterfaceTimer->stop();
+  return windows;
+}
+
+// The first start stores what the user chose (the menu shown, the info panel's layout, full screen) at
+// close, and the second start reads it back. Its captions and first values are set while the window is
+// still hidden; the labels stood where empty texts would put them ("Max:100.0") until a file was opened.
+TEST_F(StartupSettings, TheInfoPanelIsLaidOutAtTheSecondStartAsAfterAFileOpens) {
+  env.Set("CALIDARIX_DRIVE_C", env.dir.file("drivec"));
+  std::filesystem::create_directories(env.dir.file("drivec"));
+  TDTV small;
+  small.ResetHeader();
+  small.FHeader.Width = 4;
+  small.FHeader.Height = 2;
+  small.FHeader.Offset = 20.0f;
+  small.FHeader.Scale = static_cast<float>(10.0 / 65535);
+  small.FRaw = {0, 100, 200, 300, 400, 500, 600, 65535};
+  const QString file = QString::fromStdString(env.dir.file("drivec").string()) + "/small.dtv";
+  ASSERT_TRUE(small.SaveDTV(file));
+  const auto resetGlobals = [] {
+    ResetThermogramGlobals();
+    ResetViewGlobals();
+    ResetMarkerSettings();
+    CurrentDTV = std::make_unique<TDTV>();
+  };
+
+  struct Case {
+    const char *name;
+    bool sideColumn;
+    bool fullScreen; // the window is sized for the image only when it starts as a window
+  };
+  for (const Case c :
+       {Case{"strip", false, false}, Case{"side column", true, false}, Case{"full screen", false, true}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(env.registry());
+    std::map<std::string, int> firstGaps;
+    {
+      resetGlobals();
+      const std::unique_ptr<ProgramWindows> first = StartProgram(fakes.services);
+      TCalidarix &w = *Calidarix;
+      if (c.sideColumn) {
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.InfoPanel, &twice);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w.FPanels.FInfoSideColumn);
+      }
+      firstGaps = test::CaptionGaps(w);
+      w.FPanels.SetupSB->click();
+      w.FPanels.MenuVisibleCB->setChecked(true);
+      w.FPanels.FullScreenCB->setChecked(c.fullScreen);
+      w.FPanels.SetupOkBtn->click();
+      ASSERT_TRUE(w.FIsMenuVisible);
+      w.close();
+    }
+
+    resetGlobals();
+    const std::unique_ptr<ProgramWindows> second = StartProgram(fakes.services);
+    TCalidarix &w = *Calidarix;
+    ASSERT_TRUE(w.findChild<QMenu *>("File1")->menuAction()->isVisible());
+    ASSERT_EQ(w.FPanels.FInfoSideColumn, c.sideColumn);
+    ASSERT_EQ(w.FullScreenOn, c.fullScreen);
+    if (!c.fullScreen) {
+      EXPECT_EQ(w.ImagePB->size(), QSize(640, 540));
+    }
+
+    // Two spaces between a caption's text and its value, as at the first start.
+    const int twoSpaces = test::TwoSpaces(w);
+    const std::map<std::string, int> gaps = test::CaptionGaps(w);
+    for (const auto &[value, gap] : gaps)
+      EXPECT_GE(gap, twoSpaces) << value;
+    EXPECT_EQ(gaps, firstGaps);
+    const std::map<std::string, std::string> atStart = test::InfoLabelBoxes(w);
+
+    auto scripted = std::make_unique<ScriptedDialogs>();
+    scripted->OpenAnswers.push_back({file});
+    w.SetDialogs(std::move(scripted));
+    w.FPanels.OpenSB->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(CurrentDTV->FFileName, file);
+    EXPECT_EQ(test::CaptionGaps(w), gaps);
+    EXPECT_EQ(test::InfoLabelBoxes(w), atStart);
+    w.close();
+  }
 }
 
 // Joystick 1 on a named pipe standing in for /dev/input/js0.
