@@ -9,6 +9,7 @@
 #include "thermogram/thermogram_globals.h"
 
 #include <QDirIterator>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 #include <vector>
