@@ -9,6 +9,7 @@
 #include "platform/numbers.h"
 #include "thermogram/thermogram_globals.h"
 
+#include <QFrame>
 #include <QScopeGuard>
 #include <QScrollBar>
 

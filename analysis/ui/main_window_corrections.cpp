@@ -8,6 +8,7 @@
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QGridLayout>
 #include <QScrollBar>
 

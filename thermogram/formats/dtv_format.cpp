@@ -7,6 +7,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
+#include "thermogram/formats/file_reading.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QDateTime>
