@@ -52,6 +52,8 @@ struct TDTVHeader {
   std::array<char, 64> Comment{};
 
   static constexpr std::int16_t kElevationNotSet = -32768;
+  // A HorzExtent of this or more spans the full turn, which only a stitched panorama does.
+  static constexpr std::uint16_t kFullTurnExtent = 64799;
 };
 
 // The header a reset gives (ResetHeader): 1 x 1 pixel, one frame, version 3, the default Scale, Offset

@@ -12,6 +12,8 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace calidarix {
@@ -191,6 +193,35 @@ TEST_F(NoDataStatisticsTest, TheMarkStaysWithTheFileItWasGivenFor) {
   TDTV copy;
   copy.Assign(*marked());
   EXPECT_TRUE(copy.FZeroIsNoData);
+}
+
+// A picture of the full turn is a stitched panorama: opened afresh, from any other picture, its raw 0
+// is no data. A picture of less than the full turn says nothing of the kind.
+TEST_F(NoDataStatisticsTest, AFileOfTheFullTurnOpensWithItsEmptyPixelsLeftOut) {
+  TempDir dir;
+  const std::pair<std::uint16_t, bool> extents[] = {
+      {64799, true}, {65000, true}, {64798, false}, {3833, false}, {0, false}};
+  for (auto [extent, noData] : extents) {
+    SCOPED_TRACE(extent);
+    TDTV writer;
+    writer.ResetHeader();
+    writer.FHeader.Width = 3;
+    writer.FHeader.Height = 2;
+    writer.FHeader.Scale = 0.01f;
+    writer.FHeader.Offset = -20.0f;
+    writer.FHeader.HorzExtent = extent;
+    writer.FRaw = {0, 4000, 0, 5000, 6000, 0};
+    const QString file = QPath(dir.file("pano" + std::to_string(extent) + ".dtv"));
+    ASSERT_TRUE(writer.SaveDTV(file));
+
+    TDTV t;
+    ASSERT_TRUE(t.LoadFromFile(QPath(dir.file("missing.dtv")), 1));
+    ASSERT_TRUE(t.LoadFromFile(file, 1));
+    EXPECT_EQ(t.FZeroIsNoData, noData);
+    EXPECT_EQ(t.FRawMin, noData ? 4000 : 0);
+    EXPECT_EQ(t.FRawCount, noData ? 3 : 6);
+    EXPECT_EQ(t.FRawMean, noData ? 5000 : 2500);
+  }
 }
 
 class FilmSteppingTest : public test::ThermogramTest {};

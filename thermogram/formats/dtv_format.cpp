@@ -508,8 +508,9 @@ IoResult TDTV::LoadDTV(const QString &fileName, int frame) {
   }
 
   // Everything is read and checked: the thermogram takes the new content. Another frame of the same
-  // file is still a picture whose raw 0 means no data; any other file says nothing of the kind.
-  FZeroIsNoData = FZeroIsNoData && HoldsFile(fileName);
+  // file is still a picture whose raw 0 means no data, and so is a picture of the full turn, which only
+  // a stitched panorama spans; any other file says nothing of the kind.
+  FZeroIsNoData = (FZeroIsNoData && HoldsFile(fileName)) || header.HorzExtent >= TDTVHeader::kFullTurnExtent;
   FFileName = fileName;
   FFrameIndex = frame;
   FCountedFrames = readable < countInFile ? countInFile : 0;
