@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QStringList>
 
 #include <cstdint>
@@ -142,6 +143,12 @@ protected:
     if (logger)
       for (const QString &line : logger->Lines())
         std::fprintf(stderr, "  log: %s\n", qPrintable(line));
+  }
+  // Waits until the window shows a frame made without the drift correction: frames made before it was
+  // switched off may still be queued for the window. The blind label tells such a frame by its "blind
+  // signal / signal shown" text.
+  bool WaitForFrameWithoutDriftCorrection() {
+    return WaitUntil([&] { return window->FAcquisition.BlindLabel->text().contains(QStringLiteral(" / ")); });
   }
   bool WaitForLostFrames(int n) {
     const int target = window->FAcquisition.FramesLost + n;

@@ -34,6 +34,7 @@ TEST_F(FrameArrival, SingleBandFramesBecomeTheLiveThermogram) {
   ASSERT_TRUE(WaitForShownFrames(2));
   // Without the drift correction a pixel's temperature is its signal.
   ScanRequests.BlindCorrectionOn.Set(false);
+  ASSERT_TRUE(WaitForFrameWithoutDriftCorrection());
   ASSERT_TRUE(WaitUntil([&] { return !ScanUnit.DisplayFrame.empty() && w.FAcquisition.FramesShown >= 4; }));
   ASSERT_TRUE(WaitForShownFrames(2));
   const TDTV &dtv = *CurrentDTV;
@@ -62,6 +63,7 @@ TEST_F(FrameArrival, DualBandFramesSplitIntoTheTwoBands) {
     ASSERT_TRUE(WaitForShownFrames(1));
     // Without the drift correction a pixel's temperature is its signal.
     ScanRequests.BlindCorrectionOn.Set(false);
+    ASSERT_TRUE(WaitForFrameWithoutDriftCorrection());
     ASSERT_TRUE(WaitForShownFrames(3));
     ASSERT_TRUE(BandDTV35 && BandDTV812);
     EXPECT_EQ(BandDTV35->Width(), width);
