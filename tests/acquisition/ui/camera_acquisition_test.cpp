@@ -166,6 +166,10 @@ TEST_F(CameraSettingsOrder, TheBandKeySelectsTheRangeFromTheBandSetJustEdited) {
   Key(Qt::Key_End, KEY_END);
   EXPECT_EQ(ScanUnit.CalibrationBand, 1);
   ASSERT_TRUE(ThreadTookTheRangeRequest());
+  // Frames made before the thread took the request may still wait for the window; the first one made
+  // after it brings the working values of band 2's set as it was just edited, and the later ones keep
+  // them.
+  EXPECT_TRUE(WaitUntil([] { return ScanUnit.CurBand2ExpA == 8.0e7; }));
   const sim::LanCameraRequest request = RequestAfter(3);
   EXPECT_EQ(ScanUnit.CurBand2ExpA, 8.0e7);
   EXPECT_EQ(ScanUnit.CurAmplificationBand2, 10);

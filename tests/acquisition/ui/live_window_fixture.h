@@ -15,12 +15,62 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QStringList>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace calidarix::test {
+
+// What the live thermogram and its overlay were as one frame left them.
+struct ShownFrame {
+  double Aspect = 0.0;
+  std::uint16_t FieldMode = 0;
+  QStringList Overlay;
+};
+
+// The state every frame left behind, by the frame's number in FramesShown. One wait may let several
+// frames through, and some marks last only until the next frame. Every event passes the application's
+// filters before it is delivered, and one event handles at most one frame, so a look before each event
+// (and at each question) sees each frame's state before the next one changes it.
+class ShownFrameLog : public QObject {
+public:
+  explicit ShownFrameLog(const TCalidarix &window) : window_(window), seen_(window.FAcquisition.FramesShown) {
+    QApplication::instance()->installEventFilter(this);
+  }
+  // Frame `number` as it was left; null when it was not seen.
+  const ShownFrame *Frame(int number) {
+    Look();
+    const auto found = frames_.find(number);
+    return found == frames_.end() ? nullptr : &found->second;
+  }
+
+protected:
+  bool eventFilter(QObject *, QEvent *) override {
+    Look();
+    return false;
+  }
+
+private:
+  void Look() {
+    const int shown = window_.FAcquisition.FramesShown;
+    if (shown == seen_ || !CurrentDTV)
+      return;
+    seen_ = shown;
+    ShownFrame frame{CurrentDTV->FAspect, CurrentDTV->FHeader.FieldMode, {}};
+    for (const TOverlayText &text : window_.FAcquisition.Overlay)
+      frame.Overlay << text.Text;
+    frames_[shown] = frame;
+  }
+
+  const TCalidarix &window_;
+  int seen_;
+  std::map<int, ShownFrame> frames_;
+};
 
 class LiveWindow : public RealViewWindow {
 protected:
@@ -93,6 +143,12 @@ protected:
     if (logger)
       for (const QString &line : logger->Lines())
         std::fprintf(stderr, "  log: %s\n", qPrintable(line));
+  }
+  // Waits until the window shows a frame made without the drift correction: frames made before it was
+  // switched off may still be queued for the window. The blind label tells such a frame by its "blind
+  // signal / signal shown" text.
+  bool WaitForFrameWithoutDriftCorrection() {
+    return WaitUntil([&] { return window->FAcquisition.BlindLabel->text().contains(QStringLiteral(" / ")); });
   }
   bool WaitForLostFrames(int n) {
     const int target = window->FAcquisition.FramesLost + n;

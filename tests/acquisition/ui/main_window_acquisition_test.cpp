@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -217,6 +218,8 @@ TEST_F(AcquisitionCommands, SpeedAndRangeKeysActOnlyInAnIdleScan) {
 
 TEST_F(AcquisitionCommands, CtrlF12TakesTheColumnUnderTheMouse) {
   TCalidarix &w = StartHeld();
+  // The pointer is the display's: it goes back where it was for the windows of the tests after this one.
+  const auto putBack = qScopeGuard([at = QCursor::pos()] { QCursor::setPos(at); });
   const int width = w.ImagePB->width();
   const std::pair<int, int> cases[] = {{0, 1}, {width / 2, 60}, {width, 119}};
   for (auto [x, column] : cases) {

@@ -34,6 +34,7 @@ TEST_F(FrameArrival, SingleBandFramesBecomeTheLiveThermogram) {
   ASSERT_TRUE(WaitForShownFrames(2));
   // Without the drift correction a pixel's temperature is its signal.
   ScanRequests.BlindCorrectionOn.Set(false);
+  ASSERT_TRUE(WaitForFrameWithoutDriftCorrection());
   ASSERT_TRUE(WaitUntil([&] { return !ScanUnit.DisplayFrame.empty() && w.FAcquisition.FramesShown >= 4; }));
   ASSERT_TRUE(WaitForShownFrames(2));
   const TDTV &dtv = *CurrentDTV;
@@ -62,6 +63,7 @@ TEST_F(FrameArrival, DualBandFramesSplitIntoTheTwoBands) {
     ASSERT_TRUE(WaitForShownFrames(1));
     // Without the drift correction a pixel's temperature is its signal.
     ScanRequests.BlindCorrectionOn.Set(false);
+    ASSERT_TRUE(WaitForFrameWithoutDriftCorrection());
     ASSERT_TRUE(WaitForShownFrames(3));
     ASSERT_TRUE(BandDTV35 && BandDTV812);
     EXPECT_EQ(BandDTV35->Width(), width);
@@ -291,33 +293,33 @@ TEST_F(FrameArrival, TheCalibrationFormShowsTheDeflectorRate) {
 TEST_F(FrameArrival, TheScanSetKeyReachesTheNextFrame) {
   TCalidarix &w = Open();
   Start({});
-  // Frames paced well apart, so that each wait below sees exactly one more frame handled: the mark of
-  // the frame that took the key lasts until the next frame.
-  sim::LanCameraFaults paced;
-  paced.datagramDelayMicros = 2000;
-  camera->SetFaults(paced);
   ASSERT_TRUE(WaitForShownFrames(1));
   ScanUnit.Delay = {1, 1, 7};
   ScanUnit.Edge = {1, 1, 6};
   ScanUnit.Center = {1, 1, 5};
   ScanRequests.LaserOn.Set(true);
+  // The field mark of the frame that took the key lasts only until the next frame.
+  test::ShownFrameLog frames(w);
+  int before = w.FAcquisition.FramesShown;
   test::PressKeyWithCode(w, Qt::Key_F6, 64);
   EXPECT_EQ(ScanUnit.Center[0], 5);
-  ASSERT_TRUE(WaitForShownFrames(1));
-  EXPECT_NEAR(CurrentDTV->FAspect, 0.6574074074074074, 1e-9);
-  EXPECT_EQ(CurrentDTV->FHeader.FieldMode, 1);
+  ASSERT_TRUE(WaitForShownFrames(2));
+  const test::ShownFrame *took = frames.Frame(before + 1);
+  const test::ShownFrame *next = frames.Frame(before + 2);
+  ASSERT_TRUE(took && next);
+  EXPECT_NEAR(took->Aspect, 0.6574074074074074, 1e-9);
+  EXPECT_EQ(took->FieldMode, 1);
   EXPECT_FALSE(w.FAcquisition.FScanSetChanged);
-  ASSERT_TRUE(WaitForShownFrames(1));
-  EXPECT_NEAR(CurrentDTV->FAspect, 0.6574074074074074, 1e-9);
-  QStringList texts;
-  for (const TOverlayText &t : w.FAcquisition.Overlay)
-    texts << t.Text;
-  EXPECT_TRUE(texts.contains("FOV / 2")) << texts.join(", ").toStdString();
+  EXPECT_NEAR(next->Aspect, 0.6574074074074074, 1e-9);
+  EXPECT_TRUE(next->Overlay.contains("FOV / 2")) << next->Overlay.join(", ").toStdString();
 
   // F6 again: back to the first set, and the next frame to the usual aspect.
+  before = w.FAcquisition.FramesShown;
   test::PressKeyWithCode(w, Qt::Key_F6, 64);
   ASSERT_TRUE(WaitForShownFrames(1));
-  EXPECT_NEAR(CurrentDTV->FAspect, 32.0 / 27.0, 1e-9);
+  const test::ShownFrame *back = frames.Frame(before + 1);
+  ASSERT_TRUE(back);
+  EXPECT_NEAR(back->Aspect, 32.0 / 27.0, 1e-9);
   EXPECT_FALSE(w.FAcquisition.FScanSet2);
 }
 

@@ -161,6 +161,7 @@ protected:
   void TearDown() override {
     FileWindow::TearDown();
     ResetCameraState();
+    CompanionPhoto = QImage(); // the photo key loads it program-wide
     GraphForm = TimeProfileForm = HistogramForm = nullptr;
     graphs = {};
     FilmProcessForm = nullptr;

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -34,9 +35,12 @@ protected:
     window->FormCreate(arguments);
     return *window;
   }
+  // Shows the window and waits until the display has exposed it: until then a repaint paints nothing,
+  // and a loaded machine may take a while to map the window.
   TCalidarix &ShowWindow() {
     window->show();
     QApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 20000)) << "the window was never exposed";
     return *window;
   }
 

@@ -171,8 +171,9 @@ TEST_F(SiblingLinkTest, NotifyAndOpenRoundTripWithAnotherProcess) {
       << fakes.view->calls.join(' ').toStdString();
   EXPECT_EQ(window->geometry(),
             QRect(40, 30, TruncToInt32(double(before.width()) / before.height() * 400), 400));
-  // waitForFinished is false for a peer that has already finished while the events above ran.
-  ASSERT_TRUE(peer.state() == QProcess::NotRunning || peer.waitForFinished(20000));
+  // The window's answer to the open request leaves from its event loop, which must go on running until
+  // the peer has read it and ended: a blocking wait here would hold the answer back.
+  ASSERT_TRUE(RunEventsUntil([&] { return peer.state() == QProcess::NotRunning; }, 20000));
   output += peer.readAllStandardOutput();
   EXPECT_TRUE(output.contains("open answered 1")) << output.toStdString();
   EXPECT_EQ(peer.exitCode(), 0) << output.toStdString();
