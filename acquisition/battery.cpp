@@ -25,7 +25,7 @@ std::optional<std::string> Attribute(const fs::path &folder, const char *name) {
   return line;
 }
 
-std::optional<long long> Number(const fs::path &folder, const char *name) {
+std::optional<long long> IntegerAttribute(const fs::path &folder, const char *name) {
   const auto text = Attribute(folder, name);
   if (!text)
     return std::nullopt;
@@ -41,7 +41,7 @@ bool OnLine(const fs::path &root) {
   for (const auto &entry : fs::directory_iterator(root, ec)) {
     if (Attribute(entry.path(), "type").value_or("Battery") == "Battery")
       continue;
-    if (Number(entry.path(), "online").value_or(0) == 1)
+    if (IntegerAttribute(entry.path(), "online").value_or(0) == 1)
       return true;
   }
   return false;
@@ -58,7 +58,7 @@ std::vector<fs::path> EnumBatteries(const fs::path &root) {
       continue;
     if (Attribute(folder, "scope") == "Device")
       continue;
-    if (Number(folder, "present").value_or(1) == 0)
+    if (IntegerAttribute(folder, "present").value_or(1) == 0)
       continue;
     batteries.push_back(folder);
   }
@@ -70,15 +70,15 @@ std::optional<TBatteryStatus> QueryBattery(const fs::path &root, const fs::path 
   if (!Attribute(battery, "type"))
     return std::nullopt;
   TBatteryStatus s;
-  if (const auto capacity = Number(battery, "capacity")) {
+  if (const auto capacity = IntegerAttribute(battery, "capacity")) {
     s.Capacity = *capacity;
     s.FullCapacity = 100;
-  } else if (const auto now = Number(battery, "energy_now")) {
+  } else if (const auto now = IntegerAttribute(battery, "energy_now")) {
     s.Capacity = *now;
-    s.FullCapacity = Number(battery, "energy_full").value_or(0);
-  } else if (const auto charge = Number(battery, "charge_now")) {
+    s.FullCapacity = IntegerAttribute(battery, "energy_full").value_or(0);
+  } else if (const auto charge = IntegerAttribute(battery, "charge_now")) {
     s.Capacity = *charge;
-    s.FullCapacity = Number(battery, "charge_full").value_or(0);
+    s.FullCapacity = IntegerAttribute(battery, "charge_full").value_or(0);
   }
   const std::string status = Attribute(battery, "status").value_or(std::string());
   if (status == "Charging")

@@ -16,8 +16,6 @@ std::uint8_t CalibrAmplification = 0;
 
 namespace {
 
-constexpr double kZero = AbsoluteZero;
-
 bool Finite(const TCalibrPoint &p) {
   return std::isfinite(p.NetSignal) && std::isfinite(p.Temperature);
 }
@@ -25,8 +23,8 @@ bool Finite(const TCalibrPoint &p) {
 // Point i and its neighbour i + 1 can give a slope when both lie on the curve's domain and differ in
 // temperature.
 bool PairUsable(const TCalibrPoint &a, const TCalibrPoint &b) {
-  return Finite(a) && Finite(b) && a.NetSignal >= 1.0 && b.NetSignal >= 1.0 && a.Temperature > kZero &&
-         b.Temperature > kZero && a.Temperature != b.Temperature;
+  return Finite(a) && Finite(b) && a.NetSignal >= 1.0 && b.NetSignal >= 1.0 && a.Temperature > AbsoluteZero &&
+         b.Temperature > AbsoluteZero && a.Temperature != b.Temperature;
 }
 
 // The reference temperature as the form's list shows it: one decimal.
@@ -120,13 +118,13 @@ bool UpDateCoef(TCalibrationTable &table, bool refPointOn, double &refPoint) {
     if (ratio == 0.0)
       return false;
     slopeSum += std::log(static_cast<long double>(ratio)) /
-                (1.0L / (p[i + 1].Temperature - kZero) - 1.0L / (p[i].Temperature - kZero));
+                (1.0L / (p[i + 1].Temperature - AbsoluteZero) - 1.0L / (p[i].Temperature - AbsoluteZero));
   }
   const long double b = slopeSum / (count - first);
 
   long double levelSum = 0.0L;
   for (std::int32_t i = first; i <= count; ++i)
-    levelSum += p[i].NetSignal * std::exp(b / (p[i].Temperature - kZero));
+    levelSum += p[i].NetSignal * std::exp(b / (p[i].Temperature - AbsoluteZero));
   const long double a = levelSum / (count - first + 1);
 
   if (!std::isfinite(static_cast<double>(a)) || !std::isfinite(static_cast<double>(b)))
@@ -142,8 +140,8 @@ std::optional<double> CorrectPointTemperature(bool toApparent, double temperatur
     return std::nullopt;
   emissivity = std::clamp(emissivity, 0.01, 1.0);
   ambient = std::clamp(ambient, -50.0, 80.0);
-  const double ta = ambient - kZero;
-  const double tk = temperature - kZero;
+  const double ta = ambient - AbsoluteZero;
+  const double tk = temperature - AbsoluteZero;
   if (!(tk > 0.0))
     return std::nullopt;
   const double ta4 = ta * ta * ta * ta;
@@ -153,7 +151,7 @@ std::optional<double> CorrectPointTemperature(bool toApparent, double temperatur
   // which no temperature emits.
   if (!(radiance > 0.0) || !std::isfinite(radiance))
     return std::nullopt;
-  return std::sqrt(std::sqrt(radiance)) + kZero;
+  return std::sqrt(std::sqrt(radiance)) + AbsoluteZero;
 }
 
 std::optional<QString> ApplyEmissivity(TCalibrationTable &table, bool toApparent, double ambient,

@@ -19,7 +19,7 @@ bool IsUsbType(std::int32_t type) {
   return type == CamIfUsb || type == CamIfUsbVariant;
 }
 
-QString Number(double v) {
+QString NumberText(double v) {
   return QString::fromStdString(FloatToText(v));
 }
 
@@ -84,7 +84,7 @@ int WriteLiveParamsWithNumber(const TScanUnit &unit, const TLiveValues &live, TC
 }
 
 QStringList ParameterLogLines(const TCameraParameters &p) {
-  const auto line = [](const char *label, double v) { return QString::fromLatin1(label) + Number(v); };
+  const auto line = [](const char *label, double v) { return QString::fromLatin1(label) + NumberText(v); };
   return {
       line("ScanSpeed: ", p.Live.Speed),
       line("Resonans: ", p.Live.Resonans),

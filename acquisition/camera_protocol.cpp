@@ -1,6 +1,7 @@
 #include "acquisition/camera_protocol.h"
 
 #include "acquisition/narrow_float.h"
+#include "platform/error_text.h"
 
 #include <bit>
 #include <cmath>
@@ -43,7 +44,7 @@ void PutEntries(TCommandBlock &b, std::size_t at, const TSectorTable &table, std
   }
 }
 
-TFrameRequest Refuse(QString reason) {
+TFrameRequest RefusedRequest(QString reason) {
   TFrameRequest request;
   request.Error = std::move(reason);
   return request;
@@ -85,11 +86,6 @@ bool GeometryValid(std::int32_t width, std::int32_t height) {
   return width >= 1 && width <= kMaxScanSide && height >= 1 && height <= kMaxScanSide;
 }
 
-void SetError(QString *error, const QString &text) {
-  if (error)
-    *error = text;
-}
-
 // Bytes 0..34 of a parameter reply, common to LAN and USB.
 TCameraParameters ReadParameterHead(ReplyReader &in) {
   TCameraParameters p;
@@ -113,13 +109,13 @@ TCameraParameters ReadParameterHead(ReplyReader &in) {
 std::optional<TCameraParameters> CheckParameters(const TCameraParameters &p, const ReplyReader &in,
                                                  QString *error) {
   if (!GeometryValid(p.ScanWidth, p.ScanHeight)) {
-    SetError(
+    SetOptionalError(
         error,
         QStringLiteral("Camera parameters refused: scan size %1 x %2").arg(p.ScanWidth).arg(p.ScanHeight));
     return std::nullopt;
   }
   if (!in.AllFinite()) {
-    SetError(error, QStringLiteral("Camera parameters refused: a calibration value is not a number"));
+    SetOptionalError(error, QStringLiteral("Camera parameters refused: a calibration value is not a number"));
     return std::nullopt;
   }
   return p;
@@ -207,7 +203,7 @@ TFrameRequest BuildFrameRequestLan(TScanUnit &unit, const TFrameModes &modes, TS
     entries = unit.SectorsExtended > 0 ? unit.SectorsExtended : ClampSectorCount(unit.Sectors);
   }
   if (entries > kLanRequestEntries)
-    return Refuse(TooManyEntries(entries, kLanRequestEntries));
+    return RefusedRequest(TooManyEntries(entries, kLanRequestEntries));
 
   TFrameRequest request;
   request.Entries = entries;
@@ -244,7 +240,7 @@ TFrameRequest BuildFrameRequestLan(TScanUnit &unit, const TFrameModes &modes, TS
 TFrameRequest BuildFrameRequest1002(TScanUnit &unit, TSectorTable &table) {
   const std::int32_t entries = ClampSectorCount(unit.Sectors);
   if (entries > kCamera1002RequestEntries)
-    return Refuse(TooManyEntries(entries, kCamera1002RequestEntries));
+    return RefusedRequest(TooManyEntries(entries, kCamera1002RequestEntries));
   BuildSectorTable1002(table, static_cast<std::uint16_t>(unit.ScanWidth), unit.Sectors, unit.Edge[0],
                        unit.Center[0]);
 
@@ -282,7 +278,7 @@ TFrameRequest BuildFrameRequestUsb(TScanUnit &unit, const TFrameModes &modes, TS
     entries = ClampSectorCount(unit.Sectors);
   }
   if (entries > kUsbRequestEntries)
-    return Refuse(TooManyEntries(entries, kUsbRequestEntries));
+    return RefusedRequest(TooManyEntries(entries, kUsbRequestEntries));
   if (unit.Delay[0] == 0) {
     table[0].Delay = unit.Edge[0];
     table[1].Delay = unit.Center[0];
@@ -396,9 +392,9 @@ TCommandBlock BuildCommand8(std::size_t size) {
 std::optional<TCameraParameters> DecodeParameterReplyLan(std::span<const std::uint8_t> reply,
                                                          QString *error) {
   if (reply.size() < kParameterReplyLanSize) {
-    SetError(error, QStringLiteral("Camera parameters refused: reply of %1 bytes, %2 expected")
-                        .arg(reply.size())
-                        .arg(kParameterReplyLanSize));
+    SetOptionalError(error, QStringLiteral("Camera parameters refused: reply of %1 bytes, %2 expected")
+                                .arg(reply.size())
+                                .arg(kParameterReplyLanSize));
     return std::nullopt;
   }
   ReplyReader in(reply);
@@ -432,9 +428,9 @@ std::optional<TCameraParameters> DecodeParameterReplyLan(std::span<const std::ui
 std::optional<TCameraParameters> DecodeParameterReplyUsb(std::span<const std::uint8_t> reply,
                                                          QString *error) {
   if (reply.size() < kParameterReplyUsbSize) {
-    SetError(error, QStringLiteral("Camera parameters refused: reply of %1 bytes, %2 expected")
-                        .arg(reply.size())
-                        .arg(kParameterReplyUsbSize));
+    SetOptionalError(error, QStringLiteral("Camera parameters refused: reply of %1 bytes, %2 expected")
+                                .arg(reply.size())
+                                .arg(kParameterReplyUsbSize));
     return std::nullopt;
   }
   ReplyReader in(reply);
@@ -486,9 +482,9 @@ void ApplyCameraParameters(TScanUnit &unit, const TCameraParameters &p) {
 
 std::optional<TCameraDescriptor> DecodeCameraDescriptor(std::span<const std::uint8_t> reply, QString *error) {
   if (reply.size() < kDescriptorSize) {
-    SetError(error, QStringLiteral("Camera descriptor refused: reply of %1 bytes, %2 expected")
-                        .arg(reply.size())
-                        .arg(kDescriptorSize));
+    SetOptionalError(error, QStringLiteral("Camera descriptor refused: reply of %1 bytes, %2 expected")
+                                .arg(reply.size())
+                                .arg(kDescriptorSize));
     return std::nullopt;
   }
   ReplyReader in(reply, 8);
@@ -510,19 +506,19 @@ std::optional<TCameraDescriptor> DecodeCameraDescriptor(std::span<const std::uin
   // The USB variant is no type the acquisition serves, but a camera may name it: it is taken, and
   // its frames end as not served.
   if (!IsServedInterfaceType(d.CameraInterfaceType) && d.CameraInterfaceType != CamIfUsbVariant) {
-    SetError(
+    SetOptionalError(
         error,
         QStringLiteral("Camera descriptor refused: unknown interface type %1").arg(d.CameraInterfaceType));
     return std::nullopt;
   }
   if (!GeometryValid(d.ScanWidth, d.ScanHeight)) {
-    SetError(
+    SetOptionalError(
         error,
         QStringLiteral("Camera descriptor refused: scan size %1 x %2").arg(d.ScanWidth).arg(d.ScanHeight));
     return std::nullopt;
   }
   if (!in.AllFinite()) {
-    SetError(error, QStringLiteral("Camera descriptor refused: a calibration value is not a number"));
+    SetOptionalError(error, QStringLiteral("Camera descriptor refused: a calibration value is not a number"));
     return std::nullopt;
   }
   return d;

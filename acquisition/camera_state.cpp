@@ -82,6 +82,15 @@ void SetSingleBandCoefficients(TScanUnit &u, const TCalibrationSet &c) {
   u.Signal30 = c.Signal30;
 }
 
+void WidenEqualRange(TScanUnit &unit) {
+  if (unit.FrameMin != unit.FrameMax)
+    return;
+  if (unit.FrameMax < 65535)
+    ++unit.FrameMax;
+  else
+    --unit.FrameMin;
+}
+
 void ResetCameraState() {
   ScanUnit = TScanUnit();
   ScanRequests.Reset();

@@ -305,6 +305,10 @@ TFrameModes SnapshotFrameModes(const TScanRequests &requests);
 // A band's nine values become the single-band calibration of ranges 1 to 3 (Exp_A ... Signal30).
 void SetSingleBandCoefficients(TScanUnit &unit, const TCalibrationSet &coefficients);
 
+// Widens an empty signal span of a frame (FrameMin equal to FrameMax) by one code, so that every
+// consumer can divide by it.
+void WidenEqualRange(TScanUnit &unit);
+
 // The GUI thread's camera state and the shared requests.
 extern TScanUnit ScanUnit;
 extern TScanRequests ScanRequests;

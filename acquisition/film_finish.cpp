@@ -2,6 +2,7 @@
 
 #include "acquisition/film_recording.h"
 #include "platform/datetime.h"
+#include "platform/error_text.h"
 
 #include <QStringList>
 
@@ -20,10 +21,6 @@ namespace fs = std::filesystem;
 
 QString Text(const fs::path &p) {
   return QString::fromStdString(p.string());
-}
-
-QString SystemError(int error) {
-  return QString::fromLocal8Bit(std::strerror(error));
 }
 
 bool Exists(const fs::path &p) {
@@ -49,12 +46,12 @@ bool WriteAll(int fd, const char *data, std::size_t length) {
 bool CopyDurably(const fs::path &from, const fs::path &to, QString *error) {
   const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
-    *error = SystemError(errno);
+    *error = SystemErrorText(errno);
     return false;
   }
   const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (out < 0) {
-    *error = SystemError(errno);
+    *error = SystemErrorText(errno);
     close(in);
     return false;
   }
@@ -74,7 +71,7 @@ bool CopyDurably(const fs::path &from, const fs::path &to, QString *error) {
   if (ok && fsync(out) != 0)
     ok = false;
   if (!ok)
-    *error = SystemError(errno);
+    *error = SystemErrorText(errno);
   close(out);
   close(in);
   if (!ok)
@@ -134,7 +131,7 @@ bool MoveFileSafely(const fs::path &from, const fs::path &to, QString *error, bo
       return true;
     if (e != EXDEV) {
       if (error)
-        *error = SystemError(e);
+        *error = SystemErrorText(e);
       return false;
     }
   }
@@ -151,7 +148,7 @@ bool MoveFileSafely(const fs::path &from, const fs::path &to, QString *error, bo
   if (e != 0) {
     unlink(part.c_str());
     if (error)
-      *error = SystemError(e);
+      *error = SystemErrorText(e);
     return false;
   }
   if (const int dir = open(to.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
@@ -166,7 +163,7 @@ bool PatchFilmHeader(const fs::path &film, const TFilmHeaderPatch &patch, QStrin
   const int fd = open(film.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
     if (error)
-      *error = SystemError(errno);
+      *error = SystemErrorText(errno);
     return false;
   }
   // Little-endian floats at 34 and 38, bytes 42-43 repeating 40-41, the comment at 46.
@@ -190,7 +187,7 @@ bool PatchFilmHeader(const fs::path &film, const TFilmHeaderPatch &patch, QStrin
                  static_cast<ssize_t>(patch.Comment.size());
   ok = ok && fsync(fd) == 0;
   if (!ok && error)
-    *error = SystemError(errno);
+    *error = SystemErrorText(errno);
   close(fd);
   return ok;
 }

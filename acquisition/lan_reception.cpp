@@ -2,6 +2,7 @@
 
 #include "acquisition/camera_commands.h"
 #include "acquisition/camera_log.h"
+#include "platform/numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,10 +43,6 @@ void CopyPixel(std::span<std::uint8_t> line, std::size_t to, std::size_t from) {
 
 std::uint16_t BigEndianWord(std::span<const std::uint8_t> line, std::size_t at) {
   return static_cast<std::uint16_t>((line[at] << 8) | line[at + 1]);
-}
-
-std::uint16_t Clamp16(std::int32_t v) {
-  return static_cast<std::uint16_t>(std::clamp(v, 0, 65535));
 }
 
 void Widen(std::int32_t &lo, std::int32_t &hi) {
@@ -126,7 +123,7 @@ std::span<const std::uint16_t> CopyLineToRow(TScanUnit &unit, const std::vector<
   return {out, width};
 }
 
-TFrameResult Refuse(const QString &why) {
+TFrameResult RefuseGeometry(const QString &why) {
   CameraLog(why);
   return TFrameResult{kFrameBadGeometry, 0, 0};
 }
@@ -366,7 +363,7 @@ bool FinishFrame(TScanUnit &unit, std::int32_t rows, bool blindCorrection, bool 
         p = ((p & 0xFF) << 8) | (p >> 8);
       if (blindCorrection)
         p += dual ? (x < half ? shift1 : shift2) : shift0;
-      row[x] = Clamp16(p);
+      row[x] = ClampToUInt16(p);
     }
   }
   if (blindCorrection && rows > 0) {
@@ -451,7 +448,7 @@ TFrameResult ReceiveLanFrame(TLanFrameContext &c) {
   u.LptErrorCode = 0;
 
   if (u.ScanWidth < kMinScanWidth || u.ScanWidth > kMaxScanSide)
-    return Refuse(QStringLiteral("Camera scan width %1 cannot be received").arg(u.ScanWidth));
+    return RefuseGeometry(QStringLiteral("Camera scan width %1 cannot be received").arg(u.ScanWidth));
   const bool strip = r.HeadConnected.Get() && r.StripScanning.Get();
   const std::uint8_t stripStep = r.StripStep.Get();
   const TLanFrameGeometry g = LanFrameGeometry(u, strip, stripStep, r.StripLineCount.Get());
@@ -489,9 +486,10 @@ TFrameResult ReceiveLanFrame(TLanFrameContext &c) {
 
   const std::size_t lineBytes = 2 * static_cast<std::size_t>(u.FrameWidth);
   if (u.FrameHeight < 1 || u.FrameHeight > kMaxRequestHeight)
-    return Refuse(QStringLiteral("Camera frame height %1 cannot be requested").arg(u.FrameHeight));
+    return RefuseGeometry(QStringLiteral("Camera frame height %1 cannot be requested").arg(u.FrameHeight));
   if (!LineFitsDatagrams(lineBytes))
-    return Refuse(QStringLiteral("Camera line of %1 pixels does not fit its datagrams").arg(u.FrameWidth));
+    return RefuseGeometry(
+        QStringLiteral("Camera line of %1 pixels does not fit its datagrams").arg(u.FrameWidth));
 
   // Whatever an abandoned frame left in the socket must not start this one.
   c.Link.DropQueued();
@@ -504,7 +502,7 @@ TFrameResult ReceiveLanFrame(TLanFrameContext &c) {
     u.FrameHeight *= u.FrameMultiplier;
   const std::int64_t pixels = std::int64_t{u.FrameWidth} * u.FrameHeight;
   if (pixels <= 0 || pixels > kMaxFramePixels)
-    return Refuse(
+    return RefuseGeometry(
         QStringLiteral("Camera frame of %1 x %2 pixels is too large").arg(u.FrameWidth).arg(u.FrameHeight));
   u.FrameBuffer.assign(static_cast<std::size_t>(pixels), 0);
   s.ExpectedPacket = 0;

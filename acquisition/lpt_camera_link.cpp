@@ -19,17 +19,8 @@ TFrameResult LinkResult(std::int32_t code, std::int32_t line = 0) {
   return {code, line};
 }
 
-void WidenEqualRange(TScanUnit &unit) {
-  if (unit.FrameMin != unit.FrameMax)
-    return;
-  if (unit.FrameMax < 65535)
-    ++unit.FrameMax;
-  else
-    --unit.FrameMin;
-}
-
-std::uint16_t Clamp16(double v) {
-  return static_cast<std::uint16_t>(std::clamp<std::int64_t>(TruncToInt64(v), 0, 65535));
+std::uint16_t TruncToUInt16Clamped(double v) {
+  return ClampToUInt16(TruncToInt64(v));
 }
 
 std::uint8_t StepDown(std::uint8_t v) {
@@ -46,7 +37,7 @@ std::uint8_t RoundToByte(double v, int lowest) {
 
 // A type-8 sample as a signal: (v + base - VZ) x 255 / divisor - VZ, limited to 16 bits.
 std::uint16_t LevelSignal(double v, double base, double virtualZero, double divisor) {
-  return Clamp16(TruncToInt64((v + base - virtualZero) * 255.0 / divisor) - virtualZero);
+  return TruncToUInt16Clamped(TruncToInt64((v + base - virtualZero) * 255.0 / divisor) - virtualZero);
 }
 
 bool UsableKLevel(double k) {

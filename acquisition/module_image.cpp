@@ -16,10 +16,6 @@ bool FixedPatternDead(int x, int y) {
   return (x + 5 + 4 * y) % 15 == 0;
 }
 
-std::uint16_t Clamp16(std::int64_t v) {
-  return static_cast<std::uint16_t>(std::clamp<std::int64_t>(v, 0, 65535));
-}
-
 // Running minimum, maximum and mean of a set of values.
 struct Tally {
   std::uint16_t lo = std::numeric_limits<std::uint16_t>::max();
@@ -167,7 +163,7 @@ void TModuleImage::FixDeadPixels(int b) {
           sum += d[n];
           ++count;
         }
-      d[i] = count > 0 ? Clamp16(sum / count) : 0;
+      d[i] = count > 0 ? ClampToUInt16(sum / count) : 0;
     }
 }
 
@@ -198,11 +194,11 @@ void TModuleImage::CorrectImage() {
       continue;
     const std::int64_t product = (static_cast<std::int64_t>(image[i]) - reference[i]) * k;
     std::int64_t c = TruncToInt64(static_cast<double>(product) / gain[i]) + k;
-    shutter[i] = Clamp16(c);
+    shutter[i] = ClampToUInt16(c);
     corrected.Add(shutter[i]);
     if (FFlatFieldOn)
       c = c - FFlatField[i] + flatMean;
-    out[i] = Clamp16(c);
+    out[i] = ClampToUInt16(c);
     shown.Add(out[i]);
   }
   FFrameStats[kModuleShutterFrame] = corrected.Stats(FHeaderWord);

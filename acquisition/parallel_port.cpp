@@ -1,6 +1,7 @@
 #include "acquisition/parallel_port.h"
 
 #include "acquisition/camera_log.h"
+#include "platform/error_text.h"
 #include "platform/inifile.h"
 
 #include <cerrno>
@@ -24,9 +25,8 @@ namespace {
 
 constexpr std::uint8_t kControlDirection = 0x20; // bit 5: the data lines read
 
-QString SystemError(const char *what) {
-  return QStringLiteral("%1: %2").arg(QString::fromLatin1(what),
-                                      QString::fromLocal8Bit(std::strerror(errno)));
+QString FailureText(const char *what) {
+  return QStringLiteral("%1: %2").arg(QString::fromLatin1(what), SystemErrorText(errno));
 }
 
 } // namespace
@@ -62,7 +62,7 @@ bool TRawPortIo::Open(std::uint16_t first, std::uint16_t count, QString *error) 
 #if CALIDARIX_HAS_PORT_INSTRUCTIONS
   if (count == 0 || first + count > 0x10000 || ::ioperm(first, count, 1) != 0) {
     if (error)
-      *error = SystemError("direct port access refused");
+      *error = FailureText("direct port access refused");
     return false;
   }
   ranges_.emplace_back(first, count);
@@ -120,12 +120,12 @@ bool TPpdevPort::Open(const std::string &device, std::uint16_t base, QString *er
   const int fd = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
     if (error)
-      *error = SystemError(device.c_str());
+      *error = FailureText(device.c_str());
     return false;
   }
   if (::ioctl(fd, PPEXCL) != 0 || ::ioctl(fd, PPCLAIM) != 0) {
     if (error)
-      *error = SystemError("parallel port not claimed");
+      *error = FailureText("parallel port not claimed");
     ::close(fd);
     return false;
   }

@@ -12,7 +12,6 @@ namespace calidarix {
 
 namespace {
 
-constexpr double kZero = AbsoluteZero;
 constexpr std::int32_t kFullScale = 65535;
 
 double FiniteOrZero(double v) {
@@ -53,7 +52,7 @@ bool UsesTwoCurves(const TScanUnit &unit) {
 } // namespace
 
 double CurveTemperatureToSignal(double a, double b, double temperature) {
-  const double kelvin = temperature - kZero;
+  const double kelvin = temperature - AbsoluteZero;
   if (!(a > 0.0) || !(kelvin > 0.0))
     return 0.0;
   return FiniteOrZero(a / std::exp(b / kelvin));
@@ -65,7 +64,7 @@ double CurveSignalToTemperature(double a, double b, double netSignal) {
   const double ln = std::log(a / FloorNet(netSignal));
   if (ln == 0.0)
     return 0.0;
-  return FiniteOrZero(b / ln + kZero);
+  return FiniteOrZero(b / ln + AbsoluteZero);
 }
 
 double NetSignalMain(const TScanUnit &unit, bool withCorrection, double signal) {

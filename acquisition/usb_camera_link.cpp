@@ -36,16 +36,6 @@ TFrameResult Outcome(std::int32_t kind, std::int32_t line = 0) {
   return {kind, line};
 }
 
-// Widens an empty signal span so that every consumer can divide by it.
-void WidenEqualRange(TScanUnit &unit) {
-  if (unit.FrameMin != unit.FrameMax)
-    return;
-  if (unit.FrameMax < 65535)
-    ++unit.FrameMax;
-  else
-    --unit.FrameMin;
-}
-
 } // namespace
 
 TUsbCameraLink::TUsbCameraLink(TUSBPipe &pipe, Sleeper sleep) : pipe_(pipe), sleep_(std::move(sleep)) {}

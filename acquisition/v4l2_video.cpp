@@ -7,6 +7,7 @@
 // layout behind the conversion is libv4l2's choice.
 
 #include "acquisition/video_capture.h"
+#include "platform/error_text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -69,10 +70,6 @@ int Ioctl(int fd, unsigned long request, void *arg) {
     r = v4l2_ioctl(fd, request, arg);
   while (r == -1 && errno == EINTR);
   return r;
-}
-
-QString ErrnoText() {
-  return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 // A capture device: its node has a video-capture capability and a way to get frames out.
@@ -266,11 +263,11 @@ private:
     };
     fd_ = v4l2_open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0)
-      return fail(ErrnoText());
+      return fail(SystemErrorText(errno));
     v4l2_format fmt{};
     fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     if (Ioctl(fd_, VIDIOC_G_FMT, &fmt) != 0)
-      return fail(ErrnoText());
+      return fail(SystemErrorText(errno));
     if (format) {
       fmt.fmt.pix.width = static_cast<std::uint32_t>(format->Width);
       fmt.fmt.pix.height = static_cast<std::uint32_t>(format->Height);
@@ -278,7 +275,7 @@ private:
     fmt.fmt.pix.pixelformat = V4L2_PIX_FMT_RGB24;
     fmt.fmt.pix.field = V4L2_FIELD_ANY;
     if (Ioctl(fd_, VIDIOC_S_FMT, &fmt) != 0)
-      return fail(ErrnoText());
+      return fail(SystemErrorText(errno));
     if (fmt.fmt.pix.pixelformat != V4L2_PIX_FMT_RGB24)
       return fail(QStringLiteral("the device gives no picture that can be converted to RGB"));
     if (format && format->IntervalNumerator != 0 && format->IntervalDenominator != 0) {

@@ -1,5 +1,6 @@
 #include "acquisition/video_capture.h"
 
+#include "platform/error_text.h"
 #include "thermogram/palette_commands.h"
 #include "thermogram/tdtv.h"
 
@@ -35,11 +36,6 @@ VideoBackend &Backend() {
   return *unit.Backend;
 }
 
-void SetError(QString *error, const QString &text) {
-  if (error)
-    *error = text;
-}
-
 } // namespace
 
 std::filesystem::path VideoDeviceFolder() {
@@ -66,21 +62,21 @@ bool VideoActive() {
 bool VideoStart(int deviceIndex, QString *error) {
   VideoUnit &unit = Unit();
   if (unit.Active) {
-    SetError(error, QStringLiteral("video is already running"));
+    SetOptionalError(error, QStringLiteral("video is already running"));
     return false;
   }
   const QStringList names = Backend().DeviceNames();
   if (names.isEmpty()) {
-    SetError(error, QStringLiteral("no video device"));
+    SetOptionalError(error, QStringLiteral("no video device"));
     return false;
   }
   if (deviceIndex < 0 || deviceIndex >= names.size()) {
-    SetError(error, QStringLiteral("there is no video device number %1").arg(deviceIndex));
+    SetOptionalError(error, QStringLiteral("there is no video device number %1").arg(deviceIndex));
     return false;
   }
   QString reason;
   if (!Backend().Open(deviceIndex, &reason)) {
-    SetError(error, reason.isEmpty() ? QStringLiteral("the video device cannot be opened") : reason);
+    SetOptionalError(error, reason.isEmpty() ? QStringLiteral("the video device cannot be opened") : reason);
     return false;
   }
   unit.Active = true;
@@ -187,11 +183,11 @@ QStringList ListVideoFormats() {
 bool SetVideoFormat(int index, QString *error) {
   VideoUnit &unit = Unit();
   if (!unit.Active) {
-    SetError(error, QStringLiteral("video is not running"));
+    SetOptionalError(error, QStringLiteral("video is not running"));
     return false;
   }
   if (index < 0 || static_cast<std::size_t>(index) >= unit.Listed.size()) {
-    SetError(error, QStringLiteral("there is no video format number %1").arg(index));
+    SetOptionalError(error, QStringLiteral("there is no video format number %1").arg(index));
     return false;
   }
   return unit.Backend->SetFormat(unit.Listed[static_cast<std::size_t>(index)], error);

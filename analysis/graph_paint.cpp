@@ -38,7 +38,7 @@ int TextWidth(const QFontMetrics &metrics, const QString &text) {
                         : std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right() + 1);
 }
 
-void Text(QPainter &painter, int x, int y, const QString &text) {
+void DrawTextAt(QPainter &painter, int x, int y, const QString &text) {
   painter.drawText(QRect(x, y, 4096, 4096), Qt::AlignLeft | Qt::AlignTop, text);
 }
 
@@ -160,7 +160,7 @@ void PaintValueScale(QPainter &painter, const TRect &r, double hi, double lo, in
     painter.drawLine(L, y, L + length - 1, y);
   }
   for (const auto &[i, text] : ValueScaleTexts(h, hi, lo, tag, wholeDegrees))
-    Text(painter, L + 10, B - i - fontHeight / 2 - 2, text);
+    DrawTextAt(painter, L + 10, B - i - fontHeight / 2 - 2, text);
   painter.restore();
 }
 
@@ -235,15 +235,15 @@ void PaintGraphPicture(QPainter &painter, QSize size, const TGraphState &graph, 
   painter.save();
   painter.setFont(font);
   painter.setPen(kLightGrey);
-  Text(painter, left + 6, 2, QStringLiteral("Max:"));
-  Text(painter, left + 6, h - 14, QStringLiteral("Min:"));
+  DrawTextAt(painter, left + 6, 2, QStringLiteral("Max:"));
+  DrawTextAt(painter, left + 6, h - 14, QStringLiteral("Min:"));
   painter.setPen(Qt::black);
   painter.drawLine(left - 1, 0, w - 30, 0);
   painter.drawLine(left - 1, h - 1, w - 30, h - 1);
 
   painter.setFont(bold);
-  Text(painter, left + layout.EndAt, 2, layout.Upper);
-  Text(painter, left + layout.EndAt, h - 14, layout.Lower);
+  DrawTextAt(painter, left + layout.EndAt, 2, layout.Upper);
+  DrawTextAt(painter, left + layout.EndAt, h - 14, layout.Lower);
   painter.setFont(font);
 
   PaintValueScale(painter, TRect{left - 1, 1, w - 1, h}, graph.ScaleHigh(look.WholeDegrees),
@@ -255,9 +255,9 @@ void PaintGraphPicture(QPainter &painter, QSize size, const TGraphState &graph, 
   painter.setBackground(graph.FInvertBackground ? Qt::black : Qt::white);
   painter.setPen(graph.FInvertBackground ? Qt::white : Qt::black);
   painter.setFont(bold);
-  Text(painter, 4, 4, readout0);
+  DrawTextAt(painter, 4, 4, readout0);
   painter.setFont(font);
-  Text(painter, 4, 16, readout1);
+  DrawTextAt(painter, 4, 16, readout1);
   painter.setBackgroundMode(Qt::TransparentMode);
 
   painter.setPen(Qt::black);

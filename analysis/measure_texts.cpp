@@ -7,20 +7,12 @@
 
 namespace calidarix {
 
-namespace {
-
-QString Text(const std::string &text) {
-  return QString::fromStdString(text);
-}
-
-} // namespace
-
 QString ShortText(double v) {
-  return Text(GeneralTextInWidth(v, 5));
+  return QString::fromStdString(GeneralTextInWidth(v, 5));
 }
 
 QString FixedPrecisionText(double v, int decimals, int precision, char decimalSeparator) {
-  return Text(FixedTextWithPrecision(v, decimals, precision, decimalSeparator));
+  return QString::fromStdString(FixedTextWithPrecision(v, decimals, precision, decimalSeparator));
 }
 
 QString Fixed2(double v, char decimalSeparator) {
@@ -33,7 +25,7 @@ QString CursorTemperatureText(double t, bool wholeDegrees, bool differenceMode) 
   // The plus sign is one of the five characters.
   const std::string text = FixedTextInWidth(t, decimals, plus ? 4 : 5);
   const bool zero = text.find_first_not_of("0.") == std::string::npos;
-  return Text(plus && !zero ? "+" + text : text);
+  return QString::fromStdString(plus && !zero ? "+" + text : text);
 }
 
 double PaletteCursorFraction(double t, bool locked, double lockMin, double lockMax, double offset,
@@ -43,12 +35,13 @@ double PaletteCursorFraction(double t, bool locked, double lockMin, double lockM
 }
 
 QString MarkerValueText(double v, bool wholeDegrees) {
-  return Text(FloatToText(wholeDegrees ? RoundHalfEven(v) : RoundHalfEven(v * 100.0) / 100.0));
+  return QString::fromStdString(
+      FloatToText(wholeDegrees ? RoundHalfEven(v) : RoundHalfEven(v * 100.0) / 100.0));
 }
 
 QString CameraTemperatureText(double camera, double frame, bool blindCorrection) {
   const auto rounded = [](double v, double step) {
-    return Text(FloatToText(RoundHalfEven(v / step) * step));
+    return QString::fromStdString(FloatToText(RoundHalfEven(v / step) * step));
   };
   if (blindCorrection)
     return rounded(frame, 0.01);

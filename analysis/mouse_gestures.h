@@ -13,6 +13,8 @@
 #include "thermogram/image_layout.h"
 #include "thermogram/rect.h"
 
+#include <Qt>
+
 #include <array>
 #include <cstdint>
 
@@ -25,6 +27,12 @@ struct TShiftState {
   bool Alt = false;
   bool Ctrl = false;
 };
+
+// The modifier keys held with a mouse or key event.
+inline TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers) {
+  return TShiftState{modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::AltModifier),
+                     modifiers.testFlag(Qt::ControlModifier)};
+}
 
 // The window's gesture fields (TCalidarix::FMeasure.Gesture), kept here only: the window's paint, key
 // commands and remote cursor read them here too.

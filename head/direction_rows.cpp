@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 namespace calidarix {
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 // Every value rounded here is far below 2^51 in size, so adding and removing 2^52 rounds it half to
 // even without the range test of RoundHalfEven, which keeps the row loops free of branches.
@@ -68,9 +67,9 @@ void EstimateAzimuths(const TDirVec *v, std::size_t n, double *estimates) {
     p = p * s + 1.0 / 5.0;
     p = p * s - 1.0 / 3.0;
     p = p * s + 1.0;
-    double angle = u * p + (shifted ? kPi / 4.0 : 0.0);
-    angle = ax > bx ? kPi / 2.0 - angle : angle;
-    angle = b < 0.0 ? kPi - angle : angle;
+    double angle = u * p + (shifted ? std::numbers::pi / 4.0 : 0.0);
+    angle = ax > bx ? std::numbers::pi / 2.0 - angle : angle;
+    angle = b < 0.0 ? std::numbers::pi - angle : angle;
     estimates[i] = std::copysign(angle, a) * kPanoK;
   }
 }

@@ -99,7 +99,7 @@ std::int64_t RawValue(const TQorCtrlSettings &s, int row) {
   }
 }
 
-QString Degrees(double v) {
+QString DegreesText(double v) {
   return QString::asprintf("%8.2f \u00B0", v);
 }
 
@@ -147,11 +147,11 @@ QString SettingsShownText(const TQorCtrlSettings &s, int row) {
     return Bool(*flag);
   const std::int64_t v = RawValue(s, row);
   if (row <= 6)
-    return Degrees(v / 180.0);
+    return DegreesText(v / 180.0);
   if (row == 12) {
     if (s.FRatioVer == 0)
       return QStringLiteral("     --- \u00B0");
-    return Degrees(static_cast<double>(v * s.FRatioVerTurns) / s.FRatioVer * 360.0);
+    return DegreesText(static_cast<double>(v * s.FRatioVerTurns) / s.FRatioVer * 360.0);
   }
   if (row <= 16)
     return QString::number(v) + QStringLiteral(" \u00B0");

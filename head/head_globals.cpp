@@ -39,6 +39,10 @@ HeadAddress ParseAddress(const std::string &text) {
 
 } // namespace
 
+bool HeadLinkConnected() {
+  return QorHead && QorHead->FConnected;
+}
+
 HeadAddress HeadNetworkAddress() {
   const QByteArray fromEnvironment = qgetenv("CALIDARIX_HEAD_ADDRESS").trimmed();
   if (!fromEnvironment.isEmpty())

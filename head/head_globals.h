@@ -15,6 +15,8 @@ class tQor;
 
 // The head link of the run; made at start-up and kept to the end.
 extern std::unique_ptr<tQor> QorHead;
+// The head link is made and connected to a head.
+bool HeadLinkConnected();
 
 // The network head's address as designed; HeadNetworkAddress() says which one is used.
 extern std::string QorIpAddress; // "192.168.0.254"

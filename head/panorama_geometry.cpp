@@ -20,7 +20,6 @@ namespace calidarix {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr std::int32_t kHalfTurn = 32400;
 constexpr std::int32_t kTurn = 64800;
 
@@ -28,7 +27,7 @@ std::int16_t ToInt16(double v) {
   return static_cast<std::int16_t>(std::clamp<std::int32_t>(RoundToInt32(v), -32768, 32767));
 }
 
-double Degrees(double units) {
+double UnitsToDegrees(double units) {
   return units / 180.0;
 }
 
@@ -140,14 +139,14 @@ void TFOV::PrepareFrameRotation(int index, bool measuring) {
   FRotation.HorSin = std::sin(f.HorAngle);
   if (!measuring)
     return;
-  if (FScanArcV / 2.0 > std::fabs(kPi / 2.0 - f.VerAngle)) {
+  if (FScanArcV / 2.0 > std::fabs(std::numbers::pi / 2.0 - f.VerAngle)) {
     FTopLimit = kDirLength;
     f.Pole = 1;
-  } else if (FScanArcV / 2.0 > std::fabs(-kPi / 2.0 - f.VerAngle)) {
+  } else if (FScanArcV / 2.0 > std::fabs(-std::numbers::pi / 2.0 - f.VerAngle)) {
     FBottomLimit = -kDirLength;
     f.Pole = -1;
   }
-  if (FScanArcH / 2.0 > kPi - std::fabs(f.HorAngle)) {
+  if (FScanArcH / 2.0 > std::numbers::pi - std::fabs(f.HorAngle)) {
     if (f.HorAngle > 0.0)
       FLeftAz = -kHalfTurn;
     else
@@ -260,10 +259,10 @@ void TFOV::PanoLimits() {
     f.MinEl = Elevation(static_cast<std::int16_t>(std::clamp<std::int32_t>(f.MinEl, -32768, 32767)));
   }
   Trace(QStringLiteral("panolimits  Vert: %1 %2Hor : %3 %4")
-            .arg(Degrees(FTopLimit), 0, 'f', 6)
-            .arg(Degrees(FBottomLimit), 0, 'f', 6)
-            .arg(Degrees(FLeftAz), 0, 'f', 6)
-            .arg(Degrees(FRightAz), 0, 'f', 6));
+            .arg(UnitsToDegrees(FTopLimit), 0, 'f', 6)
+            .arg(UnitsToDegrees(FBottomLimit), 0, 'f', 6)
+            .arg(UnitsToDegrees(FLeftAz), 0, 'f', 6)
+            .arg(UnitsToDegrees(FRightAz), 0, 'f', 6));
   FHorAnglePerPixel = FFrameWidth > 1 ? FScanArcH / (FFrameWidth - 1) : 0.0;
   FVerAnglePerPixel = FFrameHeight > 1 ? FScanArcV / (FFrameHeight - 1) : 0.0;
 }
@@ -346,7 +345,7 @@ void TFOV::PredProcess() {
   FWorkHeight = h;
   const int hw = w / 2;
   const int hh = h / 2;
-  const auto deg = [](double radians) { return radians * 180.0 / kPi; };
+  const auto deg = [](double radians) { return radians * 180.0 / std::numbers::pi; };
   Trace(
       QStringLiteral("<PredProcess> called size:%1 x %2 tilt=%3  heel=%4  yaw=%5  nonOrth=%6  hor=%7  ver=%8")
           .arg(w)

@@ -20,7 +20,7 @@ using T = CaptionTarget;
 // The Russian name of the product, shown as the window caption in Russian.
 constexpr const char *kRussianProductName = "Калидарикс";
 
-const CaptionRow kRows[] = {
+const CaptionRow kCaptionRows[] = {
     // Window
     {"", T::BaseCaption, "Calidarix", kRussianProductName},
     {"", T::WindowCaption, "Calidarix", kRussianProductName},
@@ -1126,7 +1126,7 @@ QString RussianText(const QString &text, int depth) {
 } // namespace
 
 std::span<const CaptionRow> CaptionTable() {
-  return kRows;
+  return kCaptionRows;
 }
 
 std::span<const CaptionRow> OwnCaptionTable() {
@@ -1152,7 +1152,7 @@ QString LanguageText(const QString &text, int language) {
 LanguageTexts SetLanguageCaptions(QObject &root, int language) {
   const bool russian = EffectiveLanguage(language) == 1;
   LanguageTexts texts;
-  SetRows(root, kRows, russian, texts);
+  SetRows(root, kCaptionRows, russian, texts);
   SetRows(root, kOwnRows, russian, texts);
   return texts;
 }

@@ -1,6 +1,7 @@
 #include "mainwindow/desktop_shortcuts.h"
 
 #include "platform/atomic_file.h"
+#include "platform/path_text.h"
 #include "platform/paths.h"
 
 #include <QStandardPaths>
@@ -42,14 +43,6 @@ QString ExecArgument(const QString &program) {
   return quoted + QLatin1Char('"');
 }
 
-QString FromPath(const std::filesystem::path &path) {
-  return QString::fromStdString(path.string());
-}
-
-std::filesystem::path ToPath(const QString &text) {
-  return std::filesystem::path(text.toStdString());
-}
-
 } // namespace
 
 DesktopShortcut DatabaseShortcut() {
@@ -73,7 +66,8 @@ DesktopShortcut ProgramShortcut(const std::filesystem::path &programFile) {
 std::filesystem::path UserDesktopFolder() {
   // Qt reads the same "user-dirs.dirs" as xdg-user-dir, but falls back to ~/Desktop rather than to the
   // home folder itself when the desktop is not configured.
-  return ToPath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+  return std::filesystem::path(
+      QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString());
 }
 
 QString DesktopEntryText(const DesktopShortcut &shortcut) {
@@ -82,13 +76,14 @@ QString DesktopEntryText(const DesktopShortcut &shortcut) {
     text += QStringLiteral("Type=Link\n");
     text += QStringLiteral("Name=") + EntryValue(shortcut.Title) + QLatin1Char('\n');
     text += QStringLiteral("URL=") +
-            EntryValue(QUrl::fromLocalFile(FromPath(shortcut.Target)).toString(QUrl::FullyEncoded)) +
+            EntryValue(QUrl::fromLocalFile(QtPathText(shortcut.Target)).toString(QUrl::FullyEncoded)) +
             QLatin1Char('\n');
     text += QStringLiteral("Icon=folder\n");
   } else {
     text += QStringLiteral("Type=Application\n");
     text += QStringLiteral("Name=") + EntryValue(shortcut.Title) + QLatin1Char('\n');
-    text += QStringLiteral("Exec=") + EntryValue(ExecArgument(FromPath(shortcut.Target))) + QLatin1Char('\n');
+    text +=
+        QStringLiteral("Exec=") + EntryValue(ExecArgument(QtPathText(shortcut.Target))) + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
   }
   return text;
@@ -113,7 +108,7 @@ ShortcutOutcome CreateDesktopShortcut(Registry &registry, const DesktopShortcut 
     desktop = LocalPathFromWindows(*stored).value_or(std::filesystem::path(*stored));
   } else {
     desktop = userDesktop;
-    QString folder = FromPath(userDesktop);
+    QString folder = QtPathText(userDesktop);
     if (!folder.endsWith(QLatin1Char('/')))
       folder += QLatin1Char('/');
     if (registry.OpenKey(kDesktopPathKey, true))
@@ -128,7 +123,7 @@ ShortcutOutcome CreateDesktopShortcut(Registry &registry, const DesktopShortcut 
 
   if (!std::filesystem::is_directory(desktop, ec)) {
     if (error)
-      *error = QStringLiteral("the desktop folder \"%1\" does not exist").arg(FromPath(desktop));
+      *error = QStringLiteral("the desktop folder \"%1\" does not exist").arg(QtPathText(desktop));
     return ShortcutOutcome::Failed;
   }
   std::string why;

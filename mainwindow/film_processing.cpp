@@ -84,7 +84,7 @@ std::optional<std::int64_t> TimeOfDayMs(QStringView text) {
 
 // The next field value: after the next ": ", up to and including the following space (the last field
 // runs to the end of the line). `from` moves on to that space. Empty optional when there is no ": ".
-std::optional<QStringView> NextField(QStringView line, qsizetype &from, bool toEnd) {
+std::optional<QStringView> FieldWithTrailingSpace(QStringView line, qsizetype &from, bool toEnd) {
   const qsizetype colon = line.indexOf(QStringLiteral(": "), from);
   if (colon < 0)
     return std::nullopt;
@@ -110,7 +110,7 @@ TSinParse ParseSinLine(QStringView line) {
     return result;
   result.Kind = TSinLineKind::Bad;
   qsizetype from = 0;
-  const std::optional<QStringView> time = NextField(line, from, false);
+  const std::optional<QStringView> time = FieldWithTrailingSpace(line, from, false);
   const std::optional<std::int64_t> ms = time ? TimeOfDayMs(*time) : std::nullopt;
   if (!ms) {
     result.Error = QStringLiteral("no time of day");
@@ -119,9 +119,9 @@ TSinParse ParseSinLine(QStringView line) {
   TSinLine parsed;
   parsed.TimeMs = *ms;
   result.Line = parsed;
-  const std::optional<QStringView> position = NextField(line, from, false);
-  const std::optional<QStringView> text = position ? NextField(line, from, false) : std::nullopt;
-  const std::optional<QStringView> number = text ? NextField(line, from, true) : std::nullopt;
+  const std::optional<QStringView> position = FieldWithTrailingSpace(line, from, false);
+  const std::optional<QStringView> text = position ? FieldWithTrailingSpace(line, from, false) : std::nullopt;
+  const std::optional<QStringView> number = text ? FieldWithTrailingSpace(line, from, true) : std::nullopt;
   if (!number) {
     result.Error = QStringLiteral("fewer than four fields");
     return result;

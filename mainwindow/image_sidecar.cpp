@@ -3,9 +3,8 @@
 #include "platform/atomic_file.h"
 #include "platform/inifile.h"
 #include "platform/numbers.h"
+#include "platform/path_text.h"
 #include "platform/paths.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <limits>
@@ -17,21 +16,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ToPath(const QString &name) {
-  return fs::path(QFile::encodeName(name).toStdString());
-}
-
-QString FromPath(const fs::path &path) {
-  return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
-
 // The sidecar to use for an image: an existing one in any letter case, else the formed name. Empty
 // when the image has no name or the sidecar would be the image itself.
 std::optional<fs::path> SidecarPath(const QString &imageFile) {
   if (imageFile.isEmpty())
     return std::nullopt;
-  const fs::path image = ToPath(imageFile);
-  const fs::path formed = ToPath(SidecarFileName(imageFile));
+  const fs::path image = QtFileSystemPath(imageFile);
+  const fs::path formed = QtFileSystemPath(SidecarFileName(imageFile));
   if (formed == image)
     return std::nullopt;
   std::string base = image.string();
@@ -150,7 +141,7 @@ bool SaveImageSidecar(const QString &imageFile, const ImageSidecar &sidecar, Sid
   if (!WriteFileAtomically(*path, SidecarText(sidecar))) {
     const fs::path folder = path->parent_path();
     if (state.WarnedFolders.insert(folder).second && warn)
-      warn(QStringLiteral("Unable to write to %1").arg(FromPath(*path)));
+      warn(QStringLiteral("Unable to write to %1").arg(QtPathText(*path)));
     return false;
   }
   state.FSidecarSaved = true;

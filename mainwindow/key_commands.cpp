@@ -16,7 +16,7 @@ constexpr KeyTable C = KeyTable::KeyUp;
 constexpr int kDualBandLan = 64;
 constexpr int kDualBandLan2 = 257;
 
-constexpr KeyCommandRow kRows[] = {
+constexpr KeyCommandRow kKeyCommandRows[] = {
     // ---- Key-down without Alt ----
     {A, 1, W::Always, K::Escape, 0, "Esc"},
     {A, 2, W::Always, K::PaletteSlot, 0, "1"},
@@ -147,7 +147,7 @@ constexpr KeyCommandRow kRows[] = {
 } // namespace
 
 std::span<const KeyCommandRow> KeyCommandRows() {
-  return kRows;
+  return kKeyCommandRows;
 }
 
 bool KeyConditionHolds(KeyWhen when, const KeyConditions &c) {
@@ -187,7 +187,7 @@ bool KeyConditionHolds(KeyWhen when, const KeyConditions &c) {
 std::optional<KeyCommandRow> FindKeyCommand(KeyTable table, ScanCode scanCode,
                                             const KeyConditions &conditions) {
   const auto scan = static_cast<std::uint8_t>(scanCode & 0xFF);
-  for (const KeyCommandRow &row : kRows)
+  for (const KeyCommandRow &row : kKeyCommandRows)
     if (row.table == table && row.scan == scan && KeyConditionHolds(row.when, conditions))
       return row;
   return std::nullopt;

@@ -1,6 +1,7 @@
 #include "mainwindow/key_steps.h"
 
 #include "platform/numbers.h"
+#include "platform/scancodes.h"
 #include "thermogram/tdtv.h"
 
 #include <algorithm>
@@ -9,11 +10,6 @@
 namespace calidarix {
 
 namespace {
-
-constexpr int kScanUp = 72;
-constexpr int kScanLeft = 75;
-constexpr int kScanRight = 77;
-constexpr int kScanDown = 80;
 
 constexpr double kPanStep = 10.0; // image pixels
 

@@ -23,7 +23,7 @@ QString Temperature(double t) {
 
 // The text of the next field of a pick line: after the next ": " up to and without the next space.
 // `from` moves to that space. nullopt when the line has no further field.
-std::optional<QString> NextField(const QString &line, qsizetype &from, bool rest) {
+std::optional<QString> FieldBeforeSpace(const QString &line, qsizetype &from, bool rest) {
   const qsizetype label = line.indexOf(QStringLiteral(": "), from);
   if (label < 0)
     return std::nullopt;
@@ -49,10 +49,10 @@ std::optional<int> Whole(const QString &text) {
 
 std::optional<TPickLine> ParsePickLine(const QString &line) {
   qsizetype from = 0;
-  const std::optional<QString> time = NextField(line, from, false);
-  const std::optional<QString> position = time ? NextField(line, from, false) : std::nullopt;
-  const std::optional<QString> name = position ? NextField(line, from, false) : std::nullopt;
-  const std::optional<QString> number = name ? NextField(line, from, true) : std::nullopt;
+  const std::optional<QString> time = FieldBeforeSpace(line, from, false);
+  const std::optional<QString> position = time ? FieldBeforeSpace(line, from, false) : std::nullopt;
+  const std::optional<QString> name = position ? FieldBeforeSpace(line, from, false) : std::nullopt;
+  const std::optional<QString> number = name ? FieldBeforeSpace(line, from, true) : std::nullopt;
   if (!number)
     return std::nullopt;
 

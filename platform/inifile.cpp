@@ -92,7 +92,7 @@ std::optional<IniText> Load(const fs::path &file) {
   return text;
 }
 
-std::string Serialize(const IniText &text) {
+std::string IniFileText(const IniText &text) {
   std::string out;
   if (text.bom)
     out += kBom;
@@ -132,7 +132,7 @@ std::optional<KeyLine> ParseKeyLine(std::string_view line) {
   return KeyLine{key, Trim(trimmed.substr(equals + 1))};
 }
 
-std::string_view Unquote(std::string_view value) {
+std::string_view WithoutQuotes(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
     return value.substr(1, value.size() - 2);
   return value;
@@ -175,7 +175,7 @@ std::optional<std::string> Lookup(const IniText *text, std::string_view section,
   const auto index = FindKey(*text, *range, key);
   if (!index)
     return std::nullopt;
-  return std::string(Unquote(ParseKeyLine(text->lines[*index].text)->value));
+  return std::string(WithoutQuotes(ParseKeyLine(text->lines[*index].text)->value));
 }
 
 bool HasLineBreak(std::string_view s) {
@@ -197,7 +197,7 @@ bool Store(const fs::path &file, const IniText &text) {
   std::error_code error;
   if (file.has_parent_path())
     fs::create_directories(file.parent_path(), error);
-  return WriteFileAtomically(file, Serialize(text));
+  return WriteFileAtomically(file, IniFileText(text));
 }
 
 Line NewLine(const IniText &text, std::string content) {
@@ -285,7 +285,7 @@ std::vector<std::pair<std::string, std::string>> IniFile::ReadSectionValues(std:
     return entries;
   for (std::size_t i = range->header + 1; i < range->end; ++i)
     if (const auto parsed = ParseKeyLine(text->lines[i].text))
-      entries.emplace_back(std::string(parsed->key), std::string(Unquote(parsed->value)));
+      entries.emplace_back(std::string(parsed->key), std::string(WithoutQuotes(parsed->value)));
   return entries;
 }
 

@@ -66,6 +66,11 @@ inline std::uint16_t RoundToUInt16Clamped(double v) {
   return r >= 65535.0 ? std::uint16_t{65535} : static_cast<std::uint16_t>(r);
 }
 
+// An integer clamped into 0..65535 (raw thermogram samples).
+inline std::uint16_t ClampToUInt16(std::int64_t v) {
+  return static_cast<std::uint16_t>(v < 0 ? 0 : v > 65535 ? 65535 : v);
+}
+
 // General float text: the value rounded to 15 significant digits, trailing zeros dropped, the
 // separator only when a fraction remains. Scientific ("1.5E20", "1E-7", "1.23456789012346E17") when
 // the decimal exponent of the rounded value is >= 15 or < -4, so 1e15 gives "1E15", 0.0001 gives

@@ -242,7 +242,7 @@ int HexDigit(char c) {
 }
 
 // Reads a quoted text at the start of `s` and removes it from `s`.
-std::optional<std::string> Unquote(std::string_view &s) {
+std::optional<std::string> TakeQuotedText(std::string_view &s) {
   if (s.empty() || s.front() != '"')
     return std::nullopt;
   std::string out;
@@ -326,7 +326,7 @@ void WriteKey(std::string &out, const Key &key, const std::string &path) {
     WriteKey(out, child, path + '\\' + child.name);
 }
 
-std::string Serialize(const Key &root) {
+std::string RegistryFileText(const Key &root) {
   std::string out(kHeader);
   out += '\n';
   if (!root.values.empty()) {
@@ -346,7 +346,7 @@ std::optional<Value> ParseValueLine(std::string_view line) {
   if (line.front() == '@') {
     line.remove_prefix(1);
   } else {
-    auto name = Unquote(line);
+    auto name = TakeQuotedText(line);
     if (!name)
       return std::nullopt;
     value.name = std::move(*name);
@@ -356,7 +356,7 @@ std::optional<Value> ParseValueLine(std::string_view line) {
   line.remove_prefix(1);
 
   if (!line.empty() && line.front() == '"') {
-    auto text = Unquote(line);
+    auto text = TakeQuotedText(line);
     if (!text || !line.empty())
       return std::nullopt;
     value.type = RegDataType::String;
@@ -636,10 +636,10 @@ bool Registry::Modify(const std::function<bool(Key &root)> &change) {
   const bool whole = cache_->identity.exists && !cache_->damaged;
   if (cache_->damaged && cache_->identity.exists)
     MoveAside(file_); // the damaged file itself stays for the user to look at
-  const std::string before = whole ? Serialize(root) : std::string();
+  const std::string before = whole ? RegistryFileText(root) : std::string();
   if (!change(root))
     return false;
-  std::string text = Serialize(root);
+  std::string text = RegistryFileText(root);
   // A change that leaves the file as it is (start-up writes the same association values every time)
   // costs no rewrite and no flush to disk.
   if (whole && text == before)

@@ -28,6 +28,13 @@ using ScanCode = std::uint16_t;
 
 inline constexpr ScanCode kScanExtended = 0x100;
 
+// The arrow keys as a command table sees them (`code & 0xFF`): the same codes as numeric-pad 8, 4, 6
+// and 2.
+inline constexpr ScanCode kScanUp = 0x48;
+inline constexpr ScanCode kScanLeft = 0x4B;
+inline constexpr ScanCode kScanRight = 0x4D;
+inline constexpr ScanCode kScanDown = 0x50;
+
 // The set-1 code of a Linux input code (the native X or Wayland code minus 8), 0 when it has none.
 ScanCode ScanCodeFromLinuxKey(std::uint32_t linuxKey);
 

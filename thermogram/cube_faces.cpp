@@ -16,9 +16,8 @@ namespace calidarix {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 // Header angles are in 1/180 degree.
-constexpr double kRadiansPerUnit = kPi / 32400.0;
+constexpr double kRadiansPerUnit = std::numbers::pi / 32400.0;
 
 template <typename T> void EnsureSize(std::vector<T> &v, std::size_t size) {
   if (v.size() < size) {
@@ -58,9 +57,9 @@ std::optional<FramePosition> CubeFaceSource(const TDTVHeader &header, int n, int
   double x = 0.0;
   double y = 0.0;
   if (face >= 0 && face <= 3) {
-    const double fullCircle = header.HorzExtent >= 64799 ? w : 2.0 * kPi / dh;
+    const double fullCircle = header.HorzExtent >= 64799 ? w : 2.0 * std::numbers::pi / dh;
     const double alpha = std::atan((c - u) * s);
-    x = (face * kPi / 2.0 - alpha) / dh + w / 2.0;
+    x = (face * std::numbers::pi / 2.0 - alpha) / dh + w / 2.0;
     if (x > w) {
       x -= fullCircle;
     }
@@ -70,11 +69,11 @@ std::optional<FramePosition> CubeFaceSource(const TDTVHeader &header, int n, int
     if (face == 4) {
       const double azimuth = std::atan2(u - c, c - v);
       x = w / 2.0 - azimuth / dh;
-      y = h - (e + kPi / 2.0) / dv + std::atan(rho) / dv;
+      y = h - (e + std::numbers::pi / 2.0) / dv + std::atan(rho) / dv;
     } else {
       const double azimuth = std::atan2(u - c, v - c);
       x = w / 2.0 - azimuth / dh;
-      y = h + (kPi / 2.0 - e) / dv - std::atan(rho) / dv;
+      y = h + (std::numbers::pi / 2.0 - e) / dv - std::atan(rho) / dv;
     }
   } else {
     return std::nullopt;

@@ -49,10 +49,6 @@ void SetScale(TDTVHeader &header, const Range &range) {
   header.Scale = static_cast<float>((range.High - range.Low) / kFullScaleRaw);
 }
 
-std::size_t PixelCount(const TDTV &t) {
-  return static_cast<std::size_t>(t.Width()) * static_cast<std::size_t>(t.Height());
-}
-
 // Copies the w x h frame src into the dw x dh frame dst with its top-left pixel at (left, top),
 // leaving out whatever falls outside dst.
 void Blit(const std::vector<std::uint16_t> &src, int w, int h, std::vector<std::uint16_t> &dst, int dw,
@@ -92,7 +88,7 @@ struct JoinPart {
 } // namespace
 
 void TDTV::AccumulateFrame() {
-  const std::size_t count = PixelCount(*this);
+  const std::size_t count = FramePixelCount(FHeader);
   // A frame of another size cannot be added to the sums so far: it starts the summation again.
   const bool sizeChanged = FSumDone > 0 && FSumBuffer.size() != count;
   if (!FSumming || FSumDone == 0 || sizeChanged) {
@@ -135,7 +131,7 @@ IoResult TDTV::AppendImage(TDTV &other, const TRect &view) {
   if (&other == this) {
     return IoResult::Error(QStringLiteral("A thermogram cannot be joined to itself"));
   }
-  if (PixelCount(other) == 0 || PixelCount(*this) == 0) {
+  if (FramePixelCount(other.FHeader) == 0 || FramePixelCount(FHeader) == 0) {
     return IoResult::Error(QStringLiteral("There is no frame to join"));
   }
   return WithoutAllocationFailure(QStringLiteral("the joined picture"), [&] {

@@ -31,7 +31,8 @@ QString LowerExtension(const QString &fileName) {
 
 // The companion of an image (".abc" overlay, ".wav" voice note), found whatever its case. A film
 // held open for a run keeps what its first frame found.
-QString FindCompanion(CompanionFiles &companions, const QString &fileName, std::string_view extension) {
+QString KeptOrFoundCompanion(CompanionFiles &companions, const QString &fileName,
+                             std::string_view extension) {
   DtvFilmReadSession::OpenFilm *const film = DtvFilmReadSession::For(fileName);
   if (film) {
     for (const auto &[kept, name] : film->Companions) {
@@ -152,7 +153,7 @@ IoResult TDTV::LoadExistingFile(const QString &fileName, int frame) {
 
   FOverlay = QImage();
   if (extension != QLatin1String("abc")) {
-    const QString overlayName = FindCompanion(FCompanions, fileName, ".abc");
+    const QString overlayName = KeptOrFoundCompanion(FCompanions, fileName, ".abc");
     if (!overlayName.isEmpty()) {
       QImage overlay(overlayName);
       if (overlay.isNull()) {
@@ -163,7 +164,7 @@ IoResult TDTV::LoadExistingFile(const QString &fileName, int frame) {
       }
     }
   }
-  FHasVoiceNote = !FindCompanion(FCompanions, fileName, ".wav").isEmpty();
+  FHasVoiceNote = !KeptOrFoundCompanion(FCompanions, fileName, ".wav").isEmpty();
   if (FShowIsolines) {
     BuildIsotherms();
   }

@@ -11,8 +11,8 @@ namespace calidarix {
 
 namespace {
 
-constexpr TRGB kBlack{0, 0, 0};
-constexpr TRGB kWhite{255, 255, 255};
+constexpr TRGB kBlackRgb{0, 0, 0};
+constexpr TRGB kWhiteRgb{255, 255, 255};
 
 bool IsInterior(int node) {
   return node > 1 && node < TPaletteNodes::kCount;
@@ -25,8 +25,8 @@ TPaletteNodes::TPaletteNodes() {
   FPositions[kCount] = 255;
   FVisible[1] = true;
   FVisible[kCount] = true;
-  FColors[1] = kBlack;
-  FColors[kCount] = kWhite;
+  FColors[1] = kBlackRgb;
+  FColors[kCount] = kWhiteRgb;
   FPalTable = GreyRamp();
   UpDatePalette();
 }
@@ -108,10 +108,10 @@ void TPaletteNodes::Rotate() {
 void TPaletteNodes::Restore() {
   for (int node = 2; node < kCount; ++node) {
     FVisible[static_cast<std::size_t>(node)] = false;
-    FColors[static_cast<std::size_t>(node)] = kBlack;
+    FColors[static_cast<std::size_t>(node)] = kBlackRgb;
   }
-  FColors[1] = kBlack;
-  FColors[kCount] = kWhite;
+  FColors[1] = kBlackRgb;
+  FColors[kCount] = kWhiteRgb;
   FSelected = 1;
   UpDatePalette();
 }

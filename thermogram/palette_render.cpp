@@ -22,8 +22,8 @@ namespace calidarix {
 
 namespace {
 
-constexpr QRgb kWhite = 0xffffffffu;
-constexpr QRgb kBlack = 0xff000000u;
+constexpr QRgb kOpaqueWhite = 0xffffffffu;
+constexpr QRgb kOpaqueBlack = 0xff000000u;
 // Marker in the colour table of a render: the overlay picture shows through this value.
 constexpr QRgb kShowOverlay = 0u;
 
@@ -52,7 +52,7 @@ bool PrepareBitmap(QImage &bitmap, int w, int h) {
   if (bitmap.isNull()) {
     return false;
   }
-  bitmap.fill(kBlack);
+  bitmap.fill(kOpaqueBlack);
   return true;
 }
 
@@ -183,7 +183,7 @@ public:
         fq = 0.0;
       }
       if (q >= 0 && q <= 255) {
-        return dtv_.isIsoColor ? Pack(InterpolatePalette(dtv_.FIsoPalette, q, fq)) : kWhite;
+        return dtv_.isIsoColor ? Pack(InterpolatePalette(dtv_.FIsoPalette, q, fq)) : kOpaqueWhite;
       }
     }
 
@@ -461,7 +461,7 @@ void BuildWindowColourTable(const TDTV &dtv, bool overlayPresent, std::span<QRgb
     } else {
       const int first = std::clamp(isoBottom - isoSteps + 1, 0, kSize);
       const int end = std::clamp(isoBottom + 256 * isoSteps, 0, kSize);
-      std::fill(table.begin() + first, table.begin() + end, kWhite);
+      std::fill(table.begin() + first, table.begin() + end, kOpaqueWhite);
     }
   }
 }
@@ -491,7 +491,7 @@ QList<QRgb> MakeLogicalPalette(const TPaletteTable &palette, const TPaletteTable
     return Pack(table[static_cast<std::size_t>(std::clamp(index, 0, 255))]);
   };
 
-  QList<QRgb> colours(256, kBlack);
+  QList<QRgb> colours(256, kOpaqueBlack);
   for (int i = 0; i < pb; ++i) {
     if (!isIsoAuto) {
       colours[i] = entry(palette, 0);
@@ -512,7 +512,7 @@ QList<QRgb> MakeLogicalPalette(const TPaletteTable &palette, const TPaletteTable
     for (int i = ib; i <= it; ++i) {
       colours[i] = isIsoColor
                        ? entry(isoPalette, TruncToInt32(static_cast<double>(i - ib) / (it - ib) * 255.0))
-                       : kWhite;
+                       : kOpaqueWhite;
     }
   }
   return colours;
@@ -560,7 +560,7 @@ ColumnMap MapColumns(const TDTV &dtv, int bitmapW, int w, const QImage &overlay)
     const double x = static_cast<double>(c) / dtv.FZoom + dtv.FViewOffsetX;
     map.x[c] = x;
     if (!(x >= 0.0 && x < w)) {
-      map.outside[c] = (x > -2.0 && x < 0.0) || (x >= w && x < w + 2.0) ? kWhite : kBlack;
+      map.outside[c] = (x > -2.0 && x < 0.0) || (x >= w && x < w + 2.0) ? kOpaqueWhite : kOpaqueBlack;
       continue;
     }
     // As in SampleBilinear, the last column has no right neighbour: its fraction counts as 0.
@@ -702,7 +702,7 @@ void RenderRows(const RowJob &job, int from, int to, std::uint16_t *mixed) {
     const double y = r / dtv.FZoom / dtv.FPixelAspect + dtv.FViewOffsetY;
     if (!(y >= 0.0 && y < job.h)) {
       const bool edge = (y > -2.0 && y < 0.0) || (y >= job.h && y < job.h + 2.0);
-      std::fill(line, line + job.bitmapW, edge ? kWhite : kBlack);
+      std::fill(line, line + job.bitmapW, edge ? kOpaqueWhite : kOpaqueBlack);
       continue;
     }
     const int iy = TruncToInt32(y);
@@ -773,7 +773,7 @@ void RenderRows(const RowJob &job, int from, int to, std::uint16_t *mixed) {
         v = RoundToUInt16Clamped(mix);
       }
       const QRgb colour = job.colours[static_cast<std::size_t>(v)];
-      line[c] = colour != kShowOverlay ? colour : (overlayLine[map.overlayX[c]] | kBlack);
+      line[c] = colour != kShowOverlay ? colour : (overlayLine[map.overlayX[c]] | kOpaqueBlack);
     }
   }
 }
@@ -964,7 +964,7 @@ void TDTV::RenderRawBitmap() {
       const std::uint16_t *row = FRaw.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
       for (int x = 0; x < w; ++x) {
         const QRgb raw = row[x];
-        line[x] = kBlack | ((raw & 0xffu) << 8) | (raw >> 8); // green = low byte, blue = high byte
+        line[x] = kOpaqueBlack | ((raw & 0xffu) << 8) | (raw >> 8); // green = low byte, blue = high byte
       }
     }
   }

@@ -24,7 +24,6 @@ namespace calidarix {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 // Tangent-plane projections are cut at 60 degrees off their axis: an edge up to 60 degrees (10800
 // header units) is projected, one beyond is replaced by the cut.
 constexpr int kBeyondSixtyDegrees = 10801;
@@ -118,7 +117,7 @@ std::optional<NewFrame> Cylinder(const TDTV &t, const ScanGeometry &g, Refusal &
 
 // Width of a horizontal tangent plane, cut at 60 degrees either side.
 std::int64_t TangentPlaneWidth(const ScanGeometry &g, bool forceSixty) {
-  if (!forceSixty && g.w * g.dh * 1.5 < kPi) {
+  if (!forceSixty && g.w * g.dh * 1.5 < std::numbers::pi) {
     return RoundToInt64(2.0 * std::tan(g.w * g.dh / 2.0) / g.dh);
   }
   return RoundToInt64(2.0 * kTanSixty / g.dh);
@@ -146,8 +145,8 @@ std::optional<NewFrame> Transversal(const TDTV &t, const ScanGeometry &g, Refusa
 
 // y = ln tan(elevation / 2 + pi/4).
 std::optional<NewFrame> Mercator(const TDTV &t, const ScanGeometry &g, Refusal &refusal) {
-  const double above = std::log(std::tan(g.h0 * g.dv / 2.0 + kPi / 4.0)) / g.dv;
-  const double below = std::log(std::tan(g.e / 2.0 + kPi / 4.0)) / g.dv;
+  const double above = std::log(std::tan(g.h0 * g.dv / 2.0 + std::numbers::pi / 4.0)) / g.dv;
+  const double below = std::log(std::tan(g.e / 2.0 + std::numbers::pi / 4.0)) / g.dv;
   const std::int64_t rowsBelow = RoundToInt64(below);
   auto f = EmptyFrame(g.w, RoundToInt64(below + above), refusal);
   if (!f) {
@@ -155,7 +154,7 @@ std::optional<NewFrame> Mercator(const TDTV &t, const ScanGeometry &g, Refusal &
   }
   for (std::int64_t j = 0; j < f->h; ++j) {
     const double y = static_cast<double>(f->h - rowsBelow - j);
-    const double elevation = 2.0 * (std::atan(std::exp(y * g.dv)) - kPi / 4.0);
+    const double elevation = 2.0 * (std::atan(std::exp(y * g.dv)) - std::numbers::pi / 4.0);
     CopyRow(t, g.h0 - TruncToInt64(elevation / g.dv), *f, j);
   }
   return f;
@@ -169,10 +168,10 @@ std::optional<NewFrame> Plane(const TDTV &t, const ScanGeometry &g, Refusal &ref
   std::int64_t wrapLimit = g.w;
   std::int64_t gap = 0;
   if (direction != 0) {
-    wrapLimit = RoundToInt64((direction / 180.0 + 60.0 + g.he / 360.0) * kPi / 180.0 / g.dh);
-    gap = RoundToInt64((2.0 * kPi - g.w * g.dh) / g.dh) - 1;
+    wrapLimit = RoundToInt64((direction / 180.0 + 60.0 + g.he / 360.0) * std::numbers::pi / 180.0 / g.dh);
+    gap = RoundToInt64((2.0 * std::numbers::pi - g.w * g.dh) / g.dh) - 1;
   }
-  const std::int64_t centre = RoundToInt64(direction / 180.0 * kPi / 180.0 / g.dh) + g.w / 2;
+  const std::int64_t centre = RoundToInt64(direction / 180.0 * std::numbers::pi / 180.0 / g.dh) + g.w / 2;
   const double below = (g.el < kBeyondSixtyDegrees ? std::tan(g.e) : kTanSixty) / g.dv;
   const std::int64_t rowsBelow = RoundToInt64(below);
   const double above = (g.ve - g.el < kBeyondSixtyDegrees ? std::tan(g.h0 * g.dv) : kTanSixty) / g.dv;
@@ -208,7 +207,7 @@ std::optional<NewFrame> Polar(const TDTV &t, const ScanGeometry &g, bool full, R
     refusal.Reason = QStringLiteral("the bottom edge lies at or beyond the zenith, so there is no disc");
     return std::nullopt;
   }
-  std::int64_t n = RoundToInt64(radiusDegrees * 2.0 * kPi / 180.0 / g.dh);
+  std::int64_t n = RoundToInt64(radiusDegrees * 2.0 * std::numbers::pi / 180.0 / g.dh);
   if (n % 2 != 0) {
     ++n;
   }
@@ -226,9 +225,11 @@ std::optional<NewFrame> Polar(const TDTV &t, const ScanGeometry &g, bool full, R
     return f;
   }
   const std::int64_t rows = std::min<std::int64_t>(
-      RoundToInt64((g.ve - (g.el + (90.0 - radiusDegrees) * 180.0)) / 32400.0 * kPi / g.dh), g.h - 1);
+      RoundToInt64((g.ve - (g.el + (90.0 - radiusDegrees) * 180.0)) / 32400.0 * std::numbers::pi / g.dh),
+      g.h - 1);
   // Zenith distance of the top edge, in tenths of a pixel.
-  const std::int64_t topTenths = RoundToInt64(((g.el - g.ve) / 180.0 + 90.0) / 180.0 * kPi / g.dh * 10.0);
+  const std::int64_t topTenths =
+      RoundToInt64(((g.el - g.ve) / 180.0 + 90.0) / 180.0 * std::numbers::pi / g.dh * 10.0);
   const std::int64_t centre = n / 2;
   for (int x = 0; x < g.w; ++x) {
     const double theta = (x - g.w / 2.0) * g.dh;

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -59,6 +60,11 @@ struct TDTVHeader {
 // The header a reset gives (ResetHeader): 1 x 1 pixel, one frame, version 3, the default Scale, Offset
 // 0, and an empty comment.
 TDTVHeader ResetHeaderValues();
+
+// The pixels of one frame of this size: Width x Height.
+inline std::size_t FramePixelCount(const TDTVHeader &header) {
+  return std::size_t{header.Width} * header.Height;
+}
 
 // The record stored before each frame of a film.
 struct TFilmFrameRecord {

@@ -5,8 +5,7 @@
 # (program, tests, benchmarks; the fuzz targets from a clang configuration of their own), and over a
 # one-line file that includes each header which its own .cpp does not include first. Before that,
 # tools/unity_name_clashes.py looks for names that two files of one batched target define in their
-# unnamed namespaces: in one batch those collide, or silently overload (tools/unity_name_clashes.known
-# lists the ones not yet renamed).
+# unnamed namespaces: in one batch those collide, or silently overload.
 #
 # Usage: tools/check_includes.sh [--keep-going] [FOLDER...]
 #   --keep-going  report every file that fails, not only the first
@@ -38,7 +37,7 @@ configure "$fuzz_build" env CC=clang CXX=clang++ cmake -DCALIDARIX_HEADLESS_ONLY
   -DCALIDARIX_FUZZ=ON -DCALIDARIX_BENCH=OFF
 
 # The quick lexical check first: a name that two files of one target define with internal linkage.
-python3 tools/unity_name_clashes.py "$root" "$build/compile_commands.json" tools/unity_name_clashes.known || {
+python3 tools/unity_name_clashes.py "$root" "$build/compile_commands.json" || {
   echo "check_includes: FAILED (a name shared between files of one target, see above)" >&2
   exit 1
 }

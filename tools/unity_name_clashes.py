@@ -6,10 +6,9 @@ declared static at namespace scope) then collide, or, with different parameters,
 and a call in the later file may reach the earlier file's helper without a word. Which files share a
 batch changes whenever a file joins the target, so any two files of a target count.
 
-Usage: unity_name_clashes.py SOURCE_ROOT COMPILE_COMMANDS [KNOWN_CLASHES]
+Usage: unity_name_clashes.py SOURCE_ROOT COMPILE_COMMANDS
 Targets under bench/ compile their files one by one (bench/CMakeLists.txt) and are left out. Exit
-status 1 when a name is shared and the list of known clashes (lines as this script prints them) does
-not hold that line.
+status 1 when any name is shared.
 
 The reading is lexical, not a compiler's: comments, literals and preprocessor lines are dropped, and
 each declaration directly in an unnamed namespace yields the name before its parameter list, its
@@ -272,10 +271,6 @@ def main():
     root = os.path.realpath(sys.argv[1])
     with open(sys.argv[2], encoding="utf-8") as f:
         entries = json.load(f)
-    known = set()
-    if len(sys.argv) > 3:
-        with open(sys.argv[3], encoding="utf-8") as f:
-            known = {line.strip() for line in f if line.strip() and not line.startswith("#")}
     targets = {}
     for entry in entries:
         source = os.path.relpath(os.path.normpath(os.path.join(entry["directory"], entry["file"])), root)
@@ -285,18 +280,14 @@ def main():
         targets.setdefault(target_of(arguments), []).append(source)
     files = sum(len(sources) for sources in targets.values())
     found = clashes_in(root, targets)
-    new = [line for line in found if line not in known]
-    for line in sorted(known - set(found)):
-        print(f"unity_name_clashes: resolved, remove it from the list of known clashes: {line}")
-    if new:
+    if found:
         print("unity_name_clashes: these names are defined with internal linkage in two or more files of one "
               "target, which a unity batch may compile as one:")
-        for line in new:
+        for line in found:
             print(f"  {line}")
         print("Give each its own name, or move a shared helper to a header.")
         return 1
-    print(f"unity_name_clashes: {files} files of batched targets, no new name shared between two of them "
-          f"({len(found)} known)")
+    print(f"unity_name_clashes: {files} files of batched targets, no name shared between two of them")
     return 0
 
 

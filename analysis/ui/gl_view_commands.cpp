@@ -1,6 +1,7 @@
 // The 3-D view's commands: the switch routine, the keys and the mouse, the animated transitions and the
 // small commands. Each gathers the check marks it needs, calls the headless view code, and paints.
 
+#include "analysis/mouse_gestures.h"
 #include "analysis/ui/gl_view.h"
 
 #include "analysis/view3d_input.h"
@@ -24,11 +25,6 @@ namespace calidarix {
 namespace {
 
 using A = TViewAction;
-
-TShiftState ShiftOf(Qt::KeyboardModifiers modifiers) {
-  return TShiftState{modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::AltModifier),
-                     modifiers.testFlag(Qt::ControlModifier)};
-}
 
 // The window as the transitions see it: they paint every step at once and let the event loop run.
 class TViewHost : public TTransitionHost {
@@ -322,7 +318,7 @@ void TGLview::FormKeyDown(QKeyEvent *event) {
       ShowMessage(QStringLiteral("Here we are in ServiceMode"));
   }
   const TViewKeyContext context{isFullScreen() || isMaximized(), Checked(A::aFlyMode),
-                                ShiftOf(event->modifiers())};
+                                ShiftStateOf(event->modifiers())};
   const TViewKeyEffects e = ViewKeyDown(State, ViewKeyOf(event->key(), event->modifiers()), context);
   if (e.LeaveFullScreen)
     LeaveFullScreen(480);
@@ -345,7 +341,7 @@ void TGLview::mousePressEvent(QMouseEvent *event) {
                               : event->button() == Qt::LeftButton ? TMouseButton::Left
                                                                   : TMouseButton::Middle;
   const QPoint at = event->position().toPoint();
-  if (ViewMouseDown(State, button, ShiftOf(event->modifiers()), at.x(), at.y()).UncheckDynamic)
+  if (ViewMouseDown(State, button, ShiftStateOf(event->modifiers()), at.x(), at.y()).UncheckDynamic)
     SetChecked(A::aDynamic, false);
 }
 
@@ -353,7 +349,7 @@ void TGLview::mouseMoveEvent(QMouseEvent *event) {
   const QPoint at = event->position().toPoint();
   const TViewMouseContext context{FBoxMode, Checked(A::a3Dstereo), Checked(A::aGridOnly),
                                   Checked(A::aTemperatureSample)};
-  const TViewMouseEffects e = ViewMouseMove(State, ShiftOf(event->modifiers()), at.x(), at.y(), context);
+  const TViewMouseEffects e = ViewMouseMove(State, ShiftStateOf(event->modifiers()), at.x(), at.y(), context);
   if (e.StereoCaption)
     setWindowTitle(QString::fromStdString(FloatToText(*e.StereoCaption)));
   if (e.Paint)
@@ -361,7 +357,7 @@ void TGLview::mouseMoveEvent(QMouseEvent *event) {
 }
 
 void TGLview::mouseReleaseEvent(QMouseEvent *event) {
-  if (ViewMouseUp(State, ShiftOf(event->modifiers()), FBoxMode).Paint)
+  if (ViewMouseUp(State, ShiftStateOf(event->modifiers()), FBoxMode).Paint)
     FormPaint();
   State.PanDragging = false;
 }
@@ -375,7 +371,7 @@ void TGLview::wheelEvent(QWheelEvent *event) {
   const int delta = event->angleDelta().y();
   if (delta == 0)
     return;
-  ViewMouseWheel(State, delta > 0, ShiftOf(event->modifiers()), Checked(A::aFlyMode), FPanoLoaded);
+  ViewMouseWheel(State, delta > 0, ShiftStateOf(event->modifiers()), Checked(A::aFlyMode), FPanoLoaded);
   FormResize();
 }
 

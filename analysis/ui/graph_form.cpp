@@ -36,8 +36,8 @@ constexpr int kReadoutHeight = 13;
 // The form's own colour, behind the scale and the read-outs.
 const QColor kFace(0xF0, 0xF0, 0xF0);
 
-QToolButton *Button(QWidget *parent, const char *name, const char *face, const char *hint, bool toggle,
-                    bool down) {
+QToolButton *NewToolButton(QWidget *parent, const char *name, const char *face, const char *hint, bool toggle,
+                           bool down) {
   auto *button = new QToolButton(parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setText(QString::fromLatin1(face));
@@ -82,13 +82,13 @@ void TGraphForm::BuildComponents() {
   auto *buttons = new QVBoxLayout(Panel2);
   buttons->setContentsMargins(1, 1, 1, 1);
   buttons->setSpacing(1);
-  GraphCopySB = Button(Panel2, "GraphCopySB", "Cp", "Copy", false, false);
-  BkGroundSB = Button(Panel2, "BkGroundSB", "Inv", "Invert Background", true, false);
-  HorSB = Button(Panel2, "HorSB", "H", "Horizontal lines", true, true);
-  VerSB = Button(Panel2, "VerSB", "V", "Vertical lines", true, true);
-  GraphRemoveSB = Button(Panel2, "GraphRemoveSB", "Del", "Remove profiles", false, false);
-  GraphColorSB = Button(Panel2, "GraphColorSB", "Pal", "Rainbow palette", true, false);
-  SaveGraphSLKBtn = Button(Panel2, "SaveGraphSLKBtn", "XL", "Excel", false, false);
+  GraphCopySB = NewToolButton(Panel2, "GraphCopySB", "Cp", "Copy", false, false);
+  BkGroundSB = NewToolButton(Panel2, "BkGroundSB", "Inv", "Invert Background", true, false);
+  HorSB = NewToolButton(Panel2, "HorSB", "H", "Horizontal lines", true, true);
+  VerSB = NewToolButton(Panel2, "VerSB", "V", "Vertical lines", true, true);
+  GraphRemoveSB = NewToolButton(Panel2, "GraphRemoveSB", "Del", "Remove profiles", false, false);
+  GraphColorSB = NewToolButton(Panel2, "GraphColorSB", "Pal", "Rainbow palette", true, false);
+  SaveGraphSLKBtn = NewToolButton(Panel2, "SaveGraphSLKBtn", "XL", "Excel", false, false);
   for (QToolButton *b : {GraphCopySB, BkGroundSB, HorSB, VerSB, GraphRemoveSB, GraphColorSB, SaveGraphSLKBtn})
     buttons->addWidget(b);
   buttons->addStretch(1);

@@ -23,8 +23,6 @@ namespace calidarix {
 
 namespace {
 
-constexpr auto kInvert = QPainter::RasterOp_NotDestination;
-
 // Colour k of the graphs: 0 black, then the seven profile colours.
 QColor GraphColour(int k) {
   static const std::array<QColor, 8> colours{QColor(Qt::black),   QColor(255, 0, 0),   QColor(0, 0, 255),
@@ -82,7 +80,7 @@ void TCalidarix::DrawMarkers(QPainter &painter, const TRect &r) {
   for (const TPointRecord &point : FMarkers.FPoints)
     DrawPoint(painter, point, r.Right, r.Bottom);
 
-  painter.setCompositionMode(kInvert);
+  painter.setCompositionMode(QPainter::RasterOp_NotDestination);
   const bool dotted = FMeasure.Gesture.FRubberBand && !FMarkers.FCurrentArea.IsAllZero();
   painter.setPen(QPen(Qt::white, 0, dotted ? Qt::DotLine : Qt::SolidLine));
   DrawArray(painter, FMarkers.FCurrentArea, width, height, false);
@@ -334,7 +332,7 @@ void TCalidarix::DrawGraphLine(QPainter &painter, const TLineRecord &line, int c
   painter.save();
   painter.setBrush(Qt::NoBrush);
   if (colourIndex == 0) {
-    painter.setCompositionMode(kInvert);
+    painter.setCompositionMode(QPainter::RasterOp_NotDestination);
     painter.setPen(QPen(Qt::white, 0));
   } else {
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

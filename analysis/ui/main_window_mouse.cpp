@@ -5,6 +5,7 @@
 
 #include "analysis/coordinate_mapping.h"
 #include "analysis/measure_texts.h"
+#include "analysis/mouse_gestures.h"
 #include "mainwindow/ui/logger_window.h"
 #include "thermogram/image_layout.h"
 #include "thermogram/thermogram_globals.h"
@@ -19,11 +20,6 @@
 namespace calidarix {
 
 namespace {
-
-TShiftState ShiftOf(Qt::KeyboardModifiers modifiers) {
-  return TShiftState{modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::AltModifier),
-                     modifiers.testFlag(Qt::ControlModifier)};
-}
 
 std::optional<TMouseButton> ButtonOf(Qt::MouseButton button) {
   switch (button) {
@@ -131,7 +127,7 @@ void TCalidarix::ImagePBMouseDown(Qt::MouseButton button, int x, int y, Qt::Keyb
     return;
   TGestureContext context = GatherGestureContext(modifiers);
   const TGestureEffects effects =
-      ImageMouseDown(FMeasure.Gesture, FMarkers, context, *b, x, y, ShiftOf(modifiers));
+      ImageMouseDown(FMeasure.Gesture, FMarkers, context, *b, x, y, ShiftStateOf(modifiers));
   CarryOutGesture(effects, context);
 }
 
@@ -143,7 +139,7 @@ void TCalidarix::ImagePBMouseMove(int x, int y, Qt::KeyboardModifiers modifiers)
   ShowCtrlCursor(modifiers.testFlag(Qt::ControlModifier));
   TGestureContext context = GatherGestureContext(modifiers);
   const TGestureEffects effects =
-      ImageMouseMove(FMeasure.Gesture, FMarkers, context, x, y, ShiftOf(modifiers));
+      ImageMouseMove(FMeasure.Gesture, FMarkers, context, x, y, ShiftStateOf(modifiers));
   CarryOutGesture(effects, context);
 }
 
@@ -153,7 +149,7 @@ void TCalidarix::ImagePBMouseUp(Qt::MouseButton button, int x, int y, Qt::Keyboa
     return;
   TGestureContext context = GatherGestureContext(modifiers);
   const TGestureEffects effects =
-      ImageMouseUp(FMeasure.Gesture, FMarkers, context, *b, x, y, ShiftOf(modifiers));
+      ImageMouseUp(FMeasure.Gesture, FMarkers, context, *b, x, y, ShiftStateOf(modifiers));
   CarryOutGesture(effects, context);
 }
 

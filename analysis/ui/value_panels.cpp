@@ -72,7 +72,7 @@ QLabel *Caption(QWidget *parent, const char *name, const char *text) {
   return label;
 }
 
-QPushButton *Button(QWidget *parent, const char *name, const char *text) {
+QPushButton *NewPushButton(QWidget *parent, const char *name, const char *text) {
   auto *button = new QPushButton(QString::fromLatin1(text), parent);
   button->setObjectName(QString::fromLatin1(name));
   return button;
@@ -99,8 +99,8 @@ void TCalidarix::BuildValuePanels() {
     spin->setFrameShape(QFrame::Panel);
     spin->setFrameShadow(QFrame::Raised);
   }
-  auto *ok = Button(FixedLevelPanel, "FixedLevelOKBtn", "&Ok");
-  auto *cancel = Button(FixedLevelPanel, "FixedLevelCancelBtn", "&Cancel");
+  auto *ok = NewPushButton(FixedLevelPanel, "FixedLevelOKBtn", "&Ok");
+  auto *cancel = NewPushButton(FixedLevelPanel, "FixedLevelCancelBtn", "&Cancel");
   for (QWidget *w : std::initializer_list<QWidget *>{FixedLevelLabel, FixedLevelEdit, up, down, ok, cancel})
     one->addWidget(w);
   connect(ok, &QPushButton::clicked, this, &TCalidarix::FixedLevelOKBtnClick);
@@ -144,8 +144,8 @@ void TCalidarix::BuildValuePanels() {
   FixedLevel2Edit1 = ValueEdit(FixedLevel2Panel, "FixedLevel2Edit1");
   FixedLevel2Label2 = Caption(FixedLevel2Panel, "FixedLevel2Label2", "T2:");
   FixedLevel2Edit2 = ValueEdit(FixedLevel2Panel, "FixedLevel2Edit2");
-  auto *ok2 = Button(FixedLevel2Panel, "FixedLevel2OKBtn", "&Ok");
-  auto *cancel2 = Button(FixedLevel2Panel, "FixedLevel2CancelBtn", "&Cancel");
+  auto *ok2 = NewPushButton(FixedLevel2Panel, "FixedLevel2OKBtn", "&Ok");
+  auto *cancel2 = NewPushButton(FixedLevel2Panel, "FixedLevel2CancelBtn", "&Cancel");
   for (QWidget *w : std::initializer_list<QWidget *>{FixedLevel2Label1, FixedLevel2Edit1, FixedLevel2Label2,
                                                      FixedLevel2Edit2, ok2, cancel2})
     two->addWidget(w);

@@ -37,7 +37,7 @@ ServiceStatus QorHeadLink::InitLink() {
 }
 
 bool QorHeadLink::Connected() const {
-  return QorHead && QorHead->FConnected;
+  return HeadLinkConnected();
 }
 
 int QorHeadLink::ComPort() const {

@@ -27,10 +27,6 @@ namespace {
 constexpr int kUpDownTarget = 23040;
 constexpr int kUpDownWaitMs = 45000;
 
-bool LinkUp() {
-  return QorHead && QorHead->FConnected;
-}
-
 } // namespace
 
 void TCalidarix::ConnectHeadCommands() {
@@ -136,7 +132,7 @@ void TCalidarix::ScanforPanHead1Click() {
 }
 
 void TCalidarix::Point01Click() {
-  if (!LinkUp())
+  if (!HeadLinkConnected())
     return HeadNotice(QStringLiteral("Move to >0< position: no head connected"));
   QorHead->TrackTo(0, 0);
 }
@@ -179,14 +175,14 @@ void TCalidarix::MoveHeadUpDnClick() {
       QorHead->Cancel();
     return;
   }
-  if (!ScanRequests.HeadConnected.Get() || !LinkUp())
+  if (!ScanRequests.HeadConnected.Get() || !HeadLinkConnected())
     return HeadNotice(QStringLiteral("MoveHeadUpDn: no head connected"));
   FHeadState.UpDownTestRunning = true;
   QorHead->SendVerTarget(0);
-  while (FHeadState.UpDownTestRunning && LinkUp()) {
+  while (FHeadState.UpDownTestRunning && HeadLinkConnected()) {
     QorHead->TrackTo(kUpDownTarget, kUpDownTarget);
     QorHead->WaitDone(kUpDownWaitMs);
-    if (!FHeadState.UpDownTestRunning || !LinkUp())
+    if (!FHeadState.UpDownTestRunning || !HeadLinkConnected())
       break;
     QorHead->TrackTo(-kUpDownTarget, -kUpDownTarget);
     QorHead->WaitDone(kUpDownWaitMs);
@@ -271,7 +267,7 @@ void TCalidarix::JoyMove(std::uint32_t buttons, int x, int y) {
     ImagePB->update();
   const JoyJogStep step = JoyJog(FHeadState.FJoyJogBits, x, y);
   // The jog is followed whether or not a head is there; commands go only to a linked head.
-  if (ScanRequests.HeadConnected.Get() && LinkUp()) {
+  if (ScanRequests.HeadConnected.Get() && HeadLinkConnected()) {
     if (step.action == JoyJogStep::Action::Stop)
       QorHead->StopHead();
     else if (step.action == JoyJogStep::Action::Jog)
@@ -311,7 +307,7 @@ void TCalidarix::JoyButtonUp(std::uint32_t changed, std::uint32_t buttons) {
 }
 
 void TCalidarix::HeadStepMessage(const Message &message) {
-  if (!ScanRequests.HeadConnected.Get() || !ScanRequests.StripScanning.Get() || !LinkUp())
+  if (!ScanRequests.HeadConnected.Get() || !ScanRequests.StripScanning.Get() || !HeadLinkConnected())
     return;
   // The message names the step of the frame it came with, and the window may take it only after the
   // thread moved on: the short frame's sweep must start all the same, and the step moves on only from

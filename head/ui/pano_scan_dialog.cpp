@@ -30,17 +30,8 @@ constexpr int kNetWidth = 400;
 constexpr int kNetHeight = 220;
 constexpr int kGoingToMs = 500;
 
-constexpr ScanCode kScanUp = 0x48;
-constexpr ScanCode kScanLeft = 0x4B;
-constexpr ScanCode kScanRight = 0x4D;
-constexpr ScanCode kScanDown = 0x50;
-
 QString Lines(QString text) {
   return text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-}
-
-bool LinkUp() {
-  return QorHead && QorHead->FConnected;
 }
 
 } // namespace
@@ -298,7 +289,7 @@ void TPanoScanDialog::NetPBMouseDown(int x, int y) {
 void TPanoScanDialog::GotoPanelClick() {
   if (FGoingTo)
     return;
-  if (!LinkUp()) {
+  if (!HeadLinkConnected()) {
     NoticeLabel->setText(Text("GOTO: no head connected", "Переход: головка не подключена"));
     return;
   }
@@ -310,7 +301,7 @@ void TPanoScanDialog::GotoPanelClick() {
 }
 
 void TPanoScanDialog::ReadHeadCell() {
-  if (!LinkUp())
+  if (!HeadLinkConnected())
     return;
   QorHead->RequestCounters(false);
   FHeadCell = HeadCellOf(*this, QorHead->FHorCounter, QorHead->FVerCounter, FHorStep, FVerStep);
@@ -322,7 +313,7 @@ void TPanoScanDialog::GoingToTimerTimer() {
     return;
   FTicking = true;
   ReadHeadCell();
-  if (!LinkUp() || QorHead->CheckDone()) {
+  if (!HeadLinkConnected() || QorHead->CheckDone()) {
     GoingToTimer->stop();
     FGoingTo = false;
     GotoPanel->hide();
@@ -335,7 +326,7 @@ void TPanoScanDialog::GoingToTimerTimer() {
 
 void TPanoScanDialog::CancelPanelClick() {
   if (FGoingTo) {
-    if (LinkUp()) {
+    if (HeadLinkConnected()) {
       QorHead->StopHead();
       QorHead->SendCommand(QorCmdAutotrackSet, true);
     }

@@ -219,7 +219,7 @@ void TQorCtrl::BuildQorPage() {
 }
 
 bool TQorCtrl::HeadConnected() const {
-  return QorHead && QorHead->FConnected;
+  return HeadLinkConnected();
 }
 
 void TQorCtrl::SayNotConnected() {

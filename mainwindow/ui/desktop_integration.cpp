@@ -3,20 +3,13 @@
 #include "mainwindow/desktop_shortcuts.h"
 #include "mainwindow/film_recovery.h"
 #include "mainwindow/ui/logger_window.h"
+#include "platform/path_text.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 
 #include <QCoreApplication>
 
 namespace calidarix {
-
-namespace {
-
-QString Text(const std::filesystem::path &path) {
-  return QString::fromStdString(path.string());
-}
-
-} // namespace
 
 FreedesktopIntegration::FreedesktopIntegration(std::filesystem::path registryFile,
                                                std::filesystem::path programFile)
@@ -49,14 +42,14 @@ ServiceStatus FreedesktopIntegration::RecoverInterruptedFilm(const QString &driv
     return ServiceStatus::Failed;
   const FilmRecovery recovery = RecoverInterruptedFilms(*folder);
   for (const std::filesystem::path &busy : recovery.InUse)
-    LogLine(QStringLiteral("Film being recorded by another instance left alone: ") + Text(busy));
+    LogLine(QStringLiteral("Film being recorded by another instance left alone: ") + QtPathText(busy));
   bool failed = false;
   for (const RecoveredFilm &film : recovery.Films) {
     if (film.Moved) {
-      LogLine(QStringLiteral("Interrupted film restored as ") + Text(film.To));
+      LogLine(QStringLiteral("Interrupted film restored as ") + QtPathText(film.To));
     } else {
-      LogLine(
-          QStringLiteral("Interrupted film %1 could not be restored: %2").arg(Text(film.From), film.Error));
+      LogLine(QStringLiteral("Interrupted film %1 could not be restored: %2")
+                  .arg(QtPathText(film.From), film.Error));
       failed = true;
     }
   }

@@ -33,7 +33,7 @@ namespace calidarix {
 
 namespace {
 
-QString FolderOf(const QString &fileName) {
+QString AbsoluteFolderOf(const QString &fileName) {
   return QDir::cleanPath(QFileInfo(fileName).absolutePath());
 }
 
@@ -84,7 +84,7 @@ void TCalidarix::SaveBMPSBClick() {
   request.DefaultSuffix = QStringLiteral("bmp");
   if (!dtv.FFileName.isEmpty()) {
     request.Folder =
-        FExportState.LastPictureDir.isEmpty() ? FolderOf(dtv.FFileName) : FExportState.LastPictureDir;
+        FExportState.LastPictureDir.isEmpty() ? AbsoluteFolderOf(dtv.FFileName) : FExportState.LastPictureDir;
     request.FileName = QFileInfo(dtv.FFileName).fileName();
     request.FileName.chop(4);
   }
@@ -92,9 +92,9 @@ void TCalidarix::SaveBMPSBClick() {
   if (answer.FileName.isEmpty())
     return;
   FExportState.BMPFilterIndex = static_cast<int>(PictureTypeOf(answer.FilterIndex));
-  const QString chosenFolder = FolderOf(answer.FileName);
+  const QString chosenFolder = AbsoluteFolderOf(answer.FileName);
   FExportState.LastPictureDir =
-      dtv.FFileName.isEmpty() || chosenFolder != FolderOf(dtv.FFileName) ? chosenFolder : QString();
+      dtv.FFileName.isEmpty() || chosenFolder != AbsoluteFolderOf(dtv.FFileName) ? chosenFolder : QString();
   const TPictureType type = PictureTypeOf(answer.FilterIndex);
 
   // The picture of the thermogram as it is now, as a write that any thread may run. A 16-bit PNG is

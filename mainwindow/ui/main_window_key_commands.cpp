@@ -14,6 +14,7 @@
 #include "platform/numbers.h"
 #include "platform/path_text.h"
 #include "platform/paths.h"
+#include "platform/scancodes.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QApplication>
@@ -29,11 +30,6 @@
 namespace calidarix {
 
 namespace {
-
-constexpr int kScanUp = 72;
-constexpr int kScanLeft = 75;
-constexpr int kScanRight = 77;
-constexpr int kScanDown = 80;
 
 bool IsDualBand(int cameraInterfaceType) {
   return cameraInterfaceType == CamIfLanDual || cameraInterfaceType == CamIfLan2Dual;

@@ -23,8 +23,6 @@ namespace calidarix {
 
 namespace {
 
-constexpr auto kInvert = QPainter::RasterOp_NotDestination;
-
 // Draws text in black at the four diagonal neighbours and then in white, readable on any colour.
 void TextOutOutlined(QPainter &painter, int x, int y, const QString &text) {
   painter.setPen(Qt::black);
@@ -165,7 +163,7 @@ void TCalidarix::DrawViewOverlays(QPainter &painter) {
   if (RowEditMode) {
     const int y = GetScreenY(RowEditIndex);
     painter.save();
-    painter.setCompositionMode(kInvert);
+    painter.setCompositionMode(QPainter::RasterOp_NotDestination);
     painter.setPen(QPen(Qt::white, 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(0, y, 2, 2);
@@ -184,7 +182,7 @@ void TCalidarix::DrawViewOverlays(QPainter &painter) {
   const TGestureState &gesture = FMeasure.Gesture;
   if (FAngleTool) {
     painter.save();
-    painter.setCompositionMode(kInvert);
+    painter.setCompositionMode(QPainter::RasterOp_NotDestination);
     for (int arm : gesture.FAngleArms) {
       const double a = arm * std::numbers::pi / 180.0;
       const int dx = RoundToInt32(std::sin(a) * 128.0);
@@ -234,7 +232,7 @@ void TCalidarix::DrawViewOverlays(QPainter &painter) {
   if (FFocusTool && CurrentDTV && CurrentDTV->Height() > 0) {
     TDTV &dtv = *CurrentDTV;
     painter.save();
-    painter.setCompositionMode(kInvert);
+    painter.setCompositionMode(QPainter::RasterOp_NotDestination);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRect(QPoint(1, 1), QPoint(25, boxH - 2)));
     painter.drawRect(QRect(QPoint(2, 2), QPoint(24, boxH - 3)));

@@ -49,7 +49,7 @@ QPixmap PaletteStrip(const TPaletteTable &table, QSize size) {
 }
 
 // The folder part of a file name, with its final separator; empty for a name without a folder.
-QString FolderOf(const QString &fileName) {
+QString FolderPartOf(const QString &fileName) {
   return fileName.left(fileName.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
@@ -65,8 +65,8 @@ void OtherPalClick(TCalidarix &window) {
   PaletteForm->SavePalDialog.InitialDir = window.FPalSaveDirectory;
   if (PaletteForm->exec() == QDialog::Accepted)
     window.UseEditorPalette(PaletteForm->FPalTable());
-  window.FPalOpenDirectory = FolderOf(PaletteForm->OpenPalDialog.FileName);
-  window.FPalSaveDirectory = FolderOf(PaletteForm->SavePalDialog.FileName);
+  window.FPalOpenDirectory = FolderPartOf(PaletteForm->OpenPalDialog.FileName);
+  window.FPalSaveDirectory = FolderPartOf(PaletteForm->SavePalDialog.FileName);
 }
 
 } // namespace

@@ -58,10 +58,6 @@ void ResetViewGlobals() {
 
 namespace {
 
-QString Text(const std::string &text) {
-  return QString::fromStdString(text);
-}
-
 // Frames of the film written on one day were stamped 80 seconds late by the recorder of that day.
 const QDate kLateStampDay(2013, 7, 22);
 
@@ -339,8 +335,8 @@ void TCalidarix::ShowFrameLabels() {
   FramesLabel->setText(QString::number(dtv.FHeader.FrameCount));
   FrameLabel->setText(QString::number(dtv.FFrameIndex));
   const double interval = dtv.FHeader.FrameInterval;
-  TimeLabel->setText(Text(Cut5(FloatToText(dtv.FHeader.FrameCount * interval))));
-  FrameTimeLabel->setText(Text(Cut5(FloatToText(dtv.FFrameIndex * interval))));
+  TimeLabel->setText(QString::fromStdString(Cut5(FloatToText(dtv.FHeader.FrameCount * interval))));
+  FrameTimeLabel->setText(QString::fromStdString(Cut5(FloatToText(dtv.FFrameIndex * interval))));
   UpdateFrameTimeLabels();
 }
 

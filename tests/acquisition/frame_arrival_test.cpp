@@ -10,7 +10,7 @@
 namespace calidarix {
 namespace {
 
-TCameraFrame Frame(std::int32_t width, std::int32_t height) {
+TCameraFrame CountingFrame(std::int32_t width, std::int32_t height) {
   TCameraFrame f;
   f.Width = width;
   f.Height = height;
@@ -26,7 +26,7 @@ TCameraFrame Frame(std::int32_t width, std::int32_t height) {
 TEST(FrameArrival, DualBandFrameSplitsIntoTwoHalfWidthThermograms) {
   TDTV b35;
   TDTV b812;
-  SplitDualBandFrame(Frame(640, 3), b35, b812);
+  SplitDualBandFrame(CountingFrame(640, 3), b35, b812);
   EXPECT_EQ(b35.Width(), 320);
   EXPECT_EQ(b812.Height(), 3);
   EXPECT_EQ(b35.FRaw[0], 0);
@@ -38,7 +38,7 @@ TEST(FrameArrival, DualBandFrameSplitsIntoTwoHalfWidthThermograms) {
   EXPECT_EQ(b812.FRawMin, 3);
 
   // An odd width: each band takes half of it rounded down, the last column belongs to neither.
-  SplitDualBandFrame(Frame(7, 2), b35, b812);
+  SplitDualBandFrame(CountingFrame(7, 2), b35, b812);
   EXPECT_EQ(b35.Width(), 3);
   EXPECT_EQ(b35.FRaw, (std::vector<std::uint16_t>{0, 1, 2, 7, 8, 9}));
   EXPECT_EQ(b812.FRaw, (std::vector<std::uint16_t>{3, 4, 5, 10, 11, 12}));
@@ -196,7 +196,7 @@ TEST(FrameArrival, ASingleBandFrameIsRaisedLinearizedAndStampedWithTheCameraTemp
   unit.BlindSignal = kCurve1.Blind;
   unit.BlindCorrection = 40.0;
   TDTV dtv;
-  TakeFrame(dtv, Frame(24, 14));
+  TakeFrame(dtv, CountingFrame(24, 14));
   dtv.FRawMin = 1000;
   dtv.FRawMax = 9000;
   dtv.FStampCameraTemp = true;
@@ -308,7 +308,7 @@ TEST(FrameArrival, BlindLabelHasTwoDecimalsWithinSevenDigits) {
 
 TEST(FrameArrival, TelemetryAndTemperatureStamp) {
   TDTV dtv;
-  TakeFrame(dtv, Frame(24, 14));
+  TakeFrame(dtv, CountingFrame(24, 14));
   WriteTelemetryRow(dtv, {1, 2, 3, 4, 5, 6, 7});
   EXPECT_EQ(std::vector<std::uint16_t>(dtv.FRaw.begin(), dtv.FRaw.begin() + 10),
             (std::vector<std::uint16_t>{0, 65535, 1, 2, 3, 4, 5, 6, 7, 9}));

@@ -87,12 +87,12 @@ struct ExchangeRig {
   }
 };
 
-struct UsbRig {
+struct UsbExchangeRig {
   TScanUnit unit;
   TScanRequests requests;
   std::shared_ptr<sim::UsbCameraSimulator> camera = std::make_shared<sim::UsbCameraSimulator>();
   TScannerExchange exchange{unit, requests, nullptr, camera};
-  UsbRig() {
+  UsbExchangeRig() {
     unit.CameraInterfaceType = CamIfUsb;
     exchange.UsbSleep = [](int) {};
   }
@@ -194,7 +194,7 @@ TEST(ScannerExchange, ALanCameraThatDoesNotAnswerReleasesTheButton) {
 }
 
 TEST(ScannerExchange, UsbConnectReadsTheLiveValuesThroughItsOwnPipe) {
-  UsbRig rig;
+  UsbExchangeRig rig;
   rig.camera->SetLive({3, 90, 91, 92, 93, 94});
   rig.exchange.Connect(true);
   EXPECT_TRUE(rig.exchange.Connected);
@@ -220,7 +220,7 @@ TEST(ScannerExchange, UsbConnectReadsTheLiveValuesThroughItsOwnPipe) {
 }
 
 TEST(ScannerExchange, UsbWithoutACameraOrWithOneThatCannotBeOpened) {
-  UsbRig none;
+  UsbExchangeRig none;
   none.camera->Config().present = false;
   none.exchange.Connect(true);
   EXPECT_TRUE(none.exchange.Connected); // the button stays down with the controls enabled
@@ -248,7 +248,7 @@ TEST(ScannerExchange, UsbWithoutACameraOrWithOneThatCannotBeOpened) {
 }
 
 TEST(ScannerExchange, ReadAndWriteTheParameterBlockOverUsb) {
-  UsbRig rig;
+  UsbExchangeRig rig;
   std::vector<std::uint8_t> tail(250, 0);
   const std::uint8_t head[] = {0x01, 0x2C, 0x01, 0x40, 0x00, 0x78, 15, 7, 20, 30, 0x09, 0xC4};
   std::copy(std::begin(head), std::end(head), tail.begin()); // CameraNo 300, 320 x 120, sectors ...

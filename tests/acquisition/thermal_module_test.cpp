@@ -66,7 +66,7 @@ std::vector<std::size_t> StartupsIn(const std::vector<FakeModuleTransfer> &trans
   return found;
 }
 
-FakeModuleFrame Frame(std::uint8_t type, std::uint16_t fill, std::uint16_t header = 0) {
+FakeModuleFrame ModuleFrame(std::uint8_t type, std::uint16_t fill, std::uint16_t header = 0) {
   return FakeModuleFrame{false, type, header, std::vector<std::uint16_t>(SeekImagePixels, fill)};
 }
 
@@ -79,14 +79,14 @@ FakeModuleFrame Stall() {
 // The frames before the first corrected image: gain 100, reference 200, the two required frames and a
 // temperature table that reads 26.85 degrees at 450.
 std::vector<FakeModuleFrame> Preparation() {
-  FakeModuleFrame table = Frame(9, 0);
+  FakeModuleFrame table = ModuleFrame(9, 0);
   table.Pixels[450] = 32 * 300;
-  return {Frame(4, 100), Frame(1, 200), Frame(6, 1), Frame(7, 1), table};
+  return {ModuleFrame(4, 100), ModuleFrame(1, 200), ModuleFrame(6, 1), ModuleFrame(7, 1), table};
 }
 
 // The image frame that corrects to 450: (1000 - 200) x 50 / 100 + 50.
 FakeModuleFrame Image() {
-  return Frame(3, 1000, 50);
+  return ModuleFrame(3, 1000, 50);
 }
 
 template <typename Pred> bool WaitFor(Pred pred) {
@@ -189,7 +189,7 @@ TEST_F(ThermalModule, FramesAreRequestedAndSortedByType) {
   ASSERT_EQ(module->InitializeModule(), 0);
   const std::uint8_t types[] = {4, 1, 6, 7, 10, 9, 5, 3, 14, 12, 0};
   for (const std::uint8_t t : types)
-    state->Add({Frame(t, static_cast<std::uint16_t>(t * 100 + 1))});
+    state->Add({ModuleFrame(t, static_cast<std::uint16_t>(t * 100 + 1))});
   std::vector<int> results;
   std::vector<int> sorted;
   for (std::size_t i = 0; i < std::size(types); ++i) {
@@ -217,7 +217,7 @@ TEST_F(ThermalModule, FramesAreRequestedAndSortedByType) {
 }
 
 TEST_F(ThermalModule, AModuleThatDoesNotBeginWithItsGainFrameIsRestartedInPlace) {
-  state->Add({Frame(1, 200)});
+  state->Add({ModuleFrame(1, 200)});
   state->Add(Preparation());
   state->Add({Image(), Image(), Image(), Image(), Image()});
   module = Make(true);
@@ -252,7 +252,7 @@ TEST_F(ThermalModule, AShutterEventReadsTheShutterTakesAFlatFieldAndSkipsAPost) 
   ASSERT_TRUE(shutter.Ready());
   test::ScopedEnv ports("CALIDARIX_SERIAL_PORTS", "7=" + shutter.SlavePath());
   state->Add(Preparation());
-  state->Add({Image(), Frame(10, 0)});
+  state->Add({Image(), ModuleFrame(10, 0)});
   TModuleSettings settings;
   settings.ShutterPortNumber = 7;
   module = Make(true, settings);
@@ -277,7 +277,7 @@ TEST_F(ThermalModule, AShutterEventReadsTheShutterTakesAFlatFieldAndSkipsAPost) 
 }
 
 TEST_F(ThermalModule, AStalledTransferEndsTheThreadAndAStalledFirstFrameRestartsIt) {
-  state->Add({Stall(), Frame(4, 100), Frame(1, 200)});
+  state->Add({Stall(), ModuleFrame(4, 100), ModuleFrame(1, 200)});
   module = Make(true);
   ASSERT_TRUE(Consumed(3));
   EXPECT_EQ(StartupsIn(Transfers()).size(), 2u);

@@ -9,7 +9,7 @@
 namespace calidarix {
 namespace {
 
-struct UsbRig {
+struct UsbLinkRig {
   std::shared_ptr<sim::UsbCameraSimulator> camera;
   TUsbConnection connection;
   std::vector<int> pauses;
@@ -18,7 +18,7 @@ struct UsbRig {
   TScanRequests requests;
   TSectorTable table{};
 
-  explicit UsbRig(sim::UsbCameraConfig config = {}) {
+  explicit UsbLinkRig(sim::UsbCameraConfig config = {}) {
     camera = std::make_shared<sim::UsbCameraSimulator>(std::move(config));
     EXPECT_TRUE(CameraUsbConnect(connection, camera));
     link = std::make_unique<TUsbCameraLink>(*connection.FUsbPipe, [this](int ms) { pauses.push_back(ms); });
@@ -52,7 +52,7 @@ TEST(UsbCameraLink, FramesOfEverySpeedAndSectorMode) {
   };
   for (const Case c : {Case{2, 15, 120}, Case{0, 15, 240}, Case{1, 15, 240}, Case{3, 15, 60}, Case{2, 2, 240},
                        Case{3, 2, 120}, Case{2, 4, 480}}) {
-    UsbRig rig;
+    UsbLinkRig rig;
     rig.unit.Speed = c.speed;
     rig.unit.Sectors = c.sectors;
     std::int32_t rows = -1;
@@ -82,7 +82,7 @@ TEST(UsbCameraLink, FramesOfEverySpeedAndSectorMode) {
 }
 
 TEST(UsbCameraLink, QuarterModeReadsThePhaseMarkerAndHidesIt) {
-  UsbRig rig;
+  UsbLinkRig rig;
   rig.unit.Sectors = 4;
   std::int32_t rows = 0;
   ASSERT_EQ(rig.Grab(rows).Kind, kUsbFrameOk); // first frame: 00 00 FF FF
@@ -105,7 +105,7 @@ TEST(UsbCameraLink, DriftCorrectionShiftsAndClampsEveryPixel) {
       return static_cast<std::uint16_t>(x == 5 ? 100 : 65400); // below the offset, above full scale
     return static_cast<std::uint16_t>(3000 + x);
   };
-  UsbRig rig(config);
+  UsbLinkRig rig(config);
   rig.unit.Set[0] = 1500; // every pixel moves by 1500 - 2000 = -500
   rig.requests.BlindCorrectionOn.Set(true);
   std::int32_t rows = 0;
@@ -117,7 +117,7 @@ TEST(UsbCameraLink, DriftCorrectionShiftsAndClampsEveryPixel) {
   EXPECT_EQ(rig.unit.FrameMin, 0);
   EXPECT_EQ(rig.unit.FrameMax, 64900);
 
-  UsbRig up(config);
+  UsbLinkRig up(config);
   up.unit.Set[0] = 3000; // +1000
   up.requests.BlindCorrectionOn.Set(true);
   ASSERT_EQ(up.Grab(rows).Kind, kUsbFrameOk);
@@ -129,7 +129,7 @@ TEST(UsbCameraLink, AFlatFrameGetsAWidenedSpan) {
   for (const std::uint16_t v : {std::uint16_t(800), std::uint16_t(65535)}) {
     sim::UsbCameraConfig config;
     config.pixel = [v](int, int, int) { return v; };
-    UsbRig rig(config);
+    UsbLinkRig rig(config);
     std::int32_t rows = 0;
     ASSERT_EQ(rig.Grab(rows).Kind, kUsbFrameOk);
     EXPECT_LT(rig.unit.FrameMin, rig.unit.FrameMax);
@@ -148,7 +148,7 @@ TEST(UsbCameraLink, ThePatternIsFoundOnlyAtAnEvenOffsetOfTheStream) {
                        Case{0, kUsbFrameOk}}) {
     sim::UsbCameraConfig config;
     config.startOffset = c.junk;
-    UsbRig rig(config);
+    UsbLinkRig rig(config);
     std::int32_t rows = 0;
     const TFrameResult result = rig.Grab(rows);
     EXPECT_EQ(result.Kind, c.kind) << c.junk;
@@ -163,7 +163,7 @@ TEST(UsbCameraLink, ThePatternIsFoundOnlyAtAnEvenOffsetOfTheStream) {
 TEST(UsbCameraLink, TheSearchGivesUpAfterAFramesWorthOfNoise) {
   sim::UsbCameraConfig config;
   config.startOffset = 1280 * 200; // more noise than a 120-line frame
-  UsbRig rig(config);
+  UsbLinkRig rig(config);
   std::int32_t rows = 0;
   EXPECT_EQ(rig.Grab(rows).Kind, kUsbFrameSyncLost);
   EXPECT_GT(rig.camera->Pending(), 0u); // it stopped searching before the camera stopped sending
@@ -180,7 +180,7 @@ TEST(UsbCameraLink, StallsEndTheFrameWithTheirResult) {
                        Case{6, kUsbFrameLineFailed, 5, 5}, Case{120, kUsbFrameLineFailed, 119, 119}}) {
     sim::UsbCameraConfig config;
     config.stallAtBlock = c.block;
-    UsbRig rig(config);
+    UsbLinkRig rig(config);
     std::int32_t rows = -1;
     const TFrameResult result = rig.Grab(rows);
     EXPECT_EQ(result.Kind, c.kind) << c.block;
@@ -192,7 +192,7 @@ TEST(UsbCameraLink, StallsEndTheFrameWithTheirResult) {
 TEST(UsbCameraLink, AFailedRequestWaitsAndReadsNothing) {
   sim::UsbCameraConfig config;
   config.failWrites = 1;
-  UsbRig rig(config);
+  UsbLinkRig rig(config);
   std::int32_t rows = -1;
   EXPECT_EQ(rig.Grab(rows).Kind, kUsbFrameRequestFailed);
   EXPECT_EQ(rows, 0);
@@ -204,7 +204,7 @@ TEST(UsbCameraLink, AFailedRequestWaitsAndReadsNothing) {
 
 TEST(UsbCameraLink, FramesWiderThanABlockOrEmptyAreRefused) {
   for (const std::int32_t width : {641, 1000, 0, -5}) {
-    UsbRig rig;
+    UsbLinkRig rig;
     rig.unit.ScanWidth = width;
     std::int32_t rows = -1;
     EXPECT_EQ(rig.Grab(rows).Kind, kUsbFrameRequestFailed) << width;
@@ -212,7 +212,7 @@ TEST(UsbCameraLink, FramesWiderThanABlockOrEmptyAreRefused) {
   }
   sim::UsbCameraConfig wide;
   wide.scanWidth = 640;
-  UsbRig widest(wide);
+  UsbLinkRig widest(wide);
   widest.unit.ScanWidth = 640;
   std::int32_t rows = 0;
   EXPECT_EQ(widest.Grab(rows).Kind, kUsbFrameOk);
@@ -222,7 +222,7 @@ TEST(UsbCameraLink, FramesWiderThanABlockOrEmptyAreRefused) {
 TEST(UsbCameraLink, BlocksInPiecesAndConnectDisconnect) {
   sim::UsbCameraConfig config;
   config.pieceSize = 600;
-  UsbRig rig(config);
+  UsbLinkRig rig(config);
   std::int32_t rows = 0;
   EXPECT_EQ(rig.Grab(rows).Kind, kUsbFrameOk);
   EXPECT_EQ(rig.Pixel(60, 60), Ramp(60, 60));

@@ -9,31 +9,21 @@
 namespace calidarix {
 namespace {
 
-using test::SetFrame;
-
-TDTV &Frame(TDTV &t, int w, int h, const std::function<int(int, int)> &pixel, float scale = 0.01f,
-            float offset = 0.0f) {
-  t.ResetHeader();
-  SetFrame(t, w, h, pixel);
-  t.FHeader.Scale = scale;
-  t.FHeader.Offset = offset;
-  t.UpdateStatistics();
-  return t;
-}
+using test::SetScaledFrame;
 
 TEST(FiguresTest, NoiseAgainstAReference) {
   TDTV a, b;
-  Frame(a, 4, 4, [](int x, int y) { return 1000 + x * 7 + y * 3; });
-  Frame(b, 4, 4, [](int x, int y) { return 1000 + x * 7 + y * 3; });
+  SetScaledFrame(a, 4, 4, [](int x, int y) { return 1000 + x * 7 + y * 3; });
+  SetScaledFrame(b, 4, 4, [](int x, int y) { return 1000 + x * 7 + y * 3; });
   std::optional<TNoiseFigure> f = NoiseAgainstReference(a, b, TRect{0, 0, 3, 3});
   ASSERT_TRUE(f);
   EXPECT_EQ(NoiseText(*f, 3), "S: 0.000 | U: 0.000");
 
   // Differences on the even rows only: row 0 differs by 1 and 3 degrees, row 2 by 1 and 3 too; the odd
   // rows' large differences are not looked at. Each frame uses its own scale.
-  Frame(
+  SetScaledFrame(
       b, 2, 4, [](int x, int y) { return y % 2 ? 0 : (x == 0 ? 100 : 300); }, 0.01f, 0.0f);
-  Frame(
+  SetScaledFrame(
       a, 2, 4, [](int, int y) { return y % 2 ? 60000 : 100; }, 0.02f, 0.0f);
   f = NoiseAgainstReference(a, b, TRect{0, 0, 1, 3});
   ASSERT_TRUE(f);
@@ -42,14 +32,14 @@ TEST(FiguresTest, NoiseAgainstAReference) {
   EXPECT_NEAR(f->U, 2.0, 1e-5);
 
   TDTV other;
-  Frame(other, 3, 4, [](int, int) { return 0; });
+  SetScaledFrame(other, 3, 4, [](int, int) { return 0; });
   EXPECT_FALSE(NoiseAgainstReference(a, other, TRect{0, 0, 1, 1})) << "another size is refused";
   EXPECT_FALSE(NoiseAgainstReference(a, b, TRect{10, 10, 20, 20})) << "no pixel in the frame";
 }
 
 TEST(FiguresTest, RowNoiseNeedsTheRowTwoBelow) {
   TDTV t;
-  Frame(t, 3, 5, [](int x, int y) { return y == 0 ? 100 * x : 50; });
+  SetScaledFrame(t, 3, 5, [](int x, int y) { return y == 0 ? 100 * x : 50; });
   const std::optional<TNoiseFigure> f = RowNoiseFigure(t, 0);
   ASSERT_TRUE(f);
   // d = 0 - 0.5, 1 - 0.5, 2 - 0.5.
@@ -66,15 +56,15 @@ TEST(FiguresTest, ResolutionRatioAndBandDifference) {
   EXPECT_FALSE(ResolutionRatio(25.0, 25.0, 28.0)) << "no contrast between the first two areas";
 
   TDTV cur, band;
-  Frame(cur, 3, 1, [](int x, int) { return 1000 + 100 * x; });
-  Frame(band, 3, 1, [](int, int) { return 1000; });
+  SetScaledFrame(cur, 3, 1, [](int x, int) { return 1000 + 100 * x; });
+  SetScaledFrame(band, 3, 1, [](int, int) { return 1000; });
   // Differences 0, 1 and 2 degrees: squares 0, 1 and 4.
   ASSERT_TRUE(BuildDifferenceImage(cur, band));
   EXPECT_EQ(cur.FRaw, (std::vector<std::uint16_t>{0, 16383, 65535}));
   EXPECT_FLOAT_EQ(cur.FHeader.Offset, 0.0f);
   EXPECT_NEAR(cur.RawToTemperature(65535), 4.0, 1e-4);
   TDTV small;
-  Frame(small, 2, 1, [](int, int) { return 0; });
+  SetScaledFrame(small, 2, 1, [](int, int) { return 0; });
   EXPECT_FALSE(BuildDifferenceImage(cur, small));
 }
 

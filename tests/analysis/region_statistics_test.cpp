@@ -11,19 +11,11 @@
 namespace calidarix {
 namespace {
 
-// A w x h frame at 0.01 degree per raw code from 0 degrees.
-TDTV &Frame(TDTV &t, int w, int h, const std::function<int(int, int)> &pixel) {
-  t.ResetHeader();
-  test::SetFrame(t, w, h, pixel);
-  t.FHeader.Scale = 0.01f;
-  t.FHeader.Offset = 0.0f;
-  t.UpdateStatistics();
-  return t;
-}
+using test::SetScaledFrame;
 
 TEST(RegionStatisticsTest, RectangleOfTwoByTwoPixels) {
   TDTV t;
-  Frame(t, 4, 4, [](int x, int y) { return 100 + 10 * x + y; });
+  SetScaledFrame(t, 4, 4, [](int x, int y) { return 100 + 10 * x + y; });
   const TRegionStatistics s = CountRegion(t, TRect{1, 1, 2, 2}, false, TStatisticsSettings{});
   EXPECT_EQ(s.Count, 4);
   EXPECT_EQ(s.Pixels, 4);
@@ -38,14 +30,14 @@ TEST(RegionStatisticsTest, TiesGoToTheFirstPixelInRowOrderAndExtremesAtFullScale
   TDTV t;
   // Equal minima at (3, 0) and (0, 1); the maximum 65535 at (1, 1) and (2, 1).
   const std::array<std::array<int, 4>, 2> rows{{{500, 500, 500, 0}, {0, 65535, 65535, 500}}};
-  Frame(t, 4, 2,
-        [&](int x, int y) { return rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]; });
+  SetScaledFrame(
+      t, 4, 2, [&](int x, int y) { return rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]; });
   TRegionStatistics s = CountRegion(t, TRect{0, 0, 3, 1}, false, TStatisticsSettings{});
   EXPECT_EQ(s.MinPos, (TPoint{3, 0}));
   EXPECT_EQ(s.MaxPos, (TPoint{1, 1}));
 
   // A region whose every pixel is at full scale still reports where its minimum is.
-  Frame(t, 3, 1, [](int, int) { return 65535; });
+  SetScaledFrame(t, 3, 1, [](int, int) { return 65535; });
   s = CountRegion(t, TRect{0, 0, 2, 0}, false, TStatisticsSettings{});
   EXPECT_EQ(s.RawMin, 65535);
   EXPECT_EQ(s.MinPos, (TPoint{0, 0}));
@@ -53,7 +45,7 @@ TEST(RegionStatisticsTest, TiesGoToTheFirstPixelInRowOrderAndExtremesAtFullScale
 
 TEST(RegionStatisticsTest, UniformAreaHasNoDeviation) {
   TDTV t;
-  Frame(t, 5, 5, [](int, int) { return 3000; });
+  SetScaledFrame(t, 5, 5, [](int, int) { return 3000; });
   const TRegionStatistics s = CountRegion(t, TRect{0, 0, 4, 4}, true, TStatisticsSettings{});
   EXPECT_EQ(s.RawMin, 3000);
   EXPECT_EQ(s.RawMax, 3000);
@@ -67,7 +59,9 @@ TEST(RegionStatisticsTest, UniformAreaHasNoDeviation) {
 TEST(RegionStatisticsTest, IsothermCountsOnlyPixelsInTheBand) {
   TDTV t;
   // Band 1 .. 2 is raw 257 .. 514.
-  Frame(t, 4, 1, [](int x, int) { return std::array{100, 300, 500, 900}[static_cast<std::size_t>(x)]; });
+  SetScaledFrame(t, 4, 1, [](int x, int) {
+    return std::array{100, 300, 500, 900}[static_cast<std::size_t>(x)];
+  });
   TStatisticsSettings s;
   s.IsoOn = true;
   s.IsoBottom = 1;
@@ -104,7 +98,9 @@ TEST(RegionStatisticsTest, SigmaReferenceMeasuresEveryPixelOfTheShape) {
   TDTV t;
   // 1, 2, 3 and 6 degrees; the band holds the first three: average raw 200 (2 degrees), and with the
   // reference at 5 degrees d = 3.
-  Frame(t, 4, 1, [](int x, int) { return std::array{100, 200, 300, 600}[static_cast<std::size_t>(x)]; });
+  SetScaledFrame(t, 4, 1, [](int x, int) {
+    return std::array{100, 200, 300, 600}[static_cast<std::size_t>(x)];
+  });
   TStatisticsSettings s;
   s.SigmaRefSet = true;
   s.SigmaRefValue = 5.0;
@@ -121,7 +117,7 @@ TEST(RegionStatisticsTest, SigmaReferenceMeasuresEveryPixelOfTheShape) {
 
 TEST(RegionStatisticsTest, DeviationLeavesOutTheRightColumnAndBottomRowOfARectangle) {
   TDTV t;
-  Frame(t, 3, 3, [](int x, int y) { return x == 2 || y == 2 ? 60000 : (x + y) * 10; });
+  SetScaledFrame(t, 3, 3, [](int x, int y) { return x == 2 || y == 2 ? 60000 : (x + y) * 10; });
   // Pixels 0, 10, 10, 20 around 10: deviation sqrt((100 + 0 + 0 + 100) / 4).
   EXPECT_NEAR(RegionRawDeviation(t, TRect{0, 0, 2, 2}, 0, 10), std::sqrt(50.0), 1e-12);
   EXPECT_NEAR(ShownDeviation(std::sqrt(50.0), 0, 20, 0.01), std::sqrt(50.0) * 0.01, 1e-12);
@@ -133,7 +129,7 @@ TEST(RegionStatisticsTest, MatchesAPlainPixelByPixelCount) {
   TDTV t;
   std::mt19937 random(7);
   std::uniform_int_distribution<int> value(0, 65535);
-  Frame(t, 37, 23, [&](int, int) { return value(random); });
+  SetScaledFrame(t, 37, 23, [&](int, int) { return value(random); });
   TStatisticsSettings s;
   s.IsoOn = true;
   s.IsoBottom = 40;
@@ -173,7 +169,7 @@ TEST(RegionStatisticsTest, MatchesAPlainPixelByPixelCount) {
 
 TEST(RegionStatisticsTest, PolygonAndIsoShare) {
   TDTV t;
-  Frame(t, 12, 12, [](int x, int) { return x < 5 ? 300 : 900; });
+  SetScaledFrame(t, 12, 12, [](int x, int) { return x < 5 ? 300 : 900; });
   // The square (0, 0) .. (10, 10): columns and rows 0 .. 9 are inside.
   const TRegionStatistics p =
       CountPolygon(t, TPolygon{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, TStatisticsSettings{});
@@ -190,7 +186,7 @@ TEST(RegionStatisticsTest, PolygonAndIsoShare) {
 
 TEST(RegionStatisticsTest, AlternativeFormRoundsTheAverageAndIgnoresTheBand) {
   TDTV t;
-  Frame(t, 2, 1, [](int x, int) { return x == 0 ? 100 : 103; });
+  SetScaledFrame(t, 2, 1, [](int x, int) { return x == 0 ? 100 : 103; });
   TStatisticsSettings s;
   s.IsoOn = true;
   s.IsoBottom = 200;

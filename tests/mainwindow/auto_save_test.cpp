@@ -23,7 +23,8 @@ using test::WriteFile;
 namespace fs = std::filesystem;
 
 // A w x h thermogram whose pixels count up from first.
-void MakeFrame(TDTV &t, int w, int h, std::uint16_t first, float scale = 0.001f, float offset = 10.0f) {
+void MakeCountingFrame(TDTV &t, int w, int h, std::uint16_t first, float scale = 0.001f,
+                       float offset = 10.0f) {
   t.ResetHeader();
   t.FHeader.Width = static_cast<std::uint16_t>(w);
   t.FHeader.Height = static_cast<std::uint16_t>(h);
@@ -47,7 +48,7 @@ protected:
     ResetThermogramGlobals();
     setenv("CALIDARIX_DRIVE_C", dir.path().c_str(), 1);
     SetClockForTests(QDateTime(QDate(2024, 5, 31), QTime(9, 5, 7)));
-    MakeFrame(current, 4, 3, 1000);
+    MakeCountingFrame(current, 4, 3, 1000);
   }
   void TearDown() override {
     unsetenv("CALIDARIX_DRIVE_C");
@@ -99,7 +100,7 @@ TEST_F(AutoSaveTest, OnlyAFrameFromTheCameraIsStampedWithTheCameraValues) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir.path() / "DATABASE.KVD");
-    MakeFrame(current, 4, 3, 1000);
+    MakeCountingFrame(current, 4, 3, 1000);
     current.FHeader.ModelHigh = 47;
     current.FHeader.ModelLow = 11;
     current.FHeader.CameraTemp = 31.5f;
@@ -119,7 +120,7 @@ TEST_F(AutoSaveTest, OnlyAFrameFromTheCameraIsStampedWithTheCameraValues) {
 TEST_F(AutoSaveTest, ASecondSaveWithinTheSameSecondGetsItsOwnName) {
   ASSERT_TRUE(Save(AutoSaveContext{}).Result);
   const std::vector<std::uint8_t> first = ReadFile(Day() / "09_05_07.dtv");
-  MakeFrame(current, 4, 3, 5000);
+  MakeCountingFrame(current, 4, 3, 5000);
   AutoSaveContext context;
   context.VideoOn = true;
   const AutoSaveResult r = Save(context);
@@ -177,7 +178,7 @@ TEST_F(AutoSaveTest, PanoramaCellsGoIntoThePanoramaFolderAndARepeatedCellIsRepor
 
   // The same head position again: the first file stays, and the save says it wrote nothing.
   const std::vector<std::uint8_t> before = ReadFile(folder / "PF_123457_00ABCD.dtv");
-  MakeFrame(current, 4, 3, 9000);
+  MakeCountingFrame(current, 4, 3, 9000);
   const AutoSaveResult again = Save(context);
   EXPECT_FALSE(again.Result);
   EXPECT_FALSE(again.Result.message.isEmpty());
@@ -202,7 +203,7 @@ TEST_F(AutoSaveTest, AFrameOfAnOpenFilmIsSavedAloneAndTheFilmStaysOpen) {
   const QString film = QPath(dir.file("film.dtv"));
   TDTV writer;
   for (int f = 0; f < 3; ++f) {
-    MakeFrame(writer, 4, 3, static_cast<std::uint16_t>(100 * (f + 1)));
+    MakeCountingFrame(writer, 4, 3, static_cast<std::uint16_t>(100 * (f + 1)));
     ASSERT_TRUE(f == 0 ? writer.StartFilm(film) : writer.AppendFilmFrame(film));
   }
   ASSERT_TRUE(current.LoadDTV(film, 2));
@@ -221,8 +222,8 @@ TEST_F(AutoSaveTest, AFrameOfAnOpenFilmIsSavedAloneAndTheFilmStaysOpen) {
 }
 
 TEST_F(AutoSaveTest, TwoBandCamerasWriteAFilmOfBothBands) {
-  MakeFrame(band35, 4, 3, 300, 0.002f, 5.0f);
-  MakeFrame(band812, 4, 3, 800, 0.001f, 20.0f);
+  MakeCountingFrame(band35, 4, 3, 300, 0.002f, 5.0f);
+  MakeCountingFrame(band812, 4, 3, 800, 0.001f, 20.0f);
   AutoSaveContext context;
   context.CameraInterfaceType = 64;
   const AutoSaveResult r = Save(context);

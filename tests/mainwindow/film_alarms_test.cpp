@@ -5,7 +5,7 @@
 namespace calidarix {
 namespace {
 
-std::vector<TFilmProcessTable> Rows(const std::vector<std::pair<float, float>> &minMax) {
+std::vector<TFilmProcessTable> ProcessRows(const std::vector<std::pair<float, float>> &minMax) {
   std::vector<TFilmProcessTable> rows;
   for (const auto &[lo, hi] : minMax) {
     TFilmProcessTable row;
@@ -18,7 +18,7 @@ std::vector<TFilmProcessTable> Rows(const std::vector<std::pair<float, float>> &
 }
 
 TEST(FilmAlarms, ALowerAlarmOfTwentyAndTheFramesBelowIt) {
-  const auto table = Rows({{19.9f, 30}, {20.0f, 30}, {25.0f, 30}, {18.0f, 30}, {20.1f, 30}});
+  const auto table = ProcessRows({{19.9f, 30}, {20.0f, 30}, {25.0f, 30}, {18.0f, 30}, {20.1f, 30}});
   const TFilmAlarms alarms{20.0, 0.0, true, false};
   EXPECT_EQ(FilteredFilmRows(table, kFilterBelowMin, alarms), (std::vector<int>{0, 3}));
   EXPECT_EQ(FilteredFilmRows(table, kFilterAll, alarms), (std::vector<int>{0, 3}));
@@ -32,7 +32,7 @@ TEST(FilmAlarms, ALowerAlarmOfTwentyAndTheFramesBelowIt) {
 }
 
 TEST(FilmAlarms, BothAlarmsCountOnceInAllAndUnattendedCountsEveryAlarmFrame) {
-  auto table = Rows({{10, 50}, {15, 45}, {30, 31}, {12, 32}});
+  auto table = ProcessRows({{10, 50}, {15, 45}, {30, 31}, {12, 32}});
   const TFilmAlarms alarms{14.0, 40.0, true, true};
   table[3].Viewed = 1;
   const TFilmAlarmCounts counts = CountFilmAlarms(table, alarms);
@@ -42,10 +42,10 @@ TEST(FilmAlarms, BothAlarmsCountOnceInAllAndUnattendedCountsEveryAlarmFrame) {
   EXPECT_EQ(counts.Unattended, 2); // frame 4 was shown
   EXPECT_EQ(FilteredFilmRows(table, kFilterAboveMax, alarms), (std::vector<int>{0, 1}));
   // A temperature equal to the alarm breaks nothing; a single compares with the double as it is.
-  const auto edge = Rows({{14.0f, 40.0f}});
+  const auto edge = ProcessRows({{14.0f, 40.0f}});
   EXPECT_EQ(CountFilmAlarms(edge, alarms).Alarms, 0);
   // The single 19.9f lies just below the double 19.9: the comparison takes the stored value as it is.
-  EXPECT_EQ(CountFilmAlarms(Rows({{19.9f, 0}}), TFilmAlarms{19.9, 0, true, false}).MinAlarms, 1);
+  EXPECT_EQ(CountFilmAlarms(ProcessRows({{19.9f, 0}}), TFilmAlarms{19.9, 0, true, false}).MinAlarms, 1);
 }
 
 TEST(FilmAlarms, FilterEntriesAndCheckBoxesFollowEachOther) {

@@ -23,7 +23,7 @@ using test::TempDir;
 using test::WriteFile;
 namespace fs = std::filesystem;
 
-void MakeFrame(TDTV &t, int w, int h, std::uint16_t value, float scale, float offset) {
+void MakeUniformFrame(TDTV &t, int w, int h, std::uint16_t value, float scale, float offset) {
   t.ResetHeader();
   t.FHeader.Width = static_cast<std::uint16_t>(w);
   t.FHeader.Height = static_cast<std::uint16_t>(h);
@@ -38,7 +38,7 @@ protected:
   QString Single(const char *name, std::uint16_t value, float scale = 0.001f, float offset = 10.0f, int w = 3,
                  int h = 2) {
     TDTV t;
-    MakeFrame(t, w, h, value, scale, offset);
+    MakeUniformFrame(t, w, h, value, scale, offset);
     EXPECT_TRUE(t.SaveDTV(QPath(dir.file(name))));
     return QPath(dir.file(name));
   }
@@ -47,7 +47,7 @@ protected:
   QString Film(const char *name, int frames, std::uint16_t first) {
     TDTV t;
     for (int k = 0; k < frames; ++k) {
-      MakeFrame(t, 3, 2, static_cast<std::uint16_t>(first + k), 0.001f, 10.0f);
+      MakeUniformFrame(t, 3, 2, static_cast<std::uint16_t>(first + k), 0.001f, 10.0f);
       EXPECT_TRUE(k == 0 ? t.StartFilm(QPath(dir.file(name))) : t.AppendFilmFrame(QPath(dir.file(name))));
     }
     return QPath(dir.file(name));
@@ -160,7 +160,7 @@ TEST_F(FilmJoinTest, RefusedJoinsLeaveTheTargetUntouched) {
 
 TEST(JoinRangeTest, NonFiniteFramesDoNotCount) {
   TDTV frame;
-  MakeFrame(frame, 1, 1, 0, 0.001f, 10.0f);
+  MakeUniformFrame(frame, 1, 1, 0, 0.001f, 10.0f);
   JoinRange range;
   WidenJoinRange(range, frame);
   frame.FHeader.Offset = std::numeric_limits<float>::quiet_NaN();
@@ -184,7 +184,7 @@ TEST(JoinedFilmNameTest, LivesOnDriveC) {
 TEST_F(FilmJoinTest, AppendingAMissingFileChangesNothing) {
   const QString other = Single("other.dtv", 40000, 0.001f, 10.0f, 3, 2);
   TDTV current;
-  MakeFrame(current, 3, 2, 1000, 0.001f, 10.0f);
+  MakeUniformFrame(current, 3, 2, 1000, 0.001f, 10.0f);
   current.UpdateStatistics();
 
   EXPECT_FALSE(AppendDTVFile(current, QPath(dir.file("gone.dtv")), TRect{0, 0, 600, 200}));

@@ -111,7 +111,7 @@ const char *N = kScanningKey;
 const char *D = kDirectoryKey;
 const char *Q = kQorKey;
 
-const std::vector<Row> &Rows() {
+const std::vector<Row> &SettingRows() {
   static const std::vector<Row> rows = {
       // Palette: a missing value or key leaves the field as it was.
       {P, "isIso", Dword(0), FIELD(isIso), "false", "true", "true"},
@@ -193,7 +193,7 @@ protected:
 };
 
 TEST_F(RegistrySettingsTest, RestoreTableOverKeyMissingValueMissingAndPresent) {
-  for (const Row &row : Rows()) {
+  for (const Row &row : SettingRows()) {
     SCOPED_TRACE(std::string(row.key) + " " + row.name);
     {
       Registry reg(NewFile());

@@ -22,6 +22,13 @@ inline void PressKeyWithCode(QWidget &widget, int key, int linuxCode,
   QApplication::sendEvent(&widget, &press);
 }
 
+// A key going down in the widget of `window` that has the keyboard (the window itself when none has), with
+// the Linux input code the key table goes by.
+inline void PressKeyWithCodeInFocus(QWidget &window, int key, int linuxCode,
+                                    Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  PressKeyWithCode(window.focusWidget() ? *window.focusWidget() : window, key, linuxCode, modifiers);
+}
+
 // A key going down and up again.
 inline void TypeKey(QWidget *widget, int key, const QString &text = QString()) {
   PressKey(widget, key, text);

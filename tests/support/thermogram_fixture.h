@@ -24,6 +24,17 @@ inline void SetFrame(TDTV &t, int w, int h, const std::function<int(int, int)> &
   }
 }
 
+// Makes `t` a w x h frame of pixel(x, y) under a fresh header, at `scale` degrees per raw code from
+// `offset` degrees, with its statistics counted.
+inline void SetScaledFrame(TDTV &t, int w, int h, const std::function<int(int, int)> &pixel,
+                           float scale = 0.01f, float offset = 0.0f) {
+  t.ResetHeader();
+  SetFrame(t, w, h, pixel);
+  t.FHeader.Scale = scale;
+  t.FHeader.Offset = offset;
+  t.UpdateStatistics();
+}
+
 inline int Px(const TDTV &t, int x, int y) {
   return t.FRaw[static_cast<std::size_t>(y) * t.Width() + x];
 }

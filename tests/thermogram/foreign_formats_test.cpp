@@ -18,12 +18,9 @@ namespace calidarix {
 namespace {
 
 using test::Bytes;
+using test::QPath;
 using test::TempDir;
 using test::WriteFile;
-
-QString Name(const std::filesystem::path &path) {
-  return QString::fromStdString(path.string());
-}
 
 // The fields a reader may change, to show that a refused file changed none of them.
 struct Snapshot {
@@ -165,7 +162,7 @@ class ForeignFormatsTest : public test::ThermogramTest {
 protected:
   QString Write(const std::string &name, const std::vector<std::uint8_t> &data) {
     WriteFile(dir_.file(name), data);
-    return Name(dir_.file(name));
+    return QPath(dir_.file(name));
   }
 
   TempDir dir_;
@@ -535,7 +532,7 @@ TEST_F(ForeignFormatsTest, ShortOrMissingFilesLeaveTheThermogramUnchanged) {
     TDTV t;
     Prepare(t);
     const Snapshot before = Take(t);
-    EXPECT_FALSE(c.load(t, Name(dir_.file("missing"))));
+    EXPECT_FALSE(c.load(t, QPath(dir_.file("missing"))));
     EXPECT_EQ(Take(t), before);
   }
 }

@@ -15,8 +15,8 @@ namespace {
 using test::Px;
 using test::SetFrame;
 
-// Distinct values everywhere, so that any misplaced pixel shows.
-int Distinct(int x, int y) {
+// A distinct value for every pixel, so that any misplaced pixel shows.
+int DistinctPixel(int x, int y) {
   return 1 + x + 100 * y;
 }
 
@@ -26,13 +26,13 @@ protected:
 
 TEST_F(GeometryTest, MirrorAndFlipReverseOnlyTheirRectangle) {
   TDTV t;
-  SetFrame(t, 5, 3, Distinct);
+  SetFrame(t, 5, 3, DistinctPixel);
   t.MirrorRect(TRect{1, 1, 3, 1});
   EXPECT_EQ(t.FRaw,
             (std::vector<std::uint16_t>{1, 2, 3, 4, 5, 101, 104, 103, 102, 105, 201, 202, 203, 204, 205}));
 
   TDTV f;
-  SetFrame(f, 3, 3, Distinct);
+  SetFrame(f, 3, 3, DistinctPixel);
   f.FlipRect(TRect{1, 0, 1, 2});
   EXPECT_EQ(f.FRaw, (std::vector<std::uint16_t>{1, 202, 3, 101, 102, 103, 201, 2, 203}));
 }
@@ -41,7 +41,7 @@ TEST_F(GeometryTest, MirrorAndFlipTwiceRestoreTheFrame) {
   const TRect rects[] = {{0, 0, 6, 4}, {1, 1, 5, 3}, {2, 0, 2, 4}, {0, 2, 4, 2}};
   for (const TRect &r : rects) {
     TDTV t;
-    SetFrame(t, 7, 5, Distinct);
+    SetFrame(t, 7, 5, DistinctPixel);
     const std::vector<std::uint16_t> original = t.FRaw;
     t.MirrorRect(r);
     if (r.Left != r.Right) {
@@ -49,12 +49,12 @@ TEST_F(GeometryTest, MirrorAndFlipTwiceRestoreTheFrame) {
     }
     // The middle column of an odd width stays in place.
     const int middle = (r.Left + r.Right) / 2;
-    EXPECT_EQ(Px(t, middle, r.Top), Distinct(middle, r.Top));
+    EXPECT_EQ(Px(t, middle, r.Top), DistinctPixel(middle, r.Top));
     t.MirrorRect(r);
     EXPECT_EQ(t.FRaw, original);
     t.FlipRect(r);
     const int middleRow = (r.Top + r.Bottom) / 2;
-    EXPECT_EQ(Px(t, r.Left, middleRow), Distinct(r.Left, middleRow));
+    EXPECT_EQ(Px(t, r.Left, middleRow), DistinctPixel(r.Left, middleRow));
     t.FlipRect(r);
     EXPECT_EQ(t.FRaw, original);
   }
@@ -72,8 +72,8 @@ TEST_F(GeometryTest, MirrorAndFlipNormaliseAndClipRectangles) {
   for (const Case &c : cases) {
     TDTV a;
     TDTV b;
-    SetFrame(a, 5, 4, Distinct);
-    SetFrame(b, 5, 4, Distinct);
+    SetFrame(a, 5, 4, DistinctPixel);
+    SetFrame(b, 5, 4, DistinctPixel);
     a.MirrorRect(c.given);
     b.MirrorRect(c.same);
     EXPECT_EQ(a.FRaw, b.FRaw);
@@ -82,7 +82,7 @@ TEST_F(GeometryTest, MirrorAndFlipNormaliseAndClipRectangles) {
     EXPECT_EQ(a.FRaw, b.FRaw);
   }
   TDTV t;
-  SetFrame(t, 5, 4, Distinct);
+  SetFrame(t, 5, 4, DistinctPixel);
   const std::vector<std::uint16_t> original = t.FRaw;
   t.MirrorRect(TRect{5, 0, 9, 3}); // wholly right of the frame
   t.FlipRect(TRect{0, -5, 4, -1}); // wholly above it
@@ -103,15 +103,15 @@ TEST_F(GeometryTest, CropKeepsTheRectangleAndThePixelShape) {
   };
   for (const Case &c : cases) {
     TDTV t;
-    SetFrame(t, 8, 6, Distinct);
+    SetFrame(t, 8, 6, DistinctPixel);
     t.SetAspect(1.5);
     const double pixelAspect = t.FPixelAspect;
     t.CropToRect(c.rect);
     ASSERT_EQ(t.Width(), c.w);
     ASSERT_EQ(t.Height(), c.h);
     ASSERT_EQ(t.FRaw.size(), static_cast<std::size_t>(c.w * c.h));
-    EXPECT_EQ(Px(t, 0, 0), Distinct(c.left, c.top));
-    EXPECT_EQ(Px(t, c.w - 1, c.h - 1), Distinct(c.left + c.w - 1, c.top + c.h - 1));
+    EXPECT_EQ(Px(t, 0, 0), DistinctPixel(c.left, c.top));
+    EXPECT_EQ(Px(t, c.w - 1, c.h - 1), DistinctPixel(c.left + c.w - 1, c.top + c.h - 1));
     EXPECT_DOUBLE_EQ(t.FPixelAspect, pixelAspect);
     EXPECT_DOUBLE_EQ(t.FAspect, static_cast<double>(c.w) / c.h / pixelAspect);
   }
@@ -121,7 +121,7 @@ TEST_F(GeometryTest, CropToAnEmptyRectangleChangesNothing) {
   const TRect rects[] = {{2, 2, 2, 5}, {1, 3, 6, 3}, {8, 0, 12, 6}, {-5, -5, 0, 0}};
   for (const TRect &r : rects) {
     TDTV t;
-    SetFrame(t, 8, 6, Distinct);
+    SetFrame(t, 8, 6, DistinctPixel);
     t.SetAspect(1.5);
     const std::vector<std::uint16_t> original = t.FRaw;
     t.CropToRect(r);
@@ -207,7 +207,7 @@ TEST_F(GeometryTest, DoublingAndHalvingRefuseImpossibleSizes) {
 TEST_F(GeometryTest, ResampleToAspect) {
   // Already square for 4/3: unchanged.
   TDTV same;
-  SetFrame(same, 320, 240, Distinct);
+  SetFrame(same, 320, 240, DistinctPixel);
   same.SetAspect(4.0 / 3.0);
   const std::vector<std::uint16_t> original = same.FRaw;
   same.ResampleToAspect();
@@ -229,13 +229,13 @@ TEST_F(GeometryTest, ResampleToAspect) {
 
   // Narrower aspect: rows are repeated instead.
   TDTV taller;
-  SetFrame(taller, 4, 2, Distinct);
+  SetFrame(taller, 4, 2, DistinctPixel);
   taller.SetAspect(1.0);
   taller.ResampleToAspect();
   ASSERT_EQ(taller.Width(), 4);
   ASSERT_EQ(taller.Height(), 4);
-  EXPECT_EQ(Px(taller, 3, 1), Distinct(3, 0));
-  EXPECT_EQ(Px(taller, 3, 2), Distinct(3, 1));
+  EXPECT_EQ(Px(taller, 3, 1), DistinctPixel(3, 0));
+  EXPECT_EQ(Px(taller, 3, 2), DistinctPixel(3, 1));
   EXPECT_DOUBLE_EQ(taller.FAspect, 1.0);
 }
 
@@ -243,7 +243,7 @@ TEST_F(GeometryTest, ResampleToAspectRefusesUnusableAspects) {
   const double aspects[] = {-1.5, 1e-9, 1e9};
   for (const double aspect : aspects) {
     TDTV t;
-    SetFrame(t, 64, 48, Distinct);
+    SetFrame(t, 64, 48, DistinctPixel);
     t.SetAspect(aspect);
     t.ResampleToAspect();
     EXPECT_EQ(t.Width(), 64) << aspect;
@@ -254,7 +254,7 @@ TEST_F(GeometryTest, ResampleToAspectRefusesUnusableAspects) {
 
 TEST_F(GeometryTest, RotateByZeroKeepsTheFrame) {
   TDTV t;
-  SetFrame(t, 7, 5, Distinct);
+  SetFrame(t, 7, 5, DistinctPixel);
   const std::vector<std::uint16_t> original = t.FRaw;
   t.RotateByAngle(0);
   EXPECT_EQ(t.FRaw, original);
@@ -267,15 +267,15 @@ TEST_F(GeometryTest, RotateByZeroKeepsTheFrame) {
 // neighbour; later source rows win.
 TEST_F(GeometryTest, RotateByNinetyDegreesForwardMaps) {
   TDTV t;
-  SetFrame(t, 4, 4, Distinct);
+  SetFrame(t, 4, 4, DistinctPixel);
   t.RotateByAngle(90);
   ASSERT_EQ(t.Width(), 4);
   ASSERT_EQ(t.Height(), 4);
   for (int r = 0; r < 4; ++r) {
     EXPECT_EQ(Px(t, 0, r), 0) << r; // the top-left source pixel went to (4, 0), outside
-    EXPECT_EQ(Px(t, 1, r), Distinct(r, 3)) << r;
-    EXPECT_EQ(Px(t, 2, r), Distinct(r, 3)) << r;
-    EXPECT_EQ(Px(t, 3, r), Distinct(r, 2)) << r;
+    EXPECT_EQ(Px(t, 1, r), DistinctPixel(r, 3)) << r;
+    EXPECT_EQ(Px(t, 2, r), DistinctPixel(r, 3)) << r;
+    EXPECT_EQ(Px(t, 3, r), DistinctPixel(r, 2)) << r;
   }
 }
 
@@ -302,7 +302,7 @@ TEST_F(GeometryTest, RotateNinetyMovesPixelsExtentsAndAspect) {
 
 TEST_F(GeometryTest, RotateNinetyRoundTrips) {
   TDTV t;
-  SetFrame(t, 5, 3, Distinct);
+  SetFrame(t, 5, 3, DistinctPixel);
   t.SetAspect(2.0);
   const std::vector<std::uint16_t> original = t.FRaw;
   for (int i = 0; i < 4; ++i) {

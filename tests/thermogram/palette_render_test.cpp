@@ -22,7 +22,7 @@ namespace {
 
 // A palette whose blue channel jumps between neighbours, so interpolation and truncation toward zero
 // show: entry i = (i, 255 - i, (i x 37) mod 256).
-TPaletteTable Distinct() {
+TPaletteTable DistinctPalette() {
   TPaletteTable t{};
   for (int i = 0; i < 256; ++i) {
     t[static_cast<std::size_t>(i)] = TRGB{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
@@ -52,7 +52,7 @@ class PaletteRenderTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ResetThermogramGlobals();
-    dtv.FPalette = Distinct();
+    dtv.FPalette = DistinctPalette();
     dtv.FIsoPalette = IsoDistinct();
   }
   void TearDown() override { ResetThermogramGlobals(); }
@@ -117,7 +117,7 @@ TEST_F(PaletteRenderTest, BitmapTakesTheRectSizeAndTheRgb32Format) {
 }
 
 TEST_F(PaletteRenderTest, PaletteWindows) {
-  const TPaletteTable p = Distinct();
+  const TPaletteTable p = DistinctPalette();
   {
     SCOPED_TRACE("window 0 .. 255");
     const std::vector<ValueCase> cases = {
@@ -166,7 +166,7 @@ TEST_F(PaletteRenderTest, PaletteWindows) {
 }
 
 TEST_F(PaletteRenderTest, IsothermBand) {
-  const TPaletteTable p = Distinct();
+  const TPaletteTable p = DistinctPalette();
   const TPaletteTable iso = IsoDistinct();
   dtv.isIso = true;
   {
@@ -193,7 +193,7 @@ TEST_F(PaletteRenderTest, IsothermBand) {
 }
 
 TEST_F(PaletteRenderTest, AutomaticIsothermBelowTheWindow) {
-  const TPaletteTable p = Distinct();
+  const TPaletteTable p = DistinctPalette();
   const TPaletteTable iso = IsoDistinct();
   dtv.isIsoAuto = true;
   dtv.PalBottom = 128;
@@ -216,7 +216,7 @@ TEST_F(PaletteRenderTest, AutomaticIsothermBelowTheWindow) {
 }
 
 TEST_F(PaletteRenderTest, LockedRange) {
-  const TPaletteTable p = Distinct();
+  const TPaletteTable p = DistinctPalette();
   // T = raw / 64 - 10, both exact in single precision.
   dtv.FHeader.Scale = 1.0f / 64.0f;
   dtv.FHeader.Offset = -10.0f;
@@ -253,7 +253,7 @@ TEST_F(PaletteRenderTest, LockedRange) {
 // Colours are worked out once for all raw values and kept between renders; any change of a palette
 // entry, of Scale or Offset under a lock, or of the overlay must show in the next render.
 TEST_F(PaletteRenderTest, EveryRenderFollowsTheCurrentPaletteAndScale) {
-  EXPECT_EQ(RenderValues({1280})[0], Rgb(Distinct()[5]));
+  EXPECT_EQ(RenderValues({1280})[0], Rgb(DistinctPalette()[5]));
   dtv.FPalette[5] = TRGB{9, 8, 7};
   EXPECT_EQ(RenderValues({1280})[0], qRgb(9, 8, 7));
   dtv.FIsoPalette[0] = TRGB{1, 1, 1};
@@ -268,10 +268,10 @@ TEST_F(PaletteRenderTest, EveryRenderFollowsTheCurrentPaletteAndScale) {
   dtv.LockMax = 100.0;
   EXPECT_EQ(RenderValues({3200})[0], qRgb(127, 128, 127)); // 50 degrees
   dtv.FHeader.Offset = -50.0f;
-  EXPECT_EQ(RenderValues({3200})[0], Rgb(Distinct()[0])); // now 0 degrees
+  EXPECT_EQ(RenderValues({3200})[0], Rgb(DistinctPalette()[0])); // now 0 degrees
   dtv.FHeader.Offset = 0.0f;
   dtv.LockMax = 50.0;
-  EXPECT_EQ(RenderValues({3200})[0], Rgb(Distinct()[255]));
+  EXPECT_EQ(RenderValues({3200})[0], Rgb(DistinctPalette()[255]));
   // A palette change under an unchanged lock: the lock's conversion stays, the colours must not.
   dtv.FPalette[255] = TRGB{3, 2, 1};
   EXPECT_EQ(RenderValues({3200})[0], qRgb(3, 2, 1));
@@ -288,7 +288,7 @@ TEST_F(PaletteRenderTest, EveryRenderFollowsTheCurrentPaletteAndScale) {
 }
 
 TEST_F(PaletteRenderTest, OverlayShowsOutsideTheWindowUnlessTheBandIsOn) {
-  const TPaletteTable p = Distinct();
+  const TPaletteTable p = DistinctPalette();
   dtv.PalBottom = 10;
   dtv.PalTop = 20;
   // Twice the frame's size in another pixel format: column Trunc(6 x x / 3), row Trunc(2 x y / 1).
@@ -312,7 +312,7 @@ TEST_F(PaletteRenderTest, OverlayShowsOutsideTheWindowUnlessTheBandIsOn) {
 }
 
 TEST_F(PaletteRenderTest, ViewOffsetsDrawAWhiteEdgeTwoImagePixelsWide) {
-  const TPaletteTable p = Distinct();
+  const TPaletteTable p = DistinctPalette();
   SetFrame(4, 2, {0, 256, 512, 768, 1024, 1280, 1536, 1792});
   dtv.FViewOffsetX = -1.0;
   dtv.RenderToBitmap(TRect{0, 0, 3, 2}, 0, 0);
@@ -377,7 +377,7 @@ TEST_F(PaletteRenderTest, FractionalViewsMatchTheSampler) {
 }
 
 TEST_F(PaletteRenderTest, RowRangeRendersOnlyThoseRows) {
-  const TPaletteTable p = Distinct();
+  const TPaletteTable p = DistinctPalette();
   SetFrame(2, 3, {0, 0, 256, 256, 512, 512});
   dtv.RenderToBitmap(TRect{0, 0, 2, 3}, 0, 0);
   dtv.FRaw = {2560, 2560, 2816, 2816, 3072, 3072};
@@ -411,7 +411,7 @@ TEST_F(PaletteRenderTest, DegenerateViewsAndFramesRenderWithoutFaults) {
   dtv.FZoom = std::numeric_limits<double>::infinity();
   dtv.RenderToBitmap(TRect{0, 0, 3, 3}, 0, 0);
   EXPECT_EQ(dtv.FBitmap.pixel(2, 2), dtv.FBitmap.pixel(0, 0));
-  EXPECT_EQ(dtv.FBitmap.pixel(0, 0), Rgb(Distinct()[3]));
+  EXPECT_EQ(dtv.FBitmap.pixel(0, 0), Rgb(DistinctPalette()[3]));
   dtv.FZoom = 1.0;
   dtv.FPixelAspect = 0.0;
   dtv.RenderToBitmap(TRect{0, 0, 3, 3}, 0, 0);
@@ -481,8 +481,8 @@ TEST_F(PaletteRenderTest, PalettedBitmapHasEvenRowsAndTheLogicalPalette) {
   EXPECT_EQ(dtv.FBitmap.pixelIndex(0, 1), 254);
   EXPECT_EQ(dtv.FBitmap.pixelIndex(1, 1), 255);
   EXPECT_EQ(dtv.FBitmap.colorTable(),
-            MakeLogicalPalette(Distinct(), IsoDistinct(), 100, 200, 0, 85, false, false, false));
-  EXPECT_EQ(dtv.FBitmap.color(150), Rgb(Distinct()[128]));
+            MakeLogicalPalette(DistinctPalette(), IsoDistinct(), 100, 200, 0, 85, false, false, false));
+  EXPECT_EQ(dtv.FBitmap.color(150), Rgb(DistinctPalette()[128]));
 
   // A frame one pixel wide has no even row to show: the last picture stays.
   const QImage before = dtv.FBitmap;
@@ -499,7 +499,7 @@ TEST_F(PaletteRenderTest, RawBitmapCarriesTheValueInBlueAndGreen) {
 }
 
 TEST(MakeLogicalPaletteTest, WindowsBandsAndAutomaticIsotherm) {
-  const TPaletteTable p = Distinct();
+  const TPaletteTable p = DistinctPalette();
   const TPaletteTable iso = IsoDistinct();
   {
     // A one-step window at the very top becomes 254 .. 255.
@@ -546,7 +546,7 @@ TEST(MakeLogicalPaletteTest, WindowsBandsAndAutomaticIsotherm) {
 }
 
 TEST(InterpolatePaletteTest, TruncatesTowardZeroAndNeverReadsPastTheLastEntry) {
-  const TPaletteTable p = Distinct();
+  const TPaletteTable p = DistinctPalette();
   EXPECT_EQ(InterpolatePalette(p, 6, 0.5), (TRGB{6, 249, 113}));
   EXPECT_EQ(InterpolatePalette(p, 1, 0.0), p[1]);
   EXPECT_EQ(InterpolatePalette(p, 255, 0.9), p[255]);
@@ -556,7 +556,7 @@ TEST(InterpolatePaletteTest, TruncatesTowardZeroAndNeverReadsPastTheLastEntry) {
 }
 
 TEST_F(PaletteRenderTest, SingleColoursUseThePreparedScaling) {
-  const TPaletteTable p = Distinct();
+  const TPaletteTable p = DistinctPalette();
   const TPaletteTable iso = IsoDistinct();
   // Never prepared: the thermogram's own windows are used rather than a zero step.
   EXPECT_EQ(Rgb(dtv.RawToColor(384)), qRgb(1, 254, 55)); // 384 / 257 = 1.494
@@ -733,7 +733,7 @@ TEST_F(PaletteRenderTest, RowPathsGiveTheGeneralLoopsBytes) {
   int rowPathViews = 0;
   for (int i = 0; i < 200; ++i) {
     TDTV view;
-    view.FPalette = Distinct();
+    view.FPalette = DistinctPalette();
     view.FIsoPalette = IsoDistinct();
     TRect rect;
     int firstRow = 0;
@@ -874,7 +874,7 @@ TEST(WindowColourTableTest, EveryEntryMatchesThePerValueComputation) {
   TDTV d;
   for (const Switches &sw : switches) {
     for (int round = 0; round < 2; ++round) {
-      d.FPalette = round == 0 ? Distinct() : RandomPalette(random);
+      d.FPalette = round == 0 ? DistinctPalette() : RandomPalette(random);
       d.FIsoPalette = round == 0 ? IsoDistinct() : RandomPalette(random);
       d.FSmoothPalette = sw.smooth;
       d.isIso = sw.iso;

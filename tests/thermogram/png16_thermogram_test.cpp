@@ -18,13 +18,10 @@
 namespace calidarix {
 namespace {
 
+using test::QPath;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
-
-QString Name(const std::filesystem::path &path) {
-  return QString::fromStdString(path.string());
-}
 
 std::uint32_t BigEndian32(const std::uint8_t *p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
@@ -137,7 +134,7 @@ TEST_F(Png16ThermogramTest, RoundTripKeepsEveryRawValue) {
   source.FHeader.Scale = static_cast<float>(40.0 / 65535);
   source.FHeader.Offset = -12.25f;
   source.SetAspect(1.0);
-  const QString name = Name(dir_.file("round.png"));
+  const QString name = QPath(dir_.file("round.png"));
   ASSERT_TRUE(source.SavePNG(name));
 
   TDTV back;
@@ -176,7 +173,7 @@ TEST_F(Png16ThermogramTest, EveryFrameSizeRoundTripsAtItsOwnAspect) {
     memoryFolder.emplace("TMPDIR", std::string("/dev/shm"));
   }
   TempDir folder;
-  const QString name = Name(folder.file("size.png"));
+  const QString name = QPath(folder.file("size.png"));
   int failures = 0;
   for (const auto &[w, h] : sizes) {
     TDTV t;
@@ -194,9 +191,9 @@ TEST_F(Png16ThermogramTest, EveryFrameSizeRoundTripsAtItsOwnAspect) {
   // A frame read from a 100 x 161 picture is written again as 100 x 161.
   TDTV read;
   ASSERT_TRUE(read.LoadPNG(name)); // the last size written above
-  ASSERT_TRUE(read.SavePNG(Name(folder.file("again.png"))));
+  ASSERT_TRUE(read.SavePNG(QPath(folder.file("again.png"))));
   TDTV again;
-  ASSERT_TRUE(again.LoadPNG(Name(folder.file("again.png"))));
+  ASSERT_TRUE(again.LoadPNG(QPath(folder.file("again.png"))));
   EXPECT_EQ(again.Width(), read.Width());
   EXPECT_EQ(again.Height(), read.Height());
   EXPECT_EQ(again.FRaw, read.FRaw);
@@ -210,7 +207,7 @@ TEST_F(Png16ThermogramTest, ScaleAndOffsetTravelInTheirOwnChunk) {
   t.FHeader.Scale = 0.0123f;
   t.FHeader.Offset = -40.5f;
   const auto path = dir_.file("rule.png");
-  ASSERT_TRUE(t.SavePNG(Name(path)));
+  ASSERT_TRUE(t.SavePNG(QPath(path)));
   int texts = 0;
   for (const Chunk &c : ParseChunks(ReadFile(path))) {
     texts += c.Type == "tEXt" ? 1 : 0;
@@ -221,7 +218,7 @@ TEST_F(Png16ThermogramTest, ScaleAndOffsetTravelInTheirOwnChunk) {
     TDTV back;
     back.FHeader.Scale = before;
     back.FHeader.Offset = before * 3;
-    ASSERT_TRUE(back.LoadPNG(Name(path)));
+    ASSERT_TRUE(back.LoadPNG(QPath(path)));
     EXPECT_EQ(back.FHeader.Scale, 0.0123f);
     EXPECT_EQ(back.FHeader.Offset, -40.5f);
   }
@@ -234,7 +231,7 @@ TEST_F(Png16ThermogramTest, ScaleAndOffsetTravelInTheirOwnChunk) {
     TDTV back;
     back.FHeader.Scale = before;
     back.FHeader.Offset = before * 3;
-    ASSERT_TRUE(back.LoadPNG(Name(dir_.file("plain.png"))));
+    ASSERT_TRUE(back.LoadPNG(QPath(dir_.file("plain.png"))));
     EXPECT_EQ(back.FHeader.Scale, reset.FHeader.Scale);
     EXPECT_EQ(back.FHeader.Offset, reset.FHeader.Offset);
     EXPECT_EQ(back.FRaw, std::vector<std::uint16_t>{3});
@@ -246,7 +243,7 @@ TEST_F(Png16ThermogramTest, WrittenFileHasTheExpectedChunks) {
   Fill(t, 256, 256, 1.0);
   t.FRaw[1] = 0x1234;
   const auto path = dir_.file("chunks.png");
-  ASSERT_TRUE(t.SavePNG(Name(path)));
+  ASSERT_TRUE(t.SavePNG(QPath(path)));
   const std::vector<Chunk> chunks = ParseChunks(ReadFile(path));
   ASSERT_GE(chunks.size(), 3u);
   EXPECT_EQ(chunks.front().Type, "IHDR");
@@ -317,7 +314,7 @@ TEST_F(Png16ThermogramTest, PictureIsScaledToTheDisplayAspect) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " at " + std::to_string(c.aspect));
     TDTV t;
     Fill(t, c.w, c.h, c.aspect);
-    const QString name = Name(dir_.file("scaled.png"));
+    const QString name = QPath(dir_.file("scaled.png"));
     ASSERT_TRUE(t.SavePNG(name));
     TDTV back;
     ASSERT_TRUE(back.LoadPNG(name));
@@ -338,26 +335,26 @@ TEST_F(Png16ThermogramTest, PictureIsScaledToTheDisplayAspect) {
   // first two picture rows of a doubled height both show frame row 0.
   TDTV wide;
   Fill(wide, 256, 248, 32.0 / 27.0);
-  ASSERT_TRUE(wide.SavePNG(Name(dir_.file("wide.png"))));
+  ASSERT_TRUE(wide.SavePNG(QPath(dir_.file("wide.png"))));
   TDTV back;
-  ASSERT_TRUE(back.LoadPNG(Name(dir_.file("wide.png"))));
+  ASSERT_TRUE(back.LoadPNG(QPath(dir_.file("wide.png"))));
   EXPECT_EQ(back.FRaw[292], wide.FRaw[255]);
 }
 
 TEST_F(Png16ThermogramTest, SaveRefusesWhatCannotBeWritten) {
   TDTV empty;
-  EXPECT_FALSE(empty.SavePNG(Name(dir_.file("empty.png"))));
+  EXPECT_FALSE(empty.SavePNG(QPath(dir_.file("empty.png"))));
   EXPECT_FALSE(std::filesystem::exists(dir_.file("empty.png")));
 
   TDTV t;
   Fill(t, 4, 4, 1.0);
-  EXPECT_FALSE(t.SavePNG(Name(dir_.file("no-such-folder") / "x.png")));
+  EXPECT_FALSE(t.SavePNG(QPath(dir_.file("no-such-folder") / "x.png")));
 
   // An earlier picture survives a save that is refused: here an aspect that asks for a picture of
   // four million million columns.
   WriteFile(dir_.file("kept.png"), {1, 2, 3});
   Fill(t, 4, 4, 1e12);
-  EXPECT_FALSE(t.SavePNG(Name(dir_.file("kept.png"))));
+  EXPECT_FALSE(t.SavePNG(QPath(dir_.file("kept.png"))));
   EXPECT_EQ(ReadFile(dir_.file("kept.png")), (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
@@ -389,7 +386,7 @@ TEST_F(Png16ThermogramTest, LoadAcceptsGreyAndRgbOf8And16Bits) {
     const auto path = dir_.file("in.png");
     WriteFile(path, MakePng(100, 50, c.depth, c.colourType, rows(c.channels, c.depth / 8)));
     TDTV t;
-    ASSERT_TRUE(t.LoadPNG(Name(path)));
+    ASSERT_TRUE(t.LoadPNG(QPath(path)));
     EXPECT_EQ(t.Width(), 100);
     EXPECT_EQ(t.Height(), 50);
     EXPECT_DOUBLE_EQ(t.FAspect, 2.0);
@@ -433,7 +430,7 @@ TEST_F(Png16ThermogramTest, LoadRefusesOtherLayoutsAndDamagedFiles) {
     Fill(t, 3, 2, 1.5);
     t.UpdateStatistics();
     const std::vector<std::uint16_t> raw = t.FRaw;
-    const IoResult result = t.LoadPNG(Name(path));
+    const IoResult result = t.LoadPNG(QPath(path));
     EXPECT_FALSE(result);
     EXPECT_FALSE(result.message.isEmpty());
     EXPECT_EQ(t.Width(), 3);
@@ -443,7 +440,7 @@ TEST_F(Png16ThermogramTest, LoadRefusesOtherLayoutsAndDamagedFiles) {
     EXPECT_EQ(t.FHeader.HorzExtent, 0);
   }
   TDTV t;
-  EXPECT_FALSE(t.LoadPNG(Name(dir_.file("missing.png"))));
+  EXPECT_FALSE(t.LoadPNG(QPath(dir_.file("missing.png"))));
 }
 
 } // namespace

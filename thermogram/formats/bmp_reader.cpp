@@ -16,12 +16,12 @@ namespace calidarix {
 
 namespace {
 
-constexpr std::uint64_t kHeadBytes = 34; // file header and the info header through its compression
+constexpr std::uint64_t kBmpHeadBytes = 34; // file header and the info header through its compression
 
 // Bits per pixel from the file's info header, when the file holds every row that header promises.
 // (The picture loader would fill a cut-off picture up silently.)
 std::optional<int> StoredBitsPerPixel(const ByteReader &head, std::uint64_t fileSize) {
-  if (!head.Has(0, kHeadBytes) || *head.U8(0) != 'B' || *head.U8(1) != 'M') {
+  if (!head.Has(0, kBmpHeadBytes) || *head.U8(0) != 'B' || *head.U8(1) != 'M') {
     return std::nullopt;
   }
   const std::uint64_t pixelsAt = *head.U32LE(10);
@@ -71,7 +71,7 @@ IoResult TDTV::LoadBMP(const QString &fileName) {
   }
   std::vector<std::uint8_t> headBytes;
   const std::optional<int> bits =
-      ReadRange(file, 0, kHeadBytes, headBytes)
+      ReadRange(file, 0, kBmpHeadBytes, headBytes)
           ? StoredBitsPerPixel(ByteReader(headBytes), static_cast<std::uint64_t>(file.size()))
           : std::nullopt;
   file.close();

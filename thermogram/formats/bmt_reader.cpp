@@ -14,7 +14,7 @@ namespace calidarix {
 
 namespace {
 
-constexpr std::uint64_t kHeadBytes = 26;
+constexpr std::uint64_t kBmtHeadBytes = 26;
 constexpr std::uint64_t kSecondBlockSize = 153740; // width and height of the second block
 constexpr std::uint64_t kSecondBlockData = 153776;
 constexpr std::uint64_t kTrailerEnd = 768321 + 38 * 31 * 4; // end of the 1178-value table
@@ -39,7 +39,7 @@ IoResult CheckTrailingBlocks(QFile &file) {
 IoResult TDTV::LoadBMT(const QString &fileName) {
   QFile file;
   std::vector<std::uint8_t> headBytes;
-  if (IoResult read = OpenAndReadHead(file, fileName, kHeadBytes, headBytes); !read) {
+  if (IoResult read = OpenAndReadHead(file, fileName, kBmtHeadBytes, headBytes); !read) {
     return read;
   }
   const ByteReader head(headBytes);

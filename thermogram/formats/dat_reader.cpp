@@ -24,7 +24,7 @@ constexpr std::uint64_t kCompanionBytes = 148; // through Scale
 constexpr std::uint16_t kDefaultSide = 128;
 
 // The companion as named, or a file of the same name in another letter case.
-QString FindCompanion(const QString &path) {
+QString CompanionInAnyCase(const QString &path) {
   const QFileInfo wanted(path);
   if (wanted.isFile()) {
     return path;
@@ -75,7 +75,7 @@ IoResult ReadCompanion(const QString &path, DatHeader &header) {
 
 IoResult TDTV::LoadDAT(const QString &fileName, int frame) {
   const QString companion =
-      FindCompanion(fileName.left(std::max<qsizetype>(0, fileName.size() - 4)) + ".STD");
+      CompanionInAnyCase(fileName.left(std::max<qsizetype>(0, fileName.size() - 4)) + ".STD");
   DatHeader header;
   if (!companion.isEmpty()) {
     if (IoResult read = ReadCompanion(companion, header); !read) {

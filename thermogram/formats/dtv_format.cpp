@@ -111,10 +111,6 @@ bool WriteAll(QIODevice &file, const void *data, std::uint64_t count) {
          static_cast<qint64>(count);
 }
 
-std::uint64_t PixelCount(const TDTVHeader &header) {
-  return std::uint64_t{header.Width} * std::uint64_t{header.Height};
-}
-
 // Old files carry their comment in the OEM code page; the program keeps comments in Windows-1251.
 std::array<char, 64> OemCommentToAnsi(const std::array<char, 64> &comment) {
   const std::vector<std::uint8_t> converted =
@@ -133,7 +129,7 @@ IoResult CheckWritable(const TDTV &t) {
   if (t.FHeader.Width < 1 || t.FHeader.Height < 1) {
     return IoResult::Error(QStringLiteral("The thermogram has no frame to write"));
   }
-  if (t.FRaw.size() != PixelCount(t.FHeader)) {
+  if (t.FRaw.size() != FramePixelCount(t.FHeader)) {
     return IoResult::Error(QStringLiteral("The thermogram's frame does not match its size"));
   }
   return IoResult::Ok();
@@ -163,7 +159,7 @@ struct FrameLayout {
 };
 
 FrameLayout LayoutOf(const TDTVHeader &header) {
-  const std::uint64_t pixels = PixelCount(header);
+  const std::uint64_t pixels = FramePixelCount(header);
   switch (header.Version) {
   case 2:
     return {header.HeaderSize, pixels};
@@ -405,7 +401,7 @@ IoResult TDTV::LoadDTV(const QString &fileName, int frame) {
   if (!std::isfinite(header.Scale) || !std::isfinite(header.Offset)) {
     return NoTemperatureRule(fileName);
   }
-  const std::uint64_t pixels = PixelCount(header);
+  const std::uint64_t pixels = FramePixelCount(header);
   if (pixels > FramePixelBudget) {
     return IoResult::Error(QStringLiteral("The frame of %1 (%2 x %3 pixels) is too large to load")
                                .arg(Quoted(fileName))
@@ -672,7 +668,7 @@ IoResult TDTV::AppendFilmFrame(const QString &fileName) {
     return IoResult::Error(
         QStringLiteral("%1 already holds the most frames a film can hold").arg(Quoted(fileName)));
   }
-  const std::uint64_t frameBytes = PixelCount(FHeader) * 2;
+  const std::uint64_t frameBytes = FramePixelCount(FHeader) * 2;
   const std::uint64_t end =
       kDtvHeaderBytes + std::uint64_t{stored.FrameCount} * (kFilmRecordBytes + frameBytes);
   if (static_cast<std::uint64_t>(file.size()) < end) {

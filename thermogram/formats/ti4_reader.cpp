@@ -14,7 +14,7 @@ namespace calidarix {
 
 namespace {
 
-constexpr std::uint64_t kHeadBytes = 284; // through the temperature of byte 255
+constexpr std::uint64_t kTi4HeadBytes = 284; // through the temperature of byte 255
 constexpr std::uint64_t kFirstFrame = 383;
 
 } // namespace
@@ -22,7 +22,7 @@ constexpr std::uint64_t kFirstFrame = 383;
 IoResult TDTV::LoadTI4(const QString &fileName, int frame) {
   QFile file;
   std::vector<std::uint8_t> headBytes;
-  if (IoResult read = OpenAndReadHead(file, fileName, kHeadBytes, headBytes); !read) {
+  if (IoResult read = OpenAndReadHead(file, fileName, kTi4HeadBytes, headBytes); !read) {
     return read;
   }
   const ByteReader head(headBytes);

@@ -7,6 +7,7 @@
 #include "mainwindow/ui/main_window.h"
 #include "platform/numbers.h"
 #include "tests/mainwindow/ui/real_view_fixture.h"
+#include "tests/mainwindow/ui/renamed_widget_case.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -19,7 +20,6 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <vector>
 
 namespace calidarix {
@@ -102,21 +102,11 @@ TEST_F(AcquisitionWidgets, EachWidgetFieldHoldsTheWidgetOfItsName) {
   EXPECT_EQ(a.StopItImage->parent(), a.ScanPanel);
 }
 
-struct RenamedCase {
-  const char *what; // the test's name
-  const char *name; // the object renamed
-  void (*use)(TCalidarix &w, QObject &renamed);
-};
-
-void PrintTo(const RenamedCase &c, std::ostream *out) {
-  *out << c.what;
-}
-
 class RenamedAcquisitionWidget : public AcquisitionWidgets,
-                                 public ::testing::WithParamInterface<RenamedCase> {};
+                                 public ::testing::WithParamInterface<test::RenamedWidgetCase> {};
 
 TEST_P(RenamedAcquisitionWidget, StillServesItsCommand) {
-  const RenamedCase &c = GetParam();
+  const test::RenamedWidgetCase &c = GetParam();
   TCalidarix &w = Start();
   const QList<QObject *> named = w.findChildren<QObject *>(QString::fromLatin1(c.name));
   ASSERT_EQ(named.size(), 1) << c.name;
@@ -129,7 +119,7 @@ QColor Face(const QObject &widget) {
   return static_cast<const QWidget &>(widget).palette().color(QPalette::Window);
 }
 
-const RenamedCase kCases[] = {
+const test::RenamedWidgetCase kRenamedAcquisitionWidgets[] = {
     {"TheFrameButtonWithoutAScanOpensTheFrameEntry", "FrameSB",
      [](TCalidarix &w, QObject &renamed) {
        static_cast<QToolButton &>(renamed).click();
@@ -170,8 +160,10 @@ const RenamedCase kCases[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Commands, RenamedAcquisitionWidget, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<RenamedCase> &info) { return info.param.what; });
+INSTANTIATE_TEST_SUITE_P(Commands, RenamedAcquisitionWidget, ::testing::ValuesIn(kRenamedAcquisitionWidgets),
+                         [](const ::testing::TestParamInfo<test::RenamedWidgetCase> &info) {
+                           return info.param.what;
+                         });
 
 } // namespace
 } // namespace calidarix

@@ -20,22 +20,22 @@
 namespace calidarix {
 namespace {
 
-void Mouse(QWidget &widget, QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons held) {
+void MouseOnSlider(QWidget &widget, QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons held) {
   const QPointF at(x, 5);
   QMouseEvent event(type, at, widget.mapToGlobal(at), button, held, Qt::NoModifier);
   QApplication::sendEvent(&widget, &event);
 }
 
-void Press(QWidget &widget, int x, Qt::MouseButton button = Qt::LeftButton) {
-  Mouse(widget, QEvent::MouseButtonPress, x, button, button);
+void PressOnSlider(QWidget &widget, int x, Qt::MouseButton button = Qt::LeftButton) {
+  MouseOnSlider(widget, QEvent::MouseButtonPress, x, button, button);
 }
 
 void Move(QWidget &widget, int x) {
-  Mouse(widget, QEvent::MouseMove, x, Qt::NoButton, Qt::LeftButton);
+  MouseOnSlider(widget, QEvent::MouseMove, x, Qt::NoButton, Qt::LeftButton);
 }
 
 void Release(QWidget &widget, int x, Qt::MouseButton button = Qt::LeftButton) {
-  Mouse(widget, QEvent::MouseButtonRelease, x, button, Qt::NoButton);
+  MouseOnSlider(widget, QEvent::MouseButtonRelease, x, button, Qt::NoButton);
 }
 
 // Runs the timer's steps directly until it stops; the number of steps, or -1 when it never stops.
@@ -79,7 +79,7 @@ TEST(FocusSlider, TheMarkerNeverLeavesItsRange) {
   const int w = slider.width();
   for (const int x : {-1000, -9, 0, 7, 8, 9, 90, w - 9, w - 8, w - 7, w, w + 1000}) {
     SCOPED_TRACE(x);
-    Press(slider, x, Qt::RightButton);
+    PressOnSlider(slider, x, Qt::RightButton);
     Release(slider, x, Qt::RightButton);
     EXPECT_GE(slider.FocusPosition, 0);
     EXPECT_LE(slider.FocusPosition, slider.FocusMax);
@@ -92,7 +92,7 @@ TEST(FocusSlider, TheMarkerNeverLeavesItsRange) {
   slider.SetFocusPosition(81);
   for (const int to : {-5000, 5000}) {
     const int grab = slider.MarkerLeft() + 8;
-    Press(slider, grab);
+    PressOnSlider(slider, grab);
     ASSERT_TRUE(slider.FocusDragging);
     Move(slider, to);
     EXPECT_EQ(slider.FocusPosition, to < 0 ? 0 : slider.FocusMax);
@@ -101,13 +101,13 @@ TEST(FocusSlider, TheMarkerNeverLeavesItsRange) {
 
   // Stepping at the ends: held down at 0, held up at the maximum; the timer stops there.
   slider.SetFocusPosition(0);
-  Press(slider, -100); // left of the marker: down
+  PressOnSlider(slider, -100); // left of the marker: down
   EXPECT_EQ(slider.FocusPosition, 0);
   EXPECT_GE(TickUntilStopped(slider), 0);
   EXPECT_EQ(slider.FocusPosition, 0);
   Release(slider, -100);
   slider.SetFocusPosition(slider.FocusMax);
-  Press(slider, w + 100);
+  PressOnSlider(slider, w + 100);
   EXPECT_GE(TickUntilStopped(slider), 0);
   EXPECT_EQ(slider.FocusPosition, slider.FocusMax);
 }
@@ -115,14 +115,14 @@ TEST(FocusSlider, TheMarkerNeverLeavesItsRange) {
 TEST(FocusSlider, RightClickPutsTheMarkerUnderThePointer) {
   Slider slider;
   slider.SetFocusPosition(100);
-  Press(slider, 8, Qt::RightButton);
+  PressOnSlider(slider, 8, Qt::RightButton);
   EXPECT_EQ(slider.FocusPosition, 0);
   EXPECT_EQ(slider.MarkerLeft(), 0);
   EXPECT_EQ(slider.FocusTargetX, 8);
 
-  Press(slider, slider.width() - 8, Qt::RightButton);
+  PressOnSlider(slider, slider.width() - 8, Qt::RightButton);
   EXPECT_EQ(slider.FocusPosition, 162);
-  Press(slider, 8 + 81, Qt::RightButton);
+  PressOnSlider(slider, 8 + 81, Qt::RightButton);
   EXPECT_EQ(slider.FocusPosition, 81);
   EXPECT_EQ(slider.MarkerLeft(), 81);
   EXPECT_FALSE(slider.FocusTimer->isActive());
@@ -131,7 +131,7 @@ TEST(FocusSlider, RightClickPutsTheMarkerUnderThePointer) {
 TEST(FocusSlider, DraggingMovesTheMarkerWithThePointer) {
   Slider slider;
   slider.SetFocusPosition(40);
-  Press(slider, 40 + 3); // inside the marker, 3 pixels from its left edge
+  PressOnSlider(slider, 40 + 3); // inside the marker, 3 pixels from its left edge
   EXPECT_TRUE(slider.FocusDragging);
   EXPECT_EQ(slider.FocusDragOffset, 40 - 43 - 8);
   EXPECT_FALSE(slider.FocusTimer->isActive());
@@ -148,7 +148,7 @@ TEST(FocusSlider, DraggingMovesTheMarkerWithThePointer) {
 
 TEST(FocusSlider, HoldingBesideTheMarkerStepsUntilItArrives) {
   Slider slider;
-  Press(slider, 8 + 20); // target: marker at 20
+  PressOnSlider(slider, 8 + 20); // target: marker at 20
   EXPECT_TRUE(slider.FocusStepUp);
   EXPECT_EQ(slider.FocusPosition, 1); // one step at once
   EXPECT_TRUE(slider.FocusTimer->isActive());
@@ -160,7 +160,7 @@ TEST(FocusSlider, HoldingBesideTheMarkerStepsUntilItArrives) {
   EXPECT_EQ(slider.FocusPosition, 20);
 
   // Downwards the same way.
-  Press(slider, 8 + 5);
+  PressOnSlider(slider, 8 + 5);
   EXPECT_FALSE(slider.FocusStepUp);
   EXPECT_GE(TickUntilStopped(slider), 0);
   EXPECT_EQ(slider.FocusPosition, 5);
@@ -168,7 +168,7 @@ TEST(FocusSlider, HoldingBesideTheMarkerStepsUntilItArrives) {
 
 TEST(FocusSlider, ReleasingBeforeArrivalStopsWhereItIs) {
   Slider slider;
-  Press(slider, 8 + 150);
+  PressOnSlider(slider, 8 + 150);
   for (int i = 0; i < 5; ++i)
     slider.FocusTimerTimer();
   EXPECT_EQ(slider.FocusPosition, 6);
@@ -178,7 +178,7 @@ TEST(FocusSlider, ReleasingBeforeArrivalStopsWhereItIs) {
 
   // With the real timer: a step at once, the next after 500 ms, then every 100 ms.
   slider.SetFocusPosition(0);
-  Press(slider, 8 + 150);
+  PressOnSlider(slider, 8 + 150);
   EXPECT_EQ(slider.FocusPosition, 1);
   Wait(300);
   EXPECT_EQ(slider.FocusPosition, 1);
@@ -212,7 +212,7 @@ TEST(FocusSlider, SteppingPastTheClickStops) {
     SCOPED_TRACE(c.name);
     Slider slider(216, 10);
     slider.SetFocusPosition(c.start);
-    Press(slider, c.clickX);
+    PressOnSlider(slider, c.clickX);
     ASSERT_FALSE(slider.FocusDragging);
     const int ticks = TickUntilStopped(slider);
     EXPECT_GE(ticks, 0) << "the stepping never stopped";
@@ -222,7 +222,7 @@ TEST(FocusSlider, SteppingPastTheClickStops) {
 
   // The pointer moved behind the marker while the button is held: it has been passed, so it stops.
   Slider slider;
-  Press(slider, 8 + 100);
+  PressOnSlider(slider, 8 + 100);
   slider.FocusTimerTimer();
   Move(slider, 4);
   const int at = slider.FocusPosition;
@@ -236,14 +236,14 @@ TEST(FocusSlider, NarrowSlidersAndAZeroScaleAreSafe) {
     Slider slider(width);
     slider.SetFocusPosition(50);
     EXPECT_EQ(slider.MarkerLeft(), 0);
-    Press(slider, 8, Qt::RightButton);
+    PressOnSlider(slider, 8, Qt::RightButton);
     EXPECT_EQ(slider.FocusPosition, 50); // no track to point into
-    Press(slider, 8);
+    PressOnSlider(slider, 8);
     EXPECT_TRUE(slider.FocusDragging);
     Move(slider, 100);
     EXPECT_EQ(slider.FocusPosition, 50);
     Release(slider, 100);
-    Press(slider, 40); // beside the marker: steps up
+    PressOnSlider(slider, 40); // beside the marker: steps up
     EXPECT_EQ(slider.FocusPosition, 51);
     EXPECT_GE(TickUntilStopped(slider), 0);
     EXPECT_LE(slider.FocusPosition, slider.FocusMax);
@@ -255,9 +255,9 @@ TEST(FocusSlider, NarrowSlidersAndAZeroScaleAreSafe) {
 
   Slider zero(178, 0);
   EXPECT_EQ(zero.MarkerLeft(), 0);
-  Press(zero, 100, Qt::RightButton);
+  PressOnSlider(zero, 100, Qt::RightButton);
   EXPECT_EQ(zero.FocusPosition, 0);
-  Press(zero, 100);
+  PressOnSlider(zero, 100);
   EXPECT_GE(TickUntilStopped(zero), 0);
   EXPECT_EQ(zero.FocusPosition, 0);
 }

@@ -7,13 +7,13 @@
 #include "head/head_menu_commands.h"
 #include "mainwindow/ui/main_window.h"
 #include "tests/mainwindow/ui/real_view_fixture.h"
+#include "tests/mainwindow/ui/renamed_widget_case.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
 #include <QMenu>
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <utility>
 
 namespace calidarix {
@@ -75,20 +75,10 @@ TEST_F(HeadWidgets, EachMenuItemFieldHoldsTheItemOfItsName) {
   }
 }
 
-struct RenamedCase {
-  const char *what; // the test's name
-  const char *name; // the object renamed
-  void (*use)(TCalidarix &w, QObject &renamed);
-};
-
-void PrintTo(const RenamedCase &c, std::ostream *out) {
-  *out << c.what;
-}
-
-class RenamedHeadItem : public HeadWidgets, public ::testing::WithParamInterface<RenamedCase> {};
+class RenamedHeadItem : public HeadWidgets, public ::testing::WithParamInterface<test::RenamedWidgetCase> {};
 
 TEST_P(RenamedHeadItem, StillServesItsCommand) {
-  const RenamedCase &c = GetParam();
+  const test::RenamedWidgetCase &c = GetParam();
   TCalidarix &w = Start();
   ASSERT_TRUE(CurrentDTV);
   const QList<QObject *> named = w.findChildren<QObject *>(QString::fromLatin1(c.name));
@@ -98,7 +88,7 @@ TEST_P(RenamedHeadItem, StillServesItsCommand) {
   c.use(w, *object);
 }
 
-const RenamedCase kCases[] = {
+const test::RenamedWidgetCase kRenamedHeadItems[] = {
     {"ThePlaneProjectionEnablesItsDirections", "FlatProjectionOptions",
      [](TCalidarix &w, QObject &renamed) {
        auto &options = static_cast<QMenu &>(renamed);
@@ -137,8 +127,10 @@ const RenamedCase kCases[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Commands, RenamedHeadItem, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<RenamedCase> &info) { return info.param.what; });
+INSTANTIATE_TEST_SUITE_P(Commands, RenamedHeadItem, ::testing::ValuesIn(kRenamedHeadItems),
+                         [](const ::testing::TestParamInfo<test::RenamedWidgetCase> &info) {
+                           return info.param.what;
+                         });
 
 } // namespace
 } // namespace calidarix

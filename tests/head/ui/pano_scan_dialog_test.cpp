@@ -25,7 +25,7 @@ void Key(QWidget &w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) 
   QApplication::sendEvent(&w, &press);
 }
 
-void Click(TPaintBox &box, int x, int y) {
+void PressLeftAt(TPaintBox &box, int x, int y) {
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, y), box.mapToGlobal(QPointF(x, y)), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&box, &press);
@@ -134,7 +134,7 @@ TEST(PanoScanDialog, NetShowsGridHeadCellAndLines) {
   EXPECT_EQ(net.pixelColor(50, 30), QColor(255, 255, 255));
 
   // A click chooses a cell; without a head the go-to says why.
-  Click(*d.NetPB, 45, 25);
+  PressLeftAt(*d.NetPB, 45, 25);
   EXPECT_EQ(d.FGotoCell, (TPoint{2, 1}));
   EXPECT_TRUE(d.GotoPanel->isVisible());
   EXPECT_EQ(d.NetPB->Picture.pixelColor(50, 30), QColor(255, 0, 0));
@@ -162,7 +162,7 @@ TEST_F(PanoScanDialogHead, GotoDrivesTheHeadToTheCellAndCancelStopsIt) {
   EXPECT_EQ(d.FHeadCell, (TPoint{9, 7}));
 
   // Cell (11, 5): two columns right of home and two rows up.
-  Click(*d.NetPB, 225, 105);
+  PressLeftAt(*d.NetPB, 225, 105);
   ASSERT_EQ(d.FGotoCell, (TPoint{11, 5}));
   d.GotoPanel->click();
   EXPECT_TRUE(d.FGoingTo);
@@ -178,7 +178,7 @@ TEST_F(PanoScanDialogHead, GotoDrivesTheHeadToTheCellAndCancelStopsIt) {
 
   // A go-to cancelled on its way stops the head.
   head->SetMoveMs(5000);
-  Click(*d.NetPB, 25, 205);
+  PressLeftAt(*d.NetPB, 25, 205);
   d.GotoPanel->click();
   ASSERT_TRUE(d.FGoingTo);
   head->ClearCommands();

@@ -28,7 +28,7 @@ namespace {
 
 using test::FileWindow;
 
-void Press(QWidget *widget) {
+void PressLeftButtonIn(QWidget *widget) {
   QMouseEvent down(QEvent::MouseButtonPress, QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)),
                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(widget, &down);
@@ -91,14 +91,14 @@ TEST_F(Comments, InPlaceEditingStoresAtMost64CharactersAndEscDrops) {
 
 TEST_F(Comments, ClickOnTheCommentLineEditsOnlyInAWindowNarrowerThanTheScreen) {
   TCalidarix &w = Start();
-  Press(w.FileInfoLabel);
+  PressLeftButtonIn(w.FileInfoLabel);
   EXPECT_TRUE(w.FPanels.InfoEdit->isVisible());
   test::PressKey(w.FPanels.InfoEdit, Qt::Key_Escape);
 
   w.setGeometry(w.screen()->geometry());
   QApplication::processEvents();
   ASSERT_GE(w.width(), w.screen()->geometry().width());
-  Press(w.FileInfoLabel);
+  PressLeftButtonIn(w.FileInfoLabel);
   EXPECT_FALSE(w.FPanels.InfoEdit->isVisible());
 }
 
@@ -195,7 +195,7 @@ TEST_F(Comments, SoundButtonPlaysTheThermogramsSpokenComment) {
   EXPECT_TRUE(w.SoundBtn->isVisible());
   EXPECT_FALSE(w.FPanels.SoundImage->pixmap().isNull()) << "the button shows its picture";
 
-  Press(w.FPanels.SoundImage);
+  PressLeftButtonIn(w.FPanels.SoundImage);
   EXPECT_EQ(sound->PlayCount(), 1);
   EXPECT_EQ(sound->Played(), speech);
   EXPECT_EQ(sound->PlayedFormat().SamplesPerSec, 44100u);
@@ -205,7 +205,7 @@ TEST_F(Comments, SoundButtonPlaysTheThermogramsSpokenComment) {
 
   // A spoken comment that is no sound file is reported, not played.
   test::WriteFile(dir.file("spoken.WAV"), {'R', 'I', 'F', 'F'});
-  Press(w.FPanels.SoundImage);
+  PressLeftButtonIn(w.FPanels.SoundImage);
   EXPECT_EQ(sound->PlayCount(), 1);
   ASSERT_EQ(dialogs->Errors.size(), 1);
   EXPECT_TRUE(dialogs->Errors[0].startsWith("MCI play error")) << dialogs->Errors[0].toStdString();

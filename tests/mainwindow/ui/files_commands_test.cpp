@@ -34,7 +34,7 @@ namespace {
 
 using test::FileWindow;
 
-void Click(QWidget *widget) {
+void ClickNearTopLeft(QWidget *widget) {
   ASSERT_NE(widget, nullptr);
   const QPointF at(2, 2);
   QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
@@ -47,11 +47,6 @@ void Click(QWidget *widget) {
 
 QString Shown() {
   return CurrentDTV->FFileName;
-}
-
-// A key going down in the widget that has the keyboard, with the Linux input code the key table goes by.
-void KeyDown(TCalidarix &w, int key, int linuxCode, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  test::PressKeyWithCode(w.focusWidget() ? *w.focusWidget() : w, key, linuxCode, modifiers);
 }
 
 TEST_F(FileWindow, OpeningOneFileShowsItAndListsItsFolderByItsExtension) {
@@ -177,14 +172,14 @@ TEST_F(FileWindow, TheBigButtonsStepThroughTheFolderWithoutWrappingAround) {
   QWidget *next = w.findChild<QWidget *>("NextPanel");
   QWidget *previous = w.findChild<QWidget *>("PrevNamePanel");
 
-  Click(next);
+  ClickNearTopLeft(next);
   EXPECT_EQ(Shown(), c);
   EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 3.0f);
-  Click(next);
+  ClickNearTopLeft(next);
   EXPECT_EQ(Shown(), c);
   EXPECT_FALSE(w.StepFileInList(true));
-  Click(previous);
-  Click(previous);
+  ClickNearTopLeft(previous);
+  ClickNearTopLeft(previous);
   EXPECT_EQ(Shown(), a);
   EXPECT_FALSE(w.StepFileInList(false));
   EXPECT_EQ(Shown(), a);
@@ -309,10 +304,10 @@ TEST_F(FileWindow, AFailedOpenLeavesTheFilmOnTheFrameShown) {
                   {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
   Thermogram("other/x.img", 1.0f);
   dialogs->OpenAnswers.push_back({film});
-  KeyDown(w, Qt::Key_F1, KEY_F1);
+  test::PressKeyWithCodeInFocus(w, Qt::Key_F1, KEY_F1);
   ASSERT_EQ(Shown(), film);
-  KeyDown(w, Qt::Key_Right, KEY_RIGHT);
-  KeyDown(w, Qt::Key_Right, KEY_RIGHT);
+  test::PressKeyWithCodeInFocus(w, Qt::Key_Right, KEY_RIGHT);
+  test::PressKeyWithCodeInFocus(w, Qt::Key_Right, KEY_RIGHT);
   ASSERT_EQ(w.FrameLabel->text(), "3");
   ASSERT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 12.0f);
   ASSERT_TRUE(w.AddPoint(1, 1, false));
@@ -320,7 +315,7 @@ TEST_F(FileWindow, AFailedOpenLeavesTheFilmOnTheFrameShown) {
   const QStringList listed = FileList;
 
   dialogs->OpenAnswers.push_back({Path("other/damaged.img")});
-  KeyDown(w, Qt::Key_F1, KEY_F1);
+  test::PressKeyWithCodeInFocus(w, Qt::Key_F1, KEY_F1);
   EXPECT_TRUE(w.FStatusNotice.contains("damaged.img")) << w.FStatusNotice.toStdString();
   EXPECT_EQ(Shown(), film);
   EXPECT_EQ(CurrentDTV->FFrameIndex, 3);
@@ -333,7 +328,7 @@ TEST_F(FileWindow, AFailedOpenLeavesTheFilmOnTheFrameShown) {
   EXPECT_EQ(FileListMask, "*.dtv");
   EXPECT_EQ(w.FOpenDirectory, dir.path().string().c_str());
 
-  KeyDown(w, Qt::Key_Right, KEY_RIGHT);
+  test::PressKeyWithCodeInFocus(w, Qt::Key_Right, KEY_RIGHT);
   EXPECT_EQ(CurrentDTV->FFrameIndex, 4);
   EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 13.0f);
   EXPECT_EQ(w.FrameLabel->text(), "4");
@@ -657,7 +652,7 @@ TEST_F(FileWindow, AFileWhoseOwnNameIsNotUtf8OpensAndIsSteppedThrough) {
   EXPECT_EQ(NativePathOf(Shown()).toStdString(), name);
   // Del asks by the name the window shows; No keeps the file.
   dialogs->ConfirmAnswers.push_back(false);
-  KeyDown(w, Qt::Key_Delete, KEY_DELETE);
+  test::PressKeyWithCodeInFocus(w, Qt::Key_Delete, KEY_DELETE);
   ASSERT_EQ(dialogs->Questions.size(), 1);
   EXPECT_EQ(dialogs->Questions[0].toStdString(),
             "Delete file:\n" + dir.path().string() + "/caf%E9/%E9t%E9.dtv?");
@@ -717,7 +712,7 @@ TEST_F(FileWindow, AThermogramOfNoFileIsShownUnderNoNameCommentOrFolder) {
   dialogs->OpenAnswers.push_back({Film("film.dtv", 3, 10.0f)});
   w.OpenSBClick();
   ASSERT_EQ(w.FileNameLabel->text(), "film");
-  KeyDown(w, Qt::Key_S, KEY_S, Qt::AltModifier);
+  test::PressKeyWithCodeInFocus(w, Qt::Key_S, KEY_S, Qt::AltModifier);
   ASSERT_TRUE(w.FixedLevel2Panel->isVisible());
   w.findChild<QPushButton *>("FixedLevel2OKBtn")->click();
   EXPECT_TRUE(Shown().isEmpty());
@@ -741,7 +736,7 @@ TEST_F(FileWindow, NewShowsTheDemoImageUnderItsOwnDateNotThatOfTheFileBefore) {
                                  QFileDevice::FileModificationTime));
   }
   dialogs->OpenAnswers.push_back({a});
-  KeyDown(w, Qt::Key_F1, KEY_F1);
+  test::PressKeyWithCodeInFocus(w, Qt::Key_F1, KEY_F1);
   ASSERT_EQ(Shown(), a);
   ASSERT_EQ(w.FrameRealDateLabel->text(), ShortDateText(QDate(2019, 6, 14)));
   ASSERT_NE(w.FrameRealDateLabel->text(), startDate);

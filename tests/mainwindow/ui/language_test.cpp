@@ -61,7 +61,7 @@
 namespace calidarix::language_test {
 namespace {
 
-void Click(QWidget *widget) {
+void ClickCentre(QWidget *widget) {
   ASSERT_NE(widget, nullptr);
   ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
   const QPointF at = QRectF(widget->rect()).center();
@@ -100,14 +100,14 @@ protected:
   // The language chosen in the setup panel's list with the arrow keys and confirmed with OK.
   void ChooseLanguage(int index) {
     TCalidarix &w = *Calidarix;
-    Click(w.FPanels.SetupSB);
+    ClickCentre(w.FPanels.SetupSB);
     ASSERT_TRUE(w.SetupPanel->isVisible());
     w.LanguageCB->setFocus();
     while (w.LanguageCB->currentIndex() < index)
       test::TypeKey(w.LanguageCB, Qt::Key_Down);
     while (w.LanguageCB->currentIndex() > index)
       test::TypeKey(w.LanguageCB, Qt::Key_Up);
-    Click(w.FPanels.SetupOkBtn);
+    ClickCentre(w.FPanels.SetupOkBtn);
     ASSERT_FALSE(w.SetupPanel->isVisible()) << dialogs->Errors.join("; ").toStdString();
     ASSERT_EQ(w.FLanguage, index);
   }
@@ -130,7 +130,7 @@ protected:
   // The file chosen in the open dialog of the Open button.
   void OpenFile(const QString &file) {
     dialogs->OpenAnswers.push_back({file});
-    Click(Calidarix->findChild<QToolButton *>("OpenSB"));
+    ClickCentre(Calidarix->findChild<QToolButton *>("OpenSB"));
   }
 
   test::TempDir dir;
@@ -273,7 +273,7 @@ TEST_F(LanguageSwitch, NoticesOverTheImageAndThePrintCaptionFollowTheLanguage) {
       {[&] { OpenFile(Path("short.dtv")); },
        "\"short.dtv\" не загружен: \"short.dtv\" короче заголовка термограммы",
        "\"short.dtv\" not loaded: \"short.dtv\" is too short for a thermogram header"},
-      {[&] { Click(w.findChild<QToolButton *>("LinkSB")); }, "Связать палитры [\\]: недоступно",
+      {[&] { ClickCentre(w.findChild<QToolButton *>("LinkSB")); }, "Связать палитры [\\]: недоступно",
        "Link palette [\\]: not available"},
       {[&] { w.findChild<QAction *>("Ping1")->trigger(); },
        "Проверка связи с камерой (192.168.0.32 запрещён: CALIDARIX_NETWORK=loopback): недоступно",
@@ -293,7 +293,7 @@ TEST_F(LanguageSwitch, NoticesOverTheImageAndThePrintCaptionFollowTheLanguage) {
   ChooseLanguage(1);
   OpenFile(film);
   PrintForm->show();
-  Click(PrintForm->AddBtn);
+  ClickCentre(PrintForm->AddBtn);
   EXPECT_EQ(PrintForm->windowTitle().toStdString(), "Печать, изображений: 1");
   ChooseLanguage(0);
   EXPECT_EQ(PrintForm->windowTitle().toStdString(), "Print 1 image(s)");
@@ -325,9 +325,9 @@ TEST_F(LanguageSwitch, TheProgramsMessageBoxesSpeakRussianToo) {
   TCalidarix &w = Start();
   ChooseLanguage(1);
   w.SetDialogs(std::make_unique<QtUserDialogs>());
-  Click(w.FPanels.SetupSB);
+  ClickCentre(w.FPanels.SetupSB);
   w.FPanels.SumCountEdit->setText("0");
-  const ShownBox box = AnswerNextBox([&] { Click(w.FPanels.SetupOkBtn); });
+  const ShownBox box = AnswerNextBox([&] { ClickCentre(w.FPanels.SetupOkBtn); });
   EXPECT_EQ(box.title.toStdString(), "Калидарикс");
   EXPECT_EQ(box.text.toStdString(), "Число сумм: 0 меньше 1");
   EXPECT_TRUE(w.SetupPanel->isVisible());

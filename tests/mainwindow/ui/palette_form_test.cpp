@@ -36,7 +36,7 @@ namespace {
 using test::QPath;
 using test::TempDir;
 
-void Mouse(QWidget *widget, QEvent::Type type, int x, Qt::MouseButton button = Qt::LeftButton) {
+void MouseOnPanel(QWidget *widget, QEvent::Type type, int x, Qt::MouseButton button = Qt::LeftButton) {
   const QPointF at(x, 3);
   const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
   QMouseEvent event(type, at, widget->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button,
@@ -99,9 +99,9 @@ TEST(PaletteForm, OpensWithTheGreyRampTheEndNodesAndTheSwatches) {
 TEST(PaletteForm, MouseAddsSelectsDragsAndDeletesNodes) {
   TPaletteForm form;
   form.show();
-  Mouse(form.findChild<QFrame *>("Panel1"), QEvent::MouseButtonPress, 2); // the red swatch on node 1
+  MouseOnPanel(form.findChild<QFrame *>("Panel1"), QEvent::MouseButtonPress, 2); // the red swatch on node 1
   ExpectColor(form.Nodes().Color(1), {255, 0, 0});
-  Mouse(form.LabelsPanel, QEvent::MouseButtonPress, 128); // a new node takes the panel's colour
+  MouseOnPanel(form.LabelsPanel, QEvent::MouseButtonPress, 128); // a new node takes the panel's colour
   ASSERT_TRUE(NodeLabel(form, 2)->isVisible());
   EXPECT_EQ(NodeLabel(form, 2)->text(), "128");
   EXPECT_EQ(form.Nodes().Selected(), 2);
@@ -110,25 +110,25 @@ TEST(PaletteForm, MouseAddsSelectsDragsAndDeletesNodes) {
   ExpectColor(form.FPalTable()[128], {255, 0, 0});
 
   // A press right of the last entry still puts the node inside the palette.
-  Mouse(form.LabelsPanel, QEvent::MouseButtonPress, 270);
+  MouseOnPanel(form.LabelsPanel, QEvent::MouseButtonPress, 270);
   EXPECT_EQ(form.Nodes().Position(3), 255);
 
   // Dragging node 2 follows the mouse within its label and stops at 254.
   QLabel *label = NodeLabel(form, 2);
-  Mouse(label, QEvent::MouseButtonPress, 3);
-  Mouse(label, QEvent::MouseMove, 13);
+  MouseOnPanel(label, QEvent::MouseButtonPress, 3);
+  MouseOnPanel(label, QEvent::MouseMove, 13);
   EXPECT_EQ(form.Nodes().Position(2), 138);
   EXPECT_EQ(label->x(), 138);
-  Mouse(label, QEvent::MouseMove, 500);
+  MouseOnPanel(label, QEvent::MouseMove, 500);
   EXPECT_EQ(form.Nodes().Position(2), 254);
-  Mouse(label, QEvent::MouseButtonRelease, 500);
-  Mouse(label, QEvent::MouseMove, 10);
+  MouseOnPanel(label, QEvent::MouseButtonRelease, 500);
+  MouseOnPanel(label, QEvent::MouseMove, 10);
   EXPECT_EQ(form.Nodes().Position(2), 254) << "no drag after the button is released";
 
   // Right-clicking an end node deletes nothing; right-clicking the selected node selects node 1.
-  Mouse(NodeLabel(form, 32), QEvent::MouseButtonPress, 2, Qt::RightButton);
+  MouseOnPanel(NodeLabel(form, 32), QEvent::MouseButtonPress, 2, Qt::RightButton);
   EXPECT_TRUE(form.Nodes().Visible(32));
-  Mouse(label, QEvent::MouseButtonPress, 2, Qt::RightButton);
+  MouseOnPanel(label, QEvent::MouseButtonPress, 2, Qt::RightButton);
   EXPECT_FALSE(label->isVisible());
   EXPECT_EQ(form.Nodes().Selected(), 1);
   EXPECT_TRUE(NodeLabel(form, 1)->autoFillBackground());

@@ -46,11 +46,6 @@ protected:
   QStringList Entries() const { return QDir(Path("")).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 };
 
-// A key going down in the widget that has the keyboard, with the Linux input code the key table goes by.
-void KeyDown(TCalidarix &w, int key, int linuxCode, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  test::PressKeyWithCode(w.focusWidget() ? *w.focusWidget() : w, key, linuxCode, modifiers);
-}
-
 TFramesChoice Option(TFramesOption option, const char *a = "", const char *b = "") {
   TFramesChoice c;
   c.Option = option;
@@ -149,7 +144,7 @@ TEST_F(SaveAsWindow, ASingleImageSavedAsAnotherFileIsNamedAsTheFileActedOn) {
     InfoForm->InfoEdit->setText(QStringLiteral("north wall"));
     InfoForm->OkBtn->click();
   });
-  KeyDown(w, Qt::Key_F2, KEY_F2, Qt::AltModifier);
+  test::PressKeyWithCodeInFocus(w, Qt::Key_F2, KEY_F2, Qt::AltModifier);
   ASSERT_EQ(dialogs->SaveRequests.size(), 1);
   ASSERT_TRUE(QFileInfo::exists(copy));
   EXPECT_EQ(CurrentDTV->FFileName, copy);
@@ -159,12 +154,12 @@ TEST_F(SaveAsWindow, ASingleImageSavedAsAnotherFileIsNamedAsTheFileActedOn) {
 
   // Del asks about the file the window names; No keeps it.
   dialogs->ConfirmAnswers.push_back(false);
-  KeyDown(w, Qt::Key_Delete, KEY_DELETE);
+  test::PressKeyWithCodeInFocus(w, Qt::Key_Delete, KEY_DELETE);
   ASSERT_EQ(dialogs->Questions.size(), 1);
   EXPECT_EQ(dialogs->Questions[0], "Delete file:\n" + copy + "?");
   EXPECT_TRUE(QFileInfo::exists(copy));
   // PgUp steps through the folder of the file named.
-  KeyDown(w, Qt::Key_PageUp, KEY_PAGEUP);
+  test::PressKeyWithCodeInFocus(w, Qt::Key_PageUp, KEY_PAGEUP);
   EXPECT_EQ(CurrentDTV->FFileName, neighbour);
   EXPECT_EQ(w.FileNameLabel->text(), "a");
 }

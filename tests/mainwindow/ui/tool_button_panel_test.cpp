@@ -15,7 +15,7 @@
 namespace calidarix {
 namespace {
 
-void Press(QWidget *widget) {
+void PressButtonPart(QWidget *widget) {
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), widget->mapToGlobal(QPointF(1, 1)),
                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(widget, &press);
@@ -40,7 +40,7 @@ TEST(ToolButtonPanel, EveryPartOfAButtonPressesIt) {
                     QStringLiteral("k%1").arg(i), 10 + i);
 
   for (const char *part : {"B5Panel", "B5Image", "B5NamePanel"})
-    Press(tools.Panel()->findChild<QWidget *>(QString::fromLatin1(part)));
+    PressButtonPart(tools.Panel()->findChild<QWidget *>(QString::fromLatin1(part)));
   ASSERT_EQ(pressed.size(), 3u);
   for (const Pressed &p : pressed) {
     EXPECT_EQ(p.kind, "k5");
@@ -68,7 +68,7 @@ TEST(ToolButtonPanel, ASecondPictureIsPartOfItsButton) {
   QLabel *second = tools.AddImage(button, QStringLiteral("OtherImage"));
   ASSERT_EQ(button->findChild<QLabel *>("OtherImage"), second);
   EXPECT_EQ(second->size(), QSize(64, 16));
-  Press(second);
+  PressButtonPart(second);
   EXPECT_EQ(pressed, QStringList{"k7"});
   auto *column = qobject_cast<QVBoxLayout *>(button->layout());
   ASSERT_NE(column, nullptr);

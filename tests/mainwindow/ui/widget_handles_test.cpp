@@ -28,17 +28,18 @@ namespace {
 
 class RenamedWidget;
 
-struct RenamedCase {
+struct RenamedWindowWidgetCase {
   const char *what; // the test's name
   const char *name; // the object renamed
   void (*use)(RenamedWidget &test, TCalidarix &w, QObject &renamed);
 };
 
-void PrintTo(const RenamedCase &c, std::ostream *out) {
+void PrintTo(const RenamedWindowWidgetCase &c, std::ostream *out) {
   *out << c.what;
 }
 
-class RenamedWidget : public test::RealViewWindow, public ::testing::WithParamInterface<RenamedCase> {
+class RenamedWidget : public test::RealViewWindow,
+                      public ::testing::WithParamInterface<RenamedWindowWidgetCase> {
 public:
   // Keys go where the keyboard sends them: to the widget that holds the window's focus.
   void Key(Qt::Key key) {
@@ -53,7 +54,7 @@ public:
 };
 
 TEST_P(RenamedWidget, StillServesItsCommand) {
-  const RenamedCase &c = GetParam();
+  const RenamedWindowWidgetCase &c = GetParam();
   CreateWindow();
   TCalidarix &w = ShowWindow();
   QApplication::setActiveWindow(&w);
@@ -64,7 +65,7 @@ TEST_P(RenamedWidget, StillServesItsCommand) {
   c.use(*this, w, *object);
 }
 
-const RenamedCase kCases[] = {
+const RenamedWindowWidgetCase kRenamedWindowWidgets[] = {
     {"AMenuItemItsCommandReads", "ShowMinMax1",
      [](RenamedWidget &, TCalidarix &w, QObject &renamed) {
        ASSERT_FALSE(w.FIsShowMinMax);
@@ -110,8 +111,10 @@ const RenamedCase kCases[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Commands, RenamedWidget, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<RenamedCase> &info) { return info.param.what; });
+INSTANTIATE_TEST_SUITE_P(Commands, RenamedWidget, ::testing::ValuesIn(kRenamedWindowWidgets),
+                         [](const ::testing::TestParamInfo<RenamedWindowWidgetCase> &info) {
+                           return info.param.what;
+                         });
 
 // Each field of the window's own panels and menu items holds the widget of the design's name, whichever
 // builder made it: the value-entry panel's spin faces and the service menu's "Decode Dual Scan" are
