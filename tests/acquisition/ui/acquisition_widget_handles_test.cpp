@@ -7,7 +7,7 @@
 #include "mainwindow/ui/main_window.h"
 #include "platform/numbers.h"
 #include "tests/mainwindow/ui/real_view_fixture.h"
-#include "tests/mainwindow/ui/renamed_widget_case.h"
+#include "tests/mainwindow/ui/widget_field_checks.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -90,13 +90,7 @@ TEST_F(AcquisitionWidgets, EachWidgetFieldHoldsTheWidgetOfItsName) {
     marked(a.Pal[static_cast<std::size_t>(k)], QStringLiteral("Pal%1").arg(k + 1));
   marked(a.PalIso, "PalIso");
 
-  for (const auto &[field, name] : fields) {
-    SCOPED_TRACE(name.toStdString());
-    ASSERT_NE(field, nullptr);
-    const QList<QObject *> named = w.findChildren<QObject *>(name);
-    ASSERT_EQ(named.size(), 1);
-    EXPECT_EQ(field, named.front());
-  }
+  test::ExpectFieldsHoldTheirNamedObjects(w, fields);
   // The Scan button's two faces lie on its picture.
   EXPECT_EQ(a.ScanImage->parent(), a.ScanPanel);
   EXPECT_EQ(a.StopItImage->parent(), a.ScanPanel);

@@ -2,6 +2,7 @@
 
 #include "analysis/markers.h"
 #include "tests/mainwindow/ui/real_view_fixture.h"
+#include "tests/mainwindow/ui/widget_field_checks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,11 +87,7 @@ TEST_F(MeasureControls, EachWidgetFieldHoldsTheWidgetOfItsName) {
       {menu.GL1, "GL1"},
       {menu.Resolution, "Resolution"},
   };
-  for (auto [field, name] : fields) {
-    SCOPED_TRACE(name);
-    ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field, w.findChild<QObject *>(QString::fromLatin1(name)));
-  }
+  test::ExpectFieldsHoldTheirNamedObjects(w, fields);
 }
 
 // The statistic, shape and text-size items are each one choice of their group, and the wall and sigma

@@ -7,7 +7,7 @@
 #include "head/head_menu_commands.h"
 #include "mainwindow/ui/main_window.h"
 #include "tests/mainwindow/ui/real_view_fixture.h"
-#include "tests/mainwindow/ui/renamed_widget_case.h"
+#include "tests/mainwindow/ui/widget_field_checks.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -66,13 +66,7 @@ TEST_F(HeadWidgets, EachMenuItemFieldHoldsTheItemOfItsName) {
       {menu.AllOrdersStitch, "AllOrdersStitch"},
       {menu.AllOrdersProject, "AllOrdersProject"},
   };
-  for (auto [field, name] : fields) {
-    SCOPED_TRACE(name);
-    ASSERT_NE(field, nullptr);
-    const QList<QObject *> named = w.findChildren<QObject *>(QString::fromLatin1(name));
-    ASSERT_EQ(named.size(), 1);
-    EXPECT_EQ(field, named.front());
-  }
+  test::ExpectFieldsHoldTheirNamedObjects(w, fields);
 }
 
 class RenamedHeadItem : public HeadWidgets, public ::testing::WithParamInterface<test::RenamedWidgetCase> {};

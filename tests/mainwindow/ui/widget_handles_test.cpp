@@ -5,6 +5,7 @@
 
 #include "mainwindow/ui/main_window.h"
 #include "tests/mainwindow/ui/real_view_fixture.h"
+#include "tests/mainwindow/ui/widget_field_checks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -198,13 +199,7 @@ TEST_F(PanelsFields, EachFieldHoldsTheWidgetOfItsName) {
       {menu.ScaleOnly1, "ScaleOnly1"},
       {menu.Other1, "Other1"},
   };
-  for (auto [field, name] : fields) {
-    SCOPED_TRACE(name);
-    ASSERT_NE(field, nullptr);
-    const QList<QObject *> named = w.findChildren<QObject *>(QString::fromLatin1(name));
-    ASSERT_EQ(named.size(), 1);
-    EXPECT_EQ(field, named.front());
-  }
+  test::ExpectFieldsHoldTheirNamedObjects(w, fields);
 }
 
 } // namespace
