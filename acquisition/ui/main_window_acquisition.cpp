@@ -683,7 +683,7 @@ void TCalidarix::BuildAcquisitionControls() {
 
   // The service menu's acquisition items.
   if (ServiceFunctions) {
-    const auto check = [this](QMenu *menu, const char *name, const char *text) {
+    const auto check = [](QMenu *menu, const char *name, const char *text) {
       QAction *item = menu->addAction(QString::fromLatin1(text));
       item->setObjectName(QString::fromLatin1(name));
       item->setCheckable(true);
