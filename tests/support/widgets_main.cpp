@@ -28,11 +28,11 @@ int main(int argc, char **argv) {
   if (!listing) {
     UseDisplayFromCtestPool();
     app = std::make_unique<QApplication>(argc, argv);
-    // Every test starts with the pointer where a new X display has it, in the middle of the screen,
-    // whichever test ran on this display before: the window under the pointer gets its enter and move
-    // events, and the tests that move a pointer of their own over a window count on that.
+    // The pointer starts off every window, whichever test ran on this display before: a window under
+    // it would get enter and move events of the real pointer at moments no test chooses. A test that
+    // needs the pointer over a window moves it there.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
-      QCursor::setPos(screen->geometry().center());
+      QCursor::setPos(screen->geometry().bottomRight());
   }
   return RUN_ALL_TESTS();
 }
