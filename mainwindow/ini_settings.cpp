@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
@@ -54,6 +55,13 @@ float NarrowToFloat(double v) {
   if (v < -limit)
     return -std::numeric_limits<float>::max();
   return static_cast<float>(v);
+}
+
+// The converters of the parallel-port cameras count in 1/256 steps. A curve value too large to scale
+// stays a number: it counts as missing and gives the scaled default.
+void ScaleToConverterSteps(double &value, double fallback) {
+  const double scaled = value * 256.0;
+  value = std::isfinite(scaled) ? scaled : fallback * 256.0;
 }
 
 // Reads INI values and remembers whether a value was out of its allowed range.
@@ -186,16 +194,16 @@ bool ReadParallelPortCamera(const IniFile &ini, Reader &r, IniCameraSettings &c)
   c.Termo_A = r.Real(t, "Termo_A", 0.196);
   c.Termo_B = r.Real(t, "Termo_B", -10.0);
 
-  // The converters of these cameras count in 1/256 steps.
+  const TCalibrationSet &d = kParallelPortCurves;
   if (c.CameraInterfaceType == 8 || c.CameraInterfaceType == 16) {
-    curves.Exp1A *= 256.0;
-    curves.Exp2A *= 256.0;
-    curves.Exp3A *= 256.0;
+    ScaleToConverterSteps(curves.Exp1A, d.Exp1A);
+    ScaleToConverterSteps(curves.Exp2A, d.Exp2A);
+    ScaleToConverterSteps(curves.Exp3A, d.Exp3A);
   }
   if (c.CameraInterfaceType == 16) {
-    curves.Signal10 *= 256.0;
-    curves.Signal20 *= 256.0;
-    curves.Signal30 *= 256.0;
+    ScaleToConverterSteps(curves.Signal10, d.Signal10);
+    ScaleToConverterSteps(curves.Signal20, d.Signal20);
+    ScaleToConverterSteps(curves.Signal30, d.Signal30);
     c.TermoDelta = NarrowToFloat(c.Termo_B);
   }
   return true;

@@ -14,7 +14,9 @@
 // default). On top of that, values that would break the program count as missing: frame sizes
 // outside 1 .. kMaxFrameSide or not a number (and then the loader returns false: the camera cannot
 // be used), a drive letter that is not one letter, an aspect width or height below 1, head turn
-// counts below 1, strip line counts outside 1 .. 65535 and port bases outside 0 .. 0xFFFD.
+// counts below 1, strip line counts outside 1 .. 65535, port bases outside 0 .. 0xFFFD, and curve
+// values of a parallel-port camera too large to scale to its converter's 1/256 steps. Every real
+// read is a finite number.
 
 #include "acquisition/camera_state.h"
 #include "head/head_geometry.h"

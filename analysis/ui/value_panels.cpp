@@ -111,6 +111,10 @@ void TCalidarix::BuildValuePanels() {
   public:
     SpinClicks(QObject *parent, QLineEdit *edit) : QObject(parent), edit_(edit) {}
     bool eventFilter(QObject *watched, QEvent *event) override {
+      if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+        return false;
+      // Only the clicks make the watched object a label: a label being destroyed still sends events
+      // here, when it is no longer one.
       auto *panel = static_cast<QLabel *>(watched);
       if (event->type() == QEvent::MouseButtonPress) {
         panel->setFrameShadow(QFrame::Sunken);

@@ -26,4 +26,14 @@ private:
   Handler FHandler;
 };
 
+// Deletes the hooks `owner` holds. A window whose hooks call into it does this first thing in its
+// destructor: QWidget's destructor, which runs after it, still closes the window and so sends leave
+// and hide events to the watched children, and those must not reach a window that is half gone.
+inline void DeleteEventHooks(QObject &owner) {
+  const QObjectList children = owner.children();
+  for (QObject *child : children)
+    if (dynamic_cast<TEventHook *>(child))
+      delete child;
+}
+
 } // namespace calidarix

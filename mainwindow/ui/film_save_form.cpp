@@ -79,11 +79,13 @@ TFilmSaveForm::TFilmSaveForm(QWidget *parent) : QDialog(parent) {
       {NumbersRB, &TFilmSaveForm::NumbersRBEnter}, {FramesStrRB, &TFilmSaveForm::FramesStrRBEnter},
       {EveryRB, &TFilmSaveForm::EveryRBClick},
   };
-  for (auto [button, handler] : handlers)
-    connect(button, &QRadioButton::toggled, this, [this, handler](bool on) {
+  for (const auto &entry : handlers) {
+    const auto handler = entry.second;
+    connect(entry.first, &QRadioButton::toggled, this, [this, handler](bool on) {
       if (on)
         (this->*handler)();
     });
+  }
 }
 
 void TFilmSaveForm::EnableEdits(bool numbers, bool framesList, bool every) {

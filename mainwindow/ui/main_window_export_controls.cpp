@@ -39,7 +39,8 @@ void TCalidarix::BuildExportControls() {
                                              {m.ImageOnly6, 2}, {m.ImageOnly7, 3}};
   auto *popupGroup = new QActionGroup(this);
   auto *menuGroup = new QActionGroup(this);
-  for (auto [item, tag] : looks) {
+  for (const auto &[item, look] : looks) {
+    const int tag = look; // clang 14 cannot capture a structured binding
     item->setProperty("Tag", tag);
     item->setCheckable(true);
     item->setChecked(tag == BMPLook);

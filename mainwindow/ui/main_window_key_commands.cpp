@@ -344,7 +344,7 @@ void TCalidarix::AspectKey(bool up) {
 
 void TCalidarix::SwapScanSetKey() {
   TScanUnit &unit = ScanUnit;
-  const auto use = [&unit](int set) {
+  const auto use = [&unit = unit](int set) {
     unit.Delay[0] = unit.Delay[set];
     unit.Edge[0] = unit.Edge[set];
     unit.Center[0] = unit.Center[set];

@@ -115,9 +115,10 @@ std::uint32_t KeyState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons
 
 // The Qt events of the main window's children that stand for window messages: the mouse entering and
 // leaving the image panel, a middle click that activates the window, and clicks on the big buttons.
-class MessageTranslator : public QObject {
+// It is one of the window's event hooks, so that the window removes it before it is destroyed.
+class MessageTranslator : public TEventHook {
 public:
-  explicit MessageTranslator(TCalidarix &window) : QObject(&window), window_(window) {}
+  explicit MessageTranslator(TCalidarix &window) : TEventHook(&window, {}), window_(window) {}
 
   bool eventFilter(QObject *watched, QEvent *event) override {
     if (watched == window_.ImagePanel) {

@@ -93,7 +93,7 @@ void TCalidarix::SaveWithComment() {
     holdFrames.emplace(*this, QStringLiteral("Save with comment"));
     Scan->Suspend();
   };
-  steps.ResumeScan = [this, &holdFrames] {
+  steps.ResumeScan = [&holdFrames] {
     holdFrames.reset();
     // A scan stopped while the dialogs were open stays stopped.
     if (ScanThreadRunning())

@@ -5,6 +5,7 @@
 
 #include "acquisition/camera_state.h"
 #include "mainwindow/registry_settings.h"
+#include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "platform/path_text.h"
@@ -64,6 +65,7 @@ TCalidarix::TCalidarix(ShellServices &services, QWidget *parent) : QMainWindow(p
 }
 
 TCalidarix::~TCalidarix() {
+  DeleteEventHooks(*this);
   SetRegistryProblemHandler({});
   FormDestroy();
   if (Calidarix == this)

@@ -165,6 +165,21 @@ const std::vector<Fixture> &Fixtures() {
          EXPECT_EQ(s.Camera.Coefficients.Signal10, -6.0) << "signals unchanged for type 8";
          EXPECT_FLOAT_EQ(s.Camera.TermoDelta, 0.4f);
        }},
+      {"curves too large for the converter's steps count as missing",
+       "[CAMERA PARAMETERS]\nScanWidth=320\n[TEMPERATURE MEASUREMENTS]\nExp_A=1e307\nExp2_A=-1e307\n"
+       "Exp3_A=7e305\nSignal0=1.7e308\nSignal30=-9e306\nSignal20=2\n",
+       false, true,
+       [](const IniSettings &s) {
+         const TCalibrationSet &c = s.Camera.Coefficients;
+         EXPECT_EQ(c.Exp1A, 200000.0 * 256);
+         EXPECT_EQ(c.Exp2A, 500.0 * 256);
+         EXPECT_EQ(c.Exp3A, 7e305 * 256) << "a value that still fits is scaled";
+         EXPECT_EQ(c.Signal10, -6.0 * 256);
+         EXPECT_EQ(c.Signal20, 2.0 * 256);
+         EXPECT_EQ(c.Signal30, 3.0 * 256);
+         EXPECT_EQ(s.Camera.CurExpA, 200000.0 * 256);
+         EXPECT_EQ(s.Camera.CurSignal0, -6.0 * 256);
+       }},
       {"frame width of 0", "[CAMERA PARAMETERS]\nScanWidth=0\n", false, false,
        [](const IniSettings &s) { EXPECT_EQ(s.Camera.FrameWidth, 320); }},
       {"negative frame height", "[CAMERA PARAMETERS]\nScanWidth=320\nScanHeight=-120\n", false, false,

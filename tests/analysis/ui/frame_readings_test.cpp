@@ -10,6 +10,7 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/multy_grid.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
+#include "tests/support/pointer_events.h"
 #include "thermogram/image_layout.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -131,8 +132,10 @@ protected:
              Qt::MouseButtons held = Qt::NoButton) {
     QWindow *handle = window->windowHandle();
     ASSERT_NE(handle, nullptr);
-    QMouseEvent event(type, QPointF(over->mapTo(window.get(), at)), QPointF(over->mapToGlobal(at)), button,
-                      held, Qt::NoModifier);
+    const QPointF windowPos(over->mapTo(window.get(), at));
+    const QPointF globalPos(over->mapToGlobal(at));
+    test::PointerOntoWindow(*window, windowPos, globalPos);
+    QMouseEvent event(type, windowPos, globalPos, button, held, Qt::NoModifier);
     QApplication::sendEvent(handle, &event);
   }
   void Pointer(QWidget *over, QPoint at) { Mouse(QEvent::MouseMove, over, at); }

@@ -171,7 +171,7 @@ TEST_F(GLViewTest, StereoFromTheCentreShowsTwoEqualHalves) {
   view->resize(200, 100);
   view->Action(A::a3Dstereo)->trigger();
   view->State.StereoSeparation = 0.1f;
-  const auto halves = [this](const QImage &image) {
+  const auto halves = [](const QImage &image) {
     const int half = image.width() / 2;
     return std::pair{image.copy(0, 0, half, image.height()), image.copy(half, 0, half, image.height())};
   };

@@ -986,8 +986,9 @@ TEST_P(KeyboardKeys, EveryRowAndShortcutRunsItsCommandFromTheFocusedWidget) {
   ASSERT_EQ(actions.size(), shortcuts.size()) << "a shortcut without a case";
   for (const auto &[name, keys] : actions) {
     SCOPED_TRACE(name.toStdString());
-    const auto c = std::find_if(shortcuts.begin(), shortcuts.end(),
-                                [&name](const ShortcutCase &sc) { return name == QLatin1String(sc.action); });
+    const auto c = std::find_if(shortcuts.begin(), shortcuts.end(), [&action = name](const ShortcutCase &sc) {
+      return action == QLatin1String(sc.action);
+    });
     ASSERT_NE(c, shortcuts.end()) << "no case drives this shortcut";
     TCalidarix &w = FreshWindow();
     c->setup(w);

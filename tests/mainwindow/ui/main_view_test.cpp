@@ -9,6 +9,7 @@
 #include "platform/datetime.h"
 #include "tests/mainwindow/ui/real_view_fixture.h"
 #include "tests/mainwindow/ui/shell_fakes.h"
+#include "tests/support/pointer_events.h"
 #include "tests/support/test_support.h"
 #include "thermogram/builtin_palettes.h"
 #include "thermogram/image_layout.h"
@@ -271,8 +272,10 @@ TEST_F(MainView, TheCursorReadoutShowsTheTemperatureUnderThePointerOnlyWhileItIs
   TCalidarix &w = Start();
   // The pointer moved over the window, which finds the widget under it and sends enter and leave.
   const auto pointer = [&](QWidget *over, QPoint at) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(over->mapTo(&w, at)), QPointF(over->mapToGlobal(at)),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    const QPointF windowPos(over->mapTo(&w, at));
+    const QPointF globalPos(over->mapToGlobal(at));
+    test::PointerOntoWindow(w, windowPos, globalPos);
+    QMouseEvent move(QEvent::MouseMove, windowPos, globalPos, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w.windowHandle(), &move);
   };
   struct Case {
