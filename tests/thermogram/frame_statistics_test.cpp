@@ -79,6 +79,15 @@ TEST(FrameStatisticsTest, DataSummaryLeavesRawZeroOut) {
 
 class NoDataStatisticsTest : public test::ThermogramTest {};
 
+// A fresh header for a picture of 3 x 2 pixels whose raw 2000 is 0 degrees.
+void SetUpThreeByTwoPicture(TDTV &t) {
+  t.ResetHeader();
+  t.FHeader.Width = 3;
+  t.FHeader.Height = 2;
+  t.FHeader.Scale = 0.01f;
+  t.FHeader.Offset = -20.0f;
+}
+
 // A picture whose raw 0 means "no data" (a stitched panorama) counts only the other pixels, however
 // its statistics are taken; any other picture counts them all.
 TEST_F(NoDataStatisticsTest, EmptyPixelsAreLeftOutOfTheWholeFrameStatistics) {
@@ -98,11 +107,7 @@ TEST_F(NoDataStatisticsTest, EmptyPixelsAreLeftOutOfTheWholeFrameStatistics) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     TDTV t;
-    t.ResetHeader();
-    t.FHeader.Width = 3;
-    t.FHeader.Height = 2;
-    t.FHeader.Scale = 0.01f;
-    t.FHeader.Offset = -20.0f;
+    SetUpThreeByTwoPicture(t);
     t.FRaw = c.raw;
     t.FZeroIsNoData = c.noData;
     // A reader's one-pass summary of the whole frame, and the statistics' own pass.
@@ -128,11 +133,7 @@ TEST_F(NoDataStatisticsTest, EmptyPixelsAreLeftOutOfTheWholeFrameStatistics) {
 TEST_F(NoDataStatisticsTest, TheMarkStaysWithTheFileItWasGivenFor) {
   TempDir dir;
   TDTV writer;
-  writer.ResetHeader();
-  writer.FHeader.Width = 3;
-  writer.FHeader.Height = 2;
-  writer.FHeader.Scale = 0.01f;
-  writer.FHeader.Offset = -20.0f;
+  SetUpThreeByTwoPicture(writer);
   const QString film = QPath(dir.file("pano.dtv"));
   writer.FRaw = {0, 4000, 0, 5000, 6000, 0};
   ASSERT_TRUE(writer.StartFilm(film));
@@ -204,11 +205,7 @@ TEST_F(NoDataStatisticsTest, AFileOfTheFullTurnOpensWithItsEmptyPixelsLeftOut) {
   for (auto [extent, noData] : extents) {
     SCOPED_TRACE(extent);
     TDTV writer;
-    writer.ResetHeader();
-    writer.FHeader.Width = 3;
-    writer.FHeader.Height = 2;
-    writer.FHeader.Scale = 0.01f;
-    writer.FHeader.Offset = -20.0f;
+    SetUpThreeByTwoPicture(writer);
     writer.FHeader.HorzExtent = extent;
     writer.FRaw = {0, 4000, 0, 5000, 6000, 0};
     const QString file = QPath(dir.file("pano" + std::to_string(extent) + ".dtv"));

@@ -28,17 +28,7 @@ namespace {
 // The colour the Options panel gives the button of the current choice.
 const QColor kMarked(0xC0, 0xC0, 0xC0);
 
-class AcquisitionWidgets : public test::RealViewWindow {
-protected:
-  void TearDown() override {
-    RealViewWindow::TearDown();
-    ResetCameraState();
-  }
-  TCalidarix &Start() {
-    CreateWindow();
-    return ShowWindow();
-  }
-};
+using AcquisitionWidgets = test::WidgetFieldsWindow;
 
 TEST_F(AcquisitionWidgets, EachWidgetFieldHoldsTheWidgetOfItsName) {
   TCalidarix &w = Start();
@@ -102,10 +92,8 @@ class RenamedAcquisitionWidget : public AcquisitionWidgets,
 TEST_P(RenamedAcquisitionWidget, StillServesItsCommand) {
   const test::RenamedWidgetCase &c = GetParam();
   TCalidarix &w = Start();
-  const QList<QObject *> named = w.findChildren<QObject *>(QString::fromLatin1(c.name));
-  ASSERT_EQ(named.size(), 1) << c.name;
-  QObject *object = named.front();
-  object->setObjectName(QStringLiteral("Renamed") + object->objectName());
+  QObject *object = test::RenameTheOnlyObjectNamed(w, c.name);
+  ASSERT_NE(object, nullptr);
   c.use(w, *object);
 }
 

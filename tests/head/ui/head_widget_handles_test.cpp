@@ -19,17 +19,7 @@
 namespace calidarix {
 namespace {
 
-class HeadWidgets : public test::RealViewWindow {
-protected:
-  void TearDown() override {
-    RealViewWindow::TearDown();
-    ResetCameraState();
-  }
-  TCalidarix &Start() {
-    CreateWindow();
-    return ShowWindow();
-  }
-};
+using HeadWidgets = test::WidgetFieldsWindow;
 
 TEST_F(HeadWidgets, EachMenuItemFieldHoldsTheItemOfItsName) {
   TCalidarix &w = Start();
@@ -75,10 +65,8 @@ TEST_P(RenamedHeadItem, StillServesItsCommand) {
   const test::RenamedWidgetCase &c = GetParam();
   TCalidarix &w = Start();
   ASSERT_TRUE(CurrentDTV);
-  const QList<QObject *> named = w.findChildren<QObject *>(QString::fromLatin1(c.name));
-  ASSERT_EQ(named.size(), 1) << c.name;
-  QObject *object = named.front();
-  object->setObjectName(QStringLiteral("Renamed") + object->objectName());
+  QObject *object = test::RenameTheOnlyObjectNamed(w, c.name);
+  ASSERT_NE(object, nullptr);
   c.use(w, *object);
 }
 

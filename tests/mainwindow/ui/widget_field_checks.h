@@ -1,7 +1,9 @@
 #pragma once
 // Checks of the typed fields by which the window's commands reach their widgets and menu items.
 
+#include "acquisition/camera_state.h"
 #include "mainwindow/ui/main_window.h"
+#include "tests/mainwindow/ui/real_view_fixture.h"
 
 #include <QList>
 #include <QObject>
@@ -39,5 +41,31 @@ struct RenamedWidgetCase {
 inline void PrintTo(const RenamedWidgetCase &c, std::ostream *out) {
   *out << c.what;
 }
+
+// Renames the one object of the window that bears `name` and returns it; null, with a failure, unless
+// exactly one object bears the name.
+inline QObject *RenameTheOnlyObjectNamed(const QObject &window, const char *name) {
+  const QList<QObject *> named = window.findChildren<QObject *>(QString::fromLatin1(name));
+  EXPECT_EQ(named.size(), 1) << name;
+  if (named.size() != 1)
+    return nullptr;
+  QObject *object = named.front();
+  object->setObjectName(QStringLiteral("Renamed") + object->objectName());
+  return object;
+}
+
+// The shown window whose widget fields are checked; the camera state its start-up fills is reset after
+// each test.
+class WidgetFieldsWindow : public RealViewWindow {
+protected:
+  void TearDown() override {
+    RealViewWindow::TearDown();
+    ResetCameraState();
+  }
+  TCalidarix &Start() {
+    CreateWindow();
+    return ShowWindow();
+  }
+};
 
 } // namespace calidarix::test

@@ -59,10 +59,8 @@ TEST_P(RenamedWidget, StillServesItsCommand) {
   CreateWindow();
   TCalidarix &w = ShowWindow();
   QApplication::setActiveWindow(&w);
-  const QList<QObject *> named = w.findChildren<QObject *>(QString::fromLatin1(c.name));
-  ASSERT_EQ(named.size(), 1) << c.name;
-  QObject *object = named.front();
-  object->setObjectName(QStringLiteral("Renamed") + object->objectName());
+  QObject *object = test::RenameTheOnlyObjectNamed(w, c.name);
+  ASSERT_NE(object, nullptr);
   c.use(*this, w, *object);
 }
 
