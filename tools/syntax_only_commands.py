@@ -38,8 +38,8 @@ def syntax_only(arguments, source):
     return result + ["-fsyntax-only"]
 
 
-def load(root, spec):
-    path, _, prefixes = spec.partition(":")
+def load(root, argument):
+    path, _, prefixes = argument.partition(":")
     prefixes = [p.rstrip("/") + "/" for p in prefixes.split(",") if p]
     entries = {}
     with open(path, encoding="utf-8") as f:
@@ -101,8 +101,8 @@ def source_for_header(header, sources, included_by):
 def main():
     root = os.path.realpath(sys.argv[1])
     entries = {}
-    for spec in sys.argv[2:]:
-        entries.update(load(root, spec))
+    for argument in sys.argv[2:]:
+        entries.update(load(root, argument))
     sources = sorted(entries)
     for source in sources:
         directory, arguments = entries[source]

@@ -7,7 +7,7 @@
 # in a build configured with CALIDARIX_TEST_DISPLAYS=ON. Xvfb chooses free display numbers itself.
 set -euo pipefail
 count=$1
-spec=$2
+resource_file=$2
 shift 2
 
 servers=()
@@ -34,6 +34,6 @@ for ((i = 0; i < count; i++)); do
   numbers+=("{\"id\": \"$number\"}")
 done
 pool=$(IFS=,; echo "${numbers[*]}")
-echo "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"displays\": [$pool]}]}" >"$spec"
+echo "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"displays\": [$pool]}]}" >"$resource_file"
 echo "test-displays: window tests on displays $(tr -dc '0-9,' <<<"$pool" | sed 's/,/, :/g; s/^/:/')"
 "$@"
