@@ -2,6 +2,7 @@
 
 #include "analysis/graph_export.h"
 #include "platform/numbers.h"
+#include "platform/text_fit.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -30,12 +31,6 @@ QColor SlotColour(std::size_t p) {
 // shows keeps its slope.
 int ClampCoordinate(double v) {
   return TruncToInt32(std::clamp(v, -1.0e6, 1.0e6));
-}
-
-// The width a text takes: its advance, or its ink where a glyph reaches past it.
-int TextWidth(const QFontMetrics &metrics, const QString &text) {
-  return text.isEmpty() ? 0
-                        : std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right() + 1);
 }
 
 void DrawTextAt(QPainter &painter, int x, int y, const QString &text) {

@@ -1,6 +1,6 @@
 #include "mainwindow/metro_report.h"
 
-#include "mainwindow/text_fit.h"
+#include "platform/text_fit.h"
 #include "platform/numbers.h"
 
 #include <QFile>

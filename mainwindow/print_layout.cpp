@@ -1,6 +1,6 @@
 #include "mainwindow/print_layout.h"
 
-#include "mainwindow/text_fit.h"
+#include "platform/text_fit.h"
 #include "platform/numbers.h"
 
 #include <QFont>

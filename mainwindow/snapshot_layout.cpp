@@ -1,7 +1,7 @@
 #include "mainwindow/snapshot_layout.h"
 
 #include "analysis/coordinate_mapping.h"
-#include "mainwindow/text_fit.h"
+#include "platform/text_fit.h"
 #include "platform/numbers.h"
 
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 // Also thermograms whose snapshots write the widest texts their formats allow.
 
 #include "mainwindow/snapshot_layout.h"
-#include "mainwindow/text_fit.h"
+#include "platform/text_fit.h"
 #include "mainwindow/ui/main_window.h"
 #include "platform/codepage.h"
 #include "tests/support/text_recorder.h"

@@ -1,7 +1,8 @@
 #pragma once
-// Texts measured and broken to fit the boxes of the report pictures and the printed page. A text's width
-// is what it takes on the device it is measured for: its advance, or its ink where a glyph reaches past
-// the advance (an overhanging last glyph would otherwise be cut by the edge of its box).
+// Texts measured and broken to fit their boxes in the graphs, the report pictures and the printed
+// page. A text's width is what it takes on the device it is measured for: its advance, or its ink where
+// a glyph reaches past the advance (an overhanging last glyph would otherwise be cut by the edge of its
+// box).
 
 #include <QFontMetrics>
 #include <QString>
