@@ -1090,6 +1090,9 @@ private:
   void ConnectHead();
   void ConnectHeadAtStart();
   void EnableHeadMenuItems();
+  // The camera type the interface form shows is taken (a dual-band network camera stays one), the
+  // scan commands are enabled, and the type is stored in the registry.
+  void ApplyChosenCameraType();
   void SizeForImage(int width, int height);
   void ShowWithoutFrame(bool frameless);
   // Once every window exists (AfterAllWindowsCreated).
