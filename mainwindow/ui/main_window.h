@@ -997,6 +997,8 @@ private:
   void SaveFixedFile(bool dualBand);
   void TemperatureAlarm(bool dualBand);
   void EndFrameTiming(const TCameraFrame &frame);
+  // A timing run that is on ends without its frame: the head is reset and its speed limit lifted.
+  void CancelFrameTiming();
   void StartLineSweep();
   void PanoramaFrameStep();
   void WaitForStripStep6();
