@@ -1,6 +1,8 @@
 #include "acquisition/camera_state.h"
 
 #include "acquisition/camera_log.h"
+#include "acquisition/film_recording.h"
+#include "acquisition/scan_lines.h"
 
 namespace calidarix {
 
@@ -97,6 +99,8 @@ void ResetCameraState() {
   FocusSliderMax = kFocusSliderMaxDefault;
   SetCameraLogSink(nullptr);
   SetCameraUserLog(false);
+  SpikeRepairOn = false;
+  FilmRolloverBytes = kFilmRolloverBytes;
 }
 
 } // namespace calidarix

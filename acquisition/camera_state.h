@@ -315,7 +315,8 @@ extern TScanRequests ScanRequests;
 // Full scale of the main window's focus slider (162 at start).
 extern std::uint16_t FocusSliderMax;
 
-// Back to the start-of-run state, log sink and detailed log off included (tests call this).
+// Back to the start-of-run state, log sink and detailed log off included, and with it the live
+// profile's spike repair (off) and the film rollover size (kFilmRolloverBytes) (tests call this).
 void ResetCameraState();
 
 } // namespace calidarix

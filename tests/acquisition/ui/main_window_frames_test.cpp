@@ -1,4 +1,5 @@
 #include "acquisition/film_finish.h"
+#include "acquisition/film_recording.h"
 #include "acquisition/scan_thread.h"
 #include "acquisition/scanner_exchange.h"
 #include "acquisition/ui/calibr_form.h"
