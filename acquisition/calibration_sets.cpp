@@ -10,9 +10,9 @@ TCalibrationSetValues CalibrationSetValues(TScanUnit &unit, int set) {
   TCalibrationSet &b2 = unit.Band2Coefficients;
   switch (set) {
   case 1:
-    return {unit.Amplification[1], unit.Exp2_A, unit.Exp2_B, unit.Signal20};
+    return {unit.Curves.Amplification[1], unit.Curves.Exp2_A, unit.Curves.Exp2_B, unit.Curves.Signal20};
   case 2:
-    return {unit.Amplification[2], unit.Exp3_A, unit.Exp3_B, unit.Signal30};
+    return {unit.Curves.Amplification[2], unit.Curves.Exp3_A, unit.Curves.Exp3_B, unit.Curves.Signal30};
   case 3:
     return {unit.AmplificationBand2[0], b2.Exp1A, b2.Exp1B, b2.Signal10};
   case 4:
@@ -20,7 +20,7 @@ TCalibrationSetValues CalibrationSetValues(TScanUnit &unit, int set) {
   case 5:
     return {unit.AmplificationBand2[2], b2.Exp3A, b2.Exp3B, b2.Signal30};
   default:
-    return {unit.Amplification[0], unit.Exp_A, unit.Exp_B, unit.Signal0};
+    return {unit.Curves.Amplification[0], unit.Curves.Exp_A, unit.Curves.Exp_B, unit.Curves.Signal0};
   }
 }
 

@@ -5,12 +5,6 @@
 
 namespace calidarix {
 
-TCalibrationSnapshot WorkingCalibration(const TScanUnit &unit) {
-  TCalibrationSnapshot c;
-  ForEachWorkingValue([](auto &to, const auto &from) { to = from; }, c, unit);
-  return c;
-}
-
 TCameraFrame MakeCameraFrame(const TScanUnit &thread, std::int32_t receivedRows, TFrameResult result) {
   TCameraFrame f;
   f.Width = std::max(thread.FrameWidth, 0);
@@ -44,7 +38,7 @@ TCameraFrame MakeCameraFrame(const TScanUnit &thread, std::int32_t receivedRows,
   f.StripStartBand2 = thread.StripStartBand2;
   f.FrameTimed = thread.FrameTimed;
   f.FramePeriodMs = thread.FramePeriodMs;
-  f.Calibration = WorkingCalibration(thread);
+  f.Calibration = thread.Working;
   f.CalibrationTaken = f.Calibration;
   f.Result = result;
   return f;
@@ -83,7 +77,7 @@ void AdoptCameraFrame(TScanUnit &gui, const TCameraFrame &f) {
         if (thread != taken && window == taken)
           window = thread;
       },
-      gui, f.Calibration, f.CalibrationTaken);
+      gui.Working, f.Calibration, f.CalibrationTaken);
   gui.Speed = f.Speed;
   gui.CalibrationRange = f.Range;
 }

@@ -45,47 +45,6 @@ inline bool IsLostFrame(const TFrameResult &r) {
   return r.Kind != kFrameComplete && r.Kind != kFrameMarked;
 }
 
-// The working calibration a frame was taken with.
-struct TCalibrationSnapshot {
-  double CurExpA = 0.0;
-  double CurExpB = 0.0;
-  double CurSignal0 = 0.0;
-  double CurExpAL = 0.0;
-  double CurExpBL = 0.0;
-  double CurSignal0L = 0.0;
-  bool TwoCurves = false;
-  std::uint8_t CurAmplification = 0;
-  double CurBand1ExpA = 0.0;
-  double CurBand1ExpB = 0.0;
-  double CurBand1Signal0 = 0.0;
-  double CurBand2ExpA = 0.0;
-  double CurBand2ExpB = 0.0;
-  double CurBand2Signal0 = 0.0;
-  std::uint8_t CurAmplificationBand1 = 0;
-  std::uint8_t CurAmplificationBand2 = 0;
-};
-
-// Calls visit(value of each holder...) for every working value of the calibration; camera states and
-// snapshots name them alike.
-template <typename Visit, typename... Holders> void ForEachWorkingValue(Visit visit, Holders &...h) {
-  visit(h.CurExpA...);
-  visit(h.CurExpB...);
-  visit(h.CurSignal0...);
-  visit(h.CurExpAL...);
-  visit(h.CurExpBL...);
-  visit(h.CurSignal0L...);
-  visit(h.TwoCurves...);
-  visit(h.CurAmplification...);
-  visit(h.CurBand1ExpA...);
-  visit(h.CurBand1ExpB...);
-  visit(h.CurBand1Signal0...);
-  visit(h.CurBand2ExpA...);
-  visit(h.CurBand2ExpB...);
-  visit(h.CurBand2Signal0...);
-  visit(h.CurAmplificationBand1...);
-  visit(h.CurAmplificationBand2...);
-}
-
 struct TCameraFrame {
   std::vector<std::uint16_t> Pixels; // Width x Height, row by row
   std::int32_t Width = 0;
@@ -121,15 +80,13 @@ struct TCameraFrame {
   // Frame timing: this frame ends a timed run, and how long the run's frame took.
   bool FrameTimed = false;
   std::int32_t FramePeriodMs = 0;
-  TCalibrationSnapshot Calibration;
+  // The working calibration the frame was taken with.
+  TWorkingCalibration Calibration;
   // The window's working calibration as the thread last took it (camera_settings.h): where
   // Calibration differs from it, the thread changed the value itself.
-  TCalibrationSnapshot CalibrationTaken;
+  TWorkingCalibration CalibrationTaken;
   TFrameResult Result;
 };
-
-// The working calibration of `unit`.
-TCalibrationSnapshot WorkingCalibration(const TScanUnit &unit);
 
 // The frame the thread's state holds now (its first ReceivedRows rows were received), with no change
 // of the calibration of its own (CalibrationTaken is Calibration).

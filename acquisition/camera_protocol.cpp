@@ -99,10 +99,10 @@ TCameraParameters ReadParameterHead(ReplyReader &in) {
   p.Center = in.U8();
   p.Set = in.U16();
   p.TermoDelta = in.F32();
-  p.Amplification[0] = in.U8();
-  p.Exp_A = in.F32();
-  p.Exp_B = in.F32();
-  p.Signal0 = in.F32();
+  p.Curves.Amplification[0] = in.U8();
+  p.Curves.Exp_A = in.F32();
+  p.Curves.Exp_B = in.F32();
+  p.Curves.Signal0 = in.F32();
   return p;
 }
 
@@ -124,24 +124,24 @@ std::optional<TCameraParameters> CheckParameters(const TCameraParameters &p, con
 void SetWorkingRange(TScanUnit &unit) {
   switch (unit.CalibrationRange) {
   case 0:
-    unit.CurExpA = unit.Exp_A;
-    unit.CurExpB = unit.Exp_B;
-    unit.CurSignal0 = unit.Signal0;
+    unit.Working.CurExpA = unit.Curves.Exp_A;
+    unit.Working.CurExpB = unit.Curves.Exp_B;
+    unit.Working.CurSignal0 = unit.Curves.Signal0;
     break;
   case 1:
-    unit.CurExpA = unit.Exp2_A;
-    unit.CurExpB = unit.Exp2_B;
-    unit.CurSignal0 = unit.Signal20;
+    unit.Working.CurExpA = unit.Curves.Exp2_A;
+    unit.Working.CurExpB = unit.Curves.Exp2_B;
+    unit.Working.CurSignal0 = unit.Curves.Signal20;
     break;
   case 2:
-    unit.CurExpA = unit.Exp3_A;
-    unit.CurExpB = unit.Exp3_B;
-    unit.CurSignal0 = unit.Signal30;
+    unit.Working.CurExpA = unit.Curves.Exp3_A;
+    unit.Working.CurExpB = unit.Curves.Exp3_B;
+    unit.Working.CurSignal0 = unit.Curves.Signal30;
     break;
   default: // no range of that number: the working curve stays
     return;
   }
-  unit.CurAmplification = unit.Amplification[unit.CalibrationRange];
+  unit.Working.CurAmplification = unit.Curves.Amplification[unit.CalibrationRange];
 }
 
 TCalibrationSet ReadBand(ReplyReader &in, std::array<std::uint8_t, 3> &amplification) {
@@ -217,11 +217,11 @@ TFrameRequest BuildFrameRequestLan(TScanUnit &unit, const TFrameModes &modes, TS
     PutU8(b, 0, CamCmdFrame3);
   else
     PutU8(b, 0, CamCmdFrame);
-  PutU8(b, 1, type == CamIfLan2Dual ? unit.CurAmplificationBand1 : unit.CurAmplification);
+  PutU8(b, 1, type == CamIfLan2Dual ? unit.Working.CurAmplificationBand1 : unit.Working.CurAmplification);
   PutU8(b, 2, (modes.LaserOn ? 1 : 0) + (unit.Speed == 0 ? 2 * std::int64_t{modes.FixedLinePosition} : 0));
   std::int64_t rangeByte = unit.CalibrationRange == 2 ? 1 : 0;
   if (type == CamIfLan2Dual)
-    rangeByte += unit.CurAmplificationBand2 & 0xFE;
+    rangeByte += unit.Working.CurAmplificationBand2 & 0xFE;
   PutU8(b, 3, rangeByte);
   PutU16BE(b, 4, unit.Set[0]);
   PutU8(b, 6, unit.Delay[0]);
@@ -248,7 +248,7 @@ TFrameRequest BuildFrameRequest1002(TScanUnit &unit, TSectorTable &table) {
   request.Entries = entries;
   TCommandBlock &b = request.Block;
   b.assign(kLanCommandSize, 0);
-  const std::uint8_t amplification = unit.Amplification[2];
+  const std::uint8_t amplification = unit.Curves.Amplification[2];
   PutU8(b, 1, amplification);
   PutU16BE(b, 2, unit.Set[1]);
   PutU8(b, 5, amplification);
@@ -289,7 +289,7 @@ TFrameRequest BuildFrameRequestUsb(TScanUnit &unit, const TFrameModes &modes, TS
   TCommandBlock &b = request.Block;
   b.assign(kLongCommandSize, 0);
   PutU8(b, 0, CamCmdFrame2);
-  PutU8(b, 1, unit.CurAmplification);
+  PutU8(b, 1, unit.Working.CurAmplification);
   PutU8(b, 2, modes.LaserOn ? 1 : 0);
   PutU8(b, 3, unit.CalibrationRange == 2 ? 1 : 0);
   PutU16BE(b, 4, unit.Set[0]);
@@ -320,20 +320,20 @@ TCommandBlock BuildParameterBlock(const TScanUnit &unit, const TLiveValues &live
   PutU8(b, 17, unit.Center[0]);
   PutU16BE(b, 18, unit.Set[0]);
   PutF32LE(b, 20, unit.TermoDelta);
-  const double curves[3][3] = {{unit.Exp_A, unit.Exp_B, unit.Signal0},
-                               {unit.Exp2_A, unit.Exp2_B, unit.Signal20},
-                               {unit.Exp3_A, unit.Exp3_B, unit.Signal30}};
+  const double curves[3][3] = {{unit.Curves.Exp_A, unit.Curves.Exp_B, unit.Curves.Signal0},
+                               {unit.Curves.Exp2_A, unit.Curves.Exp2_B, unit.Curves.Signal20},
+                               {unit.Curves.Exp3_A, unit.Curves.Exp3_B, unit.Curves.Signal30}};
   for (std::size_t range = 0; range < 3; ++range) {
     const std::size_t at = 24 + 14 * range; // amplification, three floats, a zero byte
-    PutU8(b, at, unit.Amplification[range]);
+    PutU8(b, at, unit.Curves.Amplification[range]);
     for (std::size_t i = 0; i < 3; ++i)
       PutF32LE(b, at + 1 + 4 * i, curves[range][i]);
   }
-  if (unit.TwoCurves) {
+  if (unit.Working.TwoCurves) {
     PutU8(b, 66, 127);
-    PutF32LE(b, 67, unit.Exp_AL);
-    PutF32LE(b, 71, unit.Exp_BL);
-    PutF32LE(b, 75, unit.Signal0L);
+    PutF32LE(b, 67, unit.Curves.Exp_AL);
+    PutF32LE(b, 71, unit.Curves.Exp_BL);
+    PutF32LE(b, 75, unit.Curves.Signal0L);
   }
   return b;
 }
@@ -403,24 +403,24 @@ std::optional<TCameraParameters> DecodeParameterReplyLan(std::span<const std::ui
   // layout has room for the low-signal curve.
   std::uint8_t next = in.U8();
   const bool separated = next == 0;
-  p.Amplification[1] = separated ? in.U8() : next;
-  p.Exp2_A = in.F32();
-  p.Exp2_B = in.F32();
-  p.Signal20 = in.F32();
+  p.Curves.Amplification[1] = separated ? in.U8() : next;
+  p.Curves.Exp2_A = in.F32();
+  p.Curves.Exp2_B = in.F32();
+  p.Curves.Signal20 = in.F32();
   if (separated)
     in.Skip(1);
-  p.Amplification[2] = in.U8();
-  p.Exp3_A = in.F32();
-  p.Exp3_B = in.F32();
-  p.Signal30 = in.F32();
+  p.Curves.Amplification[2] = in.U8();
+  p.Curves.Exp3_A = in.F32();
+  p.Curves.Exp3_B = in.F32();
+  p.Curves.Signal30 = in.F32();
   in.Skip(1);
   const std::uint8_t marker = in.U8();
   p.HasCurveMarker = true;
   if (separated && (marker == 127 || marker == 128)) {
     p.TwoCurves = true;
-    p.Exp_AL = in.F32();
-    p.Exp_BL = in.F32();
-    p.Signal0L = in.F32();
+    p.Curves.Exp_AL = in.F32();
+    p.Curves.Exp_BL = in.F32();
+    p.Curves.Signal0L = in.F32();
   }
   return CheckParameters(p, in, error);
 }
@@ -436,15 +436,15 @@ std::optional<TCameraParameters> DecodeParameterReplyUsb(std::span<const std::ui
   ReplyReader in(reply);
   TCameraParameters p = ReadParameterHead(in);
   in.Skip(1);
-  p.Amplification[1] = in.U8();
-  p.Exp2_A = in.F32();
-  p.Exp2_B = in.F32();
-  p.Signal20 = in.F32();
+  p.Curves.Amplification[1] = in.U8();
+  p.Curves.Exp2_A = in.F32();
+  p.Curves.Exp2_B = in.F32();
+  p.Curves.Signal20 = in.F32();
   in.Skip(1);
-  p.Amplification[2] = in.U8();
-  p.Exp3_A = in.F32();
-  p.Exp3_B = in.F32();
-  p.Signal30 = in.F32();
+  p.Curves.Amplification[2] = in.U8();
+  p.Curves.Exp3_A = in.F32();
+  p.Curves.Exp3_B = in.F32();
+  p.Curves.Signal30 = in.F32();
   return CheckParameters(p, in, error);
 }
 
@@ -458,25 +458,20 @@ void ApplyCameraParameters(TScanUnit &unit, const TCameraParameters &p) {
   unit.Center[0] = p.Center;
   unit.Set[0] = p.Set;
   unit.TermoDelta = p.TermoDelta;
-  unit.Amplification = p.Amplification;
-  unit.Exp_A = p.Exp_A;
-  unit.Exp_B = p.Exp_B;
-  unit.Signal0 = p.Signal0;
-  unit.Exp2_A = p.Exp2_A;
-  unit.Exp2_B = p.Exp2_B;
-  unit.Signal20 = p.Signal20;
-  unit.Exp3_A = p.Exp3_A;
-  unit.Exp3_B = p.Exp3_B;
-  unit.Signal30 = p.Signal30;
+  // A reply that does not speak of the low-signal curve leaves the unit's as it is.
+  const TRangeCurves before = unit.Curves;
+  unit.Curves = p.Curves;
+  if (!p.HasCurveMarker) {
+    unit.Curves.Exp_AL = before.Exp_AL;
+    unit.Curves.Exp_BL = before.Exp_BL;
+    unit.Curves.Signal0L = before.Signal0L;
+  }
   SetWorkingRange(unit);
   if (p.HasCurveMarker) {
-    unit.TwoCurves = p.TwoCurves;
-    unit.Exp_AL = p.Exp_AL;
-    unit.Exp_BL = p.Exp_BL;
-    unit.Signal0L = p.Signal0L;
-    unit.CurExpAL = p.Exp_AL;
-    unit.CurExpBL = p.Exp_BL;
-    unit.CurSignal0L = p.Signal0L;
+    unit.Working.TwoCurves = p.TwoCurves;
+    unit.Working.CurExpAL = p.Curves.Exp_AL;
+    unit.Working.CurExpBL = p.Curves.Exp_BL;
+    unit.Working.CurSignal0L = p.Curves.Signal0L;
   }
 }
 
@@ -543,26 +538,26 @@ void ApplyCameraDescriptor(TScanUnit &unit, const TCameraDescriptor &d) {
 
   unit.Set[0] = unit.Set[1];
   const TCalibrationSet &b1 = d.Band1;
-  SetSingleBandCoefficients(unit, b1);
-  unit.Amplification = d.AmplificationBand1;
+  SetSingleBandCoefficients(unit.Curves, b1);
+  unit.Curves.Amplification = d.AmplificationBand1;
 
-  unit.CurAmplificationBand1 = d.AmplificationBand1[0];
-  unit.CurBand1ExpA = b1.Exp1A;
-  unit.CurBand1ExpB = b1.Exp1B;
-  unit.CurBand1Signal0 = b1.Signal10;
-  unit.CurAmplificationBand2 = d.AmplificationBand2[0];
-  unit.CurBand2ExpA = d.Band2.Exp1A;
-  unit.CurBand2ExpB = d.Band2.Exp1B;
-  unit.CurBand2Signal0 = d.Band2.Signal10;
-  unit.CurAmplification = d.AmplificationBand1[0];
-  unit.CurExpA = b1.Exp1A;
-  unit.CurExpB = b1.Exp1B;
-  unit.CurSignal0 = b1.Signal10;
+  unit.Working.CurAmplificationBand1 = d.AmplificationBand1[0];
+  unit.Working.CurBand1ExpA = b1.Exp1A;
+  unit.Working.CurBand1ExpB = b1.Exp1B;
+  unit.Working.CurBand1Signal0 = b1.Signal10;
+  unit.Working.CurAmplificationBand2 = d.AmplificationBand2[0];
+  unit.Working.CurBand2ExpA = d.Band2.Exp1A;
+  unit.Working.CurBand2ExpB = d.Band2.Exp1B;
+  unit.Working.CurBand2Signal0 = d.Band2.Signal10;
+  unit.Working.CurAmplification = d.AmplificationBand1[0];
+  unit.Working.CurExpA = b1.Exp1A;
+  unit.Working.CurExpB = b1.Exp1B;
+  unit.Working.CurSignal0 = b1.Signal10;
 
-  unit.TwoCurves = false;
-  unit.CurExpAL = 0.0;
-  unit.CurExpBL = 0.0;
-  unit.CurSignal0L = 0.0;
+  unit.Working.TwoCurves = false;
+  unit.Working.CurExpAL = 0.0;
+  unit.Working.CurExpBL = 0.0;
+  unit.Working.CurSignal0L = 0.0;
 }
 
 std::optional<TLiveValues> DecodeLiveReply(std::span<const std::uint8_t> reply) {

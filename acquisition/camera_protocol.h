@@ -112,22 +112,11 @@ struct TCameraParameters {
   std::int32_t Center = 0;
   std::uint16_t Set = 0;
   float TermoDelta = 0.0f;
-  std::array<std::uint8_t, 3> Amplification{};
-  double Exp_A = 0.0;
-  double Exp_B = 0.0;
-  double Signal0 = 0.0;
-  double Exp2_A = 0.0;
-  double Exp2_B = 0.0;
-  double Signal20 = 0.0;
-  double Exp3_A = 0.0;
-  double Exp3_B = 0.0;
-  double Signal30 = 0.0;
-  // Only the LAN reply speaks of the low-signal curve; the USB reply leaves it as it is.
+  TRangeCurves Curves;
+  // Only the LAN reply speaks of the low-signal curve (Curves.Exp_AL .. Signal0L); the USB reply
+  // leaves it as it is.
   bool HasCurveMarker = false;
   bool TwoCurves = false;
-  double Exp_AL = 0.0;
-  double Exp_BL = 0.0;
-  double Signal0L = 0.0;
 };
 
 // nullopt (and the reason in `error`) for a refused reply.

@@ -1,6 +1,5 @@
 #include "acquisition/camera_settings.h"
 
-#include "acquisition/camera_frame.h"
 #include "acquisition/camera_state.h"
 
 #include <cmath>
@@ -23,25 +22,13 @@ template <typename Visit, typename... Units> void ForEachSetting(Visit visit, Un
   visit(u.Center...);
   visit(u.Set...);
   // The calibration sets.
-  visit(u.Exp_A...);
-  visit(u.Exp_B...);
-  visit(u.Signal0...);
-  visit(u.Exp2_A...);
-  visit(u.Exp2_B...);
-  visit(u.Signal20...);
-  visit(u.Exp3_A...);
-  visit(u.Exp3_B...);
-  visit(u.Signal30...);
-  visit(u.Amplification...);
-  visit(u.Exp_AL...);
-  visit(u.Exp_BL...);
-  visit(u.Signal0L...);
+  ForEachCurveValue(visit, u.Curves...);
   visit(u.Band1Coefficients...);
   visit(u.Band2Coefficients...);
   visit(u.AmplificationBand1...);
   visit(u.AmplificationBand2...);
   // The working values of the selected range (TwoCurves among them) and the band the form edits.
-  ForEachWorkingValue(visit, u...);
+  ForEachWorkingValue(visit, u.Working...);
   visit(u.CalibrationBand...);
   // Conditions of the calibration and the body temperature's offset.
   visit(u.Emissivity...);

@@ -1,6 +1,8 @@
 #include "acquisition/camera_state.h"
 
 #include "acquisition/camera_log.h"
+#include "acquisition/film_recording.h"
+#include "acquisition/scan_lines.h"
 
 namespace calidarix {
 
@@ -70,16 +72,16 @@ TFrameModes SnapshotFrameModes(const TScanRequests &requests) {
   return modes;
 }
 
-void SetSingleBandCoefficients(TScanUnit &u, const TCalibrationSet &c) {
-  u.Exp_A = c.Exp1A;
-  u.Exp_B = c.Exp1B;
-  u.Signal0 = c.Signal10;
-  u.Exp2_A = c.Exp2A;
-  u.Exp2_B = c.Exp2B;
-  u.Signal20 = c.Signal20;
-  u.Exp3_A = c.Exp3A;
-  u.Exp3_B = c.Exp3B;
-  u.Signal30 = c.Signal30;
+void SetSingleBandCoefficients(TRangeCurves &curves, const TCalibrationSet &c) {
+  curves.Exp_A = c.Exp1A;
+  curves.Exp_B = c.Exp1B;
+  curves.Signal0 = c.Signal10;
+  curves.Exp2_A = c.Exp2A;
+  curves.Exp2_B = c.Exp2B;
+  curves.Signal20 = c.Signal20;
+  curves.Exp3_A = c.Exp3A;
+  curves.Exp3_B = c.Exp3B;
+  curves.Signal30 = c.Signal30;
 }
 
 void WidenEqualRange(TScanUnit &unit) {
@@ -97,6 +99,8 @@ void ResetCameraState() {
   FocusSliderMax = kFocusSliderMaxDefault;
   SetCameraLogSink(nullptr);
   SetCameraUserLog(false);
+  SpikeRepairOn = false;
+  FilmRolloverBytes = kFilmRolloverBytes;
 }
 
 } // namespace calidarix

@@ -83,6 +83,89 @@ struct TCalibrationSet {
   bool operator==(const TCalibrationSet &) const = default;
 };
 
+// The calibration curves of a single-band camera (a dual-band camera's first band is copied here):
+// A, B and the signal offset of ranges 1 to 3 with their amplifications, and the low-signal curve of
+// range 1, in use below Set[0] when the working calibration's TwoCurves is set. The camera state,
+// a camera's parameter reply and the set-up file's values all hold them as this one struct.
+struct TRangeCurves {
+  double Exp_A = 0.0;
+  double Exp_B = 0.0;
+  double Signal0 = 0.0;
+  double Exp2_A = 0.0;
+  double Exp2_B = 0.0;
+  double Signal20 = 0.0;
+  double Exp3_A = 0.0;
+  double Exp3_B = 0.0;
+  double Signal30 = 0.0;
+  std::array<std::uint8_t, 3> Amplification{};
+  double Exp_AL = 0.0;
+  double Exp_BL = 0.0;
+  double Signal0L = 0.0;
+  bool operator==(const TRangeCurves &) const = default;
+};
+
+// Calls visit(value of each holder...) for every value of the curves, so that whoever copies,
+// compares or merges them value by value walks this one list.
+template <typename Visit, typename... Holders> void ForEachCurveValue(Visit visit, Holders &...h) {
+  visit(h.Exp_A...);
+  visit(h.Exp_B...);
+  visit(h.Signal0...);
+  visit(h.Exp2_A...);
+  visit(h.Exp2_B...);
+  visit(h.Signal20...);
+  visit(h.Exp3_A...);
+  visit(h.Exp3_B...);
+  visit(h.Signal30...);
+  visit(h.Amplification...);
+  visit(h.Exp_AL...);
+  visit(h.Exp_BL...);
+  visit(h.Signal0L...);
+}
+
+// The working calibration that the conversions read: the curve of the selected range, its
+// low-signal companion, and the curve in use of each band of a dual-band camera. The camera state,
+// a frame's snapshot and the set-up file's values all hold it as this one struct.
+struct TWorkingCalibration {
+  double CurExpA = 0.0;
+  double CurExpB = 0.0;
+  double CurSignal0 = 0.0;
+  double CurExpAL = 0.0;
+  double CurExpBL = 0.0;
+  double CurSignal0L = 0.0;
+  bool TwoCurves = false;
+  std::uint8_t CurAmplification = 0;
+  double CurBand1ExpA = 0.0;
+  double CurBand1ExpB = 0.0;
+  double CurBand1Signal0 = 0.0;
+  double CurBand2ExpA = 0.0;
+  double CurBand2ExpB = 0.0;
+  double CurBand2Signal0 = 0.0;
+  std::uint8_t CurAmplificationBand1 = 0;
+  std::uint8_t CurAmplificationBand2 = 0;
+  bool operator==(const TWorkingCalibration &) const = default;
+};
+
+// Calls visit(value of each holder...) for every working value, so that whoever copies, compares or
+// merges them value by value walks this one list.
+template <typename Visit, typename... Holders> void ForEachWorkingValue(Visit visit, Holders &...h) {
+  visit(h.CurExpA...);
+  visit(h.CurExpB...);
+  visit(h.CurSignal0...);
+  visit(h.CurExpAL...);
+  visit(h.CurExpBL...);
+  visit(h.CurSignal0L...);
+  visit(h.TwoCurves...);
+  visit(h.CurAmplification...);
+  visit(h.CurBand1ExpA...);
+  visit(h.CurBand1ExpB...);
+  visit(h.CurBand1Signal0...);
+  visit(h.CurBand2ExpA...);
+  visit(h.CurBand2ExpB...);
+  visit(h.CurBand2Signal0...);
+  visit(h.CurAmplificationBand1...);
+  visit(h.CurAmplificationBand2...);
+}
+
 struct TScanUnit {
   // ---- Identity and geometry ----
   std::int32_t CameraInterfaceType = CamIfLpt;
@@ -106,43 +189,15 @@ struct TScanUnit {
   std::uint8_t CalibrationRange = 0; // 0..2
 
   // ---- Calibration ----
-  // Ranges 1 to 3 of a single-band camera.
-  double Exp_A = 0.0;
-  double Exp_B = 0.0;
-  double Signal0 = 0.0;
-  double Exp2_A = 0.0;
-  double Exp2_B = 0.0;
-  double Signal20 = 0.0;
-  double Exp3_A = 0.0;
-  double Exp3_B = 0.0;
-  double Signal30 = 0.0;
-  std::array<std::uint8_t, 3> Amplification{};
-  // Low-signal curve of range 1, in use below Set[0] when TwoCurves is set.
-  double Exp_AL = 0.0;
-  double Exp_BL = 0.0;
-  double Signal0L = 0.0;
-  bool TwoCurves = false;
+  // Ranges 1 to 3 of a single-band camera and the low-signal curve.
+  TRangeCurves Curves;
   // Dual band.
   TCalibrationSet Band1Coefficients;
   TCalibrationSet Band2Coefficients;
   std::array<std::uint8_t, 3> AmplificationBand1{};
   std::array<std::uint8_t, 3> AmplificationBand2{};
   // Working values of the selected range.
-  double CurExpA = 6.0e7;
-  double CurExpB = 3000.0;
-  double CurSignal0 = 1000.0;
-  double CurExpAL = 0.0;
-  double CurExpBL = 0.0;
-  double CurSignal0L = 0.0;
-  std::uint8_t CurAmplification = 0;
-  double CurBand1ExpA = 0.0;
-  double CurBand1ExpB = 0.0;
-  double CurBand1Signal0 = 0.0;
-  double CurBand2ExpA = 0.0;
-  double CurBand2ExpB = 0.0;
-  double CurBand2Signal0 = 0.0;
-  std::uint8_t CurAmplificationBand1 = 0;
-  std::uint8_t CurAmplificationBand2 = 0;
+  TWorkingCalibration Working{.CurExpA = 6.0e7, .CurExpB = 3000.0, .CurSignal0 = 1000.0};
   std::uint8_t CalibrationBand = 0; // band whose coefficients the calibration form edits
   // Calibration conditions kept for the calibration form.
   double Emissivity = 0.0;
@@ -303,7 +358,7 @@ struct TFrameModes {
 TFrameModes SnapshotFrameModes(const TScanRequests &requests);
 
 // A band's nine values become the single-band calibration of ranges 1 to 3 (Exp_A ... Signal30).
-void SetSingleBandCoefficients(TScanUnit &unit, const TCalibrationSet &coefficients);
+void SetSingleBandCoefficients(TRangeCurves &curves, const TCalibrationSet &coefficients);
 
 // Widens an empty signal span of a frame (FrameMin equal to FrameMax) by one code, so that every
 // consumer can divide by it.
@@ -315,7 +370,8 @@ extern TScanRequests ScanRequests;
 // Full scale of the main window's focus slider (162 at start).
 extern std::uint16_t FocusSliderMax;
 
-// Back to the start-of-run state, log sink and detailed log off included (tests call this).
+// Back to the start-of-run state, log sink and detailed log off included, and with it the live
+// profile's spike repair (off) and the film rollover size (kFilmRolloverBytes) (tests call this).
 void ResetCameraState();
 
 } // namespace calidarix

@@ -11,7 +11,7 @@ namespace calidarix {
 
 inline constexpr std::uint64_t kFilmRolloverBytes = std::uint64_t{1} << 30;
 inline constexpr int kFilmRolloverFrames = 65535;
-// The size at which a film rolls over; tests lower it.
+// The size at which a film rolls over; tests lower it, and ResetCameraState sets it back.
 extern std::uint64_t FilmRolloverBytes;
 
 // True when the film holds `frames` frames in `fileBytes` bytes and takes no more.

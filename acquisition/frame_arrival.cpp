@@ -53,16 +53,16 @@ void SplitDualBandFrame(const TCameraFrame &frame, TDTV &band35, TDTV &band812) 
 void LoadBandCalibration(TScanUnit &unit, const TBandBlindValues &bands, int band) {
   if (band == 1) {
     unit.BlindSignal = unit.BlindSignalBand1;
-    unit.CurExpA = unit.CurBand1ExpA;
-    unit.CurExpB = unit.CurBand1ExpB;
-    unit.CurSignal0 = unit.CurBand1Signal0;
+    unit.Working.CurExpA = unit.Working.CurBand1ExpA;
+    unit.Working.CurExpB = unit.Working.CurBand1ExpB;
+    unit.Working.CurSignal0 = unit.Working.CurBand1Signal0;
     unit.BlindCorrection = bands.Band1BlindCorrection;
     unit.Set[0] = unit.Set[1];
   } else {
     unit.BlindSignal = unit.BlindSignalBand2;
-    unit.CurExpA = unit.CurBand2ExpA;
-    unit.CurExpB = unit.CurBand2ExpB;
-    unit.CurSignal0 = unit.CurBand2Signal0;
+    unit.Working.CurExpA = unit.Working.CurBand2ExpA;
+    unit.Working.CurExpB = unit.Working.CurBand2ExpB;
+    unit.Working.CurSignal0 = unit.Working.CurBand2Signal0;
     unit.BlindCorrection = bands.Band2BlindCorrection;
     unit.Set[0] = unit.Set[2];
   }
@@ -83,7 +83,7 @@ void ApplyAutoRangeLowEnd(const TScanUnit &unit, TDTV &dtv, double signal0, doub
 }
 
 std::uint16_t CalibrateSingleBand(TScanUnit &unit, TDTV &dtv, bool autoRange, bool blindCorrectionOn) {
-  ApplyAutoRangeLowEnd(unit, dtv, unit.CurSignal0, unit.BlindCorrection, autoRange, blindCorrectionOn,
+  ApplyAutoRangeLowEnd(unit, dtv, unit.Working.CurSignal0, unit.BlindCorrection, autoRange, blindCorrectionOn,
                        AutoRangeLowest(unit));
   LinearizeThermogram(unit, dtv, blindCorrectionOn);
   if (dtv.FStampCameraTemp)
@@ -96,8 +96,8 @@ std::uint16_t CalibrateDualBand(TScanUnit &unit, TBandBlindValues &bands, TDTV &
   const double lowest = AutoRangeLowest(unit);
   const auto lowEnd = [&](int band, TDTV &dtv) {
     LoadBandCalibration(unit, bands, band);
-    ApplyAutoRangeLowEnd(unit, dtv, unit.CurSignal0, unit.BlindCorrection, autoRange, blindCorrectionOn,
-                         lowest);
+    ApplyAutoRangeLowEnd(unit, dtv, unit.Working.CurSignal0, unit.BlindCorrection, autoRange,
+                         blindCorrectionOn, lowest);
   };
   const auto linearize = [&](int band, TDTV &dtv, double &correction, double &netSignal, float &temperature) {
     LoadBandCalibration(unit, bands, band);

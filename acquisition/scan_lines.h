@@ -14,6 +14,7 @@
 namespace calidarix {
 
 // Spike repair of the line starts is on: the live profile then exchanges each value's bytes.
+// ResetCameraState turns it off.
 extern bool SpikeRepairOn;
 
 // The shaker swings the head at lines 512, 768, 1024, ...: to -4000, +4000, -4000, ... The

@@ -249,7 +249,7 @@ void TScan::Execute() {
       FUnit.FrameTimed = requests_.FrameTimingOn.Get();
       if (requests_.FPostEnabled.Get()) {
         TCameraFrame frame = MakeCameraFrame(FUnit, rows, result);
-        frame.CalibrationTaken = WorkingCalibration(*settingsTaken_);
+        frame.CalibrationTaken = settingsTaken_->Working;
         frame.BlindCorrected = reception_.BlindCorrected;
         const std::uint64_t serial = Frames.Post(std::move(frame));
         FramesPosted.fetch_add(1);

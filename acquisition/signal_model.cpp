@@ -46,7 +46,7 @@ void OrderAndWiden(std::int32_t &lo, std::int32_t &hi) {
 }
 
 bool UsesTwoCurves(const TScanUnit &unit) {
-  return unit.TwoCurves && unit.CalibrationRange == 0;
+  return unit.Working.TwoCurves && unit.CalibrationRange == 0;
 }
 
 } // namespace
@@ -68,14 +68,14 @@ double CurveSignalToTemperature(double a, double b, double netSignal) {
 }
 
 double NetSignalMain(const TScanUnit &unit, bool withCorrection, double signal) {
-  double net = signal - unit.CurSignal0;
+  double net = signal - unit.Working.CurSignal0;
   if (withCorrection)
     net += unit.BlindCorrectionMain;
   return FloorNet(net);
 }
 
 double NetSignalLow(const TScanUnit &unit, bool withCorrection, double signal) {
-  double net = signal - unit.CurSignal0L;
+  double net = signal - unit.Working.CurSignal0L;
   if (withCorrection)
     net += unit.BlindCorrectionLow;
   return FloorNet(net);
@@ -86,34 +86,34 @@ double NetSignal(const TScanUnit &unit, bool withCorrection, double signal) {
     return signal >= unit.Set[0] ? NetSignalMain(unit, withCorrection, signal)
                                  : NetSignalLow(unit, withCorrection, signal);
   }
-  double net = signal - unit.CurSignal0;
+  double net = signal - unit.Working.CurSignal0;
   if (withCorrection)
     net += unit.BlindCorrection;
   return FloorNet(net);
 }
 
 double TemperatureToSignal(const TScanUnit &unit, double temperature) {
-  return CurveTemperatureToSignal(unit.CurExpA, unit.CurExpB, temperature);
+  return CurveTemperatureToSignal(unit.Working.CurExpA, unit.Working.CurExpB, temperature);
 }
 
 double TemperatureToSignalMain(const TScanUnit &unit, double temperature) {
-  return CurveTemperatureToSignal(unit.CurExpA, unit.CurExpB, temperature);
+  return CurveTemperatureToSignal(unit.Working.CurExpA, unit.Working.CurExpB, temperature);
 }
 
 double TemperatureToSignalLow(const TScanUnit &unit, double temperature) {
-  return CurveTemperatureToSignal(unit.CurExpAL, unit.CurExpBL, temperature);
+  return CurveTemperatureToSignal(unit.Working.CurExpAL, unit.Working.CurExpBL, temperature);
 }
 
 double SignalToTemperature(const TScanUnit &unit, double netSignal) {
-  return CurveSignalToTemperature(unit.CurExpA, unit.CurExpB, netSignal);
+  return CurveSignalToTemperature(unit.Working.CurExpA, unit.Working.CurExpB, netSignal);
 }
 
 double SignalToTemperatureMain(const TScanUnit &unit, double netSignal) {
-  return CurveSignalToTemperature(unit.CurExpA, unit.CurExpB, netSignal);
+  return CurveSignalToTemperature(unit.Working.CurExpA, unit.Working.CurExpB, netSignal);
 }
 
 double SignalToTemperatureLow(const TScanUnit &unit, double netSignal) {
-  return CurveSignalToTemperature(unit.CurExpAL, unit.CurExpBL, netSignal);
+  return CurveSignalToTemperature(unit.Working.CurExpAL, unit.Working.CurExpBL, netSignal);
 }
 
 double TemperatureOfRawSignal(const TScanUnit &unit, double signal) {
@@ -139,16 +139,16 @@ std::uint8_t LptRangeForSpan(const TScanUnit &unit, std::uint8_t lo, std::uint8_
 
 std::uint8_t LptLevelForTemperature(const TScanUnit &unit, std::uint8_t range, std::uint8_t out,
                                     double temperature) {
-  const double signal =
-      TemperatureToSignal(unit, temperature) + unit.CurSignal0 - unit.BlindCorrection + unit.VirtualZero;
+  const double signal = TemperatureToSignal(unit, temperature) + unit.Working.CurSignal0 -
+                        unit.BlindCorrection + unit.VirtualZero;
   const double x = signal / 255.0 * range + unit.VirtualZero;
   return ClampToByte((x - out) / unit.KLevel, 0);
 }
 
 std::uint8_t LptRangeForTemperature(const TScanUnit &unit, std::uint8_t level, std::uint8_t out,
                                     double temperature) {
-  const double signal =
-      TemperatureToSignal(unit, temperature) + unit.CurSignal0 - unit.BlindCorrection + unit.VirtualZero;
+  const double signal = TemperatureToSignal(unit, temperature) + unit.Working.CurSignal0 -
+                        unit.BlindCorrection + unit.VirtualZero;
   return ClampToByte((level * unit.KLevel + out - unit.VirtualZero) * 255.0 / signal, 3);
 }
 
@@ -166,7 +166,7 @@ void BuildTemperatureLut(TScanUnit &unit, std::int32_t lo, std::int32_t hi) {
 
   // In range 2 a window that starts below the offset has its lower part compressed by half onto the
   // signals from the offset upwards.
-  const double offset = unit.CurSignal0;
+  const double offset = unit.Working.CurSignal0;
   const bool fold = unit.CalibrationRange == 2 && lo < offset;
   const double foldEnd = 2.0 * offset - lo;
   const auto at = [&](std::int32_t s) -> double {
@@ -192,7 +192,7 @@ namespace {
 void ComputeDriftCorrection(TScanUnit &unit) {
   if (unit.BlindSignal > kFullScale - 5 || unit.BlindSignal < 5) {
     unit.BlindCorrection = 0.0;
-    if (unit.TwoCurves) {
+    if (unit.Working.TwoCurves) {
       unit.BlindCorrectionMain = 0.0;
       unit.BlindCorrectionLow = 0.0;
     }
@@ -247,7 +247,7 @@ void LinearizeThermogram(TScanUnit &unit, TDTV &thermogram, bool correct) {
 
   ComputeDriftCorrection(unit);
 
-  const double offset = unit.CurSignal0;
+  const double offset = unit.Working.CurSignal0;
   if (unit.CalibrationRange == 2 && thermogram.FRawMin < offset) {
     const double lo = thermogram.FRawMin;
     const double hi = thermogram.FRawMax;
@@ -284,31 +284,31 @@ void SelectCalibrationRange(TScanUnit &unit, std::uint8_t range) {
     const double b2a[] = {b2.Exp1A, b2.Exp2A, b2.Exp3A};
     const double b2b[] = {b2.Exp1B, b2.Exp2B, b2.Exp3B};
     const double b2s[] = {b2.Signal10, b2.Signal20, b2.Signal30};
-    unit.CurBand1ExpA = b1a[range];
-    unit.CurBand1ExpB = b1b[range];
-    unit.CurBand2ExpA = b2a[range];
-    unit.CurBand2ExpB = b2b[range];
-    unit.CurBand1Signal0 = b1s[range];
-    unit.CurBand2Signal0 = b2s[range];
-    unit.CurAmplificationBand1 = unit.AmplificationBand1[range];
-    unit.CurAmplificationBand2 = unit.AmplificationBand2[range];
-    unit.CurAmplification = unit.Amplification[range];
+    unit.Working.CurBand1ExpA = b1a[range];
+    unit.Working.CurBand1ExpB = b1b[range];
+    unit.Working.CurBand2ExpA = b2a[range];
+    unit.Working.CurBand2ExpB = b2b[range];
+    unit.Working.CurBand1Signal0 = b1s[range];
+    unit.Working.CurBand2Signal0 = b2s[range];
+    unit.Working.CurAmplificationBand1 = unit.AmplificationBand1[range];
+    unit.Working.CurAmplificationBand2 = unit.AmplificationBand2[range];
+    unit.Working.CurAmplification = unit.Curves.Amplification[range];
   } else {
-    const double a[] = {unit.Exp_A, unit.Exp2_A, unit.Exp3_A};
-    const double b[] = {unit.Exp_B, unit.Exp2_B, unit.Exp3_B};
-    unit.CurExpA = a[range];
-    unit.CurExpB = b[range];
+    const double a[] = {unit.Curves.Exp_A, unit.Curves.Exp2_A, unit.Curves.Exp3_A};
+    const double b[] = {unit.Curves.Exp_B, unit.Curves.Exp2_B, unit.Curves.Exp3_B};
+    unit.Working.CurExpA = a[range];
+    unit.Working.CurExpB = b[range];
     if (type == CamIfLptLevel) {
       // The converters of this camera count in 1/256 steps around its virtual zero; range 2 has
       // its offset without that zero.
       const double virtualZero = unit.VirtualZero;
-      const double offsets[] = {unit.Signal0 * 256.0 - virtualZero, -unit.Signal20 * 256.0,
-                                unit.Signal30 * 256.0 - virtualZero};
-      unit.CurSignal0 = offsets[range];
+      const double offsets[] = {unit.Curves.Signal0 * 256.0 - virtualZero, -unit.Curves.Signal20 * 256.0,
+                                unit.Curves.Signal30 * 256.0 - virtualZero};
+      unit.Working.CurSignal0 = offsets[range];
     } else {
-      const double offsets[] = {unit.Signal0, unit.Signal20, unit.Signal30};
-      unit.CurSignal0 = offsets[range];
-      unit.CurAmplification = unit.Amplification[range];
+      const double offsets[] = {unit.Curves.Signal0, unit.Curves.Signal20, unit.Curves.Signal30};
+      unit.Working.CurSignal0 = offsets[range];
+      unit.Working.CurAmplification = unit.Curves.Amplification[range];
     }
   }
   unit.CalibrationRange = range;

@@ -40,8 +40,9 @@ private:
 using calidarix::fuzz::Require;
 
 bool Finite(const TCameraParameters &p) {
-  for (const double v : {p.Exp_A, p.Exp_B, p.Signal0, p.Exp2_A, p.Exp2_B, p.Signal20, p.Exp3_A, p.Exp3_B,
-                         p.Signal30, p.Exp_AL, p.Exp_BL, p.Signal0L, static_cast<double>(p.TermoDelta)})
+  const TRangeCurves &c = p.Curves;
+  for (const double v : {c.Exp_A, c.Exp_B, c.Signal0, c.Exp2_A, c.Exp2_B, c.Signal20, c.Exp3_A, c.Exp3_B,
+                         c.Signal30, c.Exp_AL, c.Exp_BL, c.Signal0L, static_cast<double>(p.TermoDelta)})
     if (!std::isfinite(v))
       return false;
   return true;
@@ -54,8 +55,9 @@ bool GeometryUsable(std::int32_t width, std::int32_t height) {
 // What a refused reply must not have touched.
 bool SameCalibration(const TScanUnit &a, const TScanUnit &b) {
   return a.CameraNo == b.CameraNo && a.ScanWidth == b.ScanWidth && a.ScanHeight == b.ScanHeight &&
-         a.Exp_A == b.Exp_A && a.CurExpA == b.CurExpA && a.CurSignal0 == b.CurSignal0 &&
-         a.TwoCurves == b.TwoCurves && a.CameraInterfaceType == b.CameraInterfaceType && a.Set == b.Set;
+         a.Curves.Exp_A == b.Curves.Exp_A && a.Working.CurExpA == b.Working.CurExpA &&
+         a.Working.CurSignal0 == b.Working.CurSignal0 && a.Working.TwoCurves == b.Working.TwoCurves &&
+         a.CameraInterfaceType == b.CameraInterfaceType && a.Set == b.Set;
 }
 
 // Drives the requests and the signal model with whatever the reply left in the state.
@@ -137,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Require((result == 0) == d.has_value());
     if (d) {
       Require(IsServedInterfaceType(d->CameraInterfaceType) && GeometryUsable(d->ScanWidth, d->ScanHeight));
-      Require(std::isfinite(unit.CurExpA) && std::isfinite(unit.Band2Coefficients.Signal30));
+      Require(std::isfinite(unit.Working.CurExpA) && std::isfinite(unit.Band2Coefficients.Signal30));
       Exercise(unit, steer);
     } else {
       Require(SameCalibration(unit, before));

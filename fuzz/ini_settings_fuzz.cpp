@@ -38,11 +38,38 @@ bool SameReal(double a, double b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+bool Finite(const TRangeCurves &c) {
+  for (double v : {c.Exp_A, c.Exp_B, c.Exp2_A, c.Exp2_B, c.Exp3_A, c.Exp3_B, c.Signal0, c.Signal20,
+                   c.Signal30, c.Exp_AL, c.Exp_BL, c.Signal0L})
+    if (!std::isfinite(v))
+      return false;
+  return true;
+}
+
 bool SameCurves(const TCalibrationSet &a, const TCalibrationSet &b) {
   return SameReal(a.Exp1A, b.Exp1A) && SameReal(a.Exp1B, b.Exp1B) && SameReal(a.Exp2A, b.Exp2A) &&
          SameReal(a.Exp2B, b.Exp2B) && SameReal(a.Exp3A, b.Exp3A) && SameReal(a.Exp3B, b.Exp3B) &&
          SameReal(a.Signal10, b.Signal10) && SameReal(a.Signal20, b.Signal20) &&
          SameReal(a.Signal30, b.Signal30);
+}
+
+template <typename T> bool SameValue(const T &a, const T &b) {
+  return a == b;
+}
+bool SameValue(double a, double b) {
+  return SameReal(a, b);
+}
+
+bool SameRangeCurves(const TRangeCurves &a, const TRangeCurves &b) {
+  bool same = true;
+  ForEachCurveValue([&same](const auto &x, const auto &y) { same = same && SameValue(x, y); }, a, b);
+  return same;
+}
+
+bool SameWorking(const TWorkingCalibration &a, const TWorkingCalibration &b) {
+  bool same = true;
+  ForEachWorkingValue([&same](const auto &x, const auto &y) { same = same && SameValue(x, y); }, a, b);
+  return same;
 }
 
 bool SameHead(const THeadGeometry &a, const THeadGeometry &b) {
@@ -68,19 +95,10 @@ bool SameCamera(const IniCameraSettings &a, const IniCameraSettings &b) {
          a.Speed == b.Speed && a.Set == b.Set && a.Sinus == b.Sinus && a.Sectors == b.Sectors &&
          a.Delay == b.Delay && a.Edge == b.Edge && a.Center == b.Center &&
          SameReal(a.Emissivity, b.Emissivity) && a.ScanPriority == b.ScanPriority &&
-         SameReal(a.TermoDelta, b.TermoDelta) && a.Amplification == b.Amplification &&
-         a.AmplificationBand1 == b.AmplificationBand1 && a.AmplificationBand2 == b.AmplificationBand2 &&
-         a.CurAmplification == b.CurAmplification && a.CurAmplificationBand1 == b.CurAmplificationBand1 &&
-         a.CurAmplificationBand2 == b.CurAmplificationBand2 && SameCurves(a.Coefficients, b.Coefficients) &&
-         SameReal(a.Exp_AL, b.Exp_AL) && SameReal(a.Exp_BL, b.Exp_BL) && SameReal(a.Signal0L, b.Signal0L) &&
+         SameReal(a.TermoDelta, b.TermoDelta) && a.AmplificationBand1 == b.AmplificationBand1 &&
+         a.AmplificationBand2 == b.AmplificationBand2 && SameRangeCurves(a.Curves, b.Curves) &&
          SameCurves(a.Band1Coefficients, b.Band1Coefficients) &&
-         SameCurves(a.Band2Coefficients, b.Band2Coefficients) && SameReal(a.CurExpA, b.CurExpA) &&
-         SameReal(a.CurExpB, b.CurExpB) && SameReal(a.CurSignal0, b.CurSignal0) &&
-         a.TwoCurves == b.TwoCurves && SameReal(a.CurExpAL, b.CurExpAL) && SameReal(a.CurExpBL, b.CurExpBL) &&
-         SameReal(a.CurSignal0L, b.CurSignal0L) && SameReal(a.CurBand1ExpA, b.CurBand1ExpA) &&
-         SameReal(a.CurBand1ExpB, b.CurBand1ExpB) && SameReal(a.CurBand1Signal0, b.CurBand1Signal0) &&
-         SameReal(a.CurBand2ExpA, b.CurBand2ExpA) && SameReal(a.CurBand2ExpB, b.CurBand2ExpB) &&
-         SameReal(a.CurBand2Signal0, b.CurBand2Signal0);
+         SameCurves(a.Band2Coefficients, b.Band2Coefficients) && SameWorking(a.Working, b.Working);
 }
 
 bool SameSettings(const IniSettings &a, const IniSettings &b) {
@@ -117,19 +135,18 @@ void CheckPromises(const IniFile &ini, const IniSettings &s, bool loaded, bool m
   Require(c.LptPortBase <= 0xFFFD && c.LptDataPort == c.LptPortBase && c.LptStatusPort == c.LptPortBase + 1 &&
           c.LptControlPort == c.LptPortBase + 2);
 
-  for (double v : {s.FLimit, c.KLevel, c.Termo_A, c.Termo_B, c.Emissivity, c.Exp_AL, c.Exp_BL, c.Signal0L,
-                   static_cast<double>(c.TermoDelta)})
+  for (double v : {s.FLimit, c.KLevel, c.Termo_A, c.Termo_B, c.Emissivity, static_cast<double>(c.TermoDelta)})
     Require(std::isfinite(v));
-  Require(Finite(c.Coefficients) && Finite(c.Band1Coefficients) && Finite(c.Band2Coefficients));
+  Require(Finite(c.Curves) && Finite(c.Band1Coefficients) && Finite(c.Band2Coefficients));
 
-  Require(c.CurExpA == c.Coefficients.Exp1A && c.CurExpB == c.Coefficients.Exp1B &&
-          c.CurSignal0 == c.Coefficients.Signal10);
-  Require(c.CurBand1ExpA == c.Band1Coefficients.Exp1A && c.CurBand2ExpA == c.Band2Coefficients.Exp1A);
-  if (c.TwoCurves)
-    Require(c.CurExpAL != 0.0 && c.CurExpBL != 0.0 && c.CurSignal0L != 0.0);
+  const TWorkingCalibration &w = c.Working;
+  Require(w.CurExpA == c.Curves.Exp_A && w.CurExpB == c.Curves.Exp_B && w.CurSignal0 == c.Curves.Signal0);
+  Require(w.CurBand1ExpA == c.Band1Coefficients.Exp1A && w.CurBand2ExpA == c.Band2Coefficients.Exp1A);
+  if (w.TwoCurves)
+    Require(w.CurExpAL != 0.0 && w.CurExpBL != 0.0 && w.CurSignal0L != 0.0);
   else
-    Require(c.CurExpAL == 0.0 && c.CurExpBL == 0.0 && c.CurSignal0L == 0.0);
-  for (const auto &a : {c.Amplification, c.AmplificationBand2})
+    Require(w.CurExpAL == 0.0 && w.CurExpBL == 0.0 && w.CurSignal0L == 0.0);
+  for (const auto &a : {c.Curves.Amplification, c.AmplificationBand2})
     Require(a[2] != 0 || a[0] == 0);
 
   Require(s.Service.ServiceMode == marker && s.Service.ServiceFunctionsVisible == marker);

@@ -202,19 +202,14 @@ void tQor::TrackToTargets() {
 }
 
 void tQor::SendHorTarget(std::int32_t value) {
-  if (!FConnected)
-    return;
-  if (FTrackingMode != 0)
-    SetTrackingMode(0);
-  PurgeInput();
-  if (!FUseUdp && FComm && FComm->InQueue() >= 9)
-    ReadAndProcess();
-  SendCommand(QorCmdTrackHor(value), true);
-  FDone = false;
-  FDoneAcknowledged = false;
+  SendAxisTarget(QorCmdTrackHor(value));
 }
 
 void tQor::SendVerTarget(std::int32_t value) {
+  SendAxisTarget(QorCmdTrackVer(value));
+}
+
+void tQor::SendAxisTarget(const QorCommand &track) {
   if (!FConnected)
     return;
   if (FTrackingMode != 0)
@@ -222,7 +217,7 @@ void tQor::SendVerTarget(std::int32_t value) {
   PurgeInput();
   if (!FUseUdp && FComm && FComm->InQueue() >= 9)
     ReadAndProcess();
-  SendCommand(QorCmdTrackVer(value), true);
+  SendCommand(track, true);
   FDone = false;
   FDoneAcknowledged = false;
 }

@@ -165,6 +165,9 @@ private:
   void ReadAndProcess();
   void DropWaitingReplies();
   void LogBadFrame(const std::uint8_t *work);
+  // Sends one axis's track command from tracking mode 0, after the input is purged and a serial
+  // head's waiting replies are read; the motion's done is then not yet seen.
+  void SendAxisTarget(const QorCommand &track);
 
   bool FCancelRequested = false;
   int FWaitDepth = 0;

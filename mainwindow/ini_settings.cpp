@@ -189,8 +189,7 @@ bool ReadParallelPortCamera(const IniFile &ini, Reader &r, IniCameraSettings &c)
 
   const char *t = kTemperatureMeasurements;
   c.KLevel = r.Real(t, "KLevel", 16.0);
-  TCalibrationSet &curves = c.Coefficients;
-  curves = ReadBandCoefficients(ini, t, 0, kParallelPortCurves);
+  TCalibrationSet curves = ReadBandCoefficients(ini, t, 0, kParallelPortCurves);
   c.Termo_A = r.Real(t, "Termo_A", 0.196);
   c.Termo_B = r.Real(t, "Termo_B", -10.0);
 
@@ -206,6 +205,7 @@ bool ReadParallelPortCamera(const IniFile &ini, Reader &r, IniCameraSettings &c)
     ScaleToConverterSteps(curves.Signal30, d.Signal30);
     c.TermoDelta = NarrowToFloat(c.Termo_B);
   }
+  SetSingleBandCoefficients(c.Curves, curves);
   return true;
 }
 
@@ -246,31 +246,32 @@ bool ReadNetworkCamera(const IniFile &ini, Reader &r, IniSettings &s, bool &stop
   c.Center[2] = r.Int(k, "Center2", 0);
   s.FLimitOn = r.Bool(k, "LimitOn", false);
   s.FLimit = r.Real(k, "Limit", 0.0);
-  c.Coefficients = ReadBandCoefficients(ini, k, 0, kNetworkCurves);
-  c.Exp_AL = r.Real(k, "Exp_AL", 0.0);
-  c.Exp_BL = r.Real(k, "Exp_BL", 0.0);
-  c.Signal0L = r.Real(k, "Signal0L", 0.0);
+  const TCalibrationSet firstBand = ReadBandCoefficients(ini, k, 0, kNetworkCurves);
+  SetSingleBandCoefficients(c.Curves, firstBand);
+  c.Curves.Exp_AL = r.Real(k, "Exp_AL", 0.0);
+  c.Curves.Exp_BL = r.Real(k, "Exp_BL", 0.0);
+  c.Curves.Signal0L = r.Real(k, "Signal0L", 0.0);
   c.Emissivity = r.Real(k, "Emissivity", 1.0);
   s.IniFlags = r.Int(k, "Flags", 0);
   c.ScanPriority = r.Int(k, "ScanPriority", 0);
   if (dual) {
-    c.Band1Coefficients = c.Coefficients;
+    c.Band1Coefficients = firstBand;
     TCalibrationSet band2Defaults = kNetworkCurves;
     band2Defaults.Exp3B = 3000.0;
     c.Band2Coefficients = ReadBandCoefficients(ini, k, 1, band2Defaults);
   }
   c.TermoDelta = NarrowToFloat(r.Real(k, "TermoDelta", 0.4));
-  c.Amplification = {r.Byte(k, "Amplification", 240), r.Byte(k, "Amplification2", 0),
-                     r.Byte(k, "Amplification3", 0)};
-  FillAmplifications(c.Amplification);
-  c.CurAmplification = c.Amplification[0];
+  c.Curves.Amplification = {r.Byte(k, "Amplification", 240), r.Byte(k, "Amplification2", 0),
+                            r.Byte(k, "Amplification3", 0)};
+  FillAmplifications(c.Curves.Amplification);
+  c.Working.CurAmplification = c.Curves.Amplification[0];
   if (dual) {
-    c.AmplificationBand1 = c.Amplification;
+    c.AmplificationBand1 = c.Curves.Amplification;
     c.AmplificationBand2 = {r.Byte(k, "Amplification12", 240), r.Byte(k, "Amplification22", 0),
                             r.Byte(k, "Amplification32", 0)};
     FillAmplifications(c.AmplificationBand2);
-    c.CurAmplificationBand1 = c.AmplificationBand1[0];
-    c.CurAmplificationBand2 = c.AmplificationBand2[0];
+    c.Working.CurAmplificationBand1 = c.AmplificationBand1[0];
+    c.Working.CurAmplificationBand2 = c.AmplificationBand2[0];
   }
   c.FrameWidth = c.ScanWidth;
   c.FrameHeight = c.ScanHeight;
@@ -279,19 +280,21 @@ bool ReadNetworkCamera(const IniFile &ini, Reader &r, IniSettings &s, bool &stop
 
 void ApplyCurvesAndFlags(IniSettings &s) {
   IniCameraSettings &c = s.Camera;
-  c.CurExpA = c.Coefficients.Exp1A;
-  c.CurExpB = c.Coefficients.Exp1B;
-  c.CurSignal0 = c.Coefficients.Signal10;
-  c.TwoCurves = c.Exp_AL != 0.0 && c.Exp_BL != 0.0 && c.Signal0L != 0.0;
-  c.CurExpAL = c.TwoCurves ? c.Exp_AL : 0.0;
-  c.CurExpBL = c.TwoCurves ? c.Exp_BL : 0.0;
-  c.CurSignal0L = c.TwoCurves ? c.Signal0L : 0.0;
-  c.CurBand1ExpA = c.Band1Coefficients.Exp1A;
-  c.CurBand1ExpB = c.Band1Coefficients.Exp1B;
-  c.CurBand1Signal0 = c.Band1Coefficients.Signal10;
-  c.CurBand2ExpA = c.Band2Coefficients.Exp1A;
-  c.CurBand2ExpB = c.Band2Coefficients.Exp1B;
-  c.CurBand2Signal0 = c.Band2Coefficients.Signal10;
+  TWorkingCalibration &w = c.Working;
+  const TRangeCurves &curves = c.Curves;
+  w.CurExpA = curves.Exp_A;
+  w.CurExpB = curves.Exp_B;
+  w.CurSignal0 = curves.Signal0;
+  w.TwoCurves = curves.Exp_AL != 0.0 && curves.Exp_BL != 0.0 && curves.Signal0L != 0.0;
+  w.CurExpAL = w.TwoCurves ? curves.Exp_AL : 0.0;
+  w.CurExpBL = w.TwoCurves ? curves.Exp_BL : 0.0;
+  w.CurSignal0L = w.TwoCurves ? curves.Signal0L : 0.0;
+  w.CurBand1ExpA = c.Band1Coefficients.Exp1A;
+  w.CurBand1ExpB = c.Band1Coefficients.Exp1B;
+  w.CurBand1Signal0 = c.Band1Coefficients.Signal10;
+  w.CurBand2ExpA = c.Band2Coefficients.Exp1A;
+  w.CurBand2ExpB = c.Band2Coefficients.Exp1B;
+  w.CurBand2Signal0 = c.Band2Coefficients.Signal10;
   c.Delay[0] = c.Delay[1];
   c.Edge[0] = c.Edge[1];
   c.Center[0] = c.Center[1];

@@ -68,35 +68,17 @@ struct IniCameraSettings {
   double Emissivity = 1.0;
   std::int32_t ScanPriority = 0;
   float TermoDelta = 0.4f;
-  std::array<std::uint8_t, 3> Amplification{};
   std::array<std::uint8_t, 3> AmplificationBand1{};
   std::array<std::uint8_t, 3> AmplificationBand2{};
-  std::uint8_t CurAmplification = 0;
-  std::uint8_t CurAmplificationBand1 = 0;
-  std::uint8_t CurAmplificationBand2 = 0;
 
-  // Calibration curves of ranges 1 to 3, of a single-band camera and of each band of a dual-band one
-  TCalibrationSet Coefficients;
-  double Exp_AL = 0.0; // second, low-signal curve of range 1 (0 = none)
-  double Exp_BL = 0.0;
-  double Signal0L = 0.0;
+  // Calibration curves of ranges 1 to 3, of a single-band camera (with its amplifications and its
+  // second, low-signal curve of range 1, 0 = none) and of each band of a dual-band one
+  TRangeCurves Curves;
   TCalibrationSet Band1Coefficients;
   TCalibrationSet Band2Coefficients;
 
   // Curves in use
-  double CurExpA = 0.0;
-  double CurExpB = 0.0;
-  double CurSignal0 = 0.0;
-  bool TwoCurves = false;
-  double CurExpAL = 0.0;
-  double CurExpBL = 0.0;
-  double CurSignal0L = 0.0;
-  double CurBand1ExpA = 0.0;
-  double CurBand1ExpB = 0.0;
-  double CurBand1Signal0 = 0.0;
-  double CurBand2ExpA = 0.0;
-  double CurBand2ExpB = 0.0;
-  double CurBand2Signal0 = 0.0;
+  TWorkingCalibration Working;
 };
 
 // What service mode switches on: the mode flag and the visible "Service Functions" menu.

@@ -280,15 +280,15 @@ void TCalibrForm::ApplyCurveValues() {
   const int tab = ExpTC->currentIndex();
   if (tab == u.CalibrationRange + 3 * u.CalibrationBand) {
     if (tab >= 3) {
-      u.CurAmplificationBand2 = CalibrAmplification;
-      u.CurBand2ExpA = CalibrExpA;
-      u.CurBand2ExpB = CalibrExpB;
-      u.CurBand2Signal0 = CalibrSignal0;
+      u.Working.CurAmplificationBand2 = CalibrAmplification;
+      u.Working.CurBand2ExpA = CalibrExpA;
+      u.Working.CurBand2ExpB = CalibrExpB;
+      u.Working.CurBand2Signal0 = CalibrSignal0;
     } else {
-      u.CurAmplificationBand1 = CalibrAmplification;
-      u.CurBand1ExpA = CalibrExpA;
-      u.CurBand1ExpB = CalibrExpB;
-      u.CurBand1Signal0 = CalibrSignal0;
+      u.Working.CurAmplificationBand1 = CalibrAmplification;
+      u.Working.CurBand1ExpA = CalibrExpA;
+      u.Working.CurBand1ExpB = CalibrExpB;
+      u.Working.CurBand1Signal0 = CalibrSignal0;
     }
   }
   if (IsCalibrationSet(tab)) {
@@ -465,20 +465,20 @@ void SelectCurrentCalibration(TScanUnit &unit) {
   if (unit.CalibrationRange > 2 || unit.CalibrationBand > 1)
     return;
   const TCalibrationSetData set = CalibrationSetData(unit, unit.CalibrationRange + 3 * unit.CalibrationBand);
-  unit.CurAmplification = set.Amplification;
-  unit.CurSignal0 = set.Signal0;
-  unit.CurExpA = set.ExpA;
-  unit.CurExpB = set.ExpB;
+  unit.Working.CurAmplification = set.Amplification;
+  unit.Working.CurSignal0 = set.Signal0;
+  unit.Working.CurExpA = set.ExpA;
+  unit.Working.CurExpB = set.ExpB;
   if (unit.CalibrationBand == 0) {
-    unit.CurAmplificationBand1 = set.Amplification;
-    unit.CurBand1Signal0 = set.Signal0;
-    unit.CurBand1ExpA = set.ExpA;
-    unit.CurBand1ExpB = set.ExpB;
+    unit.Working.CurAmplificationBand1 = set.Amplification;
+    unit.Working.CurBand1Signal0 = set.Signal0;
+    unit.Working.CurBand1ExpA = set.ExpA;
+    unit.Working.CurBand1ExpB = set.ExpB;
   } else {
-    unit.CurAmplificationBand2 = set.Amplification;
-    unit.CurBand2Signal0 = set.Signal0;
-    unit.CurBand2ExpA = set.ExpA;
-    unit.CurBand2ExpB = set.ExpB;
+    unit.Working.CurAmplificationBand2 = set.Amplification;
+    unit.Working.CurBand2Signal0 = set.Signal0;
+    unit.Working.CurBand2ExpA = set.ExpA;
+    unit.Working.CurBand2ExpB = set.ExpB;
   }
 }
 

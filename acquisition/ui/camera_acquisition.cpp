@@ -40,31 +40,12 @@ void ApplyIniCameraSettings(const IniCameraSettings &ini, TScanUnit &u) {
   u.Emissivity = ini.Emissivity;
   u.ScanPriority = ini.ScanPriority;
   u.TermoDelta = ini.TermoDelta;
-  u.Amplification = ini.Amplification;
+  u.Curves = ini.Curves;
   u.AmplificationBand1 = ini.AmplificationBand1;
   u.AmplificationBand2 = ini.AmplificationBand2;
-  u.CurAmplification = ini.CurAmplification;
-  u.CurAmplificationBand1 = ini.CurAmplificationBand1;
-  u.CurAmplificationBand2 = ini.CurAmplificationBand2;
-  SetSingleBandCoefficients(u, ini.Coefficients);
-  u.Exp_AL = ini.Exp_AL;
-  u.Exp_BL = ini.Exp_BL;
-  u.Signal0L = ini.Signal0L;
   u.Band1Coefficients = ini.Band1Coefficients;
   u.Band2Coefficients = ini.Band2Coefficients;
-  u.CurExpA = ini.CurExpA;
-  u.CurExpB = ini.CurExpB;
-  u.CurSignal0 = ini.CurSignal0;
-  u.TwoCurves = ini.TwoCurves;
-  u.CurExpAL = ini.CurExpAL;
-  u.CurExpBL = ini.CurExpBL;
-  u.CurSignal0L = ini.CurSignal0L;
-  u.CurBand1ExpA = ini.CurBand1ExpA;
-  u.CurBand1ExpB = ini.CurBand1ExpB;
-  u.CurBand1Signal0 = ini.CurBand1Signal0;
-  u.CurBand2ExpA = ini.CurBand2ExpA;
-  u.CurBand2ExpB = ini.CurBand2ExpB;
-  u.CurBand2Signal0 = ini.CurBand2Signal0;
+  u.Working = ini.Working;
 }
 
 int TCameraAcquisition::CameraInterfaceType() const {

@@ -17,14 +17,10 @@
 #include "acquisition/scan_thread.h"
 #include "acquisition/ui/acquisition_state.h"
 #include "acquisition/ui/focus_slider.h"
-#include "head/head_frame.h"
-#include "head/head_globals.h"
-#include "head/head_link.h"
 #include "mainwindow/film_recovery.h"
 #include "mainwindow/ui/entry_focus.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/logger_window.h"
-#include "mainwindow/ui/progress_form.h"
 #include "mainwindow/ui/tool_button_panel.h"
 #include "platform/datetime.h"
 #include "platform/inifile.h"
@@ -274,14 +270,7 @@ void TCalidarix::StopScan() {
 
   ScanRequests.LineModeTimingRequest.Set(false);
   ScanRequests.LineModeShotRequest.Set(false);
-  if (ScanRequests.FrameTimingOn.Exchange(false)) {
-    if (ScanRequests.HeadConnected.Get() && QorHead) {
-      QorHead->ResetHead();
-      QorHead->SendCommand(QorCmdSetSpeedLimit(255), true);
-    }
-    if (ProgressForm)
-      ProgressForm->hide();
-  }
+  CancelFrameTiming();
   FAcquisition.FrameSB->setChecked(false);
   Start1->setEnabled(true);
   FAcquisition.Menu.Stop1->setEnabled(false);

@@ -146,14 +146,7 @@ void TCalidarix::FrameResultHandling(const TFrameResult &result) {
   }
   FAcquisition.LineSweepRequest = false;
   ScanRequests.LineModeShotRequest.Set(false);
-  if (ScanRequests.FrameTimingOn.Exchange(false)) {
-    if (ScanRequests.HeadConnected.Get() && QorHead) {
-      QorHead->ResetHead();
-      QorHead->SendCommand(QorCmdSetSpeedLimit(255), true);
-    }
-    if (ProgressForm)
-      ProgressForm->hide();
-  }
+  CancelFrameTiming();
   FAcquisition.LostNotice =
       LanguageText(QStringLiteral("Connecting to IR-Camera... Please wait."), FLanguage);
   ImagePBPaint(this);
@@ -584,6 +577,17 @@ void TCalidarix::TemperatureAlarm(bool dual) {
     SaveDTVAuto();
   else
     QApplication::beep();
+}
+
+void TCalidarix::CancelFrameTiming() {
+  if (!ScanRequests.FrameTimingOn.Exchange(false))
+    return;
+  if (ScanRequests.HeadConnected.Get() && QorHead) {
+    QorHead->ResetHead();
+    QorHead->SendCommand(QorCmdSetSpeedLimit(255), true);
+  }
+  if (ProgressForm)
+    ProgressForm->hide();
 }
 
 void TCalidarix::EndFrameTiming(const TCameraFrame &frame) {

@@ -33,10 +33,10 @@ void LinearizeFrame(benchmark::State &state, bool correct, bool twoCurves, std::
                     bool fullWindow = false) {
   TScanUnit unit;
   unit.BlindSignal = 2600;
-  unit.TwoCurves = twoCurves;
-  unit.CurExpAL = 5.0e7;
-  unit.CurExpBL = 2900.0;
-  unit.CurSignal0L = 900.0;
+  unit.Working.TwoCurves = twoCurves;
+  unit.Working.CurExpAL = 5.0e7;
+  unit.Working.CurExpBL = 2900.0;
+  unit.Working.CurSignal0L = 900.0;
   unit.CalibrationRange = range;
   const std::vector<std::uint16_t> source = SceneSignals();
   const auto [lo, hi] = std::minmax_element(source.begin(), source.end());

@@ -32,6 +32,12 @@ std::uint16_t LastManualSpeeds = 0;
 bool ReportLoopStopped = false;
 TQorCtrl *QorCtrl = nullptr;
 
+void ResetQorCtrlGlobals() {
+  PushToTrack = true;
+  LastManualSpeeds = 0;
+  ReportLoopStopped = false;
+}
+
 namespace {
 
 constexpr int kPushToTrackItem = 16;

@@ -108,6 +108,9 @@ private:
 extern bool PushToTrack;
 extern std::uint16_t LastManualSpeeds;
 extern bool ReportLoopStopped;
+// Back to the start of a run: push-to-track on, no manual speeds sent, the report loop not stopped
+// (tests call this).
+void ResetQorCtrlGlobals();
 
 // The form of the run (the second window), or nullptr.
 extern TQorCtrl *QorCtrl;

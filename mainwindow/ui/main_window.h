@@ -997,6 +997,8 @@ private:
   void SaveFixedFile(bool dualBand);
   void TemperatureAlarm(bool dualBand);
   void EndFrameTiming(const TCameraFrame &frame);
+  // A timing run that is on ends without its frame: the head is reset and its speed limit lifted.
+  void CancelFrameTiming();
   void StartLineSweep();
   void PanoramaFrameStep();
   void WaitForStripStep6();
@@ -1090,6 +1092,9 @@ private:
   void ConnectHead();
   void ConnectHeadAtStart();
   void EnableHeadMenuItems();
+  // The camera type the interface form shows is taken (a dual-band network camera stays one), the
+  // scan commands are enabled, and the type is stored in the registry.
+  void ApplyChosenCameraType();
   void SizeForImage(int width, int height);
   void ShowWithoutFrame(bool frameless);
   // Once every window exists (AfterAllWindowsCreated).

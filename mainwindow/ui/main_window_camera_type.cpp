@@ -44,17 +44,8 @@ void TCalidarix::InterfaceTimerTimer() {
     close(); // no camera type: the program cannot go on
     return;
   }
-  if (InterfaceForm->LanRB->isChecked() || InterfaceForm->USBRB->isChecked()) {
-    if (InterfaceForm->USBRB->isChecked())
-      camera.SetCameraInterfaceType(kUsbCamera);
-    else if (camera.CameraInterfaceType() != kDualBandLanCamera)
-      camera.SetCameraInterfaceType(kLanCamera);
-    ScanSB->setEnabled(true);
-    Start1->setEnabled(true);
-    if (!FServices.registry->OpenKey(kCameraTypeKey) ||
-        !FServices.registry->WriteInteger(kCameraTypeKey, "InterfaceType", camera.CameraInterfaceType()))
-      Note(ServiceStatus::NotAvailable, "Storing the camera type");
-  }
+  if (InterfaceForm->LanRB->isChecked() || InterfaceForm->USBRB->isChecked())
+    ApplyChosenCameraType();
 }
 
 void TCalidarix::Interface1Click() {
@@ -67,6 +58,11 @@ void TCalidarix::Interface1Click() {
     InterfaceForm->LanRB->setChecked(true);
   if (InterfaceForm->exec() != QDialog::Accepted)
     return;
+  ApplyChosenCameraType();
+}
+
+void TCalidarix::ApplyChosenCameraType() {
+  Acquisition &camera = *FServices.acquisition;
   if (InterfaceForm->USBRB->isChecked())
     camera.SetCameraInterfaceType(kUsbCamera);
   else if (camera.CameraInterfaceType() != kDualBandLanCamera)

@@ -57,10 +57,10 @@ protected:
     u.Sectors = 16;
     u.Edge = {16, 0, 0};
     u.Center = {4, 0, 0};
-    u.Exp_A = 1.0;
-    u.Exp2_A = 2.0;
-    u.Exp3_A = 3.0;
-    u.Amplification = {10, 20, 30};
+    u.Curves.Exp_A = 1.0;
+    u.Curves.Exp2_A = 2.0;
+    u.Curves.Exp3_A = 3.0;
+    u.Curves.Amplification = {10, 20, 30};
   }
   void TearDown() override { ResetCameraState(); }
 
@@ -81,13 +81,13 @@ protected:
 TEST_F(CameraCommands, ParameterReadSetsTheSelectedRangeAndLogsEveryValue) {
   TScanUnit camera = u;
   camera.CameraNo = 77;
-  camera.Exp2_A = 4.0e5;
-  camera.Exp2_B = 3100.0;
-  camera.Signal20 = 2000.0;
-  camera.Signal30 = 2400.0;
-  camera.Amplification = {1, 2, 3};
-  camera.TwoCurves = true;
-  camera.Exp_AL = 9.0;
+  camera.Curves.Exp2_A = 4.0e5;
+  camera.Curves.Exp2_B = 3100.0;
+  camera.Curves.Signal20 = 2000.0;
+  camera.Curves.Signal30 = 2400.0;
+  camera.Curves.Amplification = {1, 2, 3};
+  camera.Working.TwoCurves = true;
+  camera.Curves.Exp_AL = 9.0;
   link.replies.push_back(ParameterReply(camera, 80));
   u.CalibrationRange = 1;
   SetCameraUserLog(true);
@@ -101,12 +101,12 @@ TEST_F(CameraCommands, ParameterReadSetsTheSelectedRangeAndLogsEveryValue) {
   EXPECT_EQ(link.pauses, std::vector<int>{500});
   EXPECT_EQ(link.timeouts, std::vector<int>{2000});
   EXPECT_EQ(u.CameraNo, 77);
-  EXPECT_EQ(u.CurExpA, 4.0e5);
-  EXPECT_EQ(u.CurExpB, 3100.0);
-  EXPECT_EQ(u.CurSignal0, 2000.0);
-  EXPECT_EQ(u.CurAmplification, 2);
-  EXPECT_TRUE(u.TwoCurves);
-  EXPECT_EQ(u.CurExpAL, 9.0);
+  EXPECT_EQ(u.Working.CurExpA, 4.0e5);
+  EXPECT_EQ(u.Working.CurExpB, 3100.0);
+  EXPECT_EQ(u.Working.CurSignal0, 2000.0);
+  EXPECT_EQ(u.Working.CurAmplification, 2);
+  EXPECT_TRUE(u.Working.TwoCurves);
+  EXPECT_EQ(u.Working.CurExpAL, 9.0);
   EXPECT_EQ(live, (TLiveValues{3, 1, 2, 4, 5, 6}));
   ASSERT_EQ(log.size(), 31);
   EXPECT_EQ(log[0], QStringLiteral("ScanSpeed: 3"));
@@ -142,7 +142,7 @@ TEST_F(CameraCommands, FailedReadsChangeNothing) {
     TScanUnit before = u;
     EXPECT_EQ(ReadCameraParameters(u, l), 1) << c.what;
     EXPECT_EQ(u.CameraNo, before.CameraNo) << c.what;
-    EXPECT_EQ(u.CurExpA, before.CurExpA) << c.what;
+    EXPECT_EQ(u.Working.CurExpA, before.Working.CurExpA) << c.what;
     EXPECT_EQ(u.ScanWidth, before.ScanWidth) << c.what;
     if (!c.connected) {
       EXPECT_TRUE(l.sent.empty());
@@ -153,7 +153,7 @@ TEST_F(CameraCommands, FailedReadsChangeNothing) {
 
 TEST_F(CameraCommands, UsbParameterReadAndDescriptorRead) {
   TScanUnit camera = u;
-  camera.Exp3_A = 1.5e5;
+  camera.Curves.Exp3_A = 1.5e5;
   link.replies.push_back(ParameterReply(camera, 256));
   u.CalibrationRange = 2;
   EXPECT_EQ(ReadCameraParametersUsb(u, link), 0);
@@ -163,7 +163,7 @@ TEST_F(CameraCommands, UsbParameterReadAndDescriptorRead) {
     b[1] = 65;
     return b;
   }());
-  EXPECT_EQ(u.CurExpA, 1.5e5);
+  EXPECT_EQ(u.Working.CurExpA, 1.5e5);
   EXPECT_EQ(link.pauses.back(), 100);
 
   link.replies.push_back(ParameterReply(camera, 255)); // one byte short of the USB block

@@ -1,6 +1,7 @@
 #include "acquisition/camera_frame.h"
 
 #include "acquisition/camera_state.h"
+#include "tests/acquisition/every_value_set.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +61,8 @@ TEST(CameraFrame, TheWindowTakesOnlyWhatTheThreadChangedAndItDidNot) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     TScanUnit thread;
-    thread.CurExpA = c.taken;
-    thread.CurBand2Signal0 = c.taken;
+    thread.Working.CurExpA = c.taken;
+    thread.Working.CurBand2Signal0 = c.taken;
     thread.FrameWidth = 1;
     thread.FrameHeight = 1;
     TCameraFrame frame = MakeCameraFrame(thread, 1, {});
@@ -69,20 +70,32 @@ TEST(CameraFrame, TheWindowTakesOnlyWhatTheThreadChangedAndItDidNot) {
     frame.Calibration.CurExpA = c.thread;
     frame.Calibration.CurBand2Signal0 = c.thread;
     TScanUnit gui;
-    gui.CurExpA = c.window;
-    gui.CurBand2Signal0 = c.window;
+    gui.Working.CurExpA = c.window;
+    gui.Working.CurBand2Signal0 = c.window;
     AdoptCameraFrame(gui, frame);
-    EXPECT_EQ(gui.CurExpA, c.after);
-    EXPECT_EQ(gui.CurBand2Signal0, c.after);
+    EXPECT_EQ(gui.Working.CurExpA, c.after);
+    EXPECT_EQ(gui.Working.CurBand2Signal0, c.after);
   }
   // A frame made without a thread of its own changes nothing of the window's calibration.
   TScanUnit thread;
-  thread.CurExpA = 5.0;
-  thread.TwoCurves = true;
+  thread.Working.CurExpA = 5.0;
+  thread.Working.TwoCurves = true;
   TScanUnit gui;
   AdoptCameraFrame(gui, MakeCameraFrame(thread, 0, {}));
-  EXPECT_EQ(gui.CurExpA, TScanUnit{}.CurExpA);
-  EXPECT_FALSE(gui.TwoCurves);
+  EXPECT_EQ(gui.Working.CurExpA, TScanUnit{}.Working.CurExpA);
+  EXPECT_FALSE(gui.Working.TwoCurves);
+}
+
+// Every working value goes with the frame, and the window takes every one the thread changed.
+TEST(CameraFrame, EveryWorkingValueTravelsFromTheThreadToTheWindow) {
+  TScanUnit thread;
+  thread.Working = test::EveryValueSet<TWorkingCalibration>();
+  TCameraFrame frame = MakeCameraFrame(thread, 0, {});
+  EXPECT_EQ(frame.Calibration, thread.Working);
+  frame.CalibrationTaken = TScanUnit{}.Working; // what the window had, and still has
+  TScanUnit gui;
+  AdoptCameraFrame(gui, frame);
+  EXPECT_EQ(gui.Working, thread.Working);
 }
 
 TEST(CameraFrame, MailboxHandsOverTheLatestFrameOnce) {
@@ -116,14 +129,14 @@ TEST(CameraFrame, MailboxHandsOverTheLatestFrameOnce) {
 
 TEST(CameraState, ResetRestoresTheStartOfRun) {
   ScanUnit.Speed = 0;
-  ScanUnit.CurExpA = 1.0;
+  ScanUnit.Working.CurExpA = 1.0;
   ScanRequests.PendingRange.Set(1);
   ScanRequests.BlindCorrectionOn.Set(false);
   FocusSliderMax = 5;
   ResetCameraState();
   EXPECT_EQ(ScanUnit.CameraInterfaceType, CamIfLpt);
   EXPECT_EQ(ScanUnit.Speed, 2);
-  EXPECT_EQ(ScanUnit.CurExpA, 6.0e7);
+  EXPECT_EQ(ScanUnit.Working.CurExpA, 6.0e7);
   EXPECT_EQ(ScanUnit.Set[0], 2500);
   EXPECT_EQ(ScanUnit.FrameWidth, 256);
   EXPECT_EQ(ScanUnit.FrameHeight, 124);

@@ -277,10 +277,10 @@ TEST_F(CameraIni, SavingFewerPointsRemovesTheStaleOnesUpToAGap) {
 
 TEST_F(CameraIni, RangeKeysWriteTheFirstBandFromTheCameraState) {
   IniFile ini = File("Calidarix.ini");
-  u.Amplification = {240, 60, 200};
-  u.Exp_A = 6.0e7;
-  u.Exp2_B = 3100.5;
-  u.Signal30 = 2400.0;
+  u.Curves.Amplification = {240, 60, 200};
+  u.Curves.Exp_A = 6.0e7;
+  u.Curves.Exp2_B = 3100.5;
+  u.Curves.Signal30 = 2400.0;
   ASSERT_TRUE(SaveRangeKeys(&ini, u));
   EXPECT_EQ(
       ini.ReadSection("SETUP"),

@@ -1,6 +1,7 @@
 #include "acquisition/camera_protocol.h"
 
 #include "acquisition/camera_state.h"
+#include "tests/acquisition/every_value_set.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ TEST_F(CameraProtocol, LanFrameRequestBytes) {
   u.Speed = 1;
   u.FrameHeight = 300;
   u.CalibrationRange = 2;
-  u.CurAmplification = 50;
+  u.Working.CurAmplification = 50;
   modes.LaserOn = true;
   modes.FixedLinePosition = 5; // only sent at speed 0
   const TFrameRequest r = BuildFrameRequestLan(u, modes, table);
@@ -93,7 +94,7 @@ TEST_F(CameraProtocol, FrameRequestCommandAndModeBytes) {
     u.CameraNo = c.cameraNo;
     u.Speed = c.speed;
     u.LineModeFrame = c.lineModeFrame;
-    u.CurAmplification = 9;
+    u.Working.CurAmplification = 9;
     const TFrameRequest r = BuildFrameRequestLan(u, c.modes, table);
     ASSERT_TRUE(r.Ok()) << c.what;
     EXPECT_EQ(Block(r.Block.begin(), r.Block.begin() + 10), c.head) << c.what;
@@ -102,9 +103,9 @@ TEST_F(CameraProtocol, FrameRequestCommandAndModeBytes) {
 
 TEST_F(CameraProtocol, DualBandRequestCarriesBothAmplifications) {
   u.CameraInterfaceType = CamIfLan2Dual;
-  u.CurAmplification = 1;
-  u.CurAmplificationBand1 = 60;
-  u.CurAmplificationBand2 = 0x81; // bit 0 is the range flag's
+  u.Working.CurAmplification = 1;
+  u.Working.CurAmplificationBand1 = 60;
+  u.Working.CurAmplificationBand2 = 0x81; // bit 0 is the range flag's
   u.CalibrationRange = 2;
   const TFrameRequest r = BuildFrameRequestLan(u, modes, table);
   ASSERT_TRUE(r.Ok());
@@ -180,7 +181,7 @@ TEST_F(CameraProtocol, RequestsRefuseSectorCountsTheirBlockCannotHold) {
 TEST_F(CameraProtocol, UsbFrameRequestBytes) {
   u.CameraInterfaceType = CamIfUsb;
   u.Speed = 0;
-  u.CurAmplification = 70;
+  u.Working.CurAmplification = 70;
   u.Sectors = 4;
   u.Delay[0] = 0;
   u.Edge[0] = 20;
@@ -196,7 +197,7 @@ TEST_F(CameraProtocol, UsbFrameRequestBytes) {
 TEST_F(CameraProtocol, Camera1002RequestBytes) {
   u.CameraInterfaceType = CamIfLanDual;
   u.CameraNo = kCamera1002;
-  u.Amplification = {1, 2, 7};
+  u.Curves.Amplification = {1, 2, 7};
   u.Delay[0] = 9;
   u.Speed = 1;
   u.CalibrationRange = 1;
@@ -271,19 +272,19 @@ void SetParameterValues(TScanUnit &u) {
   u.Center[0] = 4;
   u.Set[0] = 2500;
   u.TermoDelta = 0.4f;
-  u.Amplification = {250, 50, 251};
-  u.Exp_A = 6.0e7;
-  u.Exp_B = 3000.0;
-  u.Signal0 = 1000.0;
-  u.Exp2_A = 4.0e5;
-  u.Exp2_B = 3100.0;
-  u.Signal20 = 2000.0;
-  u.Exp3_A = 1.5e5;
-  u.Exp3_B = 4000.0;
-  u.Signal30 = 2400.5;
-  u.Exp_AL = 7.0e6;
-  u.Exp_BL = 2500.0;
-  u.Signal0L = -300.0;
+  u.Curves.Amplification = {250, 50, 251};
+  u.Curves.Exp_A = 6.0e7;
+  u.Curves.Exp_B = 3000.0;
+  u.Curves.Signal0 = 1000.0;
+  u.Curves.Exp2_A = 4.0e5;
+  u.Curves.Exp2_B = 3100.0;
+  u.Curves.Signal20 = 2000.0;
+  u.Curves.Exp3_A = 1.5e5;
+  u.Curves.Exp3_B = 4000.0;
+  u.Curves.Signal30 = 2400.5;
+  u.Curves.Exp_AL = 7.0e6;
+  u.Curves.Exp_BL = 2500.0;
+  u.Curves.Signal0L = -300.0;
 }
 
 const TLiveValues kLive{3, 10, 20, 30, 40, 50};
@@ -291,7 +292,7 @@ const TLiveValues kLive{3, 10, 20, 30, 40, 50};
 TEST_F(CameraProtocol, ParameterBlockBytes) {
   SetParameterValues(u);
   EXPECT_EQ(BuildParameterBlock(u, kLive), ParameterBlockExpected(false));
-  u.TwoCurves = true;
+  u.Working.TwoCurves = true;
   EXPECT_EQ(BuildParameterBlock(u, kLive), ParameterBlockExpected(true));
   // The USB form is the same 80 bytes in a zeroed 256-byte block.
   EXPECT_EQ(BuildParameterBlock(u, kLive, 256), Padded(ParameterBlockExpected(true), 256));
@@ -316,7 +317,7 @@ TEST_F(CameraProtocol, ShortCommandBytes) {
 TEST_F(CameraProtocol, ParameterBlockDecodesBackToItsValues) {
   SetParameterValues(u);
   for (const bool twoCurves : {false, true}) {
-    u.TwoCurves = twoCurves;
+    u.Working.TwoCurves = twoCurves;
     const Block block = BuildParameterBlock(u, kLive);
     const std::optional<TCameraParameters> p = DecodeParameterReplyLan(std::span(block).subspan(2));
     ASSERT_FALSE(p) << "a reply of 78 bytes is short"; // the block without its head is 78 bytes
@@ -334,13 +335,13 @@ TEST_F(CameraProtocol, ParameterBlockDecodesBackToItsValues) {
     EXPECT_EQ(q->Center, 4);
     EXPECT_EQ(q->Set, 2500);
     EXPECT_EQ(q->TermoDelta, 0.4f);
-    EXPECT_EQ(q->Amplification, (std::array<std::uint8_t, 3>{250, 50, 251}));
-    EXPECT_EQ(q->Exp_A, 6.0e7);
-    EXPECT_EQ(q->Exp2_B, 3100.0);
-    EXPECT_EQ(q->Signal30, 2400.5);
+    EXPECT_EQ(q->Curves.Amplification, (std::array<std::uint8_t, 3>{250, 50, 251}));
+    EXPECT_EQ(q->Curves.Exp_A, 6.0e7);
+    EXPECT_EQ(q->Curves.Exp2_B, 3100.0);
+    EXPECT_EQ(q->Curves.Signal30, 2400.5);
     EXPECT_EQ(q->TwoCurves, twoCurves);
-    EXPECT_EQ(q->Exp_AL, twoCurves ? 7.0e6 : 0.0);
-    EXPECT_EQ(q->Signal0L, twoCurves ? -300.0 : 0.0);
+    EXPECT_EQ(q->Curves.Exp_AL, twoCurves ? 7.0e6 : 0.0);
+    EXPECT_EQ(q->Curves.Signal0L, twoCurves ? -300.0 : 0.0);
   }
 }
 
@@ -359,36 +360,57 @@ TEST_F(CameraProtocol, PackedLanReplyNeverTakesTheLowCurve) {
   reply.resize(80, 0);
   const std::optional<TCameraParameters> p = DecodeParameterReplyLan(reply);
   ASSERT_TRUE(p);
-  EXPECT_EQ(p->Amplification[1], 60);
-  EXPECT_EQ(p->Exp2_A, 1.0);
-  EXPECT_EQ(p->Signal20, 3.0);
-  EXPECT_EQ(p->Amplification[2], 70);
-  EXPECT_EQ(p->Signal30, 6.0);
+  EXPECT_EQ(p->Curves.Amplification[1], 60);
+  EXPECT_EQ(p->Curves.Exp2_A, 1.0);
+  EXPECT_EQ(p->Curves.Signal20, 3.0);
+  EXPECT_EQ(p->Curves.Amplification[2], 70);
+  EXPECT_EQ(p->Curves.Signal30, 6.0);
   EXPECT_FALSE(p->TwoCurves);
-  EXPECT_EQ(p->Exp_AL, 0.0);
+  EXPECT_EQ(p->Curves.Exp_AL, 0.0);
 }
 
 TEST_F(CameraProtocol, UsbReplyLeavesTheLowCurveAlone) {
   SetParameterValues(u);
-  u.TwoCurves = true;
+  u.Working.TwoCurves = true;
   const Block block = BuildParameterBlock(u, kLive, 256);
   Block reply(block.begin() + 2, block.end());
   reply.resize(256, 0);
   const std::optional<TCameraParameters> p = DecodeParameterReplyUsb(reply);
   ASSERT_TRUE(p);
-  EXPECT_EQ(p->Exp3_A, 1.5e5);
+  EXPECT_EQ(p->Curves.Exp3_A, 1.5e5);
   EXPECT_FALSE(p->HasCurveMarker);
 
   TScanUnit target;
-  target.TwoCurves = true;
-  target.Exp_AL = 5.0;
+  target.Working.TwoCurves = true;
+  target.Curves.Exp_AL = 5.0;
   target.CalibrationRange = 2;
   ApplyCameraParameters(target, *p);
-  EXPECT_TRUE(target.TwoCurves);
-  EXPECT_EQ(target.Exp_AL, 5.0);
-  EXPECT_EQ(target.CurExpA, 1.5e5); // the working curve of the selected range
-  EXPECT_EQ(target.CurSignal0, 2400.5);
-  EXPECT_EQ(target.CurAmplification, 251);
+  EXPECT_TRUE(target.Working.TwoCurves);
+  EXPECT_EQ(target.Curves.Exp_AL, 5.0);
+  EXPECT_EQ(target.Working.CurExpA, 1.5e5); // the working curve of the selected range
+  EXPECT_EQ(target.Working.CurSignal0, 2400.5);
+  EXPECT_EQ(target.Working.CurAmplification, 251);
+}
+
+// A reply's curves reach the unit whole; one that does not speak of the low-signal curve keeps the
+// unit's.
+TEST_F(CameraProtocol, AppliedParametersCarryEveryCurveValue) {
+  TCameraParameters p;
+  p.Curves = test::EveryValueSet<TRangeCurves>();
+  p.HasCurveMarker = true;
+  TScanUnit target;
+  ApplyCameraParameters(target, p);
+  EXPECT_EQ(target.Curves, p.Curves);
+
+  p.HasCurveMarker = false;
+  TScanUnit keeps;
+  keeps.Curves.Exp_AL = 5.0;
+  ApplyCameraParameters(keeps, p);
+  TRangeCurves expected = p.Curves;
+  expected.Exp_AL = 5.0;
+  expected.Exp_BL = 0.0;
+  expected.Signal0L = 0.0;
+  EXPECT_EQ(keeps.Curves, expected);
 }
 
 TEST_F(CameraProtocol, HostileParameterRepliesAreRefused) {
@@ -451,8 +473,8 @@ TEST_F(CameraProtocol, DescriptorMakesBandOneTheCameraCalibration) {
   const std::optional<TCameraDescriptor> d = DecodeCameraDescriptor(reply);
   ASSERT_TRUE(d);
   TScanUnit target;
-  target.TwoCurves = true;
-  target.CurExpAL = 3.0;
+  target.Working.TwoCurves = true;
+  target.Working.CurExpAL = 3.0;
   ApplyCameraDescriptor(target, *d);
   EXPECT_EQ(target.CameraNo, 1002);
   EXPECT_EQ(target.CameraInterfaceType, CamIfLan2Dual);
@@ -469,17 +491,17 @@ TEST_F(CameraProtocol, DescriptorMakesBandOneTheCameraCalibration) {
   EXPECT_EQ(target.Band1Coefficients.Exp2A, 121.0);
   EXPECT_EQ(target.Band1Coefficients.Signal30, 133.0);
   EXPECT_EQ(target.Band2Coefficients.Exp1B, 212.0);
-  EXPECT_EQ(target.Exp3_B, 132.0);
-  EXPECT_EQ(target.Signal0, 113.0);
-  EXPECT_EQ(target.Amplification, target.AmplificationBand1);
-  EXPECT_EQ(target.CurExpA, 111.0);
-  EXPECT_EQ(target.CurSignal0, 113.0);
-  EXPECT_EQ(target.CurAmplification, 110);
-  EXPECT_EQ(target.CurBand2ExpA, 211.0);
-  EXPECT_EQ(target.CurBand2Signal0, 213.0);
-  EXPECT_EQ(target.CurAmplificationBand2, 210);
-  EXPECT_FALSE(target.TwoCurves);
-  EXPECT_EQ(target.CurExpAL, 0.0);
+  EXPECT_EQ(target.Curves.Exp3_B, 132.0);
+  EXPECT_EQ(target.Curves.Signal0, 113.0);
+  EXPECT_EQ(target.Curves.Amplification, target.AmplificationBand1);
+  EXPECT_EQ(target.Working.CurExpA, 111.0);
+  EXPECT_EQ(target.Working.CurSignal0, 113.0);
+  EXPECT_EQ(target.Working.CurAmplification, 110);
+  EXPECT_EQ(target.Working.CurBand2ExpA, 211.0);
+  EXPECT_EQ(target.Working.CurBand2Signal0, 213.0);
+  EXPECT_EQ(target.Working.CurAmplificationBand2, 210);
+  EXPECT_FALSE(target.Working.TwoCurves);
+  EXPECT_EQ(target.Working.CurExpAL, 0.0);
 }
 
 TEST_F(CameraProtocol, HostileDescriptorsAreRefused) {

@@ -1,6 +1,7 @@
 #include "acquisition/camera_settings.h"
 
 #include "acquisition/camera_state.h"
+#include "tests/acquisition/every_value_set.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,9 @@ TEST(CameraSettings, CopyTakesTheSettingsAndLeavesTheRest) {
   from.Sectors = 9;
   from.Delay = {7, 8, 9};
   from.Set = {2600, 2700, 2800};
-  from.Exp2_A = 1.5e5;
+  from.Curves.Exp2_A = 1.5e5;
   from.Band2Coefficients.Signal30 = 42.0;
-  from.CurExpA = 7.0e7;
+  from.Working.CurExpA = 7.0e7;
   from.CalibrationBand = 1;
   from.TermoDelta = 0.5f;
   // Not settings: the camera's identity, what the thread applies from requests, what it measures.
@@ -32,7 +33,7 @@ TEST(CameraSettings, CopyTakesTheSettingsAndLeavesTheRest) {
   EXPECT_EQ(to.ScanWidth, 640);
   EXPECT_EQ(to.Delay, from.Delay);
   EXPECT_EQ(to.Band2Coefficients.Signal30, 42.0);
-  EXPECT_EQ(to.CurExpA, 7.0e7);
+  EXPECT_EQ(to.Working.CurExpA, 7.0e7);
   EXPECT_EQ(to.TermoDelta, 0.5f);
   const TScanUnit fresh;
   EXPECT_EQ(to.CameraInterfaceType, fresh.CameraInterfaceType);
@@ -45,35 +46,53 @@ TEST(CameraSettings, CopyTakesTheSettingsAndLeavesTheRest) {
   to.Center[2] = 1;
   EXPECT_FALSE(SameCameraSettings(to, from));
   to.Center = from.Center;
-  to.Exp_B = from.Exp_B = std::numeric_limits<double>::quiet_NaN();
+  to.Curves.Exp_B = from.Curves.Exp_B = std::numeric_limits<double>::quiet_NaN();
   EXPECT_TRUE(SameCameraSettings(to, from));
 }
 
 TEST(CameraSettings, MergeTakesWhatTheWindowChangedAndKeepsWhatTheThreadMade) {
   TScanUnit base;
   base.Edge = {10, 0, 0};
-  base.Exp2_A = 2.0;
-  base.CurExpA = 1.0;
-  base.CurAmplification = 3;
+  base.Curves.Exp2_A = 2.0;
+  base.Working.CurExpA = 1.0;
+  base.Working.CurAmplification = 3;
   TScanUnit thread = base;
   // The thread selected range 2: its working values changed.
-  thread.CurExpA = 2.0;
-  thread.CurAmplification = 4;
+  thread.Working.CurExpA = 2.0;
+  thread.Working.CurAmplification = 4;
   TScanUnit published = base;
   // The window moved the edge bar and edited the low curve.
   published.Edge[0] = 20;
-  published.Exp_AL = 5.0;
+  published.Curves.Exp_AL = 5.0;
   MergeCameraSettings(thread, published, base);
   EXPECT_EQ(thread.Edge[0], 20);
-  EXPECT_EQ(thread.Exp_AL, 5.0);
-  EXPECT_EQ(thread.CurExpA, 2.0);
-  EXPECT_EQ(thread.CurAmplification, 4);
+  EXPECT_EQ(thread.Curves.Exp_AL, 5.0);
+  EXPECT_EQ(thread.Working.CurExpA, 2.0);
+  EXPECT_EQ(thread.Working.CurAmplification, 4);
   // The window edited the working curve too: its edit wins.
   TScanUnit edited = published;
-  edited.CurExpA = 9.0;
+  edited.Working.CurExpA = 9.0;
   MergeCameraSettings(thread, edited, published);
-  EXPECT_EQ(thread.CurExpA, 9.0);
-  EXPECT_EQ(thread.CurAmplification, 4);
+  EXPECT_EQ(thread.Working.CurExpA, 9.0);
+  EXPECT_EQ(thread.Working.CurAmplification, 4);
+}
+
+// Every value of the curves and of the working calibration is a setting: copied, and merged when the
+// window changed it.
+TEST(CameraSettings, EveryCalibrationValueIsCopiedAndMerged) {
+  TScanUnit window;
+  window.Curves = test::EveryValueSet<TRangeCurves>();
+  window.Working = test::EveryValueSet<TWorkingCalibration>();
+  TScanUnit copy;
+  CopyCameraSettings(copy, window);
+  EXPECT_EQ(copy.Curves, window.Curves);
+  EXPECT_EQ(copy.Working, window.Working);
+  EXPECT_TRUE(SameCameraSettings(copy, window));
+
+  TScanUnit thread;
+  MergeCameraSettings(thread, window, TScanUnit{});
+  EXPECT_EQ(thread.Curves, window.Curves);
+  EXPECT_EQ(thread.Working, window.Working);
 }
 
 TEST(CameraSettings, ChannelPublishesOnlyChangedSettings) {

@@ -46,27 +46,28 @@ TEST(FrameArrival, DualBandFrameSplitsIntoTwoHalfWidthThermograms) {
 
 TEST(FrameArrival, LowEndOfTheAutomaticRange) {
   TScanUnit unit;
-  unit.CurExpA = 6.0e7;
-  unit.CurExpB = 3000.0;
-  unit.CurSignal0 = 1000.0;
+  unit.Working.CurExpA = 6.0e7;
+  unit.Working.CurExpB = 3000.0;
+  unit.Working.CurSignal0 = 1000.0;
   TDTV dtv;
   const auto lowestSignal = [&](double t) {
-    return static_cast<std::uint16_t>(TemperatureToSignal(unit, t) + unit.CurSignal0);
+    return static_cast<std::uint16_t>(TemperatureToSignal(unit, t) + unit.Working.CurSignal0);
   };
   // A raw minimum of 1000 is the offset itself: far colder than -60 degrees.
   dtv.FRawMin = 1000;
-  ApplyAutoRangeLowEnd(unit, dtv, unit.CurSignal0, 0.0, true, true, AutoRangeLowest(unit));
+  ApplyAutoRangeLowEnd(unit, dtv, unit.Working.CurSignal0, 0.0, true, true, AutoRangeLowest(unit));
   EXPECT_EQ(dtv.FRawMin, lowestSignal(-60.0));
   // In the third range the low end follows the camera.
   unit.CalibrationRange = 2;
   unit.CameraTemperature = 31.0f;
   dtv.FRawMin = 1000;
-  ApplyAutoRangeLowEnd(unit, dtv, unit.CurSignal0, 0.0, true, true, AutoRangeLowest(unit));
+  ApplyAutoRangeLowEnd(unit, dtv, unit.Working.CurSignal0, 0.0, true, true, AutoRangeLowest(unit));
   EXPECT_EQ(dtv.FRawMin, lowestSignal(31.0));
   // Without the automatic range or the drift correction nothing is raised.
   for (auto [autoRange, correction] : {std::pair{false, true}, std::pair{true, false}}) {
     dtv.FRawMin = 1000;
-    ApplyAutoRangeLowEnd(unit, dtv, unit.CurSignal0, 0.0, autoRange, correction, AutoRangeLowest(unit));
+    ApplyAutoRangeLowEnd(unit, dtv, unit.Working.CurSignal0, 0.0, autoRange, correction,
+                         AutoRangeLowest(unit));
     EXPECT_EQ(dtv.FRawMin, 1000);
   }
 }
@@ -129,8 +130,8 @@ TEST(FrameArrival, EachBandIsCalibratedWithItsOwnCurveBlindAndCarriedCorrection)
     TScanUnit unit;
     unit.CameraTemperature = 25.0f;
     unit.CalibrationBand = c.calibrationBand;
-    PutCurve(kCurve1, unit.CurBand1ExpA, unit.CurBand1ExpB, unit.CurBand1Signal0);
-    PutCurve(kCurve2, unit.CurBand2ExpA, unit.CurBand2ExpB, unit.CurBand2Signal0);
+    PutCurve(kCurve1, unit.Working.CurBand1ExpA, unit.Working.CurBand1ExpB, unit.Working.CurBand1Signal0);
+    PutCurve(kCurve2, unit.Working.CurBand2ExpA, unit.Working.CurBand2ExpB, unit.Working.CurBand2Signal0);
     unit.BlindSignalBand1 = kCurve1.Blind;
     unit.BlindSignalBand2 = kCurve2.Blind;
     unit.BandReference1 = 3100;
@@ -183,8 +184,8 @@ TEST(FrameArrival, EachBandIsCalibratedWithItsOwnCurveBlindAndCarriedCorrection)
     EXPECT_EQ(unit.BlindCorrection, first ? bands.Band1BlindCorrection : bands.Band2BlindCorrection);
     EXPECT_EQ(unit.BlindNetSignal, first ? bands.Band1BlindNetSignal : bands.Band2BlindNetSignal);
     EXPECT_EQ(unit.BlindTemperature, first ? bands.Band1BlindTemperature : bands.Band2BlindTemperature);
-    EXPECT_EQ(unit.CurExpA, kCurve2.A);
-    EXPECT_EQ(unit.CurSignal0, kCurve2.Signal0);
+    EXPECT_EQ(unit.Working.CurExpA, kCurve2.A);
+    EXPECT_EQ(unit.Working.CurSignal0, kCurve2.Signal0);
     EXPECT_EQ(unit.Set[0], 2000);
   }
 }
@@ -192,7 +193,7 @@ TEST(FrameArrival, EachBandIsCalibratedWithItsOwnCurveBlindAndCarriedCorrection)
 TEST(FrameArrival, ASingleBandFrameIsRaisedLinearizedAndStampedWithTheCameraTemperature) {
   TScanUnit unit;
   unit.CameraTemperature = 25.0f;
-  PutCurve(kCurve1, unit.CurExpA, unit.CurExpB, unit.CurSignal0);
+  PutCurve(kCurve1, unit.Working.CurExpA, unit.Working.CurExpB, unit.Working.CurSignal0);
   unit.BlindSignal = kCurve1.Blind;
   unit.BlindCorrection = 40.0;
   TDTV dtv;

@@ -172,9 +172,9 @@ TEST(LptCamera, Type8FrameTracksTheConvertersAndScalesTheSamples) {
   EXPECT_EQ(rig.Pixel(0, 0), expected(40));
   EXPECT_EQ(rig.Pixel(10, 20), expected(40 + (20 + 20) % 150));
   // The working offset follows the new virtual zero.
-  rig.unit.Signal0 = 2.0;
+  rig.unit.Curves.Signal0 = 2.0;
   ASSERT_EQ(rig.Grab8(rows).Kind, 0);
-  EXPECT_DOUBLE_EQ(rig.unit.CurSignal0, 2.0 * 256 - rig.unit.VirtualZero);
+  EXPECT_DOUBLE_EQ(rig.unit.Working.CurSignal0, 2.0 * 256 - rig.unit.VirtualZero);
 
   // Range 1: samples x 257, the blind from channel 3, the zero left alone.
   LptRig one(config);

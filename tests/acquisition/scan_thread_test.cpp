@@ -318,8 +318,8 @@ TEST(ScanThread, ARangeTheThreadSelectsIsNotUndoneByTheWindowsNextEdit) {
   ASSERT_TRUE(rig.WaitForFrames(1));
   // The window edits range 2's curve and then asks for that range.
   TScanUnit window = UnitFor({}, 16);
-  window.Exp2_A = 4.0e7;
-  window.Amplification = {1, 2, 3};
+  window.Curves.Exp2_A = 4.0e7;
+  window.Curves.Amplification = {1, 2, 3};
   rig.requests.CameraSettings.Publish(window);
   rig.requests.PendingRange.Set(1);
   const auto rangeFrames = [&] {
@@ -340,7 +340,7 @@ TEST(ScanThread, ARangeTheThreadSelectsIsNotUndoneByTheWindowsNextEdit) {
     // Selected from the edited set, and kept so; the window still has range 1's values.
     EXPECT_EQ(frame->Calibration.CurExpA, 4.0e7);
     EXPECT_EQ(frame->Calibration.CurAmplification, 2);
-    EXPECT_EQ(frame->CalibrationTaken.CurExpA, window.CurExpA);
+    EXPECT_EQ(frame->CalibrationTaken.CurExpA, window.Working.CurExpA);
   }
   const auto requests = rig.camera.Requests();
   EXPECT_EQ(requests.back().block[1], 2); // the amplification of range 2

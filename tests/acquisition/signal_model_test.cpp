@@ -30,9 +30,9 @@ void FillThermogram(TDTV &t, const std::vector<std::uint16_t> &pixels, std::uint
 }
 
 TEST_F(SignalModel, DefaultCurveConvertsBothWaysBeforeAnyCameraData) {
-  EXPECT_EQ(u.CurExpA, 6.0e7);
-  EXPECT_EQ(u.CurExpB, 3000.0);
-  EXPECT_EQ(u.CurSignal0, 1000.0);
+  EXPECT_EQ(u.Working.CurExpA, 6.0e7);
+  EXPECT_EQ(u.Working.CurExpB, 3000.0);
+  EXPECT_EQ(u.Working.CurSignal0, 1000.0);
   EXPECT_FLOAT_EQ(u.CameraTemperature, 20.0f);
   for (const double t : {-40.0, 0.0, 20.0, 100.0, 500.0}) {
     const double net = TemperatureToSignal(u, t);
@@ -71,8 +71,8 @@ TEST_F(SignalModel, NetSignalFloorsAndPicksTheCurveAgainstTheSplitSignal) {
   EXPECT_EQ(NetSignal(u, true, 1100.0), 125.0);
   EXPECT_EQ(NetSignal(u, false, 1100.0), 100.0);
 
-  u.TwoCurves = true;
-  u.CurSignal0L = 400.0;
+  u.Working.TwoCurves = true;
+  u.Working.CurSignal0L = 400.0;
   u.BlindCorrectionMain = 1.0;
   u.BlindCorrectionLow = 2.0;
   u.Set[0] = 2500;
@@ -127,7 +127,7 @@ TEST_F(SignalModel, TemperatureTableIsMonotonicAndStaysInsideItsEntries) {
 
 TEST_F(SignalModel, RangeTwoFoldsTheWindowOntoTheOffset) {
   u.CalibrationRange = 2;
-  u.CurSignal0 = 1100.0;
+  u.Working.CurSignal0 = 1100.0;
   u.BlindSignal = 0; // no drift correction
   struct Case {
     std::uint16_t rawMax;
@@ -147,7 +147,7 @@ TEST_F(SignalModel, RangeTwoFoldsTheWindowOntoTheOffset) {
   }
 
   // A fold that would reach past the scale is kept inside it.
-  u.CurSignal0 = 70000.0;
+  u.Working.CurSignal0 = 70000.0;
   TDTV t;
   FillThermogram(t, {100, 200, 65535}, 100, 200);
   LinearizeThermogram(u, t, true);
@@ -192,7 +192,7 @@ TEST_F(SignalModel, CorrectedFrameBecomesLinearInTemperature) {
   EXPECT_NEAR(shown, TemperatureOfRawSignal(u, 3000), 0.01);
 
   // A curve whose temperature falls with the signal gives the fallback scale, not a negative one.
-  u.CurExpB = -3000.0;
+  u.Working.CurExpB = -3000.0;
   FillThermogram(t, {1500, 3000, 9000}, 1500, 9000);
   LinearizeThermogram(u, t, true);
   EXPECT_EQ(t.FHeader.Scale, kFallbackScale);
@@ -216,24 +216,24 @@ TEST_F(SignalModel, RawDisplayShowsTheSignalItself) {
 }
 
 TEST_F(SignalModel, RangeSelectionCopiesTheCurveOfEachCameraKind) {
-  u.Exp_A = 1.0;
-  u.Exp_B = 2.0;
-  u.Signal0 = 3.0;
-  u.Exp2_A = 11.0;
-  u.Exp2_B = 12.0;
-  u.Signal20 = 13.0;
-  u.Exp3_A = 21.0;
-  u.Exp3_B = 22.0;
-  u.Signal30 = 23.0;
-  u.Amplification = {100, 50, 200};
+  u.Curves.Exp_A = 1.0;
+  u.Curves.Exp_B = 2.0;
+  u.Curves.Signal0 = 3.0;
+  u.Curves.Exp2_A = 11.0;
+  u.Curves.Exp2_B = 12.0;
+  u.Curves.Signal20 = 13.0;
+  u.Curves.Exp3_A = 21.0;
+  u.Curves.Exp3_B = 22.0;
+  u.Curves.Signal30 = 23.0;
+  u.Curves.Amplification = {100, 50, 200};
 
   u.CameraInterfaceType = CamIfLan;
   SelectCalibrationRange(u, 1);
   EXPECT_EQ(u.CalibrationRange, 1);
-  EXPECT_EQ(u.CurExpA, 11.0);
-  EXPECT_EQ(u.CurExpB, 12.0);
-  EXPECT_EQ(u.CurSignal0, 13.0);
-  EXPECT_EQ(u.CurAmplification, 50);
+  EXPECT_EQ(u.Working.CurExpA, 11.0);
+  EXPECT_EQ(u.Working.CurExpB, 12.0);
+  EXPECT_EQ(u.Working.CurSignal0, 13.0);
+  EXPECT_EQ(u.Working.CurAmplification, 50);
 
   // The level-and-range parallel-port camera counts its offsets in 1/256 steps around its zero and
   // keeps its amplification.
@@ -242,8 +242,8 @@ TEST_F(SignalModel, RangeSelectionCopiesTheCurveOfEachCameraKind) {
   for (const auto &[range, offset] :
        std::vector<std::pair<int, double>>{{0, 3 * 256.0 + 2360}, {1, -13 * 256.0}, {2, 23 * 256.0 + 2360}}) {
     SelectCalibrationRange(u, static_cast<std::uint8_t>(range));
-    EXPECT_EQ(u.CurSignal0, offset) << range;
-    EXPECT_EQ(u.CurAmplification, 50) << range;
+    EXPECT_EQ(u.Working.CurSignal0, offset) << range;
+    EXPECT_EQ(u.Working.CurAmplification, 50) << range;
   }
 
   u.CameraInterfaceType = CamIfLan2Dual;
@@ -252,15 +252,15 @@ TEST_F(SignalModel, RangeSelectionCopiesTheCurveOfEachCameraKind) {
   u.AmplificationBand1 = {31, 32, 33};
   u.AmplificationBand2 = {41, 42, 43};
   SelectCalibrationRange(u, 2);
-  EXPECT_EQ(u.CurBand1ExpA, 5);
-  EXPECT_EQ(u.CurBand1ExpB, 6);
-  EXPECT_EQ(u.CurBand1Signal0, 9);
-  EXPECT_EQ(u.CurBand2ExpA, 15);
-  EXPECT_EQ(u.CurBand2ExpB, 16);
-  EXPECT_EQ(u.CurBand2Signal0, 19);
-  EXPECT_EQ(u.CurAmplificationBand1, 33);
-  EXPECT_EQ(u.CurAmplificationBand2, 43);
-  EXPECT_EQ(u.CurAmplification, 200);
+  EXPECT_EQ(u.Working.CurBand1ExpA, 5);
+  EXPECT_EQ(u.Working.CurBand1ExpB, 6);
+  EXPECT_EQ(u.Working.CurBand1Signal0, 9);
+  EXPECT_EQ(u.Working.CurBand2ExpA, 15);
+  EXPECT_EQ(u.Working.CurBand2ExpB, 16);
+  EXPECT_EQ(u.Working.CurBand2Signal0, 19);
+  EXPECT_EQ(u.Working.CurAmplificationBand1, 33);
+  EXPECT_EQ(u.Working.CurAmplificationBand2, 43);
+  EXPECT_EQ(u.Working.CurAmplification, 200);
 
   // 255 changes nothing; 3..254 only set the range number.
   const TScanUnit before = u;
@@ -268,27 +268,27 @@ TEST_F(SignalModel, RangeSelectionCopiesTheCurveOfEachCameraKind) {
   EXPECT_EQ(u.CalibrationRange, 2);
   SelectCalibrationRange(u, 7);
   EXPECT_EQ(u.CalibrationRange, 7);
-  EXPECT_EQ(u.CurBand1ExpA, before.CurBand1ExpA);
-  EXPECT_EQ(u.CurAmplification, before.CurAmplification);
+  EXPECT_EQ(u.Working.CurBand1ExpA, before.Working.CurBand1ExpA);
+  EXPECT_EQ(u.Working.CurAmplification, before.Working.CurAmplification);
 }
 
 TEST_F(SignalModel, PendingRequestsApplyOnceAndClear) {
   u.CameraInterfaceType = CamIfLan;
-  u.Exp2_A = 11.0;
+  u.Curves.Exp2_A = 11.0;
   ScanRequests.PendingSpeed.Set(0);
   ScanRequests.PendingRange.Set(1);
   ApplyPendingRequests(u, ScanRequests);
   EXPECT_EQ(u.Speed, 0);
   EXPECT_EQ(u.CalibrationRange, 1);
-  EXPECT_EQ(u.CurExpA, 11.0);
+  EXPECT_EQ(u.Working.CurExpA, 11.0);
   EXPECT_EQ(ScanRequests.PendingSpeed.Get(), kNoRequest);
   EXPECT_EQ(ScanRequests.PendingRange.Get(), kNoRequest);
 
   // With nothing pending nothing changes.
-  u.CurExpA = 5.0;
+  u.Working.CurExpA = 5.0;
   ApplyPendingRequests(u, ScanRequests);
   EXPECT_EQ(u.Speed, 0);
-  EXPECT_EQ(u.CurExpA, 5.0);
+  EXPECT_EQ(u.Working.CurExpA, 5.0);
 
   ScanRequests.PendingRange.Set(9);
   ApplyPendingRequests(u, ScanRequests);
@@ -310,7 +310,7 @@ TEST_F(SignalModel, ParallelPortConverterValues) {
   // A level factor of 0 or a curve without an answer gives a clamped value, not undefined behaviour.
   u.KLevel = 0.0;
   EXPECT_EQ(LptLevelForTemperature(u, 40, 50, 100.0), 255);
-  u.CurExpA = 0.0;
+  u.Working.CurExpA = 0.0;
   EXPECT_EQ(LptRangeForSpan(u, 10, 200, 20.0, 40.0), 255);
 }
 

@@ -68,17 +68,17 @@ const std::vector<Fixture> &Fixtures() {
          EXPECT_EQ(c.CameraNo, 7);
          EXPECT_EQ(c.Speed, 2);
          EXPECT_EQ(c.Set[0], 2500);
-         EXPECT_EQ(c.Amplification[0], 240);
-         EXPECT_EQ(c.Amplification[1], 60);
-         EXPECT_EQ(c.Amplification[2], 240);
-         EXPECT_EQ(c.CurAmplification, 240);
+         EXPECT_EQ(c.Curves.Amplification[0], 240);
+         EXPECT_EQ(c.Curves.Amplification[1], 60);
+         EXPECT_EQ(c.Curves.Amplification[2], 240);
+         EXPECT_EQ(c.Working.CurAmplification, 240);
          EXPECT_EQ(c.FrameWidth, 320);
          EXPECT_EQ(c.FrameHeight, 120);
-         EXPECT_EQ(c.CurExpA, 60000000.0);
+         EXPECT_EQ(c.Working.CurExpA, 60000000.0);
          EXPECT_EQ(c.Delay[0], 32);
          EXPECT_EQ(c.Edge[0], 18);
          EXPECT_EQ(c.Center[0], 9);
-         EXPECT_FALSE(c.TwoCurves);
+         EXPECT_FALSE(c.Working.TwoCurves);
          EXPECT_FLOAT_EQ(c.TermoDelta, 0.4f);
          EXPECT_EQ(s.Head.StripUp, 250);
          EXPECT_EQ(s.Head.HorStep, 197);
@@ -117,15 +117,15 @@ const std::vector<Fixture> &Fixtures() {
          EXPECT_EQ(c.Band2Coefficients.Exp1A, 2e7);
          EXPECT_EQ(c.Band2Coefficients.Exp3B, 3000.0);
          EXPECT_EQ(c.Band2Coefficients.Signal30, 9.0);
-         EXPECT_EQ(c.CurBand1ExpA, 1.5e7);
-         EXPECT_EQ(c.CurBand2ExpA, 2e7);
-         EXPECT_EQ(c.Amplification, (std::array<std::uint8_t, 3>{200, 50, 7}));
-         EXPECT_EQ(c.AmplificationBand1, c.Amplification);
+         EXPECT_EQ(c.Working.CurBand1ExpA, 1.5e7);
+         EXPECT_EQ(c.Working.CurBand2ExpA, 2e7);
+         EXPECT_EQ(c.Curves.Amplification, (std::array<std::uint8_t, 3>{200, 50, 7}));
+         EXPECT_EQ(c.AmplificationBand1, c.Curves.Amplification);
          EXPECT_EQ(c.AmplificationBand2, (std::array<std::uint8_t, 3>{100, 3, 100}));
-         EXPECT_EQ(c.CurAmplificationBand2, 100);
-         EXPECT_TRUE(c.TwoCurves);
-         EXPECT_EQ(c.CurExpAL, 1.0);
-         EXPECT_EQ(c.CurSignal0L, 3.0);
+         EXPECT_EQ(c.Working.CurAmplificationBand2, 100);
+         EXPECT_TRUE(c.Working.TwoCurves);
+         EXPECT_EQ(c.Working.CurExpAL, 1.0);
+         EXPECT_EQ(c.Working.CurSignal0L, 3.0);
          EXPECT_EQ(c.Delay, (std::array<std::int32_t, 3>{5, 5, 6}));
        }},
       {"parallel-port camera without ScanWidth",
@@ -151,18 +151,18 @@ const std::vector<Fixture> &Fixtures() {
          EXPECT_EQ(c.FrameWidth, 256);
          EXPECT_EQ(c.FrameHeight, 100);
          EXPECT_EQ(c.Level, 44);
-         EXPECT_EQ(c.Coefficients.Exp1A, 200000.0 * 256);
-         EXPECT_EQ(c.Coefficients.Exp3A, 700.0 * 256);
-         EXPECT_EQ(c.Coefficients.Signal10, -6.0 * 256);
-         EXPECT_EQ(c.Coefficients.Signal20, 0.5 * 256);
-         EXPECT_EQ(c.CurExpA, 200000.0 * 256);
+         EXPECT_EQ(c.Curves.Exp_A, 200000.0 * 256);
+         EXPECT_EQ(c.Curves.Exp3_A, 700.0 * 256);
+         EXPECT_EQ(c.Curves.Signal0, -6.0 * 256);
+         EXPECT_EQ(c.Curves.Signal20, 0.5 * 256);
+         EXPECT_EQ(c.Working.CurExpA, 200000.0 * 256);
          EXPECT_EQ(c.TermoDelta, -10.0f);
          EXPECT_EQ(s.IniFlags, 0);
        }},
       {"parallel-port camera type 8", "[CAMERA PARAMETERS]\nCameraType=8\nScanWidth=320\n", false, true,
        [](const IniSettings &s) {
-         EXPECT_EQ(s.Camera.Coefficients.Exp2A, 500.0 * 256);
-         EXPECT_EQ(s.Camera.Coefficients.Signal10, -6.0) << "signals unchanged for type 8";
+         EXPECT_EQ(s.Camera.Curves.Exp2_A, 500.0 * 256);
+         EXPECT_EQ(s.Camera.Curves.Signal0, -6.0) << "signals unchanged for type 8";
          EXPECT_FLOAT_EQ(s.Camera.TermoDelta, 0.4f);
        }},
       {"curves too large for the converter's steps count as missing",
@@ -170,15 +170,15 @@ const std::vector<Fixture> &Fixtures() {
        "Exp3_A=7e305\nSignal0=1.7e308\nSignal30=-9e306\nSignal20=2\n",
        false, true,
        [](const IniSettings &s) {
-         const TCalibrationSet &c = s.Camera.Coefficients;
-         EXPECT_EQ(c.Exp1A, 200000.0 * 256);
-         EXPECT_EQ(c.Exp2A, 500.0 * 256);
-         EXPECT_EQ(c.Exp3A, 7e305 * 256) << "a value that still fits is scaled";
-         EXPECT_EQ(c.Signal10, -6.0 * 256);
+         const TRangeCurves &c = s.Camera.Curves;
+         EXPECT_EQ(c.Exp_A, 200000.0 * 256);
+         EXPECT_EQ(c.Exp2_A, 500.0 * 256);
+         EXPECT_EQ(c.Exp3_A, 7e305 * 256) << "a value that still fits is scaled";
+         EXPECT_EQ(c.Signal0, -6.0 * 256);
          EXPECT_EQ(c.Signal20, 2.0 * 256);
          EXPECT_EQ(c.Signal30, 3.0 * 256);
-         EXPECT_EQ(s.Camera.CurExpA, 200000.0 * 256);
-         EXPECT_EQ(s.Camera.CurSignal0, -6.0 * 256);
+         EXPECT_EQ(s.Camera.Working.CurExpA, 200000.0 * 256);
+         EXPECT_EQ(s.Camera.Working.CurSignal0, -6.0 * 256);
        }},
       {"frame width of 0", "[CAMERA PARAMETERS]\nScanWidth=0\n", false, false,
        [](const IniSettings &s) { EXPECT_EQ(s.Camera.FrameWidth, 320); }},

@@ -282,8 +282,8 @@ TEST_F(CalibrFormTest, CurveListTakesDigitsOnlyAndFeedsTheShownSet) {
   form->show();
   EditListValue(form->ExpLE, 1, "2.5");
   EXPECT_EQ(CalibrSignal0, 25.0);
-  EXPECT_EQ(ScanUnit.Signal0, 25.0);         // set 0's own value
-  EXPECT_EQ(ScanUnit.CurBand1Signal0, 25.0); // set 0 is the one in use (range 0, band 0)
+  EXPECT_EQ(ScanUnit.Curves.Signal0, 25.0);          // set 0's own value
+  EXPECT_EQ(ScanUnit.Working.CurBand1Signal0, 25.0); // set 0 is the one in use (range 0, band 0)
   EXPECT_EQ(form->ExpLE->item(1, 1)->text(), "25.0");
 
   EditListValue(form->ExpLE, 0, "300");
@@ -425,7 +425,7 @@ TEST_F(CalibrFormRead, ReadPutsTheSetOnShowIntoTheCurveSoTheNextSaveKeepsIt) {
   ASSERT_TRUE(form->ReadBtn->isEnabled());
   form->ReadBtn->click();
   EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-  EXPECT_EQ(ScanUnit.Exp_A, 12345678.0);
+  EXPECT_EQ(ScanUnit.Curves.Exp_A, 12345678.0);
   EXPECT_EQ(CurveText(0), "100");
   EXPECT_EQ(CurveText(1), "1100.0");
   EXPECT_EQ(CurveText(2), "12345678.0");
@@ -437,7 +437,7 @@ TEST_F(CalibrFormRead, ReadPutsTheSetOnShowIntoTheCurveSoTheNextSaveKeepsIt) {
   const IniFile ini(dir.file("Calidarix.ini"));
   EXPECT_EQ(ini.ReadFloat(kSetupSection, "Exp_A", 0.0), 12345678.0);
   EXPECT_EQ(ini.ReadFloat(kSetupSection, "Signal0", 0.0), 1100.0);
-  EXPECT_EQ(ScanUnit.Exp_A, 12345678.0);
+  EXPECT_EQ(ScanUnit.Curves.Exp_A, 12345678.0);
 
   // The form as the technician sees it after Read. With CALIDARIX_SCREENSHOT_DIR set, it is written
   // there as calibration_form_read.png.
@@ -458,7 +458,7 @@ TEST_F(CalibrFormRead, ReadOnASecondBandSetLeavesItsCurve) {
   const QString before = CurveText(2);
   form->ConnectBtn->click();
   form->ReadBtn->click();
-  EXPECT_EQ(ScanUnit.Exp_A, 12345678.0);
+  EXPECT_EQ(ScanUnit.Curves.Exp_A, 12345678.0);
   EXPECT_EQ(CurveText(2), before);
 }
 
@@ -562,34 +562,34 @@ TEST(SelectCurrentCalibration, CopiesTheSetOfRangeAndBandIntoBothWorkingValues) 
   for (const CurrentSetCase &c : cases) {
     SCOPED_TRACE(std::to_string(c.range) + "/" + std::to_string(c.band));
     TScanUnit u;
-    u.Exp_A = 1.0;
-    u.Exp2_A = 2.0;
-    u.Exp3_A = 3.0;
+    u.Curves.Exp_A = 1.0;
+    u.Curves.Exp2_A = 2.0;
+    u.Curves.Exp3_A = 3.0;
     u.Band2Coefficients.Exp1A = 11.0;
     u.Band2Coefficients.Exp2A = 12.0;
     u.Band2Coefficients.Exp3A = 13.0;
-    u.Signal30 = 300.0;
+    u.Curves.Signal30 = 300.0;
     u.Band2Coefficients.Signal20 = 1200.0;
     u.AmplificationBand2[1] = 9;
     u.CalibrationRange = c.range;
     u.CalibrationBand = c.band;
     SelectCurrentCalibration(u);
-    EXPECT_EQ(u.CurExpA, c.expA);
-    EXPECT_EQ(c.band == 0 ? u.CurBand1ExpA : u.CurBand2ExpA, c.expA);
+    EXPECT_EQ(u.Working.CurExpA, c.expA);
+    EXPECT_EQ(c.band == 0 ? u.Working.CurBand1ExpA : u.Working.CurBand2ExpA, c.expA);
     if (c.range == 2 && c.band == 0) {
-      EXPECT_EQ(u.CurSignal0, 300.0);
+      EXPECT_EQ(u.Working.CurSignal0, 300.0);
     }
     if (c.range == 1 && c.band == 1) {
-      EXPECT_EQ(u.CurSignal0, 1200.0);
-      EXPECT_EQ(u.CurAmplification, 9);
-      EXPECT_EQ(u.CurAmplificationBand2, 9);
+      EXPECT_EQ(u.Working.CurSignal0, 1200.0);
+      EXPECT_EQ(u.Working.CurAmplification, 9);
+      EXPECT_EQ(u.Working.CurAmplificationBand2, 9);
     }
   }
   TScanUnit other;
   other.CalibrationBand = 2;
-  const double before = other.CurExpA;
+  const double before = other.Working.CurExpA;
   SelectCurrentCalibration(other);
-  EXPECT_EQ(other.CurExpA, before);
+  EXPECT_EQ(other.Working.CurExpA, before);
 }
 
 } // namespace

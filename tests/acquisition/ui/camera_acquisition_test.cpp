@@ -116,27 +116,27 @@ TEST_F(CameraSettingsOrder, ARangeAskedForRightAfterACurveEditIsSelectedFromTheE
     TCalidarix &w = Open();
     Activate();
     Start({});
-    ScanUnit.Exp_A = 1.0e7;
-    ScanUnit.Exp2_A = 2.0e7;
-    ScanUnit.Exp3_A = 3.0e7;
-    ScanUnit.Amplification = {1, 2, 3};
+    ScanUnit.Curves.Exp_A = 1.0e7;
+    ScanUnit.Curves.Exp2_A = 2.0e7;
+    ScanUnit.Curves.Exp3_A = 3.0e7;
+    ScanUnit.Curves.Amplification = {1, 2, 3};
     SelectCurrentCalibration(ScanUnit);
     // Window and thread agree on these sets: the requests carry range 0's amplification.
     ASSERT_EQ(RequestAfter(3).block[1], 1);
     ASSERT_EQ(ScanUnit.CalibrationRange, 0);
 
-    ScanUnit.Exp_A = 7.5e7;
-    ScanUnit.Amplification[0] = 9;
+    ScanUnit.Curves.Exp_A = 7.5e7;
+    ScanUnit.Curves.Amplification[0] = 9;
     SelectCurrentCalibration(ScanUnit);
     c.ask(w);
     ASSERT_TRUE(ThreadTookTheRangeRequest());
     ASSERT_TRUE(WaitUntil([] { return ScanUnit.CalibrationRange == 1; }));
     const sim::LanCameraRequest request = RequestAfter(3);
     EXPECT_EQ(ScanUnit.CalibrationRange, 1);
-    EXPECT_EQ(ScanUnit.CurExpA, 2.0e7);
-    EXPECT_EQ(ScanUnit.CurAmplification, 2);
+    EXPECT_EQ(ScanUnit.Working.CurExpA, 2.0e7);
+    EXPECT_EQ(ScanUnit.Working.CurAmplification, 2);
     EXPECT_EQ(request.block[1], 2) << "the thread works with range 1's amplification";
-    EXPECT_EQ(ScanUnit.Exp_A, 7.5e7) << "the edit of range 0 stays";
+    EXPECT_EQ(ScanUnit.Curves.Exp_A, 7.5e7) << "the edit of range 0 stays";
     EXPECT_EQ(w.FAcquisition.FramesLost, 0);
     w.StopAcquisitionThread();
     camera->Stop();
@@ -155,8 +155,8 @@ TEST_F(CameraSettingsOrder, TheBandKeySelectsTheRangeFromTheBandSetJustEdited) {
   Start(config);
   ScanUnit.Band2Coefficients.Exp1A = 4.0e7;
   ScanUnit.AmplificationBand2 = {2, 4, 6};
-  ScanUnit.CurBand2ExpA = 4.0e7;
-  ScanUnit.CurAmplificationBand2 = 2;
+  ScanUnit.Working.CurBand2ExpA = 4.0e7;
+  ScanUnit.Working.CurAmplificationBand2 = 2;
   ASSERT_EQ(RequestAfter(3).block[3], 2);
   ASSERT_EQ(ScanUnit.CalibrationRange, 0);
 
@@ -169,10 +169,10 @@ TEST_F(CameraSettingsOrder, TheBandKeySelectsTheRangeFromTheBandSetJustEdited) {
   // Frames made before the thread took the request may still wait for the window; the first one made
   // after it brings the working values of band 2's set as it was just edited, and the later ones keep
   // them.
-  EXPECT_TRUE(WaitUntil([] { return ScanUnit.CurBand2ExpA == 8.0e7; }));
+  EXPECT_TRUE(WaitUntil([] { return ScanUnit.Working.CurBand2ExpA == 8.0e7; }));
   const sim::LanCameraRequest request = RequestAfter(3);
-  EXPECT_EQ(ScanUnit.CurBand2ExpA, 8.0e7);
-  EXPECT_EQ(ScanUnit.CurAmplificationBand2, 10);
+  EXPECT_EQ(ScanUnit.Working.CurBand2ExpA, 8.0e7);
+  EXPECT_EQ(ScanUnit.Working.CurAmplificationBand2, 10);
   EXPECT_EQ(request.block[3], 10) << "the thread requests with the edited band 2 amplification";
 }
 

@@ -3,7 +3,6 @@
 // camera on loopback: the harness that starts acquisition, as no command of the program does.
 
 #include "acquisition/camera_state.h"
-#include "acquisition/film_recording.h"
 #include "acquisition/lan_reception.h"
 #include "acquisition/scan_thread.h"
 #include "acquisition/ui/camera_acquisition.h"
@@ -87,7 +86,6 @@ protected:
       camera->Stop();
     RealViewWindow::TearDown();
     ResetCameraState();
-    FilmRolloverBytes = kFilmRolloverBytes;
   }
 
   TCalidarix &Open() {

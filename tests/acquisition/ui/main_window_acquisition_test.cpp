@@ -411,7 +411,7 @@ TEST(CameraIniSettings, ReachTheCameraState) {
   ini.Sectors = 4;
   ini.Set = {2400, 2600, 2700};
   ini.Band2Coefficients.Exp2B = 1234.0;
-  ini.CurExpA = 5.0e7;
+  ini.Working.CurExpA = 5.0e7;
   ini.TermoDelta = 0.7f;
   TScanUnit unit;
   ApplyIniCameraSettings(ini, unit);
@@ -422,7 +422,7 @@ TEST(CameraIniSettings, ReachTheCameraState) {
   EXPECT_EQ(unit.Sectors, 4);
   EXPECT_EQ(unit.Set[2], 2700);
   EXPECT_EQ(unit.Band2Coefficients.Exp2B, 1234.0);
-  EXPECT_EQ(unit.CurExpA, 5.0e7);
+  EXPECT_EQ(unit.Working.CurExpA, 5.0e7);
   EXPECT_FLOAT_EQ(unit.TermoDelta, 0.7f);
 
   TCameraAcquisition service;

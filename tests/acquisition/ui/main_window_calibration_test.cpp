@@ -110,11 +110,11 @@ TEST_F(CalibrationHotkeys, PointKeyOpensTheSetOfRangeAndBandAndSelectsItAfterwar
   EXPECT_EQ(shown, 1);
   EXPECT_FALSE(form->isVisible());
   // The set in use now is set 4, in the working values of both kinds.
-  EXPECT_EQ(ScanUnit.CurSignal0, 1000.0);
-  EXPECT_EQ(ScanUnit.CurAmplification, 4);
-  EXPECT_EQ(ScanUnit.CurBand2Signal0, 1000.0);
-  EXPECT_EQ(ScanUnit.CurExpA, ScanUnit.Band2Coefficients.Exp2A);
-  EXPECT_EQ(ScanUnit.CurBand2ExpB, ScanUnit.Band2Coefficients.Exp2B);
+  EXPECT_EQ(ScanUnit.Working.CurSignal0, 1000.0);
+  EXPECT_EQ(ScanUnit.Working.CurAmplification, 4);
+  EXPECT_EQ(ScanUnit.Working.CurBand2Signal0, 1000.0);
+  EXPECT_EQ(ScanUnit.Working.CurExpA, ScanUnit.Band2Coefficients.Exp2A);
+  EXPECT_EQ(ScanUnit.Working.CurBand2ExpB, ScanUnit.Band2Coefficients.Exp2B);
 }
 
 TEST_F(CalibrationHotkeys, CommaKeyNeedsBlindCorrectionOffAndASelectedArea) {

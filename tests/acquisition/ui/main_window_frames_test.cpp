@@ -1,4 +1,5 @@
 #include "acquisition/film_finish.h"
+#include "acquisition/film_recording.h"
 #include "acquisition/scan_thread.h"
 #include "acquisition/scanner_exchange.h"
 #include "acquisition/ui/calibr_form.h"
@@ -89,12 +90,12 @@ TEST_F(FrameArrival, EditsOfTheCurveAndTheScannerGeometryHoldWhileFramesArrive) 
   Start({});
   ASSERT_TRUE(WaitForShownFrames(2));
   // The calibration form's edit of the current range's curve, and its Delay bar.
-  ScanUnit.Exp_A = ScanUnit.CurExpA = 7.5e7;
+  ScanUnit.Curves.Exp_A = ScanUnit.Working.CurExpA = 7.5e7;
   TScannerExchange scanner(ScanUnit, ScanRequests, nullptr);
   scanner.SetDelay(77);
   const std::size_t sent = camera->Requests().size();
   ASSERT_TRUE(WaitForShownFrames(3));
-  EXPECT_EQ(ScanUnit.CurExpA, 7.5e7);
+  EXPECT_EQ(ScanUnit.Working.CurExpA, 7.5e7);
   EXPECT_EQ(ScanUnit.Delay[0], 77);
   // The request on its way may have been made before the bar moved; every later one carries it.
   const std::vector<sim::LanCameraRequest> requests = camera->Requests();
@@ -103,11 +104,11 @@ TEST_F(FrameArrival, EditsOfTheCurveAndTheScannerGeometryHoldWhileFramesArrive) 
     EXPECT_EQ(requests[i].block[6], 77) << i;
 
   // Range 2 asked for from the keyboard after its curve was edited: that curve becomes the working one.
-  ScanUnit.Exp2_A = 1.25e8;
+  ScanUnit.Curves.Exp2_A = 1.25e8;
   ASSERT_TRUE(WaitForShownFrames(1));
   w.Alt2Execute();
   ASSERT_TRUE(WaitUntil([] { return ScanUnit.CalibrationRange == 1; }));
-  EXPECT_EQ(ScanUnit.CurExpA, 1.25e8);
+  EXPECT_EQ(ScanUnit.Working.CurExpA, 1.25e8);
   EXPECT_EQ(w.FAcquisition.FramesLost, 0);
 }
 

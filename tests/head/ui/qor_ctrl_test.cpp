@@ -40,9 +40,7 @@ protected:
   }
   void TearDown() override {
     form.reset();
-    PushToTrack = true;
-    LastManualSpeeds = 0;
-    ReportLoopStopped = false;
+    ResetQorCtrlGlobals();
     HeadSimFixture::TearDown();
   }
 
