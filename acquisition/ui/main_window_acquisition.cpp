@@ -499,6 +499,11 @@ void TCalidarix::Focus1Click() {
   ImagePB->update();
 }
 
+void TCalidarix::RequestCameraFocus(double fraction) {
+  if (ScanThreadRunning())
+    RequestFocusPosition(ScanRequests, fraction);
+}
+
 void TCalidarix::OptionsPanelClick() {
   QWidget *scanTool = ScanToolPanel;
   if (PalToolPanel->isVisible()) {

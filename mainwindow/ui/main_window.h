@@ -955,6 +955,9 @@ public:
   void ButterAutoFocus1Click();
   // "Focus" of the Butter Fly menu: the focus overlay on the image on or off.
   void Focus1Click();
+  // Asks the running acquisition thread to move the focus motor to `fraction` of its travel (0 .. 1)
+  // before its next frame. Without a running thread there is no camera to ask, and nothing is asked.
+  void RequestCameraFocus(double fraction);
   // The focus slider; hidden, as nothing in the program shows it.
   TFocusSlider *FocusPB = nullptr;
   void OptionsPanelClick();
