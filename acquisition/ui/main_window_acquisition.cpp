@@ -657,8 +657,6 @@ void TCalidarix::BuildAcquisitionControls() {
   TEventHook *options = release(&TCalidarix::OptionsPanelClick);
   for (QLabel *part : {a.OptionsPanel, a.OptionsNamePanel})
     options->Watch(part);
-  if (a.OptionsNamePanel->text().isEmpty())
-    a.OptionsNamePanel->setText(QStringLiteral("Options"));
 
   // The frame button.
   connect(a.FrameSB, &QToolButton::clicked, this, [this] { FrameSBClick(); });

@@ -468,8 +468,11 @@ public:
   void SaveDTVAuto();
   void SaveWithComment();
   void SaveSBClick();
+  // The big "Save (F2)" and "(Alt+F2)" buttons (the latter also File > Save As): the drop-down tool
+  // panels fold away, and unless the thumbnail grid is shown, SaveSBClick or SaveWithComment runs.
   void SavePanelClick();
   void SaveCommentPanelClick();
+  bool BigSaveButtonSaves();
   // The comment dialog of the save with a comment: false when it was cancelled. Save As
   // (main_window_save_as.cpp) writes the thermogram or the chosen frames of a film under a name the
   // user picks; a cancel answers an error without a message.
