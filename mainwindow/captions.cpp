@@ -258,6 +258,7 @@ const CaptionRow kOwnRows[] = {
     {"TryAllOrders1", T::Caption, "Try All Orders", "Перебрать все порядки"},
     {"AllOrdersStitch", T::Caption, "Stitch", "Сшивать"},
     {"AllOrdersProject", T::Caption, "Project", "Проецировать"},
+    {"Calibrating1", T::Caption, "Calibrating", "Калибровка"},
     {"PanoInteractive", T::Caption, "Pano Interactive", "Панорама с подтверждением"},
     {"isHalfSpeedStrip", T::Caption, "HalfSpeedStrip", "Полоса на половинной скорости"},
     {"ProgressiveScan", T::Caption, "Scan Progressive", "Прогрессивная развёртка"},

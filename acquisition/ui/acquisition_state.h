@@ -136,6 +136,8 @@ struct TAcquisitionState {
   // Menu items (Start1 is the window's own member).
   struct MenuItems {
     QAction *Stop1 = nullptr;
+    // The service menu's "Calibrating": a check mark that nothing reads.
+    QAction *Calibrating1 = nullptr;
     // The service menu's switches that the frames, the scan lines and the panoramas read.
     QAction *PanoInteractive = nullptr;
     QAction *ProgressiveScan = nullptr;
