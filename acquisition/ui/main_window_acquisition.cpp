@@ -15,8 +15,10 @@
 #include "acquisition/frame_grabbers.h"
 #include "acquisition/lan_reception.h"
 #include "acquisition/scan_thread.h"
+#include "acquisition/tcp_remote_server.h"
 #include "acquisition/ui/acquisition_state.h"
 #include "acquisition/ui/focus_slider.h"
+#include "acquisition/ui/main_window_remote.h"
 #include "head/head_frame.h"
 #include "head/head_globals.h"
 #include "head/head_link.h"
@@ -588,6 +590,7 @@ void TCalidarix::BuildAcquisitionControls() {
   FocusPB = new TFocusSlider(centralWidget());
   FocusPB->hide();
   BuildModuleControls();
+  BuildRemoteControl();
 
   // The scan tool panel: a picture and a caption per button, both acting as the button.
   const auto press = [this](QObject *part, const QString &kind) {

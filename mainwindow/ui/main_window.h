@@ -929,6 +929,10 @@ public:
   void ModuleFrameArrived(const Message &message);
   // The module's display gain and level bars, hidden as the module is.
   void BuildModuleControls();
+  // The remote-control server and its hidden activation button (main_window_remote.cpp); the button's
+  // press does nothing, as no command of the program starts the server.
+  void BuildRemoteControl();
+  void ActivateTCPServerBtnClick();
   void ScrollBar1Change(int position);
   void ScrollBar2Change(int position);
   TPeripheralsState FPeripherals;
