@@ -279,8 +279,6 @@ const CaptionRow kOwnRows[] = {
     {"SaveLogMenuItem", T::Caption, "Save", "Сохранить"},
     {"ExitItem", T::Caption, "Exit", "Выход"},
     // Big buttons, tool panels and the panels over the image
-    {"ScanImage", T::Caption, "SCAN", "СКАН"},
-    {"StopItImage", T::Caption, "STOP", "СТОП"},
     {"SaveNamePanel", T::Caption, "Save (F2)", "Сохранить (F2)"},
     {"SaveCommentNamePanel", T::Caption, "(Alt+F2)", "(Alt+F2)"},
     {"OpenNamePanel", T::Caption, "Open (F1)", "Открыть (F1)"},

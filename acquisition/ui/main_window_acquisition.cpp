@@ -23,6 +23,7 @@
 #include "head/head_globals.h"
 #include "head/head_link.h"
 #include "mainwindow/film_recovery.h"
+#include "mainwindow/ui/desktop_pictures.h"
 #include "mainwindow/ui/entry_focus.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/logger_window.h"
@@ -48,10 +49,12 @@
 #include <QPen>
 #include <QPixmap>
 #include <QPolygonF>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
+#include <tuple>
 
 namespace calidarix {
 
@@ -573,18 +576,20 @@ void TCalidarix::BuildAcquisitionControls() {
   menu.Stop1->setEnabled(false);
   connect(menu.Stop1, &QAction::triggered, this, [this] { StopScan(); });
 
-  // The Scan big button's two faces.
+  // The Scan big button's two faces: the start picture, and the stop picture while a start is asked for.
   auto *faces = new QHBoxLayout(a.ScanPanel);
   faces->setContentsMargins(0, 0, 0, 0);
-  a.ScanImage = new QLabel(QStringLiteral("SCAN"), a.ScanPanel);
-  a.ScanImage->setObjectName(QStringLiteral("ScanImage"));
-  a.StopItImage = new QLabel(QStringLiteral("STOP"), a.ScanPanel);
-  a.StopItImage->setObjectName(QStringLiteral("StopItImage"));
-  for (QLabel *face : {a.ScanImage, a.StopItImage}) {
+  const std::tuple<QLabel **, const char *, const char *, QStyle::StandardPixmap> scanFaces[] = {
+      {&a.ScanImage, "ScanImage", "media-playback-start", QStyle::SP_MediaPlay},
+      {&a.StopItImage, "StopItImage", "media-playback-stop", QStyle::SP_MediaStop}};
+  for (auto [field, name, icon, fallback] : scanFaces) {
+    auto *face = new QLabel(a.ScanPanel);
+    face->setObjectName(QString::fromLatin1(name));
     face->setAlignment(Qt::AlignCenter);
+    face->setPixmap(DesktopPicture(*face, icon, fallback, kBigButtonPictureSize));
     faces->addWidget(face);
+    *field = face;
   }
-  a.StopItImage->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
   a.StopItImage->hide();
 
   FocusPB = new TFocusSlider(centralWidget());

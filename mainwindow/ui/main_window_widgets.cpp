@@ -67,9 +67,6 @@ QLabel *AddLabel(QWidget *parent, const char *name, const char *text) {
   return Named(new QLabel(QString::fromUtf8(text), parent), name);
 }
 
-// The pictures of the big buttons: a size every icon theme carries.
-constexpr int kBigButtonPictureSize = 32;
-
 QFrame *Panel(QWidget *parent, const char *name) {
   auto *frame = Named(new QFrame(parent), name);
   frame->setFrameShape(QFrame::StyledPanel);
@@ -348,7 +345,7 @@ void TCalidarix::BuildPanels() {
   auto *big = new QVBoxLayout(BigButtonsPanel);
   // Picture panel and name panel of each big button, the name panel's design-time text, the picture
   // panel's hint, the picture inside it (a freedesktop icon, or the style's icon where the desktop's
-  // theme has none) and where the window keeps them. The Scan button's faces are its own
+  // theme has none) and where the window keeps them. The Scan button's two pictures are its own
   // (BuildAcquisitionControls).
   struct BigButton {
     const char *panel;

@@ -35,8 +35,8 @@ struct BigButtonParts {
   const char *russian;
 };
 
-// The buttons whose picture is a picture; the Scan button's face is its lettering.
-constexpr BigButtonParts kPictureButtons[] = {
+constexpr BigButtonParts kBigButtons[] = {
+    {"ScanPanel", "ScanImage", "ScanNamePanel", "Scan [F5]", "Scan [F5]"},
     {"SavePanel", "SaveImage", "SaveNamePanel", "Save (F2)", "Сохранить (F2)"},
     {"SaveCommentPanel", "SaveCommentImage", "SaveCommentNamePanel", "(Alt+F2)", "(Alt+F2)"},
     {"OpenPanel", "OpenImage", "OpenNamePanel", "Open (F1)", "Открыть (F1)"},
@@ -112,10 +112,7 @@ TEST_F(BigButtons, EveryBigButtonShowsItsCaptionAndAPictureInBothLanguages) {
   for (const int language : {0, 1}) {
     SCOPED_TRACE(language);
     w.SetLanguageCaptions(language);
-    EXPECT_EQ(Part<QLabel>("ScanNamePanel")->text(), "Scan [F5]");
-    EXPECT_EQ(Part<QLabel>("ScanImage")->text(), language == 0 ? "SCAN" : "СКАН");
-    EXPECT_TRUE(Part("ScanImage")->isVisible());
-    for (const BigButtonParts &button : kPictureButtons) {
+    for (const BigButtonParts &button : kBigButtons) {
       SCOPED_TRACE(button.panel);
       auto *name = Part<QLabel>(button.name);
       auto *picture = Part<QLabel>(button.picture);
@@ -124,10 +121,12 @@ TEST_F(BigButtons, EveryBigButtonShowsItsCaptionAndAPictureInBothLanguages) {
       EXPECT_EQ(name->text(), language == 0 ? button.english : button.russian);
       EXPECT_TRUE(picture->isVisible());
       EXPECT_EQ(picture->parentWidget(), Part(button.panel));
-      EXPECT_GE(picture->pixmap().width(), 16);
+      EXPECT_EQ(picture->pixmap().width(), 32);
       EXPECT_GT(Shades(picture->pixmap()), 1) << "a blank square";
     }
   }
+  // The Scan button's stop face, shown while a start is asked for, is a picture too.
+  EXPECT_GT(Shades(Part<QLabel>("StopItImage")->pixmap()), 1);
   EXPECT_EQ(Part("ClearPanel")->toolTip(), "Удалить маркеры");
 }
 
