@@ -172,6 +172,10 @@ bool TRemoteServer::IsListening() const {
   return server_->isListening();
 }
 
+QHostAddress TRemoteServer::Address() const {
+  return server_->serverAddress();
+}
+
 std::uint16_t TRemoteServer::Port() const {
   return server_->serverPort();
 }

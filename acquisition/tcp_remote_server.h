@@ -43,6 +43,8 @@ public:
   // Stops listening and drops every client without running its unfinished command.
   void Close();
   bool IsListening() const;
+  // The address and the port listened on; the null address and 0 while not listening.
+  QHostAddress Address() const;
   std::uint16_t Port() const;
   QString ErrorString() const { return error_; }
   // Clients connected and not yet finished with.

@@ -4,6 +4,7 @@
 #include "first_paint_probe.h"
 #include "head/ui/head_service.h"
 #include "mainwindow/command_line.h"
+#include "mainwindow/icon_theme.h"
 #include "mainwindow/ui/desktop_integration.h"
 #include "mainwindow/ui/joystick.h"
 #include "mainwindow/ui/main_window.h"
@@ -25,6 +26,8 @@ int main(int argc, char **argv) {
   QApplication::setApplicationName("Calidarix");
   // The main window decides when the program ends, not the last visible window.
   QApplication::setQuitOnLastWindowClosed(false);
+  // The buttons' pictures come from the desktop's icon theme, or from the program's when it names none.
+  calidarix::ChooseIconTheme();
 
   calidarix::ShellServices services;
   services.registry = std::make_unique<calidarix::RegistryKeyValueStore>();

@@ -13,6 +13,7 @@ packages=(
   xvfb xauth
   clang libclang-rt-14-dev python3
   fonts-dejavu-core
+  adwaita-icon-theme
   imagemagick pngcheck poppler-utils
 )
 

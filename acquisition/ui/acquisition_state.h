@@ -22,6 +22,8 @@ class QToolButton;
 namespace calidarix {
 
 class FilmRecordingLock;
+class TMainWindowRemoteHost;
+class TRemoteServer;
 class TScan;
 
 struct TAcquisitionState {
@@ -93,6 +95,15 @@ struct TAcquisitionState {
   // The acquisition thread this window started (the harness), if any.
   std::unique_ptr<TScan> OwnedScan;
 
+  // The remote-control server over this window, inactive as the design has it: made with the window
+  // and never given an address or a port, so no client reaches it. Were it started, it would serve each
+  // connection on this window's thread, where the commands' markers, statistics and thermogram live.
+  // The host is declared first, so that the server goes before it.
+  std::unique_ptr<TMainWindowRemoteHost> TcpRemoteHost;
+  std::unique_ptr<TRemoteServer> TcpServer1;
+  // The server's activation button: hidden, and its press leaves the server as it is.
+  QToolButton *ActivateTCPServerBtn = nullptr;
+
   // Widgets
   // The tool bar's frame button: while scanning it grabs a frame, else it opens the frame number's
   // entry while down; keys press it too.
@@ -136,6 +147,8 @@ struct TAcquisitionState {
   // Menu items (Start1 is the window's own member).
   struct MenuItems {
     QAction *Stop1 = nullptr;
+    // The service menu's "Calibrating": a check mark that nothing reads.
+    QAction *Calibrating1 = nullptr;
     // The service menu's switches that the frames, the scan lines and the panoramas read.
     QAction *PanoInteractive = nullptr;
     QAction *ProgressiveScan = nullptr;

@@ -15,9 +15,12 @@
 #include "acquisition/frame_grabbers.h"
 #include "acquisition/lan_reception.h"
 #include "acquisition/scan_thread.h"
+#include "acquisition/tcp_remote_server.h"
 #include "acquisition/ui/acquisition_state.h"
 #include "acquisition/ui/focus_slider.h"
+#include "acquisition/ui/main_window_remote.h"
 #include "mainwindow/film_recovery.h"
+#include "mainwindow/ui/desktop_pictures.h"
 #include "mainwindow/ui/entry_focus.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/logger_window.h"
@@ -42,10 +45,12 @@
 #include <QPen>
 #include <QPixmap>
 #include <QPolygonF>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
+#include <tuple>
 
 namespace calidarix {
 
@@ -488,6 +493,11 @@ void TCalidarix::Focus1Click() {
   ImagePB->update();
 }
 
+void TCalidarix::RequestCameraFocus(double fraction) {
+  if (ScanThreadRunning())
+    RequestFocusPosition(ScanRequests, fraction);
+}
+
 void TCalidarix::OptionsPanelClick() {
   QWidget *scanTool = ScanToolPanel;
   if (PalToolPanel->isVisible()) {
@@ -555,23 +565,26 @@ void TCalidarix::BuildAcquisitionControls() {
   menu.Stop1->setEnabled(false);
   connect(menu.Stop1, &QAction::triggered, this, [this] { StopScan(); });
 
-  // The Scan big button's two faces.
+  // The Scan big button's two faces: the start picture, and the stop picture while a start is asked for.
   auto *faces = new QHBoxLayout(a.ScanPanel);
   faces->setContentsMargins(0, 0, 0, 0);
-  a.ScanImage = new QLabel(QStringLiteral("SCAN"), a.ScanPanel);
-  a.ScanImage->setObjectName(QStringLiteral("ScanImage"));
-  a.StopItImage = new QLabel(QStringLiteral("STOP"), a.ScanPanel);
-  a.StopItImage->setObjectName(QStringLiteral("StopItImage"));
-  for (QLabel *face : {a.ScanImage, a.StopItImage}) {
+  const std::tuple<QLabel **, const char *, const char *, QStyle::StandardPixmap> scanFaces[] = {
+      {&a.ScanImage, "ScanImage", "media-playback-start", QStyle::SP_MediaPlay},
+      {&a.StopItImage, "StopItImage", "media-playback-stop", QStyle::SP_MediaStop}};
+  for (auto [field, name, icon, fallback] : scanFaces) {
+    auto *face = new QLabel(a.ScanPanel);
+    face->setObjectName(QString::fromLatin1(name));
     face->setAlignment(Qt::AlignCenter);
+    face->setPixmap(DesktopPicture(*face, icon, fallback, kBigButtonPictureSize));
     faces->addWidget(face);
+    *field = face;
   }
-  a.StopItImage->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
   a.StopItImage->hide();
 
   FocusPB = new TFocusSlider(centralWidget());
   FocusPB->hide();
   BuildModuleControls();
+  BuildRemoteControl();
 
   // The scan tool panel: a picture and a caption per button, both acting as the button.
   const auto press = [this](QObject *part, const QString &kind) {
@@ -641,27 +654,33 @@ void TCalidarix::BuildAcquisitionControls() {
   TEventHook *options = release(&TCalidarix::OptionsPanelClick);
   for (QLabel *part : {a.OptionsPanel, a.OptionsNamePanel})
     options->Watch(part);
-  if (a.OptionsNamePanel->text().isEmpty())
-    a.OptionsNamePanel->setText(QStringLiteral("Options"));
 
   // The frame button.
   connect(a.FrameSB, &QToolButton::clicked, this, [this] { FrameSBClick(); });
 
   // The keyboard actions (F9 ... Alt+Insert) are the key table's; they call the commands above.
 
-  // The service menu's acquisition items.
-  const auto check = [](QMenu *parent, const char *name, const char *text) {
-    QAction *item = parent->addAction(QString::fromLatin1(text));
+  // The service menu's acquisition items, each in its place among the items the other parts made
+  // before (an item not found puts them at the end).
+  const auto serviceItem = [this](const char *name) {
+    return ServiceFunctions->findChild<QAction *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+  };
+  const auto check = [](QMenu *parent, const char *name, const char *text, QAction *before = nullptr) {
+    auto *item = new QAction(QString::fromLatin1(text), parent);
     item->setObjectName(QString::fromLatin1(name));
     item->setCheckable(true);
+    parent->insertAction(before, item);
     return item;
   };
-  menu.PanoInteractive = check(ServiceFunctions, "PanoInteractive", "Pano Interactive");
-  menu.ProgressiveScan = check(ServiceFunctions, "ProgressiveScan", "Scan Progressive");
-  menu.PureData1 = check(ServiceFunctions, "PureData1", "Scan Pure Data");
-  menu.TeleMetry = check(ServiceFunctions, "TeleMetry", "TeleMetry");
-  menu.ButterFly1 = ServiceFunctions->addMenu(QStringLiteral("Butter Fly"));
+  menu.Calibrating1 = check(ServiceFunctions, "Calibrating1", "Calibrating", ShowProgressForm);
+  menu.PanoInteractive = check(ServiceFunctions, "PanoInteractive", "Pano Interactive", ShowProgressForm);
+  QAction *teleMetryCopy = serviceItem("TeleMetry2Clipboard");
+  menu.ProgressiveScan = check(ServiceFunctions, "ProgressiveScan", "Scan Progressive", teleMetryCopy);
+  menu.PureData1 = check(ServiceFunctions, "PureData1", "Scan Pure Data", teleMetryCopy);
+  menu.TeleMetry = check(ServiceFunctions, "TeleMetry", "TeleMetry", teleMetryCopy);
+  menu.ButterFly1 = new QMenu(QStringLiteral("Butter Fly"), ServiceFunctions);
   menu.ButterFly1->setObjectName(QStringLiteral("ButterFly1"));
+  ServiceFunctions->insertMenu(serviceItem("TwoArraysCorrect"), menu.ButterFly1);
   menu.ButterAutoFocus1 = menu.ButterFly1->addAction(QStringLiteral("AutoFocus"));
   menu.ButterAutoFocus1->setObjectName(QStringLiteral("ButterAutoFocus1"));
   connect(menu.ButterAutoFocus1, &QAction::triggered, this, &TCalidarix::ButterAutoFocus1Click);

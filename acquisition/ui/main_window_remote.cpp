@@ -1,12 +1,15 @@
 #include "acquisition/ui/main_window_remote.h"
 
 #include "acquisition/scan_thread.h"
+#include "acquisition/tcp_remote_server.h"
+#include "acquisition/ui/acquisition_state.h"
 #include "mainwindow/ui/main_window.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QToolButton>
 
 #include <algorithm>
+#include <memory>
 
 namespace calidarix {
 
@@ -81,6 +84,22 @@ void TMainWindowRemoteHost::RemoteAddPoint(std::int32_t x, std::int32_t y, std::
   point.Direction = static_cast<std::uint8_t>(direction);
   points.push_back(point);
   window_.ImagePB->update();
+}
+
+void TCalidarix::BuildRemoteControl() {
+  TAcquisitionState &a = FAcquisition;
+  a.TcpRemoteHost = std::make_unique<TMainWindowRemoteHost>(*this);
+  a.TcpServer1 = std::make_unique<TRemoteServer>(*a.TcpRemoteHost);
+  a.TcpServer1->setObjectName(QStringLiteral("TcpServer1"));
+  a.ActivateTCPServerBtn = new QToolButton(centralWidget());
+  a.ActivateTCPServerBtn->setObjectName(QStringLiteral("ActivateTCPServerBtn"));
+  a.ActivateTCPServerBtn->setFocusPolicy(Qt::NoFocus);
+  a.ActivateTCPServerBtn->hide();
+  connect(a.ActivateTCPServerBtn, &QToolButton::clicked, this, &TCalidarix::ActivateTCPServerBtnClick);
+}
+
+void TCalidarix::ActivateTCPServerBtnClick() {
+  // The server stays inactive: nothing in the program gives it an address and a port to listen on.
 }
 
 } // namespace calidarix

@@ -190,7 +190,7 @@ void TCalidarix::CarryOutGesture(const TGestureEffects &e, const TGestureContext
   TDTV &dtv = *CurrentDTV;
   const TRect box{0, 0, ImagePB->width(), ImagePB->height()};
   if (e.RequestFocus)
-    Note(ServiceStatus::NotAvailable, "Focus request to the camera");
+    RequestCameraFocus(e.FocusPosition);
   if (e.HideFocusTool)
     FFocusTool = false;
   if (e.Crop) {

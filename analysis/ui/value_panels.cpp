@@ -244,8 +244,8 @@ void TCalidarix::FixedLevelOKBtnClick() {
     }
     break;
   case 5:
-    if (FServices.acquisition->AcquisitionRunning())
-      Note(ServiceStatus::NotAvailable, "Focus request to the camera");
+    // The entry is in thousandths of the focus motor's travel.
+    RequestCameraFocus(v / 1000.0);
     FFocusTool = false;
     RepaintOverlays();
     break;

@@ -468,8 +468,11 @@ public:
   void SaveDTVAuto();
   void SaveWithComment();
   void SaveSBClick();
+  // The big "Save (F2)" and "(Alt+F2)" buttons (the latter also File > Save As): the drop-down tool
+  // panels fold away, and unless the thumbnail grid is shown, SaveSBClick or SaveWithComment runs.
   void SavePanelClick();
   void SaveCommentPanelClick();
+  bool BigSaveButtonSaves();
   // The comment dialog of the save with a comment: false when it was cancelled. Save As
   // (main_window_save_as.cpp) writes the thermogram or the chosen frames of a film under a name the
   // user picks; a cancel answers an error without a message.
@@ -926,6 +929,10 @@ public:
   void ModuleFrameArrived(const Message &message);
   // The module's display gain and level bars, hidden as the module is.
   void BuildModuleControls();
+  // The remote-control server and its hidden activation button (main_window_remote.cpp); the button's
+  // press does nothing, as no command of the program starts the server.
+  void BuildRemoteControl();
+  void ActivateTCPServerBtnClick();
   void ScrollBar1Change(int position);
   void ScrollBar2Change(int position);
   TPeripheralsState FPeripherals;
@@ -955,6 +962,9 @@ public:
   void ButterAutoFocus1Click();
   // "Focus" of the Butter Fly menu: the focus overlay on the image on or off.
   void Focus1Click();
+  // Asks the running acquisition thread to move the focus motor to `fraction` of its travel (0 .. 1)
+  // before its next frame. Without a running thread there is no camera to ask, and nothing is asked.
+  void RequestCameraFocus(double fraction);
   // The focus slider; hidden, as nothing in the program shows it.
   TFocusSlider *FocusPB = nullptr;
   void OptionsPanelClick();

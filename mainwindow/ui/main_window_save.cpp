@@ -9,6 +9,7 @@
 #include "mainwindow/ui/busy_job.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/multy_grid.h"
 #include "platform/datetime.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -114,12 +115,20 @@ void TCalidarix::SaveSBClick() {
     SaveDTVAuto();
 }
 
+bool TCalidarix::BigSaveButtonSaves() {
+  HideToolPanels();
+  // The thumbnail grid shows no one picture to save.
+  return !(MultyDG && MultyDG->isVisible());
+}
+
 void TCalidarix::SavePanelClick() {
-  SaveSBClick();
+  if (BigSaveButtonSaves())
+    SaveSBClick();
 }
 
 void TCalidarix::SaveCommentPanelClick() {
-  SaveWithComment();
+  if (BigSaveButtonSaves())
+    SaveWithComment();
 }
 
 } // namespace calidarix

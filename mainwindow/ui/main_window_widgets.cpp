@@ -3,6 +3,7 @@
 // the English ones given here are the design-time texts.
 
 #include "mainwindow/info_panel_layout.h"
+#include "mainwindow/ui/desktop_pictures.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/flow_layout.h"
 #include "mainwindow/ui/logger_window.h"
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -341,40 +343,64 @@ void TCalidarix::BuildPanels() {
 
   BigButtonsPanel = Panel(this, "BigButtonsPanel");
   auto *big = new QVBoxLayout(BigButtonsPanel);
-  // Picture panel and name panel of each big button, the name panel's design-time text and the picture's
-  // hint, and where the window keeps them.
+  // Picture panel and name panel of each big button, the name panel's design-time text, the picture
+  // panel's hint, the picture inside it (a freedesktop icon, or the style's icon where the desktop's
+  // theme has none) and where the window keeps them. The Scan button's two pictures are its own
+  // (BuildAcquisitionControls).
   struct BigButton {
-    const char *picture;
+    const char *panel;
     const char *name;
     const char *caption;
     const char *hint;
-    QLabel **pictureField;
+    const char *image;
+    const char *icon;
+    QStyle::StandardPixmap fallback;
+    QLabel **panelField;
     QLabel **nameField;
   };
   PanelsState &p = FPanels;
   TAcquisitionState &a = FAcquisition;
   const BigButton bigButtons[] = {
-      {"ScanPanel", "ScanNamePanel", "Scan [F5]", "Scan [F5]", &a.ScanPanel, &a.ScanNamePanel},
-      {"SavePanel", "SaveNamePanel", "", "", &p.SavePanel, &p.SaveNamePanel},
-      {"SaveCommentPanel", "SaveCommentNamePanel", "", "", &p.SaveCommentPanel, &p.SaveCommentNamePanel},
-      {"OpenPanel", "OpenNamePanel", "", "", &p.OpenPanel, &p.OpenNamePanel},
-      {"OptionsPanel", "OptionsNamePanel", "", "", &a.OptionsPanel, &a.OptionsNamePanel},
-      {"ClearPanel", "ClearNamePanel", "", "", &FMeasure.ClearPanel, &FMeasure.ClearNamePanel},
-      {"PrevPanel", "PrevNamePanel", "", "", &p.PrevPanel, &p.PrevNamePanel},
-      {"NextPanel", "NextNamePanel", "", "", &p.NextPanel, &p.NextNamePanel},
-      {"SetPanel", "SetNamePanel", "Video", "", &FPeripherals.SetPanel, &FPeripherals.SetNamePanel},
+      {"ScanPanel", "ScanNamePanel", "Scan [F5]", "Scan [F5]", nullptr, nullptr, QStyle::SP_CustomBase,
+       &a.ScanPanel, &a.ScanNamePanel},
+      {"SavePanel", "SaveNamePanel", "Save (F2)", "", "SaveImage", "document-save",
+       QStyle::SP_DialogSaveButton, &p.SavePanel, &p.SaveNamePanel},
+      {"SaveCommentPanel", "SaveCommentNamePanel", "(Alt+F2)", "", "SaveCommentImage", "document-save-as",
+       QStyle::SP_FileDialogDetailedView, &p.SaveCommentPanel, &p.SaveCommentNamePanel},
+      {"OpenPanel", "OpenNamePanel", "Open (F1)", "", "OpenImage", "document-open",
+       QStyle::SP_DialogOpenButton, &p.OpenPanel, &p.OpenNamePanel},
+      {"OptionsPanel", "OptionsNamePanel", "Options", "", "OptionsImage", "preferences-system",
+       QStyle::SP_FileDialogListView, &a.OptionsPanel, &a.OptionsNamePanel},
+      {"ClearPanel", "ClearNamePanel", "Clear", "Remove Markers", "ClearImage", "edit-clear",
+       QStyle::SP_DialogResetButton, &FMeasure.ClearPanel, &FMeasure.ClearNamePanel},
+      {"PrevPanel", "PrevNamePanel", "Previous", "", "PrevImage", "go-previous", QStyle::SP_ArrowBack,
+       &p.PrevPanel, &p.PrevNamePanel},
+      {"NextPanel", "NextNamePanel", "Next", "", "NextImage", "go-next", QStyle::SP_ArrowForward,
+       &p.NextPanel, &p.NextNamePanel},
+      {"SetPanel", "SetNamePanel", "Video", "", "SetImage", "camera-video", QStyle::SP_MediaPlay,
+       &FPeripherals.SetPanel, &FPeripherals.SetNamePanel},
   };
   for (const BigButton &button : bigButtons) {
-    QLabel *face = AddLabel(BigButtonsPanel, button.picture, "");
+    QLabel *face = AddLabel(BigButtonsPanel, button.panel, "");
     face->setMinimumSize(64, 32);
     if (*button.hint)
       face->setToolTip(QString::fromLatin1(button.hint));
+    if (button.image) {
+      auto *inside = new QHBoxLayout(face);
+      inside->setContentsMargins(0, 0, 0, 0);
+      QLabel *picture = AddLabel(face, button.image, "");
+      picture->setAlignment(Qt::AlignCenter);
+      picture->setPixmap(DesktopPicture(*picture, button.icon, button.fallback, kBigButtonPictureSize));
+      // A press on the picture is a press on its panel, which carries the button's command.
+      picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+      inside->addWidget(picture);
+    }
     QLabel *caption = AddLabel(BigButtonsPanel, button.name, button.caption);
     caption->setAlignment(Qt::AlignCenter);
     big->addWidget(face);
     big->addWidget(caption);
     BigButtonPanels << face << caption;
-    *button.pictureField = face;
+    *button.panelField = face;
     *button.nameField = caption;
   }
   big->addStretch(1);

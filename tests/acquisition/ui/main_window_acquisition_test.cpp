@@ -1,3 +1,4 @@
+#include "acquisition/camera_protocol.h"
 #include "acquisition/scan_lines.h"
 #include "acquisition/scan_thread.h"
 #include "acquisition/ui/camera_acquisition.h"
@@ -14,6 +15,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -21,6 +23,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace calidarix {
 namespace {
@@ -31,14 +37,50 @@ protected:
   // commands left them.
   TCalidarix &StartHeld() {
     TCalidarix &w = Open();
-    TScan &scan = Start({});
+    Start({});
     EXPECT_TRUE(WaitForShownFrames(1));
-    ScanRequests.FPostEnabled.Set(false);
-    scan.SetPause(true);
-    EXPECT_TRUE(WaitUntil([] { return ScanRequests.FPostEnabled.Get(); }));
+    Hold();
     ScanRequests.PendingSpeed.Set(kNoRequest);
     ScanRequests.PendingRange.Set(kNoRequest);
     return w;
+  }
+  static void Hold() {
+    ScanRequests.FPostEnabled.Set(false);
+    Scan->SetPause(true);
+    EXPECT_TRUE(WaitUntil([] { return ScanRequests.FPostEnabled.Get(); }));
+  }
+
+  // The targets of the focus commands the camera received, in order.
+  std::vector<std::uint16_t> FocusTargets() const {
+    std::vector<std::uint16_t> targets;
+    for (const sim::LanCameraRequest &request : camera->Requests())
+      if (request.command == CamCmdFocus && request.block.size() > 6)
+        targets.push_back(static_cast<std::uint16_t>(request.block[5] << 8 | request.block[6]));
+    return targets;
+  }
+  // Lets the held thread run until the camera has received `count` focus commands, and holds it again.
+  bool RunUntilFocusCommands(std::size_t count) {
+    Scan->SetPause(false);
+    const bool received = WaitUntil([&] { return FocusTargets().size() >= count; });
+    Hold();
+    return received;
+  }
+
+  // The lines the log window holds.
+  static qsizetype LogLines() { return logger ? logger->Lines().size() : 0; }
+  // Nothing the window showed, nor logged after line `from`, says that a step is not available.
+  static void ExpectNothingNotAvailable(const TCalidarix &w, qsizetype from) {
+    EXPECT_FALSE(w.FStatusNotice.contains("not available")) << w.FStatusNotice.toStdString();
+    if (!logger)
+      return;
+    const QStringList lines = logger->Lines();
+    for (qsizetype i = from; i < lines.size(); ++i)
+      EXPECT_FALSE(lines[i].contains("not available")) << lines[i].toStdString();
+  }
+  // The middle of image row `row` on the image box.
+  static QPoint RowOnScreen(const TCalidarix &w, int row) {
+    return {(w.GetScreenX(0) + w.GetScreenX(CurrentDTV->Width())) / 2,
+            (w.GetScreenY(row) + w.GetScreenY(row + 1)) / 2};
   }
 
   static void Press(QWidget *widget) {
@@ -294,6 +336,98 @@ TEST_F(AcquisitionCommands, FrameButtonAltF6SumAndAutoFocus) {
 
   w.findChild<QAction *>("ButterAutoFocus1")->trigger();
   EXPECT_TRUE(ScanRequests.FAutoFocusRequest.Get());
+}
+
+// With the focus overlay shown, a click into the image asks the acquisition thread for the focus
+// position of the clicked row (row / height of the frame), and the "Focus" entry (Y) for its value in
+// thousandths of the motor's travel. The thread sends each to the camera before its next frame request.
+TEST_F(AcquisitionCommands, TheFocusClickAndTheFocusEntryMoveTheCamerasFocusMotor) {
+  TCalidarix &w = StartHeld();
+  const qsizetype logged = LogLines();
+  const int height = CurrentDTV->Height();
+  ASSERT_GE(height, 4);
+  const int row = height / 4;
+  w.Focus1Click();
+  ASSERT_TRUE(w.FFocusTool);
+  QTest::mouseClick(w.ImagePB, Qt::LeftButton, Qt::NoModifier, RowOnScreen(w, row));
+  EXPECT_FALSE(w.FFocusTool) << "the click hides the overlay";
+  EXPECT_TRUE(ScanRequests.FFocusRequest.Get());
+  EXPECT_EQ(ScanRequests.FocusRequestFraction.Get(), static_cast<double>(row) / height);
+  EXPECT_EQ(w.FMarkers.FCurrentArea.Rect(), TRect{}) << "the click is no marker gesture";
+  ASSERT_TRUE(RunUntilFocusCommands(1));
+  EXPECT_FALSE(ScanRequests.FFocusRequest.Get());
+  // The motor travels from 9184 to 9472.
+  EXPECT_EQ(FocusTargets().back(), 9184 + (9472 - 9184) * row / height);
+
+  FixedLevel = 500.0;
+  w.Focus1Click();
+  w.activateWindow();
+  test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y);
+  ASSERT_TRUE(w.FixedLevelPanel->isVisible());
+  EXPECT_EQ(w.FixedLevelLabel->text(), "Focus");
+  QTest::keyClick(w.FixedLevelEdit, Qt::Key_Return);
+  EXPECT_FALSE(w.FixedLevelPanel->isVisible());
+  EXPECT_FALSE(w.FFocusTool) << "the entry switches the focus tool off";
+  EXPECT_TRUE(ScanRequests.FFocusRequest.Get());
+  EXPECT_EQ(ScanRequests.FocusRequestFraction.Get(), 0.5);
+  ASSERT_TRUE(RunUntilFocusCommands(2));
+  EXPECT_EQ(FocusTargets().back(), 9184 + 144);
+  ExpectNothingNotAvailable(w, logged);
+}
+
+// Without an acquisition thread the focus click and the focus entry only switch the focus tool off,
+// also while the acquisition's running flag is still set: no camera is asked, and nothing claims that
+// a step is missing.
+TEST_F(AcquisitionCommands, TheFocusClickAndTheFocusEntryWithoutAThreadOnlySwitchTheToolOff) {
+  TCalidarix &w = Open();
+  ASSERT_EQ(Scan, nullptr);
+  const qsizetype logged = LogLines();
+  for (const bool flagSet : {false, true}) {
+    SCOPED_TRACE(flagSet);
+    ScanRequests.ScanRunning.Set(flagSet);
+    w.Focus1Click();
+    QTest::mouseClick(w.ImagePB, Qt::LeftButton, Qt::NoModifier, RowOnScreen(w, CurrentDTV->Height() / 2));
+    EXPECT_FALSE(w.FFocusTool);
+    EXPECT_EQ(w.FMarkers.FCurrentArea.Rect(), TRect{});
+
+    w.Focus1Click();
+    w.activateWindow();
+    test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y);
+    ASSERT_EQ(w.FixedLevelLabel->text(), "Focus");
+    QTest::keyClick(w.FixedLevelEdit, Qt::Key_Return);
+    EXPECT_FALSE(w.FFocusTool);
+    EXPECT_FALSE(ScanRequests.FFocusRequest.Get());
+    ExpectNothingNotAvailable(w, logged);
+  }
+  ScanRequests.ScanRunning.Set(false);
+}
+
+// The service menu's "Calibrating" stands between "Create aDTV and append DTV" and "Pano Interactive",
+// and its check mark toggles; nothing else reads it. The acquisition's other service items stand in
+// their places around it.
+TEST_F(AcquisitionCommands, TheServiceMenusCalibratingItemIsACheckMarkInItsPlace) {
+  TCalidarix &w = Open();
+  QStringList items;
+  for (QAction *item : w.ServiceFunctions->actions())
+    items << item->text();
+  const QStringList run = {"Create aDTV and append DTV", "Calibrating",     "Pano Interactive",
+                           "Show Progress Form",         "Show Pan Dialog", "Thermo Sensor Field",
+                           "Scan Progressive",           "Scan Pure Data",  "TeleMetry",
+                           "TeleMetry2Clipboard",        "Butter Fly"};
+  const qsizetype first = items.indexOf(run.front());
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(items.mid(first, run.size()), run);
+
+  auto *calibrating = w.findChild<QAction *>("Calibrating1");
+  ASSERT_NE(calibrating, nullptr);
+  EXPECT_TRUE(calibrating->isCheckable());
+  EXPECT_FALSE(calibrating->isChecked());
+  calibrating->trigger();
+  EXPECT_TRUE(calibrating->isChecked());
+  calibrating->trigger();
+  EXPECT_FALSE(calibrating->isChecked());
+  w.SetLanguageCaptions(1);
+  EXPECT_EQ(calibrating->text(), "Калибровка");
 }
 
 TEST_F(AcquisitionCommands, FrameButtonWithoutAScanGoesToAFrame) {

@@ -12,6 +12,7 @@
 #include "tests/support/thermogram_fixture.h"
 #include "thermogram/thermogram_globals.h"
 
+#include <QApplication>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -60,6 +61,25 @@ protected:
   std::unique_ptr<TMainWindowRemoteHost> host;
   std::unique_ptr<TRemoteServer> server;
 };
+
+// The window holds its own server as the design has it: never started, with no address and no port,
+// and its activation button hidden, whose press leaves the server so.
+TEST_F(MainWindowRemote, TheWindowsOwnServerStaysInactive) {
+  TCalidarix &w = CreateWindow();
+  ShowWindow();
+  const TRemoteServer *own = w.FAcquisition.TcpServer1.get();
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->objectName(), "TcpServer1");
+  auto *button = w.findChild<QToolButton *>("ActivateTCPServerBtn");
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->isVisibleTo(&w));
+  button->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(own->IsListening());
+  EXPECT_TRUE(own->Address().isNull());
+  EXPECT_EQ(own->Port(), 0);
+  EXPECT_TRUE(w.FStatusNotice.isEmpty()) << w.FStatusNotice.toStdString();
+}
 
 TEST_F(MainWindowRemote, SetPointAddsMarkersThatGetPointReads) {
   TCalidarix &w = Open();
