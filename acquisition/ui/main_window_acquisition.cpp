@@ -24,13 +24,13 @@
 #include "mainwindow/ui/entry_focus.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/logger_window.h"
-#include "mainwindow/ui/progress_form.h"
 #include "mainwindow/ui/tool_button_panel.h"
 #include "platform/datetime.h"
 #include "platform/inifile.h"
 #include "platform/numbers.h"
 #include "platform/path_text.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -279,8 +279,7 @@ void TCalidarix::StopScan() {
       QorHead->ResetHead();
       QorHead->SendCommand(QorCmdSetSpeedLimit(255), true);
     }
-    if (ProgressForm)
-      ProgressForm->hide();
+    JobProgress().Hide();
   }
   FAcquisition.FrameSB->setChecked(false);
   Start1->setEnabled(true);

@@ -29,10 +29,10 @@
 #include "mainwindow/jpeg_writer.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/paint_boxes.h"
-#include "mainwindow/ui/progress_form.h"
 #include "platform/atomic_file.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -151,8 +151,7 @@ void TCalidarix::FrameResultHandling(const TFrameResult &result) {
       QorHead->ResetHead();
       QorHead->SendCommand(QorCmdSetSpeedLimit(255), true);
     }
-    if (ProgressForm)
-      ProgressForm->hide();
+    JobProgress().Hide();
   }
   FAcquisition.LostNotice =
       LanguageText(QStringLiteral("Connecting to IR-Camera... Please wait."), FLanguage);
@@ -590,8 +589,7 @@ void TCalidarix::EndFrameTiming(const TCameraFrame &frame) {
   if (!ScanRequests.FrameTimingOn.Get() || !frame.FrameTimed)
     return;
   StopScan();
-  if (ProgressForm)
-    ProgressForm->hide();
+  JobProgress().Hide();
   QApplication::processEvents();
   TDTV &cur = *CurrentDTV;
   cur.Rotate90(false);
@@ -618,10 +616,8 @@ void TCalidarix::StartLineSweep() {
   if (!FAcquisition.LineSweepRequest)
     return;
   FAcquisition.LineSweepRequest = false;
-  if (ProgressForm) {
-    ProgressForm->SetProgress(0);
-    ProgressForm->show();
-  }
+  JobProgress().SetProgress(0);
+  JobProgress().Show();
   if (QorHead && QorHead->Identify()) {
     QorHead->PurgeInput();
     QorHead->SendCommand(QorCommand("$XSLmtL"), true);

@@ -10,8 +10,8 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/multy_grid.h"
 #include "mainwindow/ui/open_form.h"
-#include "mainwindow/ui/progress_form.h"
 #include "platform/path_text.h"
+#include "platform/progress.h"
 #include "thermogram/palette_commands.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -287,20 +287,13 @@ void TCalidarix::OpenSBClick() {
     // The join loads its frames into the current thermogram and lets the event loop run meanwhile:
     // nothing may show, save or change that thermogram until it is done.
     const TBusyJob busy(*this, QStringLiteral("the join of the chosen files"));
-    JoinProgress progress;
-    if (ProgressForm) {
-      ProgressForm->SetProgressPrefix(QStringLiteral("Join"));
-      ProgressForm->SetProgress(0);
-      ProgressForm->Show();
-      progress = [](int percent) {
-        ProgressForm->SetProgress(percent);
-        QApplication::processEvents();
-        return !ProgressForm->Cancelled();
-      };
-    }
-    JoinResult result = JoinFilesToFilm(files, JoinedFilmFileName(), dtv, progress);
-    if (ProgressForm)
-      ProgressForm->Hide();
+    Progress &progress = JobProgress();
+    progress.SetProgressPrefix(QStringLiteral("Join"));
+    progress.SetProgress(0);
+    progress.Show();
+    JoinResult result =
+        JoinFilesToFilm(files, JoinedFilmFileName(), dtv, progress, [] { QApplication::processEvents(); });
+    progress.Hide();
     return result;
   }();
   FFailedStepFile.clear();

@@ -26,6 +26,7 @@
 #include "platform/numbers.h"
 #include "platform/path_text.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -403,9 +404,9 @@ void TCalidarix::StartServiceMode() {
 }
 
 void TCalidarix::RealTimeTimerTimer() {
-  if (ProgressForm && ProgressForm->FModalResult == TProgressForm::mrCancel &&
-      ScanRequests.HeadConnected.Get() && FServices.acquisition->FrameTimingOn() &&
-      !FServices.acquisition->ScanStopping())
+  // The user's Cancel in the progress window of a timed frame.
+  if (JobProgress().Cancelled() && ScanRequests.HeadConnected.Get() &&
+      FServices.acquisition->FrameTimingOn() && !FServices.acquisition->ScanStopping())
     Note(FServices.acquisition->StopScan(), "Stop scan");
   if (RealTimeLabel->isVisible())
     RealTimeLabel->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
@@ -424,10 +425,8 @@ void TCalidarix::LogMemoClick() {
 }
 
 void TCalidarix::ShowProgressFormClick() {
-  if (!ProgressForm)
-    return;
-  ProgressForm->SetProgress(50);
-  ProgressForm->show();
+  JobProgress().SetProgress(50);
+  JobProgress().Show();
 }
 
 void TCalidarix::ColorClick() {
