@@ -1,8 +1,9 @@
 #pragma once
 // The one progress and cancel interface. Long jobs report to it: the film join, the folder conversions,
-// film processing, stitching, strip scans and merging scans; the scan display follows a timed frame in it.
-// The progress window implements it, the main window hands it out (its progress window, or a silent
-// one where there is none), and tests answer it without a window.
+// film processing, stitching, strip scans and merging scans; while it is shown, the scan display puts a
+// timed frame's lines or the progressive scan's noise figure in it. The progress window implements it,
+// the main window hands it out (its progress window, or a silent one where there is none), and tests
+// answer it without a window.
 //
 // Protocol of a job: optionally SetProgressPrefix; SetProgress(0); Show; for each step: do it,
 // SetProgress, let pending events run (so a Cancel click is seen), stop when Cancelled(); then Hide.
