@@ -4,6 +4,7 @@
 
 #include "mainwindow/ui/main_window.h"
 
+#include "acquisition/scan_thread.h"
 #include "analysis/measure_texts.h"
 #include "analysis/value_entry.h"
 #include "mainwindow/captions.h"
@@ -244,7 +245,7 @@ void TCalidarix::FixedLevelOKBtnClick() {
     }
     break;
   case 5:
-    if (FServices.acquisition->AcquisitionRunning())
+    if (AcquisitionRunning())
       Note(ServiceStatus::NotAvailable, "Focus request to the camera");
     FFocusTool = false;
     RepaintOverlays();

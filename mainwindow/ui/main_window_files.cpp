@@ -3,6 +3,7 @@
 // image as a mosaic, and the demo image of "New". The work is done by the file-list, sidecar and join
 // code; these methods gather the window's state and show the result.
 
+#include "acquisition/scan_thread.h"
 #include "mainwindow/file_list.h"
 #include "mainwindow/film_join.h"
 #include "mainwindow/ui/busy_job.h"
@@ -107,7 +108,7 @@ bool TCalidarix::StepFileInList(bool next) {
 
 void TCalidarix::NextPanelClick() {
   HideToolPanels();
-  if (FServices.acquisition->AcquisitionRunning()) {
+  if (AcquisitionRunning()) {
     // While scanning the button asks for the next slower speed.
     Note(FServices.acquisition->RequestSpeedStep(-1), "Scan speed change");
     return;
@@ -120,7 +121,7 @@ void TCalidarix::NextPanelClick() {
 
 void TCalidarix::PrevPanelClick() {
   HideToolPanels();
-  if (FServices.acquisition->AcquisitionRunning()) {
+  if (AcquisitionRunning()) {
     Note(FServices.acquisition->RequestSpeedStep(+1), "Scan speed change");
     return;
   }
@@ -138,7 +139,7 @@ void TCalidarix::ToolPBDblClick() {
   if (FIsBigButtons) {
     ToolPanel->hide();
     BigButtonsPanel->show();
-  } else if (!FServices.acquisition->AcquisitionRunning()) {
+  } else if (!AcquisitionRunning()) {
     // While scanning the panels stay as they are.
     ToolPanel->show();
     BigButtonsPanel->hide();
@@ -154,14 +155,14 @@ void TCalidarix::RangeChangeActionExecute(QObject *control) {
   HideToolPanels();
   bool ok = false;
   const int range = control ? control->property("Tag").toInt(&ok) : -1;
-  if (ok && FServices.acquisition->AcquisitionRunning())
+  if (ok && AcquisitionRunning())
     Note(FServices.acquisition->RequestRange(range), "Calibration range");
 }
 
 void TCalidarix::FilmPanelClick() {
   HideToolPanels();
   Acquisition &camera = *FServices.acquisition;
-  if (camera.AcquisitionRunning() && !camera.FilmRecording())
+  if (AcquisitionRunning() && !camera.FilmRecording())
     Note(camera.RequestFilmStart(), "Film recording");
   else
     Note(camera.StopScan(), "Stop scan");

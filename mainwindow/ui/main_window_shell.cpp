@@ -3,6 +3,7 @@
 // The task bar of Windows has no counterpart here, so hiding and showing it is left out.
 
 #include "acquisition/camera_state.h"
+#include "acquisition/scan_thread.h"
 #include "acquisition/ui/activate_tcp_server_form.h"
 #include "acquisition/ui/battery_gauge.h"
 #include "acquisition/ui/calibr_form.h"
@@ -207,7 +208,7 @@ void TCalidarix::closeEvent(QCloseEvent *event) {
 void TCalidarix::FormClose() {
   StopThermalModule();
   FServices.joystick->Release();
-  if (FServices.acquisition->AcquisitionRunning())
+  if (AcquisitionRunning())
     Note(FServices.acquisition->StopScan(), "Stop scan");
   // A registry write that fails here is logged and the close goes on.
   if (!FRegistryFailed) {

@@ -24,17 +24,11 @@
 namespace calidarix {
 namespace {
 
-class ScanningAcquisition : public test::FakeAcquisition {
-public:
-  bool AcquisitionRunning() const override { return scanning; }
-  bool scanning = false;
-};
-
 class RangeCommands : public test::RealViewWindow {
 protected:
   void SetUp() override {
     RealViewWindow::SetUp();
-    fakes.services.acquisition.reset(fakes.acquisition = acquisition = new ScanningAcquisition);
+    fakes.services.acquisition.reset(fakes.acquisition = acquisition = new test::FakeAcquisition);
   }
 
   // The window as the program starts it, showing a 4 x 2 frame of 0.01 degree per raw step from 0
@@ -115,7 +109,7 @@ protected:
     }
   }
 
-  ScanningAcquisition *acquisition = nullptr;
+  test::FakeAcquisition *acquisition = nullptr;
 };
 
 TEST_F(RangeCommands, ClickingTheUpperPanelAndTypingLocksTheRangeFromTheLowerEndShown) {
@@ -378,7 +372,7 @@ TEST_F(RangeCommands, WhileADualBandCameraScansBothBandsShareTheWidestRange) {
   acquisition->SetCameraInterfaceType(64);
   TCalidarix &w = Start();
   ASSERT_TRUE(BandDTV35 && BandDTV812);
-  acquisition->scanning = true;
+  acquisition->scanRunning = true;
   for (auto [band, lo, hi] :
        {std::tuple{BandDTV35.get(), 10.0, 50.0}, std::tuple{BandDTV812.get(), 15.0, 60.0}}) {
     band->ResetHeader();
