@@ -19,20 +19,25 @@ TMergedScanAngles MergedScanAngles(int width) {
   return angles;
 }
 
-IoResult MergeScanFrames(TDTV &dtv, const std::function<void(int percent)> &step) {
+IoResult MergeScanFrames(TDTV &dtv, Progress &progress, const std::function<void()> &letEventsRun,
+                         const std::function<void()> &showMerged) {
+  const auto step = [&](int percent) {
+    progress.SetProgress(percent);
+    if (letEventsRun)
+      letEventsRun();
+  };
   const int frames = dtv.FHeader.FrameCount;
   if (frames < 2)
     return IoResult::Error(QStringLiteral("Merge scans: the thermogram holds one frame only"));
   if (IoResult stacked = dtv.StackFilmFrames(1, frames); !stacked)
     return stacked;
-  if (step)
-    step(20);
+  step(20);
   dtv.Rotate90(true);
-  if (step)
-    step(40);
+  step(40);
   dtv.MirrorRect(TRect{0, 0, dtv.Width() - 1, dtv.Height() - 1});
-  if (step)
-    step(60);
+  step(60);
+  if (showMerged)
+    showMerged();
   dtv.FHeader.FrameCount = 1;
   // The merged frame is the only one: a reload must not ask for a frame the single image lacks.
   dtv.FFrameIndex = 1;

@@ -5,6 +5,7 @@
 // transposition, so each frame's rows become columns in their order and the first frame lies at the
 // left. The result is one frame marked with the angles it covers.
 
+#include "platform/progress.h"
 #include "thermogram/io_result.h"
 #include "thermogram/tdtv.h"
 
@@ -29,10 +30,12 @@ struct TMergedScanAngles {
 TMergedScanAngles MergedScanAngles(int width);
 
 // Merges the frames 1 .. FrameCount of the film the thermogram was read from (FFileName) into the
-// thermogram: stack, quarter turn, mirror; `step` is told 20, 40 and 60 after each of the three, and
-// whatever it does (a pause to show the picture) happens before the result is marked as one frame with
-// the merged angles and aspect. A thermogram of fewer than two frames, or a film that cannot be read
-// whole, is an error and leaves the thermogram as it was.
-IoResult MergeScanFrames(TDTV &dtv, const std::function<void(int percent)> &step);
+// thermogram: stack, quarter turn, mirror; `progress` is set to 20, 40 and 60 after each of the three,
+// each time followed by letEventsRun. Then showMerged runs (a pause to show the picture) before the
+// result is marked as one frame with the merged angles and aspect. The steps cannot stop halfway: the
+// merge asks for no cancel, and the caller shows and hides the progress. A thermogram of fewer than two
+// frames, or a film that cannot be read whole, is an error and leaves the thermogram as it was.
+IoResult MergeScanFrames(TDTV &dtv, Progress &progress, const std::function<void()> &letEventsRun = {},
+                         const std::function<void()> &showMerged = {});
 
 } // namespace calidarix

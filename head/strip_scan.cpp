@@ -77,12 +77,13 @@ enum class WaitResult { Reached, Cancelled, Ended, TimedOut };
 // Runs `pass` and lets the event queue run until `reached` holds, Cancel is pressed, the scanning flag
 // is cleared or limitMs have passed.
 template <typename Reached, typename Pass>
-WaitResult WaitFor(TStripActor &actor, std::int64_t limitMs, Reached reached, Pass pass) {
+WaitResult WaitFor(TStripActor &actor, const Progress &progress, std::int64_t limitMs, Reached reached,
+                   Pass pass) {
   const std::int64_t start = actor.NowMs();
   for (;;) {
     if (!actor.Scanning())
       return WaitResult::Ended;
-    if (actor.CancelPressed())
+    if (progress.Cancelled())
       return WaitResult::Cancelled;
     if (reached())
       return WaitResult::Reached;
@@ -95,7 +96,8 @@ WaitResult WaitFor(TStripActor &actor, std::int64_t limitMs, Reached reached, Pa
 
 class Sequence {
 public:
-  Sequence(const TStripSetup &setup, TStripActor &actor) : s_(setup), a_(actor) {}
+  Sequence(const TStripSetup &setup, TStripActor &actor, Progress &progress)
+      : s_(setup), a_(actor), p_(progress) {}
 
   TStripOutcome Run() {
     if (!a_.HeadIdentify()) {
@@ -107,7 +109,7 @@ public:
     out_.StopLine = 0;
     a_.SetStep(0);
     a_.SetScanning(true);
-    a_.ShowProgress(99);
+    ShowPosition(99);
     a_.HeadPurge();
     a_.HeadSendVerTarget(s_.StripUp + (s_.UdpLink ? 8 : 0));
 
@@ -117,10 +119,10 @@ public:
         s_.StripUp != 0 && s_.CounterRate > 0.0 ? 7600.0 / s_.StripUp / s_.CounterRate : 0.0;
     const int step = std::max(0, RoundToInt32(perPass));
     if (!Passed(WaitFor(
-                    a_, s_.WaitMs, [this] { return a_.HeadCheckDone(); },
+                    a_, p_, s_.WaitMs, [this] { return a_.HeadCheckDone(); },
                     [&] {
                       progress = std::max(0, progress - step);
-                      a_.ShowProgress(progress);
+                      ShowPosition(progress);
                     }),
                 QStringLiteral("the head reaching the start"), s_.WaitMs, false))
       return out_;
@@ -150,7 +152,7 @@ public:
     std::optional<TStripReply> endReply;
     int shown = -1;
     if (!Passed(WaitFor(
-                    a_, s_.WaitMs, [&] { return a_.Step() != 4 || endReply.has_value(); },
+                    a_, p_, s_.WaitMs, [&] { return a_.Step() != 4 || endReply.has_value(); },
                     [&] {
                       const int percent = out_.LineCount > 0
                                               ? TruncToInt32(static_cast<double>(a_.ScanLineNumber()) /
@@ -158,7 +160,7 @@ public:
                                               : 0;
                       if (percent != shown) {
                         shown = percent;
-                        a_.ShowProgress(std::clamp(percent, 0, 100));
+                        ShowPosition(std::clamp(percent, 0, 100));
                       }
                       if (!s_.UdpLink)
                         if (const std::optional<TStripReply> r = a_.HeadReadReply(); r && r->Type == 'V')
@@ -166,7 +168,7 @@ public:
                     }),
                 QStringLiteral("the end of the sweep"), s_.WaitMs, true))
       return out_;
-    a_.ShowProgress(-1);
+    p_.Hide();
 
     if (s_.UdpLink) {
       out_.StopLine = out_.LineCount - 1;
@@ -188,7 +190,7 @@ public:
     if (s_.UdpLink) {
       a_.StopScan();
       if (!Passed(WaitFor(
-                      a_, s_.WaitMs, [this] { return !a_.AcquisitionRunning(); }, [] {}),
+                      a_, p_, s_.WaitMs, [this] { return !a_.AcquisitionRunning(); }, [] {}),
                   QStringLiteral("the acquisition stopping"), s_.WaitMs, false))
         return out_;
     }
@@ -212,9 +214,15 @@ public:
   }
 
 private:
+  // The progress window is shown again should anything have hidden it meanwhile.
+  void ShowPosition(int percent) {
+    p_.SetProgress(percent);
+    p_.Show();
+  }
+
   bool WaitStep(std::uint8_t step, const QString &what) {
     return Passed(WaitFor(
-                      a_, s_.WaitMs, [&] { return a_.Step() >= step; }, [] {}),
+                      a_, p_, s_.WaitMs, [&] { return a_.Step() >= step; }, [] {}),
                   what, s_.WaitMs, true);
   }
 
@@ -222,7 +230,7 @@ private:
   bool Reply(char type, std::int32_t &raw) {
     bool got = false;
     return Passed(WaitFor(
-                      a_, s_.ReplyMs, [&] { return got; },
+                      a_, p_, s_.ReplyMs, [&] { return got; },
                       [&] {
                         if (const std::optional<TStripReply> r = a_.HeadReadReply(); r && r->Type == type) {
                           raw = r->RawCounter;
@@ -252,7 +260,7 @@ private:
       break;
     }
     a_.SetScanning(false);
-    a_.ShowProgress(-1);
+    p_.Hide();
     if (stopHead || result == WaitResult::TimedOut)
       a_.HeadStop();
     if (speedRequested_)
@@ -263,14 +271,15 @@ private:
 
   const TStripSetup &s_;
   TStripActor &a_;
+  Progress &p_;
   TStripOutcome out_;
   bool speedRequested_ = false;
 };
 
 } // namespace
 
-TStripOutcome RunStripSequence(const TStripSetup &setup, TStripActor &actor) {
-  return Sequence(setup, actor).Run();
+TStripOutcome RunStripSequence(const TStripSetup &setup, TStripActor &actor, Progress &progress) {
+  return Sequence(setup, actor, progress).Run();
 }
 
 } // namespace calidarix

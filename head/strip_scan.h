@@ -6,10 +6,12 @@
 // This file holds the arithmetic (the line count to request, the extents) and the sequence itself as a
 // loop over waits. The sequence meets the acquisition thread and the window's message handlers only in
 // the step counter; it reaches the head, the camera, the clock and the event queue through TStripActor,
-// which the window implements and tests script. Every wait has a deadline and ends on Cancel, and a
-// cleared scanning flag ends every wait; a strip that does not complete is never saved.
+// which the window implements and tests script, and shows its progress and takes a Cancel through the
+// Progress it is given. Every wait has a deadline and ends on Cancel, and a cleared scanning flag ends
+// every wait; a strip that does not complete is never saved.
 
 #include "head/head_frame.h"
+#include "platform/progress.h"
 
 #include <QString>
 
@@ -81,9 +83,6 @@ public:
   virtual std::int64_t NowMs() = 0;
   // Lets the event queue run once, briefly.
   virtual void ProcessEvents() = 0;
-  virtual bool CancelPressed() = 0;
-  // Progress 0..100 in the progress window; a negative value hides it.
-  virtual void ShowProgress(int percent) = 0;
 
   // The step counter and the scanning flag shared with the acquisition thread and the window.
   virtual std::uint8_t Step() = 0;
@@ -147,10 +146,10 @@ struct TStripOutcome {
   std::int32_t Lines() const { return StopLine != 0 ? StopLine : LineCount; }
 };
 
-// Runs the sequence from the head's identification to the end of the sweep. On Done the head has its
-// speed limit and the horizon target back; the caller shapes and saves the frame and then sets the
-// step past 6. On any other end the scanning flag is cleared, the progress window hidden and nothing is
-// saved.
-TStripOutcome RunStripSequence(const TStripSetup &setup, TStripActor &actor);
+// Runs the sequence from the head's identification to the end of the sweep, with `progress` shown from
+// the start and hidden when the sweep ends. On Done the head has its speed limit and the horizon target
+// back; the caller shapes and saves the frame and then sets the step past 6. On any other end the
+// scanning flag is cleared, the progress hidden and nothing is saved.
+TStripOutcome RunStripSequence(const TStripSetup &setup, TStripActor &actor, Progress &progress);
 
 } // namespace calidarix

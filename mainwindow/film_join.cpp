@@ -67,8 +67,8 @@ void WidenJoinRange(JoinRange &range, const TDTV &frame) {
   range.High = std::max(range.High, top);
 }
 
-JoinResult JoinFilesToFilm(const QStringList &files, const QString &target, TDTV &work,
-                           const JoinProgress &progress) {
+JoinResult JoinFilesToFilm(const QStringList &files, const QString &target, TDTV &work, Progress &progress,
+                           const std::function<void()> &letEventsRun) {
   JoinResult out;
   if (files.isEmpty()) {
     out.Result = IoResult::Error(QStringLiteral("No files to join"));
@@ -136,7 +136,10 @@ JoinResult JoinFilesToFilm(const QStringList &files, const QString &target, TDTV
       }
       ++out.FramesWritten;
       const int percent = static_cast<int>(std::int64_t{out.FramesWritten} * 100 / total);
-      if (progress && !progress(percent)) {
+      progress.SetProgress(percent);
+      if (letEventsRun)
+        letEventsRun();
+      if (progress.Cancelled()) {
         out.Cancelled = true;
         return fail(IoResult::Error(QStringLiteral("Joining was cancelled")));
       }

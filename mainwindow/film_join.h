@@ -13,6 +13,7 @@
 // frame is in it, so a failed or cancelled join leaves the old target as it was, and a chosen file that
 // is the target itself is read whole before it is replaced.
 
+#include "platform/progress.h"
 #include "thermogram/io_result.h"
 #include "thermogram/rect.h"
 #include "thermogram/tdtv.h"
@@ -26,9 +27,6 @@ namespace calidarix {
 
 // The fixed target of a join: "C:\tempdtv.dtv" through the drive mapping.
 QString JoinedFilmFileName();
-
-// Progress of a long job: percent done (0 .. 100); returns false to cancel.
-using JoinProgress = std::function<bool(int percent)>;
 
 struct JoinRange {
   double Low = 10000.0;
@@ -51,8 +49,10 @@ struct JoinResult {
 // locked range (LockMin, LockMax) set to the common range. A file that does not exist or cannot be
 // read, and a frame of another size than the first, stop the join with a message; the target is then
 // untouched and `work` holds the last frame read, so the caller reloads what it showed.
-JoinResult JoinFilesToFilm(const QStringList &files, const QString &target, TDTV &work,
-                           const JoinProgress &progress = {});
+// After each frame written, `progress` is set to the percentage done and letEventsRun is called; a
+// cancel then stops the join as a failure does. The caller shows and hides the progress.
+JoinResult JoinFilesToFilm(const QStringList &files, const QString &target, TDTV &work, Progress &progress,
+                           const std::function<void()> &letEventsRun = {});
 
 // Joins frame 1 of fileName into current as a mosaic on a common temperature scale, placed to suit
 // the view rectangle. A file that does not exist or cannot be read, or a join that would make too

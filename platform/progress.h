@@ -1,9 +1,13 @@
 #pragma once
-// The one progress and cancel interface that long jobs (folder conversions, film processing, stitching,
-// strip scans) report to. The progress window implements it; tests answer it without a window.
+// The one progress and cancel interface. Long jobs report to it: the film join, the folder conversions,
+// film processing, stitching, strip scans and merging scans; while it is shown, the scan display puts a
+// timed frame's lines or the progressive scan's noise figure in it. The progress window implements it,
+// the main window hands it out (its progress window, or a silent one where there is none), and tests
+// answer it without a window.
 //
 // Protocol of a job: optionally SetProgressPrefix; SetProgress(0); Show; for each step: do it,
 // SetProgress, let pending events run (so a Cancel click is seen), stop when Cancelled(); then Hide.
+// A job whose steps cannot stop halfway (merging scans) reports its steps and does not ask.
 
 #include <QString>
 
@@ -19,6 +23,10 @@ public:
   virtual void Hide() = 0;
   // The user asked to stop since the last Show.
   virtual bool Cancelled() const = 0;
+  // On the screen: what only follows a job that shows it (the scan display) moves it only then.
+  virtual bool Showing() const { return false; }
+  // Raises the top of the range to the given maximum when it is lower; hiding puts the top of 100 back.
+  virtual void RaiseMaximum(int) {}
 };
 
 // Stands in for the progress window where there is none: shows nothing and never cancels.

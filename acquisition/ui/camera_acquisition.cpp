@@ -74,10 +74,6 @@ ServiceStatus TCameraAcquisition::StopScan() {
   return ServiceStatus::Done;
 }
 
-bool TCameraAcquisition::AcquisitionRunning() const {
-  return calidarix::AcquisitionRunning();
-}
-
 bool TCameraAcquisition::FrameTimingOn() const {
   return ScanRequests.FrameTimingOn.Get();
 }

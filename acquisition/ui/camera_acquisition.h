@@ -1,6 +1,6 @@
 #pragma once
 // The main window's acquisition service over the camera state: the Scan and Stop commands go to the
-// window's own, the camera values and the running state come from the camera state and its requests.
+// window's own, the camera values come from the camera state and its requests.
 
 #include "mainwindow/ui/shell_services.h"
 
@@ -20,7 +20,6 @@ public:
   void SetCameraIP(const QString &address) override;
   ServiceStatus ScanSBClick() override;
   ServiceStatus StopScan() override;
-  bool AcquisitionRunning() const override;
   bool FrameTimingOn() const override;
   bool ScanStopping() const override;
   bool FilmRecording() const override;

@@ -30,6 +30,7 @@
 #include "platform/numbers.h"
 #include "platform/path_text.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>

@@ -29,10 +29,10 @@
 #include "mainwindow/jpeg_writer.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/paint_boxes.h"
-#include "mainwindow/ui/progress_form.h"
 #include "platform/atomic_file.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -586,16 +586,14 @@ void TCalidarix::CancelFrameTiming() {
     QorHead->ResetHead();
     QorHead->SendCommand(QorCmdSetSpeedLimit(255), true);
   }
-  if (ProgressForm)
-    ProgressForm->hide();
+  JobProgress().Hide();
 }
 
 void TCalidarix::EndFrameTiming(const TCameraFrame &frame) {
   if (!ScanRequests.FrameTimingOn.Get() || !frame.FrameTimed)
     return;
   StopScan();
-  if (ProgressForm)
-    ProgressForm->hide();
+  JobProgress().Hide();
   QApplication::processEvents();
   TDTV &cur = *CurrentDTV;
   cur.Rotate90(false);
@@ -622,10 +620,8 @@ void TCalidarix::StartLineSweep() {
   if (!FAcquisition.LineSweepRequest)
     return;
   FAcquisition.LineSweepRequest = false;
-  if (ProgressForm) {
-    ProgressForm->SetProgress(0);
-    ProgressForm->show();
-  }
+  JobProgress().SetProgress(0);
+  JobProgress().Show();
   if (QorHead && QorHead->Identify()) {
     QorHead->PurgeInput();
     QorHead->SendCommand(QorCommand("$XSLmtL"), true);

@@ -13,14 +13,13 @@
 #include "head/head_link.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/paint_boxes.h"
-#include "mainwindow/ui/progress_form.h"
 #include "platform/numbers.h"
+#include "platform/progress.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
-#include <QProgressBar>
 
 #include <algorithm>
 #include <span>
@@ -36,9 +35,8 @@ void TCalidarix::ScanLineMessage(const Message &message) {
   const std::int32_t line = a.ScanLineNumber;
   if (a.Menu.ProgressiveScan->isChecked())
     ShowScanLineBMP(line);
-  if (ScanRequests.FrameTimingOn.Get() && ProgressForm && ProgressForm->isVisible() &&
-      ScanUnit.DisplayFrameHeight > 0)
-    ProgressForm->SetProgress(TruncToInt32(static_cast<double>(line) / ScanUnit.DisplayFrameHeight * 100.0));
+  if (ScanRequests.FrameTimingOn.Get() && JobProgress().Showing() && ScanUnit.DisplayFrameHeight > 0)
+    JobProgress().SetProgress(TruncToInt32(static_cast<double>(line) / ScanUnit.DisplayFrameHeight * 100.0));
   if (a.Menu.ButterShaker->isChecked())
     if (const std::optional<std::int32_t> target = ShakerTarget(line);
         target && QorHead && ScanRequests.HeadConnected.Get())
@@ -84,10 +82,10 @@ void TCalidarix::ShowScanLineBMP(std::int32_t lineNo) {
     ImagePB->update(box);
   }
   const std::optional<std::int32_t> noise = LineNoiseFigure(row.NoiseSum);
-  if (noise && ProgressForm && ProgressForm->Tag == 1) {
-    if (ProgressForm->Bar->maximum() < *noise)
-      ProgressForm->Bar->setMaximum(*noise);
-    ProgressForm->SetProgress(*noise);
+  Progress &progress = JobProgress();
+  if (noise && progress.Showing()) {
+    progress.RaiseMaximum(*noise);
+    progress.SetProgress(*noise);
   }
 }
 

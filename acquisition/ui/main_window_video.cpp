@@ -4,6 +4,7 @@
 // layout, into the video window.
 
 #include "acquisition/camera_state.h"
+#include "acquisition/scan_thread.h"
 #include "acquisition/ui/video_form.h"
 #include "acquisition/ui/video_properties_dialog.h"
 #include "acquisition/video_capture.h"
@@ -224,7 +225,7 @@ void TCalidarix::VideoPanelDblClick() {
 
 bool TCalidarix::VideoShownOnImage() const {
   return VideoOn() && PalTimer && PalTimer->isActive() && !PolyFormLeft && !PolyFormRight &&
-         !FServices.acquisition->AcquisitionRunning() && !VideoFrameBitmap().isNull();
+         !AcquisitionRunning() && !VideoFrameBitmap().isNull();
 }
 
 void TCalidarix::DrawVideoOnImage() {
@@ -251,7 +252,7 @@ void TCalidarix::PaintVideoFrame() {
     return;
   }
   // While a scan runs the image box keeps showing the thermogram.
-  if (!FServices.acquisition->AcquisitionRunning())
+  if (!AcquisitionRunning())
     ImagePB->update();
 }
 

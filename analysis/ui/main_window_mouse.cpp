@@ -3,6 +3,7 @@
 
 #include "mainwindow/ui/main_window.h"
 
+#include "acquisition/scan_thread.h"
 #include "analysis/coordinate_mapping.h"
 #include "analysis/measure_texts.h"
 #include "analysis/mouse_gestures.h"
@@ -56,7 +57,7 @@ TGestureContext TCalidarix::GatherGestureContext(Qt::KeyboardModifiers modifiers
   c.TimeGraphShown = FTimeGraphShown;
   c.CtrlDown = modifiers.testFlag(Qt::ControlModifier);
   c.PalDragActive = PalDragActive;
-  c.ScanRunning = FServices.acquisition->AcquisitionRunning();
+  c.ScanRunning = AcquisitionRunning();
   c.ResolutionOn = ResSwitch && ResSwitch->isChecked();
   return c;
 }

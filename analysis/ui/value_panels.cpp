@@ -4,6 +4,7 @@
 
 #include "mainwindow/ui/main_window.h"
 
+#include "acquisition/scan_thread.h"
 #include "analysis/measure_texts.h"
 #include "analysis/value_entry.h"
 #include "mainwindow/captions.h"

@@ -5,8 +5,8 @@
 #include "head/merge_scans.h"
 #include "mainwindow/ui/busy_job.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/progress_form.h"
 #include "mainwindow/ui/sound_wait.h"
+#include "platform/progress.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QApplication>
@@ -18,9 +18,8 @@ namespace {
 // How long the merged picture is shown before it is saved.
 constexpr int kMergeShowMs = 1000;
 
-void MergeProgress(int percent) {
-  if (ProgressForm)
-    ProgressForm->SetProgress(percent);
+void MergeProgress(Progress &progress, int percent) {
+  progress.SetProgress(percent);
   QApplication::processEvents();
 }
 
@@ -33,35 +32,30 @@ void TCalidarix::MergeMultiScan() {
     return;
   TDTV &dtv = *CurrentDTV;
   const QString busyJob = QStringLiteral("Merge scans");
+  Progress &progress = JobProgress();
   IoResult merged;
   {
     // The steps let the event loop run: commands and camera frames that would work on the thermogram
     // wait meanwhile.
     TBusyJob busy(*this, busyJob);
     ClearAllMarkers();
-    if (ProgressForm) {
-      ProgressForm->SetProgress(0);
-      ProgressForm->show();
-    }
+    progress.SetProgress(0);
+    progress.Show();
     QApplication::processEvents();
-    merged = MergeScanFrames(dtv, [](int percent) {
-      MergeProgress(percent);
-      if (percent == 60)
-        RunEventsFor(kMergeShowMs);
-    });
+    merged = MergeScanFrames(
+        dtv, progress, [] { QApplication::processEvents(); }, [] { RunEventsFor(kMergeShowMs); });
   }
   if (!merged) {
-    if (ProgressForm)
-      ProgressForm->hide();
+    progress.Hide();
     return ShowViewNotice(merged.message, dtv.FFileName);
   }
   // The save is itself refused while a job runs; it lets no event run.
   SaveDTVAuto();
   {
     TBusyJob busy(*this, busyJob);
-    MergeProgress(80);
+    MergeProgress(progress, 80);
     FitImageLayout(TRect{0, 0, ImagePB->width(), ImagePB->height()}, true);
-    MergeProgress(100);
+    MergeProgress(progress, 100);
   }
   // The picture, and the labels that still count the film's frames and give its statistics. A fresh
   // view clears the notices over the image; the name the merged frame was saved under stays.
@@ -69,8 +63,7 @@ void TCalidarix::MergeMultiScan() {
   ChangeDTV(false);
   FSavedNotice = savedAs;
   ImagePB->update();
-  if (ProgressForm)
-    ProgressForm->hide();
+  progress.Hide();
 }
 
 } // namespace calidarix

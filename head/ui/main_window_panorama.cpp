@@ -18,9 +18,9 @@
 #include "mainwindow/ui/busy_job.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/progress_form.h"
 #include "platform/numbers.h"
 #include "platform/path_text.h"
+#include "platform/progress.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -207,11 +207,9 @@ void TCalidarix::ProcessPanFolder(const QString &folder, bool allOrders) {
   if (RefusedWhileBusy(QStringLiteral("Stitching")))
     return;
   // Without the progress window the event loop still runs between frames.
-  SilentProgress silent;
-  Progress &progress = ProgressForm ? static_cast<Progress &>(*ProgressForm) : silent;
   FPanorama.PanoFov = std::make_unique<TFOV>();
   TFOV &fov = *FPanorama.PanoFov;
-  fov.FProgress = &progress;
+  fov.FProgress = &JobProgress();
   fov.FLetEventsRun = [] { QCoreApplication::processEvents(); };
   fov.FLog = [](const QString &text) {
     if (logger)

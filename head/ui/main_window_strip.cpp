@@ -14,7 +14,6 @@
 #include "mainwindow/tone.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/progress_form.h"
 #include "platform/numbers.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -40,8 +39,9 @@ bool QuarterLines(const TScanUnit &unit) {
   return (type == CamIfLan2 || type == CamIfLan2Dual || type == CamIfLan3) && unit.Sectors == kQuarterSectors;
 }
 
-// The window, the head link and the acquisition as the strip sequence sees them. The step is the
-// acquisition's, which its thread and the window's message handlers advance as well.
+// The window, the head link and the acquisition as the strip sequence sees them; its progress is the
+// window's JobProgress. The step is the acquisition's, which its thread and the window's message
+// handlers advance as well.
 class WindowStripActor final : public TStripActor {
 public:
   WindowStripActor(TCalidarix &window, tQor &head) : w_(window), head_(head) { clock_.start(); }
@@ -54,19 +54,6 @@ public:
     QThread::msleep(2);
     Step();
   }
-  bool CancelPressed() override { return ProgressForm && ProgressForm->Cancelled(); }
-  void ShowProgress(int percent) override {
-    if (!ProgressForm)
-      return;
-    if (percent < 0) {
-      ProgressForm->hide();
-      return;
-    }
-    ProgressForm->SetProgress(percent);
-    if (!ProgressForm->isVisible())
-      ProgressForm->show();
-  }
-
   std::uint8_t Step() override { return ScanRequests.StripStep.Get(); }
   void SetStep(std::uint8_t step) override { ScanRequests.StripStep.Set(step); }
   bool Scanning() override { return ScanRequests.StripScanning.Get(); }
@@ -217,12 +204,12 @@ void TCalidarix::StripActionExecute(const TStripLineCount &lines) {
   {
     StripBusy busy(FPanoSequence.Busy);
     WindowStripActor actor(*this, *QorHead);
-    out = RunStripSequence(setup, actor);
+    out = RunStripSequence(setup, actor, JobProgress());
     if (out.End == TStripEnd::NoHead) {
       HeadLostForSequence();
       ScanforPanHead1Click();
       if (ScanRequests.HeadConnected.Get() && QorHead)
-        out = RunStripSequence(setup, actor);
+        out = RunStripSequence(setup, actor, JobProgress());
     }
   }
   FPanoSequence.LastStrip = out;

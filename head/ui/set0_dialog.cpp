@@ -1,5 +1,6 @@
 #include "head/ui/set0_dialog.h"
 
+#include "acquisition/scan_thread.h"
 #include "mainwindow/ui/main_window.h"
 
 #include <QHBoxLayout>
@@ -45,7 +46,7 @@ void TSet0Dialog::FormShow(bool scanRunning, bool russian) {
 
 void TSet0Dialog::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
-  const bool scanning = Calidarix != nullptr && Calidarix->Services().acquisition->AcquisitionRunning();
+  const bool scanning = AcquisitionRunning();
   FormShow(scanning, Calidarix != nullptr && Calidarix->FLanguage == 1);
 }
 

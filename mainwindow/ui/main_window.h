@@ -68,6 +68,7 @@ class QToolButton;
 
 namespace calidarix {
 
+class Progress;
 class TFocusSlider;
 class TFormVideo;
 struct TLanTimings;
@@ -395,6 +396,9 @@ public:
   // The one check of every command that could run inside such a wait: true while a job runs, with
   // the reason shown over the image; the command then does nothing.
   bool RefusedWhileBusy(const QString &command);
+  // Where a long job reports its progress and asks for a cancel: the progress window, or a silent
+  // progress while there is none. Window code reaches the progress window only through here.
+  Progress &JobProgress();
   // The window procedure: the program's own messages and the system's, tested in a fixed order. Posted
   // and sent messages reach it through the window's published handle; the Qt events of the window
   // (wheel, move, resize, mouse, keys) are translated into the same handlers.

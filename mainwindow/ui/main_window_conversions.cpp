@@ -9,7 +9,7 @@
 #include "mainwindow/ui/busy_job.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/progress_form.h"
+#include "platform/progress.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QCoreApplication>
@@ -51,8 +51,7 @@ void TCalidarix::FolderToFilmClick() {
   TFolderFilmResult result;
   {
     const TBusyJob busy(*this, QStringLiteral("Folder to Film"));
-    SilentProgress silent;
-    Progress &progress = ProgressForm ? static_cast<Progress &>(*ProgressForm) : silent;
+    Progress &progress = JobProgress();
     progress.SetProgressPrefix(QStringLiteral("Folder to Film"));
     TEventPacer pacer;
     result = FolderToFilm(FileList, film, dtv, progress, [&pacer] { pacer(); });
@@ -88,8 +87,7 @@ void TCalidarix::FoldertoJPGClick() {
   {
     // Each file is shown in the current thermogram for its snapshot; nothing else may change it.
     const TBusyJob busy(*this, QStringLiteral("Folder to JPG"));
-    SilentProgress silent;
-    Progress &progress = ProgressForm ? static_cast<Progress &>(*ProgressForm) : silent;
+    Progress &progress = JobProgress();
     progress.SetProgressPrefix(QStringLiteral("Folder to JPG"));
     progress.SetProgress(0);
     progress.Show();

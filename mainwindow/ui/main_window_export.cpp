@@ -2,6 +2,7 @@
 // film is exported frame by frame, each frame becoming the current thermogram in turn, as the user
 // watches. The snapshot is built in memory; the clipboard is not touched.
 
+#include "acquisition/scan_thread.h"
 #include "mainwindow/bmp_writer.h"
 #include "mainwindow/gif_picture.h"
 #include "mainwindow/gif_writer.h"
@@ -144,7 +145,7 @@ void TCalidarix::SaveBMPSBClick() {
     FDialogs->ShowError(this, selection.Error);
     return;
   }
-  const bool metro = FMetroMode && !FServices.acquisition->AcquisitionRunning();
+  const bool metro = FMetroMode && !AcquisitionRunning();
   TPickTrack picks = metro ? ReadPickFile() : TPickTrack();
   const QString film = dtv.FFileName;
   // The image box, the scale and the palette bar are drawn when the window is brought up to date

@@ -3,6 +3,7 @@
 // image as a mosaic, and the demo image of "New". The work is done by the file-list, sidecar and join
 // code; these methods gather the window's state and show the result.
 
+#include "acquisition/scan_thread.h"
 #include "mainwindow/file_list.h"
 #include "mainwindow/film_join.h"
 #include "mainwindow/ui/busy_job.h"
@@ -10,8 +11,8 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/multy_grid.h"
 #include "mainwindow/ui/open_form.h"
-#include "mainwindow/ui/progress_form.h"
 #include "platform/path_text.h"
+#include "platform/progress.h"
 #include "thermogram/palette_commands.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -107,7 +108,7 @@ bool TCalidarix::StepFileInList(bool next) {
 
 void TCalidarix::NextPanelClick() {
   HideToolPanels();
-  if (FServices.acquisition->AcquisitionRunning()) {
+  if (AcquisitionRunning()) {
     // While scanning the button asks for the next slower speed.
     Note(FServices.acquisition->RequestSpeedStep(-1), "Scan speed change");
     return;
@@ -120,7 +121,7 @@ void TCalidarix::NextPanelClick() {
 
 void TCalidarix::PrevPanelClick() {
   HideToolPanels();
-  if (FServices.acquisition->AcquisitionRunning()) {
+  if (AcquisitionRunning()) {
     Note(FServices.acquisition->RequestSpeedStep(+1), "Scan speed change");
     return;
   }
@@ -138,7 +139,7 @@ void TCalidarix::ToolPBDblClick() {
   if (FIsBigButtons) {
     ToolPanel->hide();
     BigButtonsPanel->show();
-  } else if (!FServices.acquisition->AcquisitionRunning()) {
+  } else if (!AcquisitionRunning()) {
     // While scanning the panels stay as they are.
     ToolPanel->show();
     BigButtonsPanel->hide();
@@ -154,14 +155,14 @@ void TCalidarix::RangeChangeActionExecute(QObject *control) {
   HideToolPanels();
   bool ok = false;
   const int range = control ? control->property("Tag").toInt(&ok) : -1;
-  if (ok && FServices.acquisition->AcquisitionRunning())
+  if (ok && AcquisitionRunning())
     Note(FServices.acquisition->RequestRange(range), "Calibration range");
 }
 
 void TCalidarix::FilmPanelClick() {
   HideToolPanels();
   Acquisition &camera = *FServices.acquisition;
-  if (camera.AcquisitionRunning() && !camera.FilmRecording())
+  if (AcquisitionRunning() && !camera.FilmRecording())
     Note(camera.RequestFilmStart(), "Film recording");
   else
     Note(camera.StopScan(), "Stop scan");
@@ -287,20 +288,13 @@ void TCalidarix::OpenSBClick() {
     // The join loads its frames into the current thermogram and lets the event loop run meanwhile:
     // nothing may show, save or change that thermogram until it is done.
     const TBusyJob busy(*this, QStringLiteral("the join of the chosen files"));
-    JoinProgress progress;
-    if (ProgressForm) {
-      ProgressForm->SetProgressPrefix(QStringLiteral("Join"));
-      ProgressForm->SetProgress(0);
-      ProgressForm->Show();
-      progress = [](int percent) {
-        ProgressForm->SetProgress(percent);
-        QApplication::processEvents();
-        return !ProgressForm->Cancelled();
-      };
-    }
-    JoinResult result = JoinFilesToFilm(files, JoinedFilmFileName(), dtv, progress);
-    if (ProgressForm)
-      ProgressForm->Hide();
+    Progress &progress = JobProgress();
+    progress.SetProgressPrefix(QStringLiteral("Join"));
+    progress.SetProgress(0);
+    progress.Show();
+    JoinResult result =
+        JoinFilesToFilm(files, JoinedFilmFileName(), dtv, progress, [] { QApplication::processEvents(); });
+    progress.Hide();
     return result;
   }();
   FFailedStepFile.clear();

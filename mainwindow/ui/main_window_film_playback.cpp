@@ -2,6 +2,7 @@
 // (stopped, as fast as possible, real time); the film timer shows one frame per tick. While the software
 // relief view is shown the same keys turn the relief instead.
 
+#include "acquisition/scan_thread.h"
 #include "mainwindow/key_steps.h"
 #include "mainwindow/ui/main_window.h"
 #include "thermogram/thermogram_globals.h"
@@ -15,7 +16,7 @@ void TCalidarix::PlaybackKey(bool forward) {
     StartReliefRotation(forward);
     return;
   }
-  if (FServices.acquisition->AcquisitionRunning() || !CurrentDTV || CurrentDTV->FHeader.FrameCount < 2)
+  if (AcquisitionRunning() || !CurrentDTV || CurrentDTV->FHeader.FrameCount < 2)
     return;
   const PlaybackState next = NextPlayback(PlaybackState{FKeys.FPlayForward, FKeys.FPlaySpeedStep}, forward);
   FKeys.FPlayForward = next.forward;

@@ -7,8 +7,8 @@
 #include "mainwindow/ui/film_process_form.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/progress_form.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QCoreApplication>
@@ -44,8 +44,7 @@ void TCalidarix::ProcessFilm() {
   {
     // The window stays alive while the frames are read; nothing may change the film meanwhile.
     const TBusyJob busy(*this, QStringLiteral("the film processing"));
-    SilentProgress silent;
-    Progress &progress = ProgressForm ? static_cast<Progress &>(*ProgressForm) : silent;
+    Progress &progress = JobProgress();
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     // The window is brought up to date as often as the eye follows, not for every frame.

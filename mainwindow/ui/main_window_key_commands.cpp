@@ -5,6 +5,7 @@
 
 #include "acquisition/camera_settings.h"
 #include "acquisition/camera_state.h"
+#include "acquisition/scan_thread.h"
 #include "head/head_frame.h"
 #include "head/head_globals.h"
 #include "head/head_link.h"
@@ -68,7 +69,7 @@ void TCalidarix::EscapeKey() {
   FPolygonDrawing = false;
   FMarkers.FFreePolygon.clear();
   ImagePBPaint(this);
-  if (FServices.acquisition->AcquisitionRunning())
+  if (AcquisitionRunning())
     CameraServiceCommand(FServices.acquisition->StopScan(), QStringLiteral("Stop [Esc]"));
   HideToolPanels();
   // Full screen hides the window's frame, and with it the only other way back.
@@ -185,7 +186,7 @@ void TCalidarix::ArrowKey(int scan, bool ctrl) {
   if (CenterCross)
     return JogKey(scan);
   const Acquisition &camera = *FServices.acquisition;
-  if (camera.AcquisitionRunning() && !camera.FilmRecording())
+  if (AcquisitionRunning() && !camera.FilmRecording())
     return RangeStepKey(scan);
   if (RowEditMode) {
     if (scan == kScanLeft || scan == kScanRight) {
@@ -272,7 +273,7 @@ void TCalidarix::PhotoOrVideoKey(bool up) {
     ThreeDPB->hide();
     return;
   }
-  if (camera.AcquisitionRunning())
+  if (AcquisitionRunning())
     return VideoSBClick();
   const QString thermogram = CurrentDTV ? CurrentDTV->FFileName : QString();
   const std::optional<QString> photo = CompanionPhotoFile(thermogram);

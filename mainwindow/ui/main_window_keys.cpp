@@ -5,6 +5,7 @@
 // passes them on, by the window itself before the table.
 
 #include "acquisition/camera_state.h"
+#include "acquisition/scan_thread.h"
 #include "head/head_frame.h"
 #include "head/head_globals.h"
 #include "head/head_link.h"
@@ -71,7 +72,7 @@ KeyConditions TCalidarix::GatherKeyConditions(Qt::KeyboardModifiers modifiers) c
   KeyConditions c;
   const Acquisition &camera = *FServices.acquisition;
   c.ctrl = modifiers.testFlag(Qt::ControlModifier);
-  c.scanRuns = camera.AcquisitionRunning();
+  c.scanRuns = AcquisitionRunning();
   c.filmRecording = camera.FilmRecording();
   c.cameraInterfaceType = camera.CameraInterfaceType();
   c.pointsExist = !FMarkers.FPoints.empty();
@@ -223,7 +224,7 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
     FPanels.Menu.DateTimeMode1->setChecked(DateTimeMode);
     return repaint();
   case KeyCommand::MergeScans:
-    if (camera.AcquisitionRunning() && ScanUnit.Speed == 0) {
+    if (AcquisitionRunning() && ScanUnit.Speed == 0) {
       FAcquisition.FMergeScansPending = true;
       toggleButton(FAcquisition.FrameSB, true);
       return FrameSBClick();

@@ -5,6 +5,7 @@
 // (WM_SYSCOMMAND and WM_TRAYICON).
 
 #include "acquisition/camera_state.h"
+#include "acquisition/scan_thread.h"
 #include "analysis/ui/graph_form.h"
 #include "mainwindow/captions.h"
 #include "mainwindow/ui/event_hook.h"
@@ -393,7 +394,7 @@ void TCalidarix::MouseWheel(std::uint32_t keyState, int delta, QPoint screenPos)
     ImagePBPaint(this);
     return;
   }
-  if (FServices.acquisition->AcquisitionRunning() || FSpaceDown)
+  if (AcquisitionRunning() || FSpaceDown)
     return;
   StepFileInList(delta < 0);
 }

@@ -2,6 +2,7 @@
 // a relayout (a direct call with the window as sender, or the first paint after sizing); every paint
 // composes that bitmap and the overlays into the box's picture, which the box copies to the screen.
 
+#include "acquisition/scan_thread.h"
 #include "mainwindow/ui/glyphs.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
@@ -218,7 +219,7 @@ void TCalidarix::DrawViewOverlays(QPainter &painter) {
         QRect(QPoint(w2 - 1 + gesture.FGridOffset.X, 0), QPoint(w2 + 1 + gesture.FGridOffset.X, boxH)),
         Qt::white);
   }
-  if (FSubtraction && !FServices.acquisition->AcquisitionRunning()) {
+  if (FSubtraction && !AcquisitionRunning()) {
     painter.save();
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSize(12);

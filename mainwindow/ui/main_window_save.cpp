@@ -28,7 +28,7 @@ void TCalidarix::SaveDTVAuto() {
   const QChar drive = FDriveLetter.isEmpty() ? QLatin1Char('C') : FDriveLetter.front();
   context.DriveLetter = drive.toLatin1() != 0 ? drive.toLatin1() : 'C';
   const Acquisition &camera = *FServices.acquisition;
-  context.ScanRunning = camera.AcquisitionRunning();
+  context.ScanRunning = AcquisitionRunning();
   context.FilmRecording = camera.FilmRecording();
   context.CameraInterfaceType = camera.CameraInterfaceType();
   context.CameraNo = camera.CameraNo();
@@ -102,8 +102,8 @@ void TCalidarix::SaveWithComment() {
   };
   steps.AskComment = [this] { return InfoFormExecute(); };
   steps.SaveAs = [this] { return SaveDTVAs(); };
-  const SaveWithCommentResult result = calidarix::SaveWithComment(
-      FServices.acquisition->AcquisitionRunning(), FServices.acquisition->FilmRecording(), steps);
+  const SaveWithCommentResult result =
+      calidarix::SaveWithComment(AcquisitionRunning(), FServices.acquisition->FilmRecording(), steps);
   if (result.Outcome == SaveWithCommentOutcome::Failed && !result.Result.message.isEmpty())
     FDialogs->ShowError(this, result.Result.message);
 }

@@ -4,6 +4,7 @@
 // part of what is saved.
 
 #include "acquisition/camera_state.h"
+#include "acquisition/scan_thread.h"
 #include "acquisition/video_capture.h"
 #include "mainwindow/file_list.h"
 #include "mainwindow/partial_film.h"
@@ -47,7 +48,7 @@ IoResult TCalidarix::SaveDTVAs() {
   if (!CurrentDTV)
     return IoResult::Error(QStringLiteral("There is no thermogram to save"));
   TDTV &dtv = *CurrentDTV;
-  const bool scanning = FServices.acquisition->AcquisitionRunning();
+  const bool scanning = AcquisitionRunning();
 
   SaveDialogRequest request;
   request.Title = QStringLiteral("Save As");

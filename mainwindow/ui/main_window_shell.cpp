@@ -3,6 +3,7 @@
 // The task bar of Windows has no counterpart here, so hiding and showing it is left out.
 
 #include "acquisition/camera_state.h"
+#include "acquisition/scan_thread.h"
 #include "acquisition/ui/activate_tcp_server_form.h"
 #include "acquisition/ui/battery_gauge.h"
 #include "acquisition/ui/calibr_form.h"
@@ -26,6 +27,7 @@
 #include "platform/numbers.h"
 #include "platform/path_text.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -206,7 +208,7 @@ void TCalidarix::closeEvent(QCloseEvent *event) {
 void TCalidarix::FormClose() {
   StopThermalModule();
   FServices.joystick->Release();
-  if (FServices.acquisition->AcquisitionRunning())
+  if (AcquisitionRunning())
     Note(FServices.acquisition->StopScan(), "Stop scan");
   // A registry write that fails here is logged and the close goes on.
   if (!FRegistryFailed) {
@@ -403,9 +405,9 @@ void TCalidarix::StartServiceMode() {
 }
 
 void TCalidarix::RealTimeTimerTimer() {
-  if (ProgressForm && ProgressForm->FModalResult == TProgressForm::mrCancel &&
-      ScanRequests.HeadConnected.Get() && FServices.acquisition->FrameTimingOn() &&
-      !FServices.acquisition->ScanStopping())
+  // The user's Cancel in the progress window of a timed frame.
+  if (JobProgress().Cancelled() && ScanRequests.HeadConnected.Get() &&
+      FServices.acquisition->FrameTimingOn() && !FServices.acquisition->ScanStopping())
     Note(FServices.acquisition->StopScan(), "Stop scan");
   if (RealTimeLabel->isVisible())
     RealTimeLabel->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
@@ -424,10 +426,8 @@ void TCalidarix::LogMemoClick() {
 }
 
 void TCalidarix::ShowProgressFormClick() {
-  if (!ProgressForm)
-    return;
-  ProgressForm->SetProgress(50);
-  ProgressForm->show();
+  JobProgress().SetProgress(50);
+  JobProgress().Show();
 }
 
 void TCalidarix::ColorClick() {

@@ -5,6 +5,7 @@
 // while the grid is open: leaving it opens the focused file, and Esc goes back to the work as it was.
 // Painting only draws what is ready.
 
+#include "acquisition/scan_thread.h"
 #include "mainwindow/file_list.h"
 #include "mainwindow/scratch_thermogram.h"
 #include "mainwindow/ui/entry_focus.h"
@@ -141,7 +142,7 @@ void TCalidarix::TabExecute() {
   if (!CurrentDTV || !MultyDG || RefusedWhileBusy(QStringLiteral("Multy Screen")))
     return;
   TDTV &dtv = *CurrentDTV;
-  if (FServices.acquisition->AcquisitionRunning()) {
+  if (AcquisitionRunning()) {
     // While scanning Tab locks the view to the fixed range instead.
     LockSB->setChecked(true);
     dtv.LockMin = FRegistrySettings.FixedMin;

@@ -2,6 +2,7 @@
 // views up to date in a fixed order; the thermograms and palette slots of the run; image and box
 // coordinates; the marker lists.
 
+#include "acquisition/scan_thread.h"
 #include "analysis/coordinate_mapping.h"
 #include "analysis/markers.h"
 #include "analysis/measure_texts.h"
@@ -186,7 +187,7 @@ void TCalidarix::ShowFileLabels() {
     // the file before it. A caption of another kind stays: while scanning it names the folder the
     // frames are saved in, and "/ip" names the camera.
     FileNameLabel->clear();
-    if (FCaptionNamesFile && !FServices.acquisition->AcquisitionRunning()) {
+    if (FCaptionNamesFile && !AcquisitionRunning()) {
       setWindowTitle(FBaseCaption);
       FCaptionNamesFile = false;
     }
@@ -311,7 +312,7 @@ void TCalidarix::ApplyImageDifferences() {
 
 void TCalidarix::ApplyMetroFilmRange() {
   TDTV &dtv = *CurrentDTV;
-  if (!FMetroMode || FServices.acquisition->AcquisitionRunning() || dtv.FHeader.Version != 5)
+  if (!FMetroMode || AcquisitionRunning() || dtv.FHeader.Version != 5)
     return;
   // Every film frame is shown from 10 degrees below to 30 above its own mean.
   FMarkers.FFrameArea.SetRect(TRect{0, 0, dtv.Width() - 1, dtv.Height() - 1});
@@ -342,7 +343,7 @@ void TCalidarix::ShowFrameLabels() {
 
 void TCalidarix::ShowFrameCameraTemperature() {
   TDTV &dtv = *CurrentDTV;
-  if (!FServices.acquisition->AcquisitionRunning())
+  if (!AcquisitionRunning())
     dtv.FFrameRec.CameraTemp = dtv.FHeader.CameraTemp;
   // Without a camera there is no camera temperature of its own and no blind correction.
   ThermoLabel->setText(CameraTemperatureText(0.0, dtv.FFrameRec.CameraTemp, false));
@@ -350,7 +351,7 @@ void TCalidarix::ShowFrameCameraTemperature() {
 
 void TCalidarix::UpdateFileLabels() {
   // The live picture stands in for no file.
-  if (FServices.acquisition->AcquisitionRunning())
+  if (AcquisitionRunning())
     FMissingFile.clear();
   ShowFileLabels();
 }

@@ -14,6 +14,12 @@ namespace calidarix {
 
 TProgressForm *ProgressForm = nullptr;
 
+Progress &TCalidarix::JobProgress() {
+  // It keeps nothing: one serves every caller.
+  static SilentProgress silent;
+  return ProgressForm ? static_cast<Progress &>(*ProgressForm) : silent;
+}
+
 TProgressForm::TProgressForm(QWidget *parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
   setObjectName("ProgressForm");
   setWindowTitle("Progress");
@@ -37,6 +43,11 @@ void TProgressForm::SetProgress(int position) {
   // Without a job's name the caption reads "Progress", in the program's language too.
   const QString prefix = ProgramText(FPrefix.isEmpty() ? QStringLiteral("Progress") : FPrefix);
   setWindowTitle(ProgressCaption(prefix, position, Bar->minimum(), Bar->maximum()));
+}
+
+void TProgressForm::RaiseMaximum(int maximum) {
+  if (Bar->maximum() < maximum)
+    Bar->setMaximum(maximum);
 }
 
 void TProgressForm::CancelBtnClick() {

@@ -23,6 +23,8 @@ public:
   void Show() override { show(); }
   void Hide() override { hide(); }
   bool Cancelled() const override { return FCancelled; }
+  bool Showing() const override { return Tag == 1; }
+  void RaiseMaximum(int maximum) override;
 
   void CancelBtnClick();
 

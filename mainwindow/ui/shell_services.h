@@ -132,7 +132,9 @@ public:
   ServiceStatus SetTrackingMode(int) override { return ServiceStatus::NotAvailable; }
 };
 
-// The camera side: acquisition commands and the camera's settings.
+// The camera side: acquisition commands and the camera's settings. Whether the scan loop runs is not
+// asked here: the whole window asks AcquisitionRunning() (acquisition/scan_thread.h), the flag of the
+// camera state that the acquisition thread sets, and tests stand a scan in by setting that flag.
 class Acquisition {
 public:
   virtual ~Acquisition() = default;
@@ -141,10 +143,6 @@ public:
   virtual void SetCameraIP(const QString &address) = 0;
   virtual ServiceStatus ScanSBClick() = 0;
   virtual ServiceStatus StopScan() = 0;
-  // Frames come: the acquisition loop runs. The camera service answers with the acquisition's own
-  // AcquisitionRunning(); the window's code outside the acquisition asks here, so that tests can stand a
-  // scan in.
-  virtual bool AcquisitionRunning() const = 0;
   virtual bool FrameTimingOn() const = 0;
   virtual bool ScanStopping() const = 0;
   // The camera state that saving and the big scan buttons read; without a camera there is none.
@@ -173,7 +171,6 @@ public:
   void SetCameraIP(const QString &address) override { address_ = address; }
   ServiceStatus ScanSBClick() override { return ServiceStatus::NotAvailable; }
   ServiceStatus StopScan() override { return ServiceStatus::NotAvailable; }
-  bool AcquisitionRunning() const override { return false; }
   bool FrameTimingOn() const override { return false; }
   bool ScanStopping() const override { return false; }
 

@@ -22,7 +22,7 @@ void RunEventsFor(int ms) {
 }
 
 QString PlayWaveFileAndWait(SoundDevice &device, const QString &fileName,
-                            const std::function<void(int percent)> &progress) {
+                            const std::function<void(int percent)> &played) {
   WaveSound sound;
   if (const IoResult read = ReadWaveFile(fileName, sound); !read)
     return read.message;
@@ -35,15 +35,15 @@ QString PlayWaveFileAndWait(SoundDevice &device, const QString &fileName,
       playback.Cancel();
       break;
     }
-    if (progress && length > 0)
-      progress(static_cast<int>(std::min<qint64>(100, clock.elapsed() * 100 / length)));
+    if (played && length > 0)
+      played(static_cast<int>(std::min<qint64>(100, clock.elapsed() * 100 / length)));
     RunEventsFor(20);
   }
   // Waits for the thread; after a cancel the device returns within a tenth of a second.
   while (!playback.Done())
     RunEventsFor(20);
-  if (progress)
-    progress(100);
+  if (played)
+    played(100);
   if (!playback.Succeeded())
     return playback.Error().isEmpty() ? QStringLiteral("the sound did not finish playing") : playback.Error();
   return QString();

@@ -14,9 +14,11 @@ namespace calidarix {
 // Runs the event loop for `ms` milliseconds without spinning.
 void RunEventsFor(int ms);
 
-// Plays the file to its end. `progress` (may be empty) is called with 0 .. 100 while it plays.
+// Plays the file to its end. `played` (may be empty) is called with 0 .. 100 while it plays: the
+// position of the sound button's own bar. This is no job's progress: the wait shows no progress window
+// and takes no cancel, and its deadline ends it.
 // Returns an empty text, or why the file could not be played.
 QString PlayWaveFileAndWait(SoundDevice &device, const QString &fileName,
-                            const std::function<void(int percent)> &progress);
+                            const std::function<void(int percent)> &played);
 
 } // namespace calidarix

@@ -2,11 +2,14 @@
 // columns and the first frame at the left, marked as one frame with the merged angles.
 
 #include "head/merge_scans.h"
+#include "platform/progress.h"
 #include "tests/support/test_support.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace calidarix {
@@ -37,6 +40,16 @@ QString WriteScanFilm(const test::TempDir &dir, int frames, int width, int heigh
   return path;
 }
 
+// Hands each position the merge reports to `step`.
+class StepProgress : public SilentProgress {
+public:
+  explicit StepProgress(std::function<void(int)> step) : step_(std::move(step)) {}
+  void SetProgress(int percent) override { step_(percent); }
+
+private:
+  std::function<void(int)> step_;
+};
+
 class MergeScans : public ::testing::Test {
 protected:
   void SetUp() override { ResetThermogramGlobals(); }
@@ -52,13 +65,16 @@ TEST_F(MergeScans, FramesComeOutSideBySideEachRowAColumnAndMarkedAsOneWideFrame)
   ASSERT_EQ(t.FHeader.FrameCount, 3);
   std::vector<int> steps;
   std::vector<int> framesAtStep;
-  ASSERT_TRUE(MergeScanFrames(t, [&](int percent) {
+  StepProgress progress([&](int percent) {
     steps.push_back(percent);
     framesAtStep.push_back(t.FHeader.FrameCount);
-  }));
+  });
+  int framesShown = 0;
+  ASSERT_TRUE(MergeScanFrames(t, progress, {}, [&] { framesShown = t.FHeader.FrameCount; }));
   EXPECT_EQ(steps, (std::vector<int>{20, 40, 60}));
   // The frame is marked as one only after the last step (the window pauses there to show it).
   EXPECT_EQ(framesAtStep, (std::vector<int>{3, 3, 3}));
+  EXPECT_EQ(framesShown, 3);
 
   ASSERT_EQ(t.Width(), 240);
   ASSERT_EQ(t.Height(), 6);
@@ -97,7 +113,8 @@ TEST_F(MergeScans, OneFrameOrAFilmThatCannotBeReadLeavesTheThermogramAsItWas) {
     const TDTVHeader before = t.FHeader;
     const std::vector<std::uint16_t> raw = t.FRaw;
     int steps = 0;
-    const IoResult merged = MergeScanFrames(t, [&](int) { ++steps; });
+    StepProgress progress([&](int) { ++steps; });
+    const IoResult merged = MergeScanFrames(t, progress);
     EXPECT_FALSE(merged);
     EXPECT_FALSE(merged.message.isEmpty());
     EXPECT_EQ(steps, 0);

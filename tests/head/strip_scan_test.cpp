@@ -3,6 +3,7 @@
 // head, on a clock that moves 10 ms per pass of the event queue.
 
 #include "head/strip_scan.h"
+#include "platform/progress.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ constexpr std::int32_t kDown = -250 * 256; // ... and at the end
 // advances the acquisition thread and the window as they would: steps 1 -> 2 -> 3 between frames, 3 ->
 // 4 on the head's step message, 60 lines a second during the sweep, 5 -> 6 when the blinds are done.
 // A stage listed in `stall` never happens.
-class ScriptedStrip : public TStripActor {
+class ScriptedStrip : public TStripActor, public Progress {
 public:
   std::int64_t now = 0;
   std::int64_t doneAtMs = 300; // the head reaches the start
@@ -187,8 +188,12 @@ public:
       break;
     }
   }
-  bool CancelPressed() override { return cancel; }
-  void ShowProgress(int percent) override { progress.push_back(percent); }
+  // The progress window: each position shown, and -1 for each hide.
+  void SetProgressPrefix(const QString &) override {}
+  void SetProgress(int percent) override { progress.push_back(percent); }
+  void Show() override {}
+  void Hide() override { progress.push_back(-1); }
+  bool Cancelled() const override { return cancel; }
   std::uint8_t Step() override { return step; }
   void SetStep(std::uint8_t s) override { step = s; }
   bool Scanning() override { return scanning; }
@@ -254,7 +259,7 @@ TStripSetup StripOf(bool udp = false) {
 
 TEST(StripSequence, ASerialStripEndedByItsLineCountTakesTheEndFromTheHeadsCounters) {
   ScriptedStrip a;
-  const TStripOutcome out = RunStripSequence(StripOf(), a);
+  const TStripOutcome out = RunStripSequence(StripOf(), a, a);
   ASSERT_EQ(out.End, TStripEnd::Done) << out.Message.toStdString();
   EXPECT_EQ(out.LineCount, 978);
   EXPECT_EQ(a.lineCount, 978);
@@ -285,7 +290,7 @@ TEST(StripSequence, TheHeadsEndOfTravelStopsASerialStripAtItsLine) {
   a.vReplyAtLine = 600;
   TStripSetup s = StripOf();
   s.KeepOnStripping = true;
-  const TStripOutcome out = RunStripSequence(s, a);
+  const TStripOutcome out = RunStripSequence(s, a, a);
   ASSERT_EQ(out.End, TStripEnd::Done) << out.Message.toStdString();
   EXPECT_EQ(out.StopLine, 600);
   EXPECT_EQ(out.Lines(), 600);
@@ -298,7 +303,7 @@ TEST(StripSequence, TheHeadsEndOfTravelStopsASerialStripAtItsLine) {
 
 TEST(StripSequence, ANetworkHeadsStripTakesItsEndsFromTheTargetsAndStopsTheAcquisition) {
   ScriptedStrip a;
-  const TStripOutcome out = RunStripSequence(StripOf(true), a);
+  const TStripOutcome out = RunStripSequence(StripOf(true), a, a);
   ASSERT_EQ(out.End, TStripEnd::Done) << out.Message.toStdString();
   EXPECT_EQ(out.LineCount, 1464);
   EXPECT_EQ(out.StopLine, 1463);
@@ -334,7 +339,7 @@ TEST(StripSequence, EveryWaitEndsAtItsDeadline) {
     SCOPED_TRACE(c.stage);
     ScriptedStrip a;
     c.stall(a);
-    const TStripOutcome out = RunStripSequence(StripOf(c.udp), a);
+    const TStripOutcome out = RunStripSequence(StripOf(c.udp), a, a);
     EXPECT_EQ(out.End, TStripEnd::TimedOut);
     EXPECT_EQ(
         out.Message.toStdString(),
@@ -361,7 +366,7 @@ TEST(StripSequence, CancelEndsEveryWaitWithoutSaving) {
     SCOPED_TRACE(c.atMs);
     ScriptedStrip a;
     a.cancelAtMs = c.atMs;
-    const TStripOutcome out = RunStripSequence(StripOf(), a);
+    const TStripOutcome out = RunStripSequence(StripOf(), a, a);
     EXPECT_EQ(out.End, TStripEnd::Cancelled);
     EXPECT_FALSE(a.scanning);
     EXPECT_EQ(a.Count("Stop") > 0, c.headStopped);
@@ -373,7 +378,7 @@ TEST(StripSequence, CancelEndsEveryWaitWithoutSaving) {
 TEST(StripSequence, AScanningFlagClearedFromOutsideEndsTheSequence) {
   ScriptedStrip a;
   a.endAtMs = 8000;
-  const TStripOutcome out = RunStripSequence(StripOf(), a);
+  const TStripOutcome out = RunStripSequence(StripOf(), a, a);
   EXPECT_EQ(out.End, TStripEnd::Ended);
   EXPECT_TRUE(out.Message.contains("the end of the sweep")) << out.Message.toStdString();
   EXPECT_LT(a.now, 8050);
@@ -383,7 +388,7 @@ TEST(StripSequence, AScanningFlagClearedFromOutsideEndsTheSequence) {
 TEST(StripSequence, AHeadThatDoesNotIdentifyStartsNothing) {
   ScriptedStrip a;
   a.identify = false;
-  const TStripOutcome out = RunStripSequence(StripOf(), a);
+  const TStripOutcome out = RunStripSequence(StripOf(), a, a);
   EXPECT_EQ(out.End, TStripEnd::NoHead);
   EXPECT_FALSE(a.scanning);
   EXPECT_TRUE(a.sent.empty());

@@ -1,5 +1,6 @@
 #include "mainwindow/film_join.h"
 
+#include "platform/progress.h"
 #include "thermogram/thermogram_globals.h"
 
 #include "tests/support/test_support.h"
@@ -10,7 +11,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace calidarix {
@@ -31,6 +34,18 @@ void MakeUniformFrame(TDTV &t, int w, int h, std::uint16_t value, float scale, f
   t.FHeader.Offset = offset;
   t.FRaw.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), value);
 }
+
+// Hands each percentage the join reports to `step`; its false asks the join to stop.
+class StepProgress : public SilentProgress {
+public:
+  explicit StepProgress(std::function<bool(int)> step) : step_(std::move(step)) {}
+  void SetProgress(int percent) override { going_ = step_(percent); }
+  bool Cancelled() const override { return !going_; }
+
+private:
+  std::function<bool(int)> step_;
+  bool going_ = true;
+};
 
 class FilmJoinTest : public test::ThermogramTest {
 protected:
@@ -72,13 +87,14 @@ protected:
 
   TempDir dir;
   TDTV work;
+  SilentProgress silent;
 };
 
 TEST_F(FilmJoinTest, CommonRangeSpansEveryFrameAndLocksTheLastFrame) {
   const QString a = Single("a.dtv", 1000, 0.001f, 10.0f);
   const QString b = Single("b.dtv", 2000, 0.0005f, 20.0f);
   const QString target = QPath(dir.file("joined.dtv"));
-  const JoinResult r = JoinFilesToFilm({a, b}, target, work);
+  const JoinResult r = JoinFilesToFilm({a, b}, target, work, silent);
   ASSERT_TRUE(r.Result) << r.Result.message.toStdString();
   EXPECT_EQ(r.FramesWritten, 2);
   // 10 .. the larger of 10 + 65.536 and 20 + 32.768.
@@ -101,7 +117,8 @@ TEST_F(FilmJoinTest, OldEightBitFilesCountWithTheirLoadedScale) {
   v2.raw({10, 20, 30, 40, 50, 60});
   WriteFile(dir.file("old.dtv"), v2.data());
   const QString b = Single("b.dtv", 7, 0.001f, 10.0f);
-  const JoinResult r = JoinFilesToFilm({QPath(dir.file("old.dtv")), b}, QPath(dir.file("joined.dtv")), work);
+  const JoinResult r =
+      JoinFilesToFilm({QPath(dir.file("old.dtv")), b}, QPath(dir.file("joined.dtv")), work, silent);
   ASSERT_TRUE(r.Result) << r.Result.message.toStdString();
   EXPECT_NEAR(r.Range.Low, -5.0, 1e-6);
   EXPECT_NEAR(r.Range.High, 0.5 * 256 - 5.0, 1e-4);
@@ -112,10 +129,11 @@ TEST_F(FilmJoinTest, FilmsJoinFrameByFrameInTheOrderGiven) {
   const QString single = Single("single.dtv", 900);
   const QString target = QPath(dir.file("joined.dtv"));
   std::vector<int> percents;
-  const JoinResult r = JoinFilesToFilm({film, single}, target, work, [&percents](int p) {
+  StepProgress progress([&percents](int p) {
     percents.push_back(p);
     return true;
   });
+  const JoinResult r = JoinFilesToFilm({film, single}, target, work, progress);
   ASSERT_TRUE(r.Result) << r.Result.message.toStdString();
   EXPECT_EQ(FirstPixels(target), (std::vector<std::uint16_t>{100, 101, 102, 900}));
   EXPECT_EQ(percents, (std::vector<int>{25, 50, 75, 100}));
@@ -125,7 +143,7 @@ TEST_F(FilmJoinTest, FilmsJoinFrameByFrameInTheOrderGiven) {
 TEST_F(FilmJoinTest, AJoinThatIncludesItsOwnTargetReadsItWholeFirst) {
   const QString target = Film("joined.dtv", 2, 500);
   const QString single = Single("single.dtv", 900);
-  const JoinResult r = JoinFilesToFilm({target, single, target}, target, work);
+  const JoinResult r = JoinFilesToFilm({target, single, target}, target, work, silent);
   ASSERT_TRUE(r.Result) << r.Result.message.toStdString();
   EXPECT_EQ(FirstPixels(target), (std::vector<std::uint16_t>{500, 501, 900, 500, 501}));
   EXPECT_EQ(FolderEntries(), 2); // no temporary file left behind
@@ -137,19 +155,19 @@ TEST_F(FilmJoinTest, RefusedJoinsLeaveTheTargetUntouched) {
   const QString small = Single("small.dtv", 1);
   const QString large = Single("large.dtv", 2, 0.001f, 10.0f, 4, 2);
 
-  const JoinResult sizes = JoinFilesToFilm({small, large}, target, work);
+  const JoinResult sizes = JoinFilesToFilm({small, large}, target, work, silent);
   EXPECT_FALSE(sizes.Result);
   EXPECT_TRUE(sizes.Result.message.contains(QStringLiteral("4 x 2"))) << sizes.Result.message.toStdString();
 
-  const JoinResult missing = JoinFilesToFilm({small, QPath(dir.file("gone.dtv"))}, target, work);
+  const JoinResult missing = JoinFilesToFilm({small, QPath(dir.file("gone.dtv"))}, target, work, silent);
   EXPECT_FALSE(missing.Result);
 
-  const JoinResult none = JoinFilesToFilm({}, target, work);
+  const JoinResult none = JoinFilesToFilm({}, target, work, silent);
   EXPECT_FALSE(none.Result);
 
   int calls = 0;
-  const JoinResult cancelled =
-      JoinFilesToFilm({small, small, small}, target, work, [&calls](int) { return ++calls < 2; });
+  StepProgress stopAtTheSecond([&calls](int) { return ++calls < 2; });
+  const JoinResult cancelled = JoinFilesToFilm({small, small, small}, target, work, stopAtTheSecond);
   EXPECT_FALSE(cancelled.Result);
   EXPECT_TRUE(cancelled.Cancelled);
   EXPECT_EQ(calls, 2);

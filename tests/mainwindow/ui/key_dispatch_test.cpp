@@ -1176,6 +1176,19 @@ TEST_F(KeySequences, EscStopsTheScanAndLeavesFullScreen) {
   EXPECT_FALSE(w.FullScreenOn);
 }
 
+// The key table and the frame button are answered by different parts of the window: both must see the
+// scan run, or Ctrl+F would open the film's frame entry in the middle of a line scan.
+TEST_F(KeySequences, CtrlFInALineScanAsksForTheFrameToMergeItOnceTaken) {
+  TCalidarix &w = Fresh();
+  fakes.acquisition->scanRunning = true;
+  ScanUnit.Speed = 0;
+  Key(QEvent::KeyPress, 33, Qt::ControlModifier);
+  EXPECT_TRUE(w.FAcquisition.FMergeScansPending);
+  EXPECT_TRUE(ScanRequests.GrabFrameRequest.Get());
+  EXPECT_FALSE(w.FixedLevelPanel->isVisible());
+  EXPECT_EQ(CurrentDTV->FHeader.FrameCount, 3); // merged when the frame comes, not now
+}
+
 TEST_F(KeySequences, QFillsTheWindowFirstAndThenReleasesALockedRange) {
   TCalidarix &w = Fresh();
   if (!CurrentDTV->FRangeLocked)

@@ -24,19 +24,8 @@
 namespace calidarix {
 namespace {
 
-class ScanningAcquisition : public test::FakeAcquisition {
-public:
-  bool AcquisitionRunning() const override { return scanning; }
-  bool scanning = false;
-};
-
 class RangeCommands : public test::RealViewWindow {
 protected:
-  void SetUp() override {
-    RealViewWindow::SetUp();
-    fakes.services.acquisition.reset(fakes.acquisition = acquisition = new ScanningAcquisition);
-  }
-
   // The window as the program starts it, showing a 4 x 2 frame of 0.01 degree per raw step from 0
   // degrees (the whole scale 0 .. 655.35) with pixels from 10 to 50 degrees.
   TCalidarix &Start() {
@@ -114,8 +103,6 @@ protected:
       KeyToFocus(key, QString(c));
     }
   }
-
-  ScanningAcquisition *acquisition = nullptr;
 };
 
 TEST_F(RangeCommands, ClickingTheUpperPanelAndTypingLocksTheRangeFromTheLowerEndShown) {
@@ -375,10 +362,10 @@ TEST_F(RangeCommands, TheLockButtonReleasesAndFreezesTheRange) {
 }
 
 TEST_F(RangeCommands, WhileADualBandCameraScansBothBandsShareTheWidestRange) {
-  acquisition->SetCameraInterfaceType(64);
+  fakes.acquisition->SetCameraInterfaceType(64);
   TCalidarix &w = Start();
   ASSERT_TRUE(BandDTV35 && BandDTV812);
-  acquisition->scanning = true;
+  fakes.acquisition->scanRunning = true;
   for (auto [band, lo, hi] :
        {std::tuple{BandDTV35.get(), 10.0, 50.0}, std::tuple{BandDTV812.get(), 15.0, 60.0}}) {
     band->ResetHeader();

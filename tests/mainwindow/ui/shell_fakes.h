@@ -1,6 +1,7 @@
 #pragma once
 // In-memory services for the main-window tests: they record what the shell asked for.
 
+#include "acquisition/camera_state.h"
 #include "mainwindow/ini_settings.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/shell_services.h"
@@ -89,6 +90,28 @@ public:
   std::optional<double> aspect;
 };
 
+// A scan stood in: `scanRunning = true` sets the camera state's running flag, as the acquisition
+// thread does while its loop runs, so that every part of the window sees the scan. The flag is cleared
+// again when the stand-in goes, so that no later test inherits the scan.
+class StandInScan {
+public:
+  StandInScan() = default;
+  StandInScan(const StandInScan &) = delete;
+  StandInScan &operator=(const StandInScan &) = delete;
+  ~StandInScan() {
+    if (set_)
+      ScanRequests.ScanRunning.Set(false);
+  }
+  StandInScan &operator=(bool running) {
+    set_ = true;
+    ScanRequests.ScanRunning.Set(running);
+    return *this;
+  }
+
+private:
+  bool set_ = false;
+};
+
 class FakeAcquisition : public NullAcquisition {
 public:
   void SetCameraIP(const QString &address) override { ip = address; }
@@ -102,7 +125,6 @@ public:
     return ServiceStatus::Done;
   }
   bool FrameTimingOn() const override { return frameTiming; }
-  bool AcquisitionRunning() const override { return scanRunning; }
   bool FilmRecording() const override { return filmRecording; }
   ServiceStatus RequestRange(int range) override {
     calls << QString("RequestRange(%1)").arg(range);
@@ -117,7 +139,7 @@ public:
   QString ip;
   QStringList calls;
   bool frameTiming = false;
-  bool scanRunning = false;
+  StandInScan scanRunning;
   bool filmRecording = false;
   QStringList *journal = nullptr;
 };
