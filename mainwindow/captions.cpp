@@ -245,6 +245,8 @@ const CaptionRow kOwnRows[] = {
     {"SurfaceMode", T::Caption, "Surface Mode", "Режим поверхности"},
     {"Resolution", T::Title, "Resolution", "Разрешение"},
     {"ResSwitch", T::Caption, "On", "Вкл"},
+    {"Optical1", T::Caption, "Optical", "Оптический"},
+    {"Thermal1", T::Caption, "Thermal", "Тепловой"},
     {"AdjustDriverItem", T::Caption, "Adjust Qor Driver", "Настроить драйвер Qor"},
     {"MoveHeadUpDn", T::Caption, "MoveHeadUpDn", "Головку вверх-вниз"},
     {"tabTan21", T::Caption, "tab Tan2", "Таблица Tan2"},

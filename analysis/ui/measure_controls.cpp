@@ -170,7 +170,6 @@ void TCalidarix::BuildMeasureControls() {
   decodeDualScan = NamedAction(ServiceFunctions, "DecodeDualScan", QStringLiteral("Decode Dual Scan"));
   decodeDualScan->setCheckable(true);
   BuildFilmScrollBar(decodeDualScan);
-  ServiceFunctions->addSeparator();
   menu.GL1 = ServiceFunctions->addMenu(QStringLiteral("GL"));
   menu.GL1->setObjectName(QStringLiteral("GL1"));
   connect(NamedAction(menu.GL1, "BoxMode", QStringLiteral("Box Mode")), &QAction::triggered, this,

@@ -203,6 +203,7 @@ public:
   QComboBox *LanguageCB;
   QMenu *ServiceFunctions, *ImageWithScalePopupMenu, *ArrayPopupMenu, *PalettePopupMenu, *FontPopupMenu;
   QAction *Blank, *Start1, *Exit1, *Interface1, *LogMemo, *RemoveQorReg, *ShowProgressForm, *Color;
+  QAction *Optical1, *Thermal1;
   QTimer *RealTimeTimer, *RefreshTimer, *InterfaceTimer;
   QSystemTrayIcon *FTrayIcon = nullptr;
   TFormVideo *FormVideo = nullptr;
@@ -1097,6 +1098,7 @@ protected:
 private:
   void BuildComponents();
   void BuildMenus();
+  void ArrangeServiceMenu();
   void BuildToolBar();
   void BuildPanels();
   void FormShow();
