@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPainter>
 
@@ -51,6 +52,8 @@ void TCalidarix::ConnectHeadCommands() {
   QAction *unrollSphere = service("UnrollSphere1", "Unroll Sphere");
   QAction *projectStrip = service("ProjectStrip1", "Project Strip");
   QAction *projectFrame = service("ProjectFrame1", "ProjectFrame");
+  // The "]" key projects the frame as the item does, while the service menu is shown.
+  projectFrame->setShortcut(QKeySequence(Qt::Key_BracketRight));
   connect(adjustDriver, &QAction::triggered, this, &TCalidarix::AdjustDriverItemClick);
   connect(moveUpDown, &QAction::triggered, this, &TCalidarix::MoveHeadUpDnClick);
   connect(tabTan2, &QAction::triggered, this, &TCalidarix::tabTan21Click);
