@@ -619,6 +619,8 @@ public:
   void NoiseVsReference();
   void RowNoise(int r);
   void ShowResolutionRatio();
+  // The resolution switch's caption in `language`: what its next click does.
+  void ShowResSwitchCaption(int language);
   void BuildDifferenceImage();
 
   // Heat panel, clipboard copies and small commands (main_window_copies.cpp, heat_panel.cpp).
