@@ -661,27 +661,23 @@ void TCalidarix::BuildAcquisitionControls() {
 
   // The keyboard actions (F9 ... Alt+Insert) are the key table's; they call the commands above.
 
-  // The service menu's acquisition items, each in its place among the items the other parts made
-  // before (an item not found puts them at the end).
-  const auto serviceItem = [this](const char *name) {
-    return ServiceFunctions->findChild<QAction *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
-  };
-  const auto check = [](QMenu *parent, const char *name, const char *text, QAction *before = nullptr) {
+  // The service menu's acquisition items; the window puts the whole menu in order once every part has
+  // added its items.
+  const auto check = [](QMenu *parent, const char *name, const char *text) {
     auto *item = new QAction(QString::fromLatin1(text), parent);
     item->setObjectName(QString::fromLatin1(name));
     item->setCheckable(true);
-    parent->insertAction(before, item);
+    parent->addAction(item);
     return item;
   };
-  menu.Calibrating1 = check(ServiceFunctions, "Calibrating1", "Calibrating", ShowProgressForm);
-  menu.PanoInteractive = check(ServiceFunctions, "PanoInteractive", "Pano Interactive", ShowProgressForm);
-  QAction *teleMetryCopy = serviceItem("TeleMetry2Clipboard");
-  menu.ProgressiveScan = check(ServiceFunctions, "ProgressiveScan", "Scan Progressive", teleMetryCopy);
-  menu.PureData1 = check(ServiceFunctions, "PureData1", "Scan Pure Data", teleMetryCopy);
-  menu.TeleMetry = check(ServiceFunctions, "TeleMetry", "TeleMetry", teleMetryCopy);
+  menu.Calibrating1 = check(ServiceFunctions, "Calibrating1", "Calibrating");
+  menu.PanoInteractive = check(ServiceFunctions, "PanoInteractive", "Pano Interactive");
+  menu.ProgressiveScan = check(ServiceFunctions, "ProgressiveScan", "Scan Progressive");
+  menu.PureData1 = check(ServiceFunctions, "PureData1", "Scan Pure Data");
+  menu.TeleMetry = check(ServiceFunctions, "TeleMetry", "TeleMetry");
   menu.ButterFly1 = new QMenu(QStringLiteral("Butter Fly"), ServiceFunctions);
   menu.ButterFly1->setObjectName(QStringLiteral("ButterFly1"));
-  ServiceFunctions->insertMenu(serviceItem("TwoArraysCorrect"), menu.ButterFly1);
+  ServiceFunctions->addMenu(menu.ButterFly1);
   menu.ButterAutoFocus1 = menu.ButterFly1->addAction(QStringLiteral("AutoFocus"));
   menu.ButterAutoFocus1->setObjectName(QStringLiteral("ButterAutoFocus1"));
   connect(menu.ButterAutoFocus1, &QAction::triggered, this, &TCalidarix::ButterAutoFocus1Click);

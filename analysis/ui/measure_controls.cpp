@@ -5,6 +5,7 @@
 #include "mainwindow/ui/main_window.h"
 
 #include "analysis/markers.h"
+#include "mainwindow/captions.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -170,7 +171,6 @@ void TCalidarix::BuildMeasureControls() {
   decodeDualScan = NamedAction(ServiceFunctions, "DecodeDualScan", QStringLiteral("Decode Dual Scan"));
   decodeDualScan->setCheckable(true);
   BuildFilmScrollBar(decodeDualScan);
-  ServiceFunctions->addSeparator();
   menu.GL1 = ServiceFunctions->addMenu(QStringLiteral("GL"));
   menu.GL1->setObjectName(QStringLiteral("GL1"));
   connect(NamedAction(menu.GL1, "BoxMode", QStringLiteral("Box Mode")), &QAction::triggered, this,
@@ -180,8 +180,7 @@ void TCalidarix::BuildMeasureControls() {
   ResSwitch = NamedAction(menu.Resolution, "ResSwitch", QStringLiteral("On"));
   ResSwitch->setCheckable(true);
   connect(ResSwitch, &QAction::triggered, this, [this] {
-    // The caption names what the next click does.
-    ResSwitch->setText(ResSwitch->isChecked() ? QStringLiteral("Off") : QStringLiteral("On"));
+    ShowResSwitchCaption(FLanguage);
     if (ResSwitch->isChecked())
       ShowResolutionRatio();
   });
@@ -233,6 +232,12 @@ void TCalidarix::DrawMeasureTexts(QPainter &painter) {
     painter.setPen(Qt::white);
     painter.drawText(4, y + painter.fontMetrics().ascent(), FMeasure.FEmissivityText);
   }
+}
+
+void TCalidarix::ShowResSwitchCaption(int language) {
+  // The caption names what the next click does.
+  ResSwitch->setText(
+      LanguageText(ResSwitch->isChecked() ? QStringLiteral("Off") : QStringLiteral("On"), language));
 }
 
 } // namespace calidarix

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPainter>
 
@@ -36,25 +37,23 @@ void TCalidarix::ConnectHeadCommands() {
   connect(menu.ChangeHeadPosition1, &QAction::triggered, this, &TCalidarix::ChangeHeadPosition1Click);
   connect(menu.PanoramHeadControl1, &QAction::triggered, this, &TCalidarix::AdjustDriverItemClick);
 
-  // Service commands, in their places among the service menu's items.
-  const auto service = [this](const char *name, const char *text, QAction *before) {
+  // Service commands; the window puts the service menu in order once every part has added its items.
+  const auto service = [this](const char *name, const char *text) {
     auto *action = new QAction(QString::fromLatin1(text), ServiceFunctions);
     action->setObjectName(QString::fromLatin1(name));
-    ServiceFunctions->insertAction(before, action);
+    ServiceFunctions->addAction(action);
     return action;
   };
-  const QList<QAction *> existing = ServiceFunctions->actions();
-  const qsizetype removeAt = existing.indexOf(RemoveQorReg);
-  QAction *afterRemove = removeAt >= 0 && removeAt + 1 < existing.size() ? existing[removeAt + 1] : nullptr;
-  QAction *adjustDriver = service("AdjustDriverItem", "Adjust Qor Driver", RemoveQorReg);
-  QAction *moveUpDown = service("MoveHeadUpDn", "MoveHeadUpDn", afterRemove);
-  QAction *tabTan2 = service("tabTan21", "tab Tan2", afterRemove);
+  QAction *adjustDriver = service("AdjustDriverItem", "Adjust Qor Driver");
+  QAction *moveUpDown = service("MoveHeadUpDn", "MoveHeadUpDn");
+  QAction *tabTan2 = service("tabTan21", "tab Tan2");
   tabTan2->setVisible(false);
-  QAction *autoAspect = service("SetAutoAspect", "Set Auto Aspect", nullptr);
-  ServiceFunctions->addSeparator();
-  QAction *unrollSphere = service("UnrollSphere1", "Unroll Sphere", nullptr);
-  QAction *projectStrip = service("ProjectStrip1", "Project Strip", nullptr);
-  QAction *projectFrame = service("ProjectFrame1", "ProjectFrame", nullptr);
+  QAction *autoAspect = service("SetAutoAspect", "Set Auto Aspect");
+  QAction *unrollSphere = service("UnrollSphere1", "Unroll Sphere");
+  QAction *projectStrip = service("ProjectStrip1", "Project Strip");
+  QAction *projectFrame = service("ProjectFrame1", "ProjectFrame");
+  // The "]" key projects the frame as the item does, while the service menu is shown.
+  projectFrame->setShortcut(QKeySequence(Qt::Key_BracketRight));
   connect(adjustDriver, &QAction::triggered, this, &TCalidarix::AdjustDriverItemClick);
   connect(moveUpDown, &QAction::triggered, this, &TCalidarix::MoveHeadUpDnClick);
   connect(tabTan2, &QAction::triggered, this, &TCalidarix::tabTan21Click);

@@ -61,25 +61,20 @@ void TCalidarix::ConnectPanoramaCommands() {
   menu.Blending1->setCheckable(true);
   menu.Blending1->setChecked(true);
 
-  // Service commands, in their places among the service menu's items.
-  const auto service = [this](const char *name, const char *text, QAction *before) {
+  // Service commands; the window puts the service menu in order once every part has added its items.
+  const auto service = [this](const char *name, const char *text) {
     auto *action = new QAction(QString::fromLatin1(text), ServiceFunctions);
     action->setObjectName(QString::fromLatin1(name));
-    ServiceFunctions->insertAction(before, action);
+    ServiceFunctions->addAction(action);
     return action;
   };
-  connect(service("CreateaDTVandappendDTV1", "Create aDTV and append DTV", ShowProgressForm),
-          &QAction::triggered, this, &TCalidarix::CreateaDTVandappendDTV1Click);
-  const QList<QAction *> existing = ServiceFunctions->actions();
-  const qsizetype progressAt = existing.indexOf(ShowProgressForm);
-  QAction *afterProgress =
-      progressAt >= 0 && progressAt + 1 < existing.size() ? existing[progressAt + 1] : nullptr;
-  connect(service("ShowPanDialog", "Show Pan Dialog", afterProgress), &QAction::triggered, this,
+  connect(service("CreateaDTVandappendDTV1", "Create aDTV and append DTV"), &QAction::triggered, this,
+          &TCalidarix::CreateaDTVandappendDTV1Click);
+  connect(service("ShowPanDialog", "Show Pan Dialog"), &QAction::triggered, this,
           &TCalidarix::ShowPanDialogClick);
-  // Before the measurement's resolution submenu, which is built before these commands.
   auto *allOrders = new QMenu(QStringLiteral("All Orders"), ServiceFunctions);
   allOrders->setObjectName(QStringLiteral("AllOrders1"));
-  ServiceFunctions->insertMenu(FMeasure.Menu.Resolution->menuAction(), allOrders);
+  ServiceFunctions->addMenu(allOrders);
   auto *tryAll = allOrders->addAction(QStringLiteral("Try All Orders"));
   tryAll->setObjectName(QStringLiteral("TryAllOrders1"));
   tryAll->setProperty("Tag", kAllOrdersTag);

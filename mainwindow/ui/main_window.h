@@ -203,6 +203,7 @@ public:
   QComboBox *LanguageCB;
   QMenu *ServiceFunctions, *ImageWithScalePopupMenu, *ArrayPopupMenu, *PalettePopupMenu, *FontPopupMenu;
   QAction *Blank, *Start1, *Exit1, *Interface1, *LogMemo, *RemoveQorReg, *ShowProgressForm, *Color;
+  QAction *Optical1, *Thermal1;
   QTimer *RealTimeTimer, *RefreshTimer, *InterfaceTimer;
   QSystemTrayIcon *FTrayIcon = nullptr;
   TFormVideo *FormVideo = nullptr;
@@ -618,6 +619,8 @@ public:
   void NoiseVsReference();
   void RowNoise(int r);
   void ShowResolutionRatio();
+  // The resolution switch's caption in `language`: what its next click does.
+  void ShowResSwitchCaption(int language);
   void BuildDifferenceImage();
 
   // Heat panel, clipboard copies and small commands (main_window_copies.cpp, heat_panel.cpp).
@@ -1097,6 +1100,7 @@ protected:
 private:
   void BuildComponents();
   void BuildMenus();
+  void ArrangeServiceMenu();
   void BuildToolBar();
   void BuildPanels();
   void FormShow();

@@ -74,7 +74,7 @@ void OtherPalClick(TCalidarix &window) {
 // ---- Controls ----
 
 void TCalidarix::BuildPaletteControls() {
-  // The palette menu: the eight slots before "Other...", the adaptive palette after it.
+  // The palette menu: the eight slots before "Other...". The adaptive palette is a service command.
   QAction *other = FPanels.Menu.Other1;
   connect(other, &QAction::triggered, this, [this] { OtherPalClick(*this); });
   for (int slot = 0; slot < 8; ++slot) {
@@ -84,7 +84,7 @@ void TCalidarix::BuildPaletteControls() {
     PalettePopupMenu->insertAction(other, item);
     connect(item, &QAction::triggered, this, [this, slot] { PalChange(slot); });
   }
-  AdaptivePalette = PalettePopupMenu->addAction(QStringLiteral("Adaptive Palette"));
+  AdaptivePalette = ServiceFunctions->addAction(QStringLiteral("Adaptive Palette"));
   AdaptivePalette->setObjectName(QStringLiteral("AdaptivePalette"));
   connect(AdaptivePalette, &QAction::triggered, this, &TCalidarix::AdaptivePaletteClick);
 

@@ -12,20 +12,24 @@
 #include "mainwindow/ui/widget_names.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QList>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QString>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <tuple>
@@ -133,6 +137,7 @@ void TCalidarix::BuildComponents() {
   ConnectPanoSequenceCommands();
   BuildView3DControls();
   BuildFilmsControls();
+  ArrangeServiceMenu();
   // The keys are the window's commands: a tool button holding the focus would take Space and Enter and
   // run its own command again. This covers the buttons of every panel, whoever built them.
   for (QToolButton *button : findChildren<QToolButton *>())
@@ -140,6 +145,42 @@ void TCalidarix::BuildComponents() {
   // A menu item that no command listens to says so over the image when chosen.
   for (TMenuItem *item : findChildren<TMenuItem *>())
     item->SetNoCommandReport([this](const QString &what) { NotAvailable(what); });
+}
+
+void TCalidarix::ArrangeServiceMenu() {
+  // The service menu in its order; "-" is a separator, a submenu is named by its menu. Each part of the
+  // window adds its own items; here they take their places. An item the list does not name stays, last.
+  static const char kOrder[] = "LogMemo AdjustDriverItem RemoveQorReg MoveHeadUpDn tabTan21 AdaptivePalette "
+                               "CreateaDTVandappendDTV1 Calibrating1 PanoInteractive ShowProgressForm "
+                               "ShowPanDialog Thermo2Frame ProgressiveScan PureData1 TeleMetry "
+                               "TeleMetry2Clipboard ButterFly1 SetAutoAspect TwoArraysCorrect "
+                               "ArrayHorLevelCorrection DecodeDualScan - GL1 AllOrders1 Resolution - "
+                               "Optical1 Thermal1 - UnrollSphere1 ProjectStrip1 ProjectFrame1";
+  QList<QAction *> left;
+  for (QAction *item : ServiceFunctions->actions()) {
+    ServiceFunctions->removeAction(item);
+    if (item->isSeparator())
+      delete item;
+    else
+      left << item;
+  }
+  const auto name = [](const QAction *item) {
+    return item->menu() ? item->menu()->objectName() : item->objectName();
+  };
+  for (const QString &wanted : QString::fromLatin1(kOrder).split(QLatin1Char(' '))) {
+    if (wanted == QLatin1String("-")) {
+      ServiceFunctions->addSeparator();
+      continue;
+    }
+    const auto found =
+        std::find_if(left.begin(), left.end(), [&](const QAction *item) { return name(item) == wanted; });
+    if (found == left.end())
+      continue;
+    ServiceFunctions->addAction(*found);
+    left.erase(found);
+  }
+  for (QAction *item : left)
+    ServiceFunctions->addAction(item);
 }
 
 void TCalidarix::BuildMenus() {
@@ -237,6 +278,12 @@ void TCalidarix::BuildMenus() {
   connect(LogMemo, &QAction::triggered, this, &TCalidarix::LogMemoClick);
   connect(RemoveQorReg, &QAction::triggered, this, &TCalidarix::RemoveQorRegClick);
   connect(ShowProgressForm, &QAction::triggered, this, &TCalidarix::ShowProgressFormClick);
+  // Two radio items that nothing reads: their check mark is all they do.
+  AddItems(ServiceFunctions, {{&Optical1, "Optical1", "Optical"}, {&Thermal1, "Thermal1", "Thermal"}}, true);
+  auto *opticalOrThermal = new QActionGroup(ServiceFunctions);
+  opticalOrThermal->addAction(Optical1);
+  opticalOrThermal->addAction(Thermal1);
+  Optical1->setChecked(true);
 
   ImageWithScalePopupMenu = Named(new QMenu(this), "ImageWithScalePopupMenu");
   AddItems(ImageWithScalePopupMenu, {{&own.ImageOnly1, "ImageOnly1", "Image Only"},

@@ -402,34 +402,6 @@ TEST_F(AcquisitionCommands, TheFocusClickAndTheFocusEntryWithoutAThreadOnlySwitc
   ScanRequests.ScanRunning.Set(false);
 }
 
-// The service menu's "Calibrating" stands between "Create aDTV and append DTV" and "Pano Interactive",
-// and its check mark toggles; nothing else reads it. The acquisition's other service items stand in
-// their places around it.
-TEST_F(AcquisitionCommands, TheServiceMenusCalibratingItemIsACheckMarkInItsPlace) {
-  TCalidarix &w = Open();
-  QStringList items;
-  for (QAction *item : w.ServiceFunctions->actions())
-    items << item->text();
-  const QStringList run = {"Create aDTV and append DTV", "Calibrating",     "Pano Interactive",
-                           "Show Progress Form",         "Show Pan Dialog", "Thermo Sensor Field",
-                           "Scan Progressive",           "Scan Pure Data",  "TeleMetry",
-                           "TeleMetry2Clipboard",        "Butter Fly"};
-  const qsizetype first = items.indexOf(run.front());
-  ASSERT_GE(first, 0);
-  EXPECT_EQ(items.mid(first, run.size()), run);
-
-  auto *calibrating = w.findChild<QAction *>("Calibrating1");
-  ASSERT_NE(calibrating, nullptr);
-  EXPECT_TRUE(calibrating->isCheckable());
-  EXPECT_FALSE(calibrating->isChecked());
-  calibrating->trigger();
-  EXPECT_TRUE(calibrating->isChecked());
-  calibrating->trigger();
-  EXPECT_FALSE(calibrating->isChecked());
-  w.SetLanguageCaptions(1);
-  EXPECT_EQ(calibrating->text(), "Калибровка");
-}
-
 TEST_F(AcquisitionCommands, FrameButtonWithoutAScanGoesToAFrame) {
   TCalidarix &w = Open();
   auto *frame = w.findChild<QToolButton *>("FrameSB");

@@ -14,10 +14,12 @@
 #include "tests/mainwindow/ui/file_window_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -325,6 +327,19 @@ TEST_F(MainWindowHead, AutoAspectOfTheCurrentThermogram) {
   Item("SetAutoAspect")->trigger();
   EXPECT_EQ(CurrentDTV->FHeader.VertExtent, before);
   EXPECT_TRUE(w.FStatusNotice.startsWith("Set Auto Aspect:"));
+}
+
+// "]" is the key of the service item "ProjectFrame": it projects the frame for the angles 40, 35 and 17.5,
+// which widens a 320-column frame to 333 columns.
+TEST_F(MainWindowHead, TheRightBracketKeyProjectsTheFrame) {
+  TCalidarix &w = StartConnected();
+  CurrentDTV->FFileName = Thermogram("flat.dtv", 1.0f, 320, 240);
+  w.ChangeDTV(true);
+  ASSERT_EQ(CurrentDTV->Width(), 320);
+  w.StartServiceMode();
+  QApplication::setActiveWindow(&w);
+  QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_BracketRight);
+  EXPECT_EQ(CurrentDTV->Width(), 333);
 }
 
 TEST_F(MainWindowHead, TheHeadStepDrivesTheStripSweepAndTheRestitchAsksForAFolder) {

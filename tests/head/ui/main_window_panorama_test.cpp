@@ -230,9 +230,6 @@ TEST_F(MainWindowPanorama, ParameterFileOfAScanAndTheServiceItems) {
   EXPECT_EQ(ini.ReadString("PARAMS", "TopToBottom", ""), "1");
 
   // The service presets of the stitching object and the dialog shown on its own.
-  const QList<QAction *> service = w.ServiceFunctions->actions();
-  EXPECT_LT(service.indexOf(Item("CreateaDTVandappendDTV1")), service.indexOf(w.ShowProgressForm));
-  EXPECT_EQ(service.indexOf(Item("ShowPanDialog")), service.indexOf(w.ShowProgressForm) + 1);
   Item("CreateaDTVandappendDTV1")->trigger();
   ASSERT_TRUE(w.FPanorama.PanoFov);
   EXPECT_EQ(w.FPanorama.PanoFov->FHorArc, 3000);

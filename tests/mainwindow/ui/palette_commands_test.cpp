@@ -81,7 +81,7 @@ TEST_F(PaletteCommands, ChoosingASlotFromTheMenuOrTheToolPanelShowsTheImageInTha
     items << item->objectName() + "=" + item->text();
   EXPECT_EQ(items, QStringList({"RGB1=RGB", "HotMetal1=Hot Metal", "HotBlue1=Hot Blue", "Gray1=Gray",
                                 "Infratec1=Infratec", "Agema1=Agema", "rainbow1=Inframetrics", "CMY1=CMY",
-                                "Other1=Other...", "AdaptivePalette=Adaptive Palette"}));
+                                "Other1=Other..."}));
 
   EXPECT_EQ(Shown(),
             std::make_pair(Rgb24(w.FPaletteSlots.FPalettes[0][0]), Rgb24(w.FPaletteSlots.FPalettes[0][255])));

@@ -337,6 +337,18 @@ TEST_F(SetupPanel, ResolutionSwitchFlipsItsCaption) {
   EXPECT_EQ(w.findChildren<QMenu *>("Resolution").size(), 1);
   item->trigger();
   EXPECT_EQ(item->text(), "On");
+
+  // In Russian too, and a change of language keeps what the next click does.
+  w.FLanguage = 1;
+  w.SetLanguageCaptions(1);
+  EXPECT_EQ(item->text(), QString::fromUtf8("Вкл"));
+  item->trigger();
+  EXPECT_EQ(item->text(), QString::fromUtf8("Выкл"));
+  w.SetLanguageCaptions(1);
+  EXPECT_EQ(item->text(), QString::fromUtf8("Выкл"));
+  w.FLanguage = 0;
+  w.SetLanguageCaptions(0);
+  EXPECT_EQ(item->text(), "Off");
 }
 
 } // namespace
