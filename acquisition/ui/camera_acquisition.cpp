@@ -74,18 +74,6 @@ ServiceStatus TCameraAcquisition::StopScan() {
   return ServiceStatus::Done;
 }
 
-bool TCameraAcquisition::FrameTimingOn() const {
-  return ScanRequests.FrameTimingOn.Get();
-}
-
-bool TCameraAcquisition::ScanStopping() const {
-  return window_ && window_->FAcquisition.FScanStopping;
-}
-
-bool TCameraAcquisition::FilmRecording() const {
-  return ScanRequests.FilmRecording.Get();
-}
-
 int TCameraAcquisition::CameraNo() const {
   return ScanUnit.CameraNo;
 }

@@ -20,9 +20,6 @@ public:
   void SetCameraIP(const QString &address) override;
   ServiceStatus ScanSBClick() override;
   ServiceStatus StopScan() override;
-  bool FrameTimingOn() const override;
-  bool ScanStopping() const override;
-  bool FilmRecording() const override;
   int CameraNo() const override;
   double CameraTemperature() const override;
   ServiceStatus RequestRange(int range) override;

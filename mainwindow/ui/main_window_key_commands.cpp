@@ -185,8 +185,7 @@ void TCalidarix::ArrowKey(int scan, bool ctrl) {
   }
   if (CenterCross)
     return JogKey(scan);
-  const Acquisition &camera = *FServices.acquisition;
-  if (AcquisitionRunning() && !camera.FilmRecording())
+  if (AcquisitionRunning() && !ScanRequests.FilmRecording.Get())
     return RangeStepKey(scan);
   if (RowEditMode) {
     if (scan == kScanLeft || scan == kScanRight) {

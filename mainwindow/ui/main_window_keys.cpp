@@ -73,7 +73,7 @@ KeyConditions TCalidarix::GatherKeyConditions(Qt::KeyboardModifiers modifiers) c
   const Acquisition &camera = *FServices.acquisition;
   c.ctrl = modifiers.testFlag(Qt::ControlModifier);
   c.scanRuns = AcquisitionRunning();
-  c.filmRecording = camera.FilmRecording();
+  c.filmRecording = ScanRequests.FilmRecording.Get();
   c.cameraInterfaceType = camera.CameraInterfaceType();
   c.pointsExist = !FMarkers.FPoints.empty();
   c.areasExist = !FMarkers.FAreas.empty();
@@ -269,7 +269,7 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
   case KeyCommand::LineSweep:
     // In line mode the sweep starts with the next frame, unless one is asked for or timing runs.
     if (ScanUnit.Sectors == kLineModeSectors && !ScanRequests.LineModeTimingRequest.Get() &&
-        !camera.FrameTimingOn()) {
+        !ScanRequests.FrameTimingOn.Get()) {
       ScanRequests.LineModeShotRequest.Set(false);
       ScanRequests.LineModeTimingRequest.Set(true);
     }

@@ -29,7 +29,7 @@ void TCalidarix::SaveDTVAuto() {
   context.DriveLetter = drive.toLatin1() != 0 ? drive.toLatin1() : 'C';
   const Acquisition &camera = *FServices.acquisition;
   context.ScanRunning = AcquisitionRunning();
-  context.FilmRecording = camera.FilmRecording();
+  context.FilmRecording = ScanRequests.FilmRecording.Get();
   context.CameraInterfaceType = camera.CameraInterfaceType();
   context.CameraNo = camera.CameraNo();
   context.CameraTemperature = camera.CameraTemperature();
@@ -103,7 +103,7 @@ void TCalidarix::SaveWithComment() {
   steps.AskComment = [this] { return InfoFormExecute(); };
   steps.SaveAs = [this] { return SaveDTVAs(); };
   const SaveWithCommentResult result =
-      calidarix::SaveWithComment(AcquisitionRunning(), FServices.acquisition->FilmRecording(), steps);
+      calidarix::SaveWithComment(AcquisitionRunning(), ScanRequests.FilmRecording.Get(), steps);
   if (result.Outcome == SaveWithCommentOutcome::Failed && !result.Result.message.isEmpty())
     FDialogs->ShowError(this, result.Result.message);
 }

@@ -1189,6 +1189,20 @@ TEST_F(KeySequences, CtrlFInALineScanAsksForTheFrameToMergeItOnceTaken) {
   EXPECT_EQ(CurrentDTV->FHeader.FrameCount, 3); // merged when the frame comes, not now
 }
 
+// A film being recorded is seen by the arrow keys and the frame button alike: Right steps the film shown
+// instead of the live range, and the frame button stops the scan instead of asking for a single frame.
+TEST_F(KeySequences, ARecordingFilmIsSeenByTheArrowKeysAndTheFrameButtonAlike) {
+  TCalidarix &w = Fresh();
+  fakes.acquisition->scanRunning = true;
+  fakes.acquisition->filmRecording = true;
+  Key(QEvent::KeyPress, 77, Qt::NoModifier);
+  EXPECT_EQ(CurrentDTV->FFrameIndex, 2);
+  QToolButton *frame = w.FAcquisition.FrameSB;
+  ASSERT_TRUE(frame->isVisible());
+  QTest::mouseClick(frame, Qt::LeftButton);
+  EXPECT_FALSE(ScanRequests.GrabFrameRequest.Get());
+}
+
 TEST_F(KeySequences, QFillsTheWindowFirstAndThenReleasesALockedRange) {
   TCalidarix &w = Fresh();
   if (!CurrentDTV->FRangeLocked)

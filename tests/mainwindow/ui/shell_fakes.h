@@ -90,25 +90,26 @@ public:
   std::optional<double> aspect;
 };
 
-// A scan stood in: `scanRunning = true` sets the camera state's running flag, as the acquisition
-// thread does while its loop runs, so that every part of the window sees the scan. The flag is cleared
-// again when the stand-in goes, so that no later test inherits the scan.
-class StandInScan {
+// A flag of the camera state stood in: `= true` sets it, as the acquisition does, so that every part
+// of the window sees it. The flag is cleared again when the stand-in goes, so that no later test
+// inherits it.
+class StandInFlag {
 public:
-  StandInScan() = default;
-  StandInScan(const StandInScan &) = delete;
-  StandInScan &operator=(const StandInScan &) = delete;
-  ~StandInScan() {
+  explicit StandInFlag(TShared<bool> &flag) : flag_(flag) {}
+  StandInFlag(const StandInFlag &) = delete;
+  StandInFlag &operator=(const StandInFlag &) = delete;
+  ~StandInFlag() {
     if (set_)
-      ScanRequests.ScanRunning.Set(false);
+      flag_.Set(false);
   }
-  StandInScan &operator=(bool running) {
+  StandInFlag &operator=(bool on) {
     set_ = true;
-    ScanRequests.ScanRunning.Set(running);
+    flag_.Set(on);
     return *this;
   }
 
 private:
+  TShared<bool> &flag_;
   bool set_ = false;
 };
 
@@ -124,8 +125,6 @@ public:
     Note(journal, "StopScan");
     return ServiceStatus::Done;
   }
-  bool FrameTimingOn() const override { return frameTiming; }
-  bool FilmRecording() const override { return filmRecording; }
   ServiceStatus RequestRange(int range) override {
     calls << QString("RequestRange(%1)").arg(range);
     return ServiceStatus::Done;
@@ -138,9 +137,11 @@ public:
   std::optional<IniCameraSettings> iniCamera;
   QString ip;
   QStringList calls;
-  bool frameTiming = false;
-  StandInScan scanRunning;
-  bool filmRecording = false;
+  // What the acquisition is doing, stood in on the camera state: the scan loop runs, a frame is timed,
+  // a film is recorded.
+  StandInFlag scanRunning{ScanRequests.ScanRunning};
+  StandInFlag frameTiming{ScanRequests.FrameTimingOn};
+  StandInFlag filmRecording{ScanRequests.FilmRecording};
   QStringList *journal = nullptr;
 };
 
