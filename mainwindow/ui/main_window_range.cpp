@@ -3,6 +3,7 @@
 // the lock button freezes or releases the range, the crop button zooms to the selected area. The
 // headless range functions check and apply the values; the window shows the result.
 
+#include "acquisition/camera_state.h"
 #include "acquisition/scan_thread.h"
 #include "mainwindow/ui/entry_focus.h"
 #include "mainwindow/ui/event_hook.h"
@@ -259,6 +260,7 @@ void TCalidarix::LockSBClick() {
   TDTV &dtv = *CurrentDTV;
   const bool wasLocked = dtv.FRangeLocked;
   LockContext context;
+  context.FilmRecording = Scan != nullptr && ScanRequests.FilmRecording.Get();
   context.ScanRunning = AcquisitionRunning();
   context.ThreadExists = Scan != nullptr;
   context.CameraInterfaceType = FServices.acquisition->CameraInterfaceType();
