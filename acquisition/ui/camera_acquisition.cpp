@@ -48,14 +48,6 @@ void ApplyIniCameraSettings(const IniCameraSettings &ini, TScanUnit &u) {
   u.Working = ini.Working;
 }
 
-int TCameraAcquisition::CameraInterfaceType() const {
-  return ScanUnit.CameraInterfaceType;
-}
-
-void TCameraAcquisition::SetCameraInterfaceType(int type) {
-  ScanUnit.CameraInterfaceType = type;
-}
-
 void TCameraAcquisition::SetCameraIP(const QString &address) {
   ScanUnit.CameraIP = address.toStdString();
 }
@@ -72,14 +64,6 @@ ServiceStatus TCameraAcquisition::StopScan() {
     return ServiceStatus::NotAvailable;
   window_->StopScan();
   return ServiceStatus::Done;
-}
-
-int TCameraAcquisition::CameraNo() const {
-  return ScanUnit.CameraNo;
-}
-
-double TCameraAcquisition::CameraTemperature() const {
-  return ScanUnit.CameraTemperature;
 }
 
 ServiceStatus TCameraAcquisition::RequestRange(int range) {

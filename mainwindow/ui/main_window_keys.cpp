@@ -70,11 +70,10 @@ void TCalidarix::KeyCommand(Message &message) {
 
 KeyConditions TCalidarix::GatherKeyConditions(Qt::KeyboardModifiers modifiers) const {
   KeyConditions c;
-  const Acquisition &camera = *FServices.acquisition;
   c.ctrl = modifiers.testFlag(Qt::ControlModifier);
   c.scanRuns = AcquisitionRunning();
   c.filmRecording = ScanRequests.FilmRecording.Get();
-  c.cameraInterfaceType = camera.CameraInterfaceType();
+  c.cameraInterfaceType = ScanUnit.CameraInterfaceType;
   c.pointsExist = !FMarkers.FPoints.empty();
   c.areasExist = !FMarkers.FAreas.empty();
   c.areaSelected = !FMarkers.FCurrentArea.IsEmpty();

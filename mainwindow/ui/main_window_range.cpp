@@ -233,7 +233,7 @@ void TCalidarix::SetTempRange(double lo, double hi) {
     lo = dtv.LockMin;
     hi = dtv.LockMax;
   }
-  const RangeScanState scan{AcquisitionRunning(), FServices.acquisition->CameraInterfaceType()};
+  const RangeScanState scan{AcquisitionRunning(), ScanUnit.CameraInterfaceType};
   const SetTempRangeResult applied = calidarix::SetTempRange(dtv, rescale, lo, hi, scan);
   if (!applied.Result) {
     refuse(applied.Result.message);
@@ -263,7 +263,7 @@ void TCalidarix::LockSBClick() {
   context.FilmRecording = Scan != nullptr && ScanRequests.FilmRecording.Get();
   context.ScanRunning = AcquisitionRunning();
   context.ThreadExists = Scan != nullptr;
-  context.CameraInterfaceType = FServices.acquisition->CameraInterfaceType();
+  context.CameraInterfaceType = ScanUnit.CameraInterfaceType;
   // Band thermograms exist only for the dual-band camera; the headless command checks them.
   const LockResult result = calidarix::LockSBClick(dtv, BandDTV35.get(), BandDTV812.get(), context);
   if (result.KeepPressed) {

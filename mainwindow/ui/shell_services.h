@@ -132,22 +132,18 @@ public:
   ServiceStatus SetTrackingMode(int) override { return ServiceStatus::NotAvailable; }
 };
 
-// The camera side: acquisition commands and the camera's settings. What the acquisition is doing is not
+// The camera side: acquisition commands. What the camera is and what the acquisition is doing are not
 // asked here but read from the camera state, the same way in the whole window: AcquisitionRunning()
 // (acquisition/scan_thread.h) whether the scan loop runs, ScanRequests.FilmRecording whether a film is
-// recorded, ScanRequests.FrameTimingOn whether a frame is timed, and the window's own
-// FAcquisition.FScanStopping whether a stop is in progress. Tests stand these in by setting them.
+// recorded, ScanRequests.FrameTimingOn whether a frame is timed, the window's own
+// FAcquisition.FScanStopping whether a stop is in progress, and ScanUnit's CameraInterfaceType,
+// CameraNo and CameraTemperature which camera it is. Tests stand these in by setting them.
 class Acquisition {
 public:
   virtual ~Acquisition() = default;
-  virtual int CameraInterfaceType() const = 0;
-  virtual void SetCameraInterfaceType(int type) = 0;
   virtual void SetCameraIP(const QString &address) = 0;
   virtual ServiceStatus ScanSBClick() = 0;
   virtual ServiceStatus StopScan() = 0;
-  // The camera values that saving reads; without a camera there are none.
-  virtual int CameraNo() const { return 0; }
-  virtual double CameraTemperature() const { return 0.0; } // degrees Celsius
   // Requests the acquisition thread takes between frames: another calibration range (0 .. 2), and
   // the start of a film with the next frame.
   virtual ServiceStatus RequestRange(int) { return ServiceStatus::NotAvailable; }
@@ -162,17 +158,14 @@ public:
   virtual void TakeIniCameraSettings(const IniCameraSettings &) {}
 };
 
-// Keeps the camera values it is given (they are settings, not work) and runs no command.
+// Keeps the camera address it is given (a setting, not work) and runs no command.
 class NullAcquisition : public Acquisition {
 public:
-  int CameraInterfaceType() const override { return type_; }
-  void SetCameraInterfaceType(int type) override { type_ = type; }
   void SetCameraIP(const QString &address) override { address_ = address; }
   ServiceStatus ScanSBClick() override { return ServiceStatus::NotAvailable; }
   ServiceStatus StopScan() override { return ServiceStatus::NotAvailable; }
 
 private:
-  int type_ = 0;
   QString address_;
 };
 

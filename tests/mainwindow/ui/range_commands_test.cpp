@@ -388,7 +388,7 @@ TEST_F(RangeCommands, WhileAFilmIsRecordedTheLockButtonKeepsTheRangeLocked) {
 }
 
 TEST_F(RangeCommands, WhileADualBandCameraScansBothBandsShareTheWidestRange) {
-  fakes.acquisition->SetCameraInterfaceType(64);
+  fakes.acquisition->cameraType = 64;
   TCalidarix &w = Start();
   ASSERT_TRUE(BandDTV35 && BandDTV812);
   fakes.acquisition->scanRunning = true;

@@ -113,6 +113,25 @@ private:
   bool set_ = false;
 };
 
+// A value of the camera state stood in for as long as the stand-in lives: it holds `standIn` from the
+// start and then what the test or the window sets, and gets back the value it had before when the
+// stand-in goes.
+template <typename T> class StandInValue {
+public:
+  StandInValue(T &value, T standIn) : value_(value), saved_(value) { value_ = standIn; }
+  StandInValue(const StandInValue &) = delete;
+  StandInValue &operator=(const StandInValue &) = delete;
+  ~StandInValue() { value_ = saved_; }
+  StandInValue &operator=(T value) {
+    value_ = value;
+    return *this;
+  }
+
+private:
+  T &value_;
+  T saved_;
+};
+
 class FakeAcquisition : public NullAcquisition {
 public:
   void SetCameraIP(const QString &address) override { ip = address; }
@@ -142,6 +161,8 @@ public:
   StandInFlag scanRunning{ScanRequests.ScanRunning};
   StandInFlag frameTiming{ScanRequests.FrameTimingOn};
   StandInFlag filmRecording{ScanRequests.FilmRecording};
+  // The camera's interface type, none chosen to begin with.
+  StandInValue<std::int32_t> cameraType{ScanUnit.CameraInterfaceType, 0};
   QStringList *journal = nullptr;
 };
 
@@ -179,14 +200,14 @@ public:
 
 // Services made of the fakes, with typed access to each.
 struct FakeServices {
-  FakeServices() {
-    services.registry.reset(registry = new FakeRegistry);
-    services.settings.reset(settings = new FakeSettings);
-    services.view.reset(view = new FakeView);
-    services.acquisition.reset(acquisition = new FakeAcquisition);
-    services.head.reset(head = new FakeHead);
-    services.sibling.reset(sibling = new FakeSibling);
-    services.joystick.reset(joystick = new FakeJoystick);
+  FakeServices() { Make(); }
+  FakeServices(const FakeServices &) = delete;
+  FakeServices &operator=(const FakeServices &) = delete;
+  // New fakes in place of these. The old ones go first, so that what they stood in on the camera state
+  // is put back before the new ones stand theirs in.
+  void Renew() {
+    services = ShellServices();
+    Make();
   }
   // Every fake that can note its calls notes them in `journal` (null: nowhere).
   void KeepJournal(QStringList *journal) {
@@ -200,6 +221,17 @@ struct FakeServices {
   FakeHead *head;
   FakeSibling *sibling;
   FakeJoystick *joystick;
+
+private:
+  void Make() {
+    services.registry.reset(registry = new FakeRegistry);
+    services.settings.reset(settings = new FakeSettings);
+    services.view.reset(view = new FakeView);
+    services.acquisition.reset(acquisition = new FakeAcquisition);
+    services.head.reset(head = new FakeHead);
+    services.sibling.reset(sibling = new FakeSibling);
+    services.joystick.reset(joystick = new FakeJoystick);
+  }
 };
 
 } // namespace calidarix::test
