@@ -48,14 +48,6 @@ void ApplyIniCameraSettings(const IniCameraSettings &ini, TScanUnit &u) {
   u.Working = ini.Working;
 }
 
-int TCameraAcquisition::CameraInterfaceType() const {
-  return ScanUnit.CameraInterfaceType;
-}
-
-void TCameraAcquisition::SetCameraInterfaceType(int type) {
-  ScanUnit.CameraInterfaceType = type;
-}
-
 void TCameraAcquisition::SetCameraIP(const QString &address) {
   ScanUnit.CameraIP = address.toStdString();
 }
@@ -72,26 +64,6 @@ ServiceStatus TCameraAcquisition::StopScan() {
     return ServiceStatus::NotAvailable;
   window_->StopScan();
   return ServiceStatus::Done;
-}
-
-bool TCameraAcquisition::FrameTimingOn() const {
-  return ScanRequests.FrameTimingOn.Get();
-}
-
-bool TCameraAcquisition::ScanStopping() const {
-  return window_ && window_->FAcquisition.FScanStopping;
-}
-
-bool TCameraAcquisition::FilmRecording() const {
-  return ScanRequests.FilmRecording.Get();
-}
-
-int TCameraAcquisition::CameraNo() const {
-  return ScanUnit.CameraNo;
-}
-
-double TCameraAcquisition::CameraTemperature() const {
-  return ScanUnit.CameraTemperature;
 }
 
 ServiceStatus TCameraAcquisition::RequestRange(int range) {

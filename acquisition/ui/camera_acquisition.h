@@ -1,6 +1,6 @@
 #pragma once
 // The main window's acquisition service over the camera state: the Scan and Stop commands go to the
-// window's own, the camera values come from the camera state and its requests.
+// window's own, the camera's address, its INI values and the requests go into the camera state.
 
 #include "mainwindow/ui/shell_services.h"
 
@@ -15,16 +15,9 @@ void ApplyIniCameraSettings(const IniCameraSettings &ini, TScanUnit &unit);
 class TCameraAcquisition : public Acquisition {
 public:
   void Attach(TCalidarix &window) override { window_ = &window; }
-  int CameraInterfaceType() const override;
-  void SetCameraInterfaceType(int type) override;
   void SetCameraIP(const QString &address) override;
   ServiceStatus ScanSBClick() override;
   ServiceStatus StopScan() override;
-  bool FrameTimingOn() const override;
-  bool ScanStopping() const override;
-  bool FilmRecording() const override;
-  int CameraNo() const override;
-  double CameraTemperature() const override;
   ServiceStatus RequestRange(int range) override;
   ServiceStatus RequestFilmStart() override;
   ServiceStatus RequestSpeedStep(int step) override;

@@ -1,6 +1,7 @@
 // The camera interface type: asked at start-up when the program INI names no camera and the registry
 // holds no type, and from the Scan menu's "Interface..." item.
 
+#include "acquisition/camera_state.h"
 #include "acquisition/ui/interface_form.h"
 #include "mainwindow/ui/main_window.h"
 
@@ -24,18 +25,17 @@ void TCalidarix::InterfaceTimerTimer() {
   InterfaceTimer->stop();
   if (ScanSB->isEnabled())
     return;
-  Acquisition &camera = *FServices.acquisition;
   if (FServices.registry->OpenKey(kCameraTypeKey)) {
     const std::optional<std::int64_t> stored =
         FServices.registry->ReadInteger(kCameraTypeKey, "InterfaceType");
     if (!stored)
-      camera.SetCameraInterfaceType(0);
-    else if (camera.CameraInterfaceType() != kDualBandLanCamera)
-      camera.SetCameraInterfaceType(static_cast<int>(*stored));
+      ScanUnit.CameraInterfaceType = 0;
+    else if (ScanUnit.CameraInterfaceType != kDualBandLanCamera)
+      ScanUnit.CameraInterfaceType = static_cast<int>(*stored);
   } else {
     Note(ServiceStatus::NotAvailable, "Registry key dtvimage\\CameraType");
   }
-  if (camera.CameraInterfaceType() >= 1) {
+  if (ScanUnit.CameraInterfaceType >= 1) {
     ScanSB->setEnabled(true);
     Start1->setEnabled(true);
     return;
@@ -51,8 +51,7 @@ void TCalidarix::InterfaceTimerTimer() {
 void TCalidarix::Interface1Click() {
   if (!InterfaceForm)
     return;
-  Acquisition &camera = *FServices.acquisition;
-  if (camera.CameraInterfaceType() == kUsbCamera)
+  if (ScanUnit.CameraInterfaceType == kUsbCamera)
     InterfaceForm->USBRB->setChecked(true);
   else
     InterfaceForm->LanRB->setChecked(true);
@@ -62,15 +61,14 @@ void TCalidarix::Interface1Click() {
 }
 
 void TCalidarix::ApplyChosenCameraType() {
-  Acquisition &camera = *FServices.acquisition;
   if (InterfaceForm->USBRB->isChecked())
-    camera.SetCameraInterfaceType(kUsbCamera);
-  else if (camera.CameraInterfaceType() != kDualBandLanCamera)
-    camera.SetCameraInterfaceType(kLanCamera);
+    ScanUnit.CameraInterfaceType = kUsbCamera;
+  else if (ScanUnit.CameraInterfaceType != kDualBandLanCamera)
+    ScanUnit.CameraInterfaceType = kLanCamera;
   ScanSB->setEnabled(true);
   Start1->setEnabled(true);
   if (!FServices.registry->OpenKey(kCameraTypeKey) ||
-      !FServices.registry->WriteInteger(kCameraTypeKey, "InterfaceType", camera.CameraInterfaceType()))
+      !FServices.registry->WriteInteger(kCameraTypeKey, "InterfaceType", ScanUnit.CameraInterfaceType))
     Note(ServiceStatus::NotAvailable, "Storing the camera type");
 }
 

@@ -3,6 +3,7 @@
 // image as a mosaic, and the demo image of "New". The work is done by the file-list, sidecar and join
 // code; these methods gather the window's state and show the result.
 
+#include "acquisition/camera_state.h"
 #include "acquisition/scan_thread.h"
 #include "mainwindow/file_list.h"
 #include "mainwindow/film_join.h"
@@ -162,7 +163,7 @@ void TCalidarix::RangeChangeActionExecute(QObject *control) {
 void TCalidarix::FilmPanelClick() {
   HideToolPanels();
   Acquisition &camera = *FServices.acquisition;
-  if (AcquisitionRunning() && !camera.FilmRecording())
+  if (AcquisitionRunning() && !ScanRequests.FilmRecording.Get())
     Note(camera.RequestFilmStart(), "Film recording");
   else
     Note(camera.StopScan(), "Stop scan");

@@ -185,8 +185,7 @@ void TCalidarix::ArrowKey(int scan, bool ctrl) {
   }
   if (CenterCross)
     return JogKey(scan);
-  const Acquisition &camera = *FServices.acquisition;
-  if (AcquisitionRunning() && !camera.FilmRecording())
+  if (AcquisitionRunning() && !ScanRequests.FilmRecording.Get())
     return RangeStepKey(scan);
   if (RowEditMode) {
     if (scan == kScanLeft || scan == kScanRight) {
@@ -247,7 +246,7 @@ void TCalidarix::RangeStepKey(int scan) {
                          : scan == kScanRight ? RangeStep::Widen
                          : scan == kScanDown  ? RangeStep::ShiftDown
                                               : RangeStep::ShiftUp;
-  if (IsDualBand(FServices.acquisition->CameraInterfaceType())) {
+  if (IsDualBand(ScanUnit.CameraInterfaceType)) {
     for (TDTV *band : {BandDTV35.get(), BandDTV812.get()})
       if (band)
         StepLockedRange(step, band->LockMin, band->LockMax);
@@ -258,8 +257,7 @@ void TCalidarix::RangeStepKey(int scan) {
 }
 
 void TCalidarix::PhotoOrVideoKey(bool up) {
-  Acquisition &camera = *FServices.acquisition;
-  if (IsDualBand(camera.CameraInterfaceType())) {
+  if (IsDualBand(ScanUnit.CameraInterfaceType)) {
     if (up && !ScanRequests.VideoOn.Get())
       return VideoSBClick();
     if (VideoSB->isCheckable())

@@ -70,11 +70,10 @@ void TCalidarix::KeyCommand(Message &message) {
 
 KeyConditions TCalidarix::GatherKeyConditions(Qt::KeyboardModifiers modifiers) const {
   KeyConditions c;
-  const Acquisition &camera = *FServices.acquisition;
   c.ctrl = modifiers.testFlag(Qt::ControlModifier);
   c.scanRuns = AcquisitionRunning();
-  c.filmRecording = camera.FilmRecording();
-  c.cameraInterfaceType = camera.CameraInterfaceType();
+  c.filmRecording = ScanRequests.FilmRecording.Get();
+  c.cameraInterfaceType = ScanUnit.CameraInterfaceType;
   c.pointsExist = !FMarkers.FPoints.empty();
   c.areasExist = !FMarkers.FAreas.empty();
   c.areaSelected = !FMarkers.FCurrentArea.IsEmpty();
@@ -269,7 +268,7 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
   case KeyCommand::LineSweep:
     // In line mode the sweep starts with the next frame, unless one is asked for or timing runs.
     if (ScanUnit.Sectors == kLineModeSectors && !ScanRequests.LineModeTimingRequest.Get() &&
-        !camera.FrameTimingOn()) {
+        !ScanRequests.FrameTimingOn.Get()) {
       ScanRequests.LineModeShotRequest.Set(false);
       ScanRequests.LineModeTimingRequest.Set(true);
     }

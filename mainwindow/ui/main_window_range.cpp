@@ -3,6 +3,7 @@
 // the lock button freezes or releases the range, the crop button zooms to the selected area. The
 // headless range functions check and apply the values; the window shows the result.
 
+#include "acquisition/camera_state.h"
 #include "acquisition/scan_thread.h"
 #include "mainwindow/ui/entry_focus.h"
 #include "mainwindow/ui/event_hook.h"
@@ -232,7 +233,7 @@ void TCalidarix::SetTempRange(double lo, double hi) {
     lo = dtv.LockMin;
     hi = dtv.LockMax;
   }
-  const RangeScanState scan{AcquisitionRunning(), FServices.acquisition->CameraInterfaceType()};
+  const RangeScanState scan{AcquisitionRunning(), ScanUnit.CameraInterfaceType};
   const SetTempRangeResult applied = calidarix::SetTempRange(dtv, rescale, lo, hi, scan);
   if (!applied.Result) {
     refuse(applied.Result.message);
@@ -259,9 +260,10 @@ void TCalidarix::LockSBClick() {
   TDTV &dtv = *CurrentDTV;
   const bool wasLocked = dtv.FRangeLocked;
   LockContext context;
+  context.FilmRecording = Scan != nullptr && ScanRequests.FilmRecording.Get();
   context.ScanRunning = AcquisitionRunning();
   context.ThreadExists = Scan != nullptr;
-  context.CameraInterfaceType = FServices.acquisition->CameraInterfaceType();
+  context.CameraInterfaceType = ScanUnit.CameraInterfaceType;
   // Band thermograms exist only for the dual-band camera; the headless command checks them.
   const LockResult result = calidarix::LockSBClick(dtv, BandDTV35.get(), BandDTV812.get(), context);
   if (result.KeepPressed) {

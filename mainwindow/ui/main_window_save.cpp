@@ -27,12 +27,11 @@ void TCalidarix::SaveDTVAuto() {
   AutoSaveContext context;
   const QChar drive = FDriveLetter.isEmpty() ? QLatin1Char('C') : FDriveLetter.front();
   context.DriveLetter = drive.toLatin1() != 0 ? drive.toLatin1() : 'C';
-  const Acquisition &camera = *FServices.acquisition;
   context.ScanRunning = AcquisitionRunning();
-  context.FilmRecording = camera.FilmRecording();
-  context.CameraInterfaceType = camera.CameraInterfaceType();
-  context.CameraNo = camera.CameraNo();
-  context.CameraTemperature = camera.CameraTemperature();
+  context.FilmRecording = ScanRequests.FilmRecording.Get();
+  context.CameraInterfaceType = ScanUnit.CameraInterfaceType;
+  context.CameraNo = ScanUnit.CameraNo;
+  context.CameraTemperature = ScanUnit.CameraTemperature;
   context.VideoOn = ScanRequests.VideoOn.Get();
   context.PolyFormLeft = PolyFormLeft;
   context.PolyFormRight = PolyFormRight;
@@ -103,7 +102,7 @@ void TCalidarix::SaveWithComment() {
   steps.AskComment = [this] { return InfoFormExecute(); };
   steps.SaveAs = [this] { return SaveDTVAs(); };
   const SaveWithCommentResult result =
-      calidarix::SaveWithComment(AcquisitionRunning(), FServices.acquisition->FilmRecording(), steps);
+      calidarix::SaveWithComment(AcquisitionRunning(), ScanRequests.FilmRecording.Get(), steps);
   if (result.Outcome == SaveWithCommentOutcome::Failed && !result.Result.message.isEmpty())
     FDialogs->ShowError(this, result.Result.message);
 }

@@ -56,7 +56,7 @@ IoResult TCalidarix::SaveDTVAs() {
   request.DefaultSuffix = QStringLiteral("dtv");
   if (dtv.FFileName.isEmpty()) {
     SaveNameCamera camera;
-    camera.InterfaceType = FServices.acquisition->CameraInterfaceType();
+    camera.InterfaceType = ScanUnit.CameraInterfaceType;
     camera.ScanRunning = scanning;
     request.Folder = FSaveDirectory;
     request.FileName = NextFreeSaveName(FSaveDirectory, FSaveNameBase, camera);
@@ -92,10 +92,10 @@ IoResult TCalidarix::SaveDTVAs() {
     ChangeDTV(true);
   } else if (!chosen.isEmpty()) {
     FSaveNameBase = SaveNameBaseOf(chosen);
-    const int cameraType = FServices.acquisition->CameraInterfaceType();
+    const int cameraType = ScanUnit.CameraInterfaceType;
     if (scanning) {
       // The live picture carries the camera's identity; a thermogram from a file keeps its own.
-      const int cameraNo = FServices.acquisition->CameraNo();
+      const int cameraNo = ScanUnit.CameraNo;
       dtv.FHeader.ModelHigh = static_cast<std::uint8_t>((cameraNo / 100) & 0xFF);
       dtv.FHeader.ModelLow = static_cast<std::uint8_t>((cameraNo % 100) & 0xFF);
     }
@@ -111,8 +111,7 @@ IoResult TCalidarix::SaveDTVAs() {
       FSaveDirectory = QDir::cleanPath(QFileInfo(target).absolutePath());
       // The video frame of the moment beside it (".jpg" for camera 1002, else ".bmp"; JPEG data).
       if (ScanRequests.VideoOn.Get()) {
-        const QString suffix =
-            FServices.acquisition->CameraNo() == 1002 ? QStringLiteral(".jpg") : QStringLiteral(".bmp");
+        const QString suffix = ScanUnit.CameraNo == 1002 ? QStringLiteral(".jpg") : QStringLiteral(".bmp");
         const QFileInfo info(target);
         const QString frameFile = info.path() + QLatin1Char('/') + info.completeBaseName() + suffix;
         if (const IoResult frame = SaveVideoFrameJPEG(frameFile); !frame && logger)

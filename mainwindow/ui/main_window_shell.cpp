@@ -408,8 +408,8 @@ void TCalidarix::StartServiceMode() {
 
 void TCalidarix::RealTimeTimerTimer() {
   // The user's Cancel in the progress window of a timed frame.
-  if (JobProgress().Cancelled() && ScanRequests.HeadConnected.Get() &&
-      FServices.acquisition->FrameTimingOn() && !FServices.acquisition->ScanStopping())
+  if (JobProgress().Cancelled() && ScanRequests.HeadConnected.Get() && ScanRequests.FrameTimingOn.Get() &&
+      !FAcquisition.FScanStopping)
     Note(FServices.acquisition->StopScan(), "Stop scan");
   if (RealTimeLabel->isVisible())
     RealTimeLabel->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));

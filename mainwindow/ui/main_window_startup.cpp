@@ -123,7 +123,7 @@ void TCalidarix::FormCreate(const QStringList &arguments) {
   FSaveNameBase = QStringLiteral("kvd");
   FMinPanelColor = QColor(224, 224, 255);
   FMaxPanelColor = QColor(255, 224, 224);
-  Note(FServices.view->CreateThermograms(FServices.acquisition->CameraInterfaceType() == 64), "Thermograms");
+  Note(FServices.view->CreateThermograms(ScanUnit.CameraInterfaceType == 64), "Thermograms");
   Note(FServices.settings->ParamsRestore(*this), "Registry settings");
   // The start values below replace the stored palette slot; it is kept here to be taken back.
   const std::uint8_t storedPalNumber = FPaletteSlots.PalNumber;

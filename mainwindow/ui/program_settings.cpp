@@ -1,5 +1,6 @@
 #include "mainwindow/ui/program_settings.h"
 
+#include "acquisition/camera_state.h"
 #include "mainwindow/file_association.h"
 #include "mainwindow/ini_settings.h"
 #include "mainwindow/ui/logger_window.h"
@@ -39,7 +40,7 @@ std::optional<bool> StoredProgramSettings::LoadIniSettings(TCalidarix &window) {
   window.FHeadState.Geometry = ini.Head;
   AspectWidth = ini.AspectWidth;
   AspectHeight = ini.AspectHeight;
-  window.Services().acquisition->SetCameraInterfaceType(ini.Camera.CameraInterfaceType);
+  ScanUnit.CameraInterfaceType = ini.Camera.CameraInterfaceType;
   window.Services().acquisition->TakeIniCameraSettings(ini.Camera);
   if (ini.Service.ServiceMode)
     window.StartServiceMode();

@@ -132,23 +132,18 @@ public:
   ServiceStatus SetTrackingMode(int) override { return ServiceStatus::NotAvailable; }
 };
 
-// The camera side: acquisition commands and the camera's settings. Whether the scan loop runs is not
-// asked here: the whole window asks AcquisitionRunning() (acquisition/scan_thread.h), the flag of the
-// camera state that the acquisition thread sets, and tests stand a scan in by setting that flag.
+// The camera side: acquisition commands. What the camera is and what the acquisition is doing are not
+// asked here but read from the camera state, the same way in the whole window: AcquisitionRunning()
+// (acquisition/scan_thread.h) whether the scan loop runs, ScanRequests.FilmRecording whether a film is
+// recorded, ScanRequests.FrameTimingOn whether a frame is timed, the window's own
+// FAcquisition.FScanStopping whether a stop is in progress, and ScanUnit's CameraInterfaceType,
+// CameraNo and CameraTemperature which camera it is. Tests stand these in by setting them.
 class Acquisition {
 public:
   virtual ~Acquisition() = default;
-  virtual int CameraInterfaceType() const = 0;
-  virtual void SetCameraInterfaceType(int type) = 0;
   virtual void SetCameraIP(const QString &address) = 0;
   virtual ServiceStatus ScanSBClick() = 0;
   virtual ServiceStatus StopScan() = 0;
-  virtual bool FrameTimingOn() const = 0;
-  virtual bool ScanStopping() const = 0;
-  // The camera state that saving and the big scan buttons read; without a camera there is none.
-  virtual bool FilmRecording() const { return false; }
-  virtual int CameraNo() const { return 0; }
-  virtual double CameraTemperature() const { return 0.0; } // degrees Celsius
   // Requests the acquisition thread takes between frames: another calibration range (0 .. 2), and
   // the start of a film with the next frame.
   virtual ServiceStatus RequestRange(int) { return ServiceStatus::NotAvailable; }
@@ -163,19 +158,14 @@ public:
   virtual void TakeIniCameraSettings(const IniCameraSettings &) {}
 };
 
-// Keeps the camera values it is given (they are settings, not work) and runs no command.
+// Keeps the camera address it is given (a setting, not work) and runs no command.
 class NullAcquisition : public Acquisition {
 public:
-  int CameraInterfaceType() const override { return type_; }
-  void SetCameraInterfaceType(int type) override { type_ = type; }
   void SetCameraIP(const QString &address) override { address_ = address; }
   ServiceStatus ScanSBClick() override { return ServiceStatus::NotAvailable; }
   ServiceStatus StopScan() override { return ServiceStatus::NotAvailable; }
-  bool FrameTimingOn() const override { return false; }
-  bool ScanStopping() const override { return false; }
 
 private:
-  int type_ = 0;
   QString address_;
 };
 

@@ -535,7 +535,7 @@ TEST(CameraIniSettings, ReachTheCameraState) {
   ResetCameraState();
   service.TakeIniCameraSettings(ini);
   EXPECT_EQ(ScanUnit.ScanWidth, 640);
-  EXPECT_EQ(service.CameraInterfaceType(), 257);
+  EXPECT_EQ(ScanUnit.CameraInterfaceType, 257);
   ResetCameraState();
 }
 

@@ -162,7 +162,7 @@ TEST_F(CtrlInEntries, ACtrlLeftInAnEditIsNotHeldForTheWindowsKeysAndClicks) {
     SCOPED_TRACE(entry.name);
     if (window) {
       TearDown();
-      fakes = test::FakeServices();
+      fakes.Renew();
       SetUp();
     }
     TCalidarix &w = OpenFilm();

@@ -208,7 +208,7 @@ protected:
   TCalidarix &Fresh() {
     if (window) {
       TearDown();
-      fakes = test::FakeServices();
+      fakes.Renew();
       SetUp();
     }
     TCalidarix &w = Start();
@@ -552,7 +552,7 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
          EXPECT_FALSE(ScanRequests.LineModeShotRequest.Get());
        }},
       {A, 62, W::Always, none, changed},
-      {A, 63, W::CameraTypeSet, [this](TCalidarix &) { fakes.acquisition->SetCameraInterfaceType(16); },
+      {A, 63, W::CameraTypeSet, [this](TCalidarix &) { fakes.acquisition->cameraType = 16; },
        [this](TCalidarix &) { EXPECT_TRUE(fakes.acquisition->calls.contains("ScanSBClick")); }},
       {A, 64, W::ScanRuns,
        [this](TCalidarix &) {
@@ -577,7 +577,7 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
        }},
       {A, 71, W::DualBandCamera,
        [this](TCalidarix &w) {
-         fakes.acquisition->SetCameraInterfaceType(257);
+         fakes.acquisition->cameraType = 257;
          ScanUnit.CalibrationBand = 1;
          ScanUnit.CalibrationRange = 2;
          w.VideoPanel->show();
@@ -611,7 +611,7 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
       {A, 77, W::Always, none, [](TCalidarix &) { EXPECT_EQ(CurrentDTV->FFrameIndex, 2); }},
       {A, 79, W::DualBandCamera,
        [this](TCalidarix &) {
-         fakes.acquisition->SetCameraInterfaceType(64);
+         fakes.acquisition->cameraType = 64;
          Scanning();
        },
        [](TCalidarix &) { EXPECT_EQ(ScanUnit.CalibrationBand, 1); }},
@@ -1155,7 +1155,7 @@ TEST_F(KeySequences, ArrowsStepTheLockedRangeOfALiveScanWithinSoundLimits) {
   EXPECT_EQ(CurrentDTV->FFrameIndex, 1); // no film stepping while the scan runs
 
   // The dual-band camera steps both bands.
-  fakes.acquisition->SetCameraInterfaceType(257);
+  fakes.acquisition->cameraType = 257;
   w.CreateThermograms(true);
   BandDTV35->LockMin = 10.0;
   BandDTV35->LockMax = 20.0;
@@ -1187,6 +1187,20 @@ TEST_F(KeySequences, CtrlFInALineScanAsksForTheFrameToMergeItOnceTaken) {
   EXPECT_TRUE(ScanRequests.GrabFrameRequest.Get());
   EXPECT_FALSE(w.FixedLevelPanel->isVisible());
   EXPECT_EQ(CurrentDTV->FHeader.FrameCount, 3); // merged when the frame comes, not now
+}
+
+// A film being recorded is seen by the arrow keys and the frame button alike: Right steps the film shown
+// instead of the live range, and the frame button stops the scan instead of asking for a single frame.
+TEST_F(KeySequences, ARecordingFilmIsSeenByTheArrowKeysAndTheFrameButtonAlike) {
+  TCalidarix &w = Fresh();
+  fakes.acquisition->scanRunning = true;
+  fakes.acquisition->filmRecording = true;
+  Key(QEvent::KeyPress, 77, Qt::NoModifier);
+  EXPECT_EQ(CurrentDTV->FFrameIndex, 2);
+  QToolButton *frame = w.FAcquisition.FrameSB;
+  ASSERT_TRUE(frame->isVisible());
+  QTest::mouseClick(frame, Qt::LeftButton);
+  EXPECT_FALSE(ScanRequests.GrabFrameRequest.Get());
 }
 
 TEST_F(KeySequences, QFillsTheWindowFirstAndThenReleasesALockedRange) {

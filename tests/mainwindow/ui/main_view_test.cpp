@@ -145,7 +145,7 @@ TEST_F(MainView, StartsWithTheDemoImageInThePaletteOfSlotZeroAndTheScaleOfItsRan
 }
 
 TEST_F(MainView, MetroModeAndTheDualBandCameraChangeWhatStartUpMakes) {
-  fakes.acquisition->SetCameraInterfaceType(64);
+  fakes.acquisition->cameraType = 64;
   TCalidarix &w = Start();
   EXPECT_TRUE(BandDTV35 && BandDTV812);
   w.SetUpPalettes(true);
@@ -157,7 +157,7 @@ TEST_F(MainView, MetroModeAndTheDualBandCameraChangeWhatStartUpMakes) {
 
 TEST_F(MainView, OnlyTheDualBandCameraTypeMakesTheBandThermograms) {
   for (int type : {0, 1, 63, 64, 65, 128, 192, 256, 257, 320}) {
-    fakes.acquisition->SetCameraInterfaceType(type);
+    fakes.acquisition->cameraType = type;
     Start();
     EXPECT_EQ(BandDTV35 != nullptr, type == 64) << type;
     EXPECT_EQ(BandDTV812 != nullptr, type == 64) << type;

@@ -508,7 +508,7 @@ TEST_F(CameraType, AStoredTypeEnablesScanWithoutAsking) {
   window->InterfaceTimerTimer();
   EXPECT_TRUE(window->ScanSB->isEnabled());
   EXPECT_TRUE(window->Start1->isEnabled());
-  EXPECT_EQ(fakes.acquisition->CameraInterfaceType(), 256);
+  EXPECT_EQ(ScanUnit.CameraInterfaceType, 256);
   EXPECT_FALSE(dialog->isVisible());
 }
 
@@ -519,23 +519,23 @@ TEST_F(CameraType, UsbChosenIsStored) {
     dialog->OkBtn->click();
   });
   window->InterfaceTimerTimer();
-  EXPECT_EQ(fakes.acquisition->CameraInterfaceType(), 128);
+  EXPECT_EQ(ScanUnit.CameraInterfaceType, 128);
   EXPECT_TRUE(window->ScanSB->isEnabled());
   EXPECT_EQ(fakes.registry->values["\\dtvimage\\CameraType/InterfaceType"], 128);
 }
 
 TEST_F(CameraType, LanKeepsADualBandCamera) {
   fakes.registry->values["\\dtvimage\\CameraType/InterfaceType"] = 0;
-  fakes.acquisition->SetCameraInterfaceType(257);
+  fakes.acquisition->cameraType = 257;
   window->InterfaceTimerTimer(); // 257 is kept, so no question
-  EXPECT_EQ(fakes.acquisition->CameraInterfaceType(), 257);
+  EXPECT_EQ(ScanUnit.CameraInterfaceType, 257);
   Answer([this] {
     dialog->LanRB->setFocus();
     dialog->LanRB->setChecked(true);
     dialog->OkBtn->click();
   });
   window->Interface1Click();
-  EXPECT_EQ(fakes.acquisition->CameraInterfaceType(), 257);
+  EXPECT_EQ(ScanUnit.CameraInterfaceType, 257);
 }
 
 TEST_F(CameraType, CancellingTheQuestionClosesTheProgram) {

@@ -1,7 +1,10 @@
 #include "mainwindow/ui/main_window.h"
 
+#include "acquisition/camera_state.h"
+#include "acquisition/scan_thread.h"
 #include "analysis/markers.h"
 #include "mainwindow/ui/thermogram_view.h"
+#include "platform/messages.h"
 #include "tests/mainwindow/ui/real_view_fixture.h"
 #include "tests/mainwindow/ui/shell_fakes.h"
 #include "tests/support/key_events.h"
@@ -13,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -361,8 +365,30 @@ TEST_F(RangeCommands, TheLockButtonReleasesAndFreezesTheRange) {
   EXPECT_FALSE(w.LockSB->isChecked());
 }
 
+TEST_F(RangeCommands, WhileAFilmIsRecordedTheLockButtonKeepsTheRangeLocked) {
+  TCalidarix &w = Start();
+  TScan scan([](MessageId, WPARAM, LPARAM) {}, ScanRequests, ScanUnit);
+  Scan = &scan;
+  fakes.acquisition->scanRunning = true;
+  fakes.acquisition->filmRecording = true;
+  w.SetTempRange(20.0, 30.0);
+  EXPECT_TRUE(w.LockSB->isChecked());
+  QTest::mouseClick(w.LockSB, Qt::LeftButton);
+  EXPECT_TRUE(w.LockSB->isChecked());
+  EXPECT_TRUE(CurrentDTV->FRangeLocked);
+  EXPECT_DOUBLE_EQ(CurrentDTV->LockMin, 20.0);
+  EXPECT_DOUBLE_EQ(CurrentDTV->LockMax, 30.0);
+
+  // Once the film is finished the button releases the range again.
+  fakes.acquisition->filmRecording = false;
+  QTest::mouseClick(w.LockSB, Qt::LeftButton);
+  EXPECT_FALSE(w.LockSB->isChecked());
+  EXPECT_FALSE(CurrentDTV->FRangeLocked);
+  Scan = nullptr;
+}
+
 TEST_F(RangeCommands, WhileADualBandCameraScansBothBandsShareTheWidestRange) {
-  fakes.acquisition->SetCameraInterfaceType(64);
+  fakes.acquisition->cameraType = 64;
   TCalidarix &w = Start();
   ASSERT_TRUE(BandDTV35 && BandDTV812);
   fakes.acquisition->scanRunning = true;

@@ -90,26 +90,46 @@ public:
   std::optional<double> aspect;
 };
 
-// A scan stood in: `scanRunning = true` sets the camera state's running flag, as the acquisition
-// thread does while its loop runs, so that every part of the window sees the scan. The flag is cleared
-// again when the stand-in goes, so that no later test inherits the scan.
-class StandInScan {
+// A flag of the camera state stood in: `= true` sets it, as the acquisition does, so that every part
+// of the window sees it. The flag is cleared again when the stand-in goes, so that no later test
+// inherits it.
+class StandInFlag {
 public:
-  StandInScan() = default;
-  StandInScan(const StandInScan &) = delete;
-  StandInScan &operator=(const StandInScan &) = delete;
-  ~StandInScan() {
+  explicit StandInFlag(TShared<bool> &flag) : flag_(flag) {}
+  StandInFlag(const StandInFlag &) = delete;
+  StandInFlag &operator=(const StandInFlag &) = delete;
+  ~StandInFlag() {
     if (set_)
-      ScanRequests.ScanRunning.Set(false);
+      flag_.Set(false);
   }
-  StandInScan &operator=(bool running) {
+  StandInFlag &operator=(bool on) {
     set_ = true;
-    ScanRequests.ScanRunning.Set(running);
+    flag_.Set(on);
     return *this;
   }
 
 private:
+  TShared<bool> &flag_;
   bool set_ = false;
+};
+
+// A value of the camera state stood in for as long as the stand-in lives: it holds `standIn` from the
+// start and then what the test or the window sets, and gets back the value it had before when the
+// stand-in goes.
+template <typename T> class StandInValue {
+public:
+  StandInValue(T &value, T standIn) : value_(value), saved_(value) { value_ = standIn; }
+  StandInValue(const StandInValue &) = delete;
+  StandInValue &operator=(const StandInValue &) = delete;
+  ~StandInValue() { value_ = saved_; }
+  StandInValue &operator=(T value) {
+    value_ = value;
+    return *this;
+  }
+
+private:
+  T &value_;
+  T saved_;
 };
 
 class FakeAcquisition : public NullAcquisition {
@@ -124,8 +144,6 @@ public:
     Note(journal, "StopScan");
     return ServiceStatus::Done;
   }
-  bool FrameTimingOn() const override { return frameTiming; }
-  bool FilmRecording() const override { return filmRecording; }
   ServiceStatus RequestRange(int range) override {
     calls << QString("RequestRange(%1)").arg(range);
     return ServiceStatus::Done;
@@ -138,9 +156,13 @@ public:
   std::optional<IniCameraSettings> iniCamera;
   QString ip;
   QStringList calls;
-  bool frameTiming = false;
-  StandInScan scanRunning;
-  bool filmRecording = false;
+  // What the acquisition is doing, stood in on the camera state: the scan loop runs, a frame is timed,
+  // a film is recorded.
+  StandInFlag scanRunning{ScanRequests.ScanRunning};
+  StandInFlag frameTiming{ScanRequests.FrameTimingOn};
+  StandInFlag filmRecording{ScanRequests.FilmRecording};
+  // The camera's interface type, none chosen to begin with.
+  StandInValue<std::int32_t> cameraType{ScanUnit.CameraInterfaceType, 0};
   QStringList *journal = nullptr;
 };
 
@@ -178,14 +200,14 @@ public:
 
 // Services made of the fakes, with typed access to each.
 struct FakeServices {
-  FakeServices() {
-    services.registry.reset(registry = new FakeRegistry);
-    services.settings.reset(settings = new FakeSettings);
-    services.view.reset(view = new FakeView);
-    services.acquisition.reset(acquisition = new FakeAcquisition);
-    services.head.reset(head = new FakeHead);
-    services.sibling.reset(sibling = new FakeSibling);
-    services.joystick.reset(joystick = new FakeJoystick);
+  FakeServices() { Make(); }
+  FakeServices(const FakeServices &) = delete;
+  FakeServices &operator=(const FakeServices &) = delete;
+  // New fakes in place of these. The old ones go first, so that what they stood in on the camera state
+  // is put back before the new ones stand theirs in.
+  void Renew() {
+    services = ShellServices();
+    Make();
   }
   // Every fake that can note its calls notes them in `journal` (null: nowhere).
   void KeepJournal(QStringList *journal) {
@@ -199,6 +221,17 @@ struct FakeServices {
   FakeHead *head;
   FakeSibling *sibling;
   FakeJoystick *joystick;
+
+private:
+  void Make() {
+    services.registry.reset(registry = new FakeRegistry);
+    services.settings.reset(settings = new FakeSettings);
+    services.view.reset(view = new FakeView);
+    services.acquisition.reset(acquisition = new FakeAcquisition);
+    services.head.reset(head = new FakeHead);
+    services.sibling.reset(sibling = new FakeSibling);
+    services.joystick.reset(joystick = new FakeJoystick);
+  }
 };
 
 } // namespace calidarix::test

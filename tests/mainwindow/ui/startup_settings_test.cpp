@@ -1,6 +1,7 @@
 // Start-up and close of the main window with the real settings stores in a temporary folder: the
 // program INI, the registry file and the file association; the joystick on a named pipe.
 
+#include "acquisition/camera_state.h"
 #include "analysis/markers.h"
 #include "mainwindow/ui/dialogs.h"
 #include "mainwindow/ui/joystick.h"
@@ -267,7 +268,7 @@ TEST_F(StartupSettings, IniSettingsReachTheWindowBeforeTheRegistryDefaults) {
   EXPECT_EQ(AspectWidth, 320);
   EXPECT_EQ(AspectHeight, 216);
   EXPECT_EQ(w.FDriveLetter, "D");
-  EXPECT_EQ(fakes.acquisition->CameraInterfaceType(), 64);
+  EXPECT_EQ(ScanUnit.CameraInterfaceType, 64);
   ASSERT_TRUE(fakes.acquisition->iniCamera);
   EXPECT_EQ(fakes.acquisition->iniCamera->ScanWidth, 320);
   EXPECT_TRUE(w.DoubleFrameWidth);
