@@ -1,0 +1,117 @@
+// The keys that change the pixels of the thermogram shown, pressed as Qt's test events to the focused
+// widget: afterwards the statistics labels and Space go by the new pixels.
+
+#include "analysis/corrections.h"
+#include "mainwindow/ui/main_window.h"
+#include "platform/numbers.h"
+#include "tests/mainwindow/ui/file_window_fixture.h"
+#include "thermogram/thermogram_globals.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <string>
+
+namespace calidarix {
+namespace {
+
+constexpr int kBlockImageWidth = 64;
+constexpr int kBlockImageHeight = 48;
+
+class ImageOperations : public test::FileWindow {
+protected:
+  // Where the keyboard's keys go: the widget that holds the window's focus.
+  QWidget *Focused() const {
+    QWidget *focus = window->focusWidget();
+    return focus ? focus : window.get();
+  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(Focused(), key, modifiers);
+  }
+
+  // A 20-degree picture with a 50-degree block in rows and columns 4 .. 11 and one 80-degree pixel,
+  // over 0 .. 100 degrees.
+  QString BlockImage() {
+    TDTV t;
+    t.ResetHeader();
+    t.FHeader.Width = kBlockImageWidth;
+    t.FHeader.Height = kBlockImageHeight;
+    t.FHeader.Scale = static_cast<float>(100.0 / 65535);
+    t.FHeader.Offset = 0.0f;
+    const auto raw = [](double degrees) { return static_cast<std::uint16_t>(std::lround(degrees * 655.35)); };
+    t.FRaw.assign(static_cast<std::size_t>(kBlockImageWidth) * kBlockImageHeight, raw(20.0));
+    for (int y = 4; y <= 11; ++y)
+      for (int x = 4; x <= 11; ++x)
+        t.FRaw[static_cast<std::size_t>(y) * kBlockImageWidth + x] = raw(50.0);
+    t.FRaw[static_cast<std::size_t>(30) * kBlockImageWidth + 40] = raw(80.0);
+    const QString path = Path("block.dtv");
+    EXPECT_TRUE(t.SaveDTV(path));
+    return path;
+  }
+
+  // The whole-frame figures the labels show, taken here from the pixels themselves.
+  struct Figures {
+    double Min = 0.0;
+    double Max = 0.0;
+    double Avg = 0.0;
+  };
+  static Figures FiguresOfThePixels(const TDTV &dtv) {
+    const auto [lo, hi] = std::minmax_element(dtv.FRaw.begin(), dtv.FRaw.end());
+    const double sum = std::accumulate(dtv.FRaw.begin(), dtv.FRaw.end(), 0.0);
+    const double mean = RoundHalfEven(sum / static_cast<double>(dtv.FRaw.size()));
+    return {dtv.RawToTemperature(*lo), dtv.RawToTemperature(*hi),
+            dtv.RawToTemperature(static_cast<int>(mean))};
+  }
+  static QString LabelText(double v) { return QString::fromStdString(FixedTextInWidth(v, 2, 5)); }
+};
+
+// Every operation that changes the pixels: the Min, Max and Avg labels show the new pixels' figures,
+// and Space fits the palette window to them, not to the picture before the operation.
+TEST_F(ImageOperations, TheLabelsAndSpaceFollowThePixelsAfterEveryOperation) {
+  TCalidarix &w = Start();
+  const QString image = BlockImage();
+  struct Case {
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Case cases[] = {
+      {"smooth, Alt+F3", Qt::Key_F3, Qt::AltModifier},
+      {"sharpen, F3", Qt::Key_F3, Qt::NoModifier},
+      {"edge image, F4", Qt::Key_F4, Qt::NoModifier},
+      {"emboss, U", Qt::Key_U, Qt::NoModifier},
+      {"destripe, Alt+4", Qt::Key_4, Qt::AltModifier},
+      // A degree moves the corners by more than half a pixel: pixels no source reaches are left at raw 0.
+      {"rotate by a degree, Ctrl+R", Qt::Key_R, Qt::ControlModifier},
+      {"halve, comma", Qt::Key_Comma, Qt::NoModifier},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(w.OpenInView(image));
+    const TDTV &dtv = *CurrentDTV;
+    const Figures before = FiguresOfThePixels(dtv);
+    ASSERT_EQ(w.MaxLabel->text(), LabelText(80.0));
+
+    Key(c.key, c.modifiers);
+    const Figures after = FiguresOfThePixels(dtv);
+    ASSERT_TRUE(after.Min != before.Min || after.Max != before.Max) << "the operation changed the figures";
+    EXPECT_EQ(w.MinLabel->text(), LabelText(after.Min));
+    EXPECT_EQ(w.MaxLabel->text(), LabelText(after.Max));
+    EXPECT_EQ(w.AvgLabel->text(), LabelText(after.Avg));
+
+    Key(Qt::Key_Space);
+    const TPaletteWindow fitted = FitPaletteWindow(after.Min, after.Max, false, 0.0, 0.0,
+                                                   dtv.RawToTemperature(0), dtv.RawToTemperature(65535));
+    EXPECT_EQ(CurrentDTV->PalBottom, fitted.Bottom);
+    EXPECT_EQ(CurrentDTV->PalTop, fitted.Top);
+  }
+}
+
+} // namespace
+} // namespace calidarix
