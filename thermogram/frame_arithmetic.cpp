@@ -340,7 +340,10 @@ IoResult TDTV::StackFilmFrames(int first, int last) {
                                      .arg(fh));
         }
       }
-      if (!frame.SetTemperatureRange(true, range.Low, range.High)) {
+      // A frame's own minimum is stored as raw 0: it is a temperature, unless the film is a stitched
+      // panorama whose raw 0 marks pixels without data.
+      const TDTV::RawZero zero = frame.FZeroIsNoData ? TDTV::RawZero::NoData : TDTV::RawZero::Temperature;
+      if (!frame.SetTemperatureRange(true, range.Low, range.High, zero)) {
         return IoResult::Error(QStringLiteral("The film's temperature range is not valid"));
       }
       const std::size_t at = static_cast<std::size_t>(k - first) * frame.FRaw.size();

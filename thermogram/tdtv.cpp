@@ -93,7 +93,7 @@ void TDTV::SetDistance(double distance) {
   UpdatePixelSize();
 }
 
-bool TDTV::SetTemperatureRange(bool rescale, double low, double high) {
+bool TDTV::SetTemperatureRange(bool rescale, double low, double high, RawZero zero) {
   if (!std::isfinite(low) || !std::isfinite(high)) {
     return false;
   }
@@ -119,9 +119,10 @@ bool TDTV::SetTemperatureRange(bool rescale, double low, double high) {
   }
   // Empty pixels (raw 0) stay empty. Every other raw value has one new value: over the few thousand
   // values a frame usually holds, a table of them costs far less than converting every pixel.
+  const bool keepZero = zero == RawZero::NoData;
   const auto rescaled = [&](std::uint16_t raw) -> std::uint16_t {
-    return raw == 0 ? std::uint16_t{0}
-                    : RoundToUInt16Clamped((RawToTemperature(raw) - low) / span * kFullScaleRaw);
+    return raw == 0 && keepZero ? std::uint16_t{0}
+                                : RoundToUInt16Clamped((RawToTemperature(raw) - low) / span * kFullScaleRaw);
   };
   if (!FRaw.empty()) {
     std::uint16_t lowest = 65535;

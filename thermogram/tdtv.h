@@ -126,10 +126,13 @@ public:
   void SetAspect(double aspect);
   void UpdatePixelSize();
   void SetDistance(double distance);
+  // What a raw 0 is to a re-quantization: a pixel without data, which stays 0, or a temperature like
+  // any other (a frame re-quantized by the program keeps its own minimum there).
+  enum class RawZero { NoData, Temperature };
   // With rescale the frame is re-quantized to low .. high; without, only the locked range is stored.
   // low is raised to absolute zero, a low above high becomes high - 1, and an empty range is widened
   // to one degree. Returns false and changes nothing when a bound is not finite.
-  bool SetTemperatureRange(bool rescale, double low, double high);
+  bool SetTemperatureRange(bool rescale, double low, double high, RawZero zero = RawZero::NoData);
   // FRawMin, FRawMax, FRawMean and FRawCount over the whole frame; with FZeroIsNoData over the pixels
   // that hold data only (all 0 when none does).
   void UpdateStatistics();

@@ -1,5 +1,6 @@
 // The keys that change the pixels of the thermogram shown, pressed as Qt's test events to the focused
-// widget: afterwards the statistics labels and Space go by the new pixels.
+// widget: afterwards the statistics labels and Space go by the new pixels, and a film stacked with
+// Alt+D keeps the temperatures of every frame.
 
 #include "analysis/corrections.h"
 #include "mainwindow/ui/main_window.h"
@@ -111,6 +112,46 @@ TEST_F(ImageOperations, TheLabelsAndSpaceFollowThePixelsAfterEveryOperation) {
     EXPECT_EQ(CurrentDTV->PalBottom, fitted.Bottom);
     EXPECT_EQ(CurrentDTV->PalTop, fitted.Top);
   }
+}
+
+// A film of three 32 x 32 frames, frame k reading 10k + 0.1x degrees in column x: each frame is stored
+// over its own range, so its column 0 is raw 0. Stacked with Alt+D, every frame keeps its temperatures.
+TEST_F(ImageOperations, AltDStacksAFilmWithEveryFramesColdestColumn) {
+  TCalidarix &w = Start();
+  TDTV t;
+  t.ResetHeader();
+  t.FHeader.Width = 32;
+  t.FHeader.Height = 32;
+  t.FRaw.resize(32 * 32);
+  for (std::size_t i = 0; i < t.FRaw.size(); ++i)
+    t.FRaw[i] = static_cast<std::uint16_t>(std::lround(static_cast<double>(i % 32) * 65535.0 / 31.0));
+  const QString film = Path("ramp.dtv");
+  for (int k = 1; k <= 3; ++k) {
+    t.FHeader.Offset = static_cast<float>(10.0 * k);
+    t.FHeader.Scale = static_cast<float>(3.1 / 65535);
+    ASSERT_TRUE(k == 1 ? t.StartFilm(film) : t.AppendFilmFrame(film));
+  }
+  ASSERT_TRUE(w.OpenInView(film));
+  ASSERT_EQ(CurrentDTV->FHeader.FrameCount, 3);
+
+  Key(Qt::Key_D, Qt::AltModifier);
+  const TDTV &stack = *CurrentDTV;
+  ASSERT_EQ(stack.Height(), 96);
+  for (int y = 0; y < 96; ++y) {
+    const double frame = 10.0 * (y / 32 + 1);
+    EXPECT_NEAR(stack.TemperatureAt(0, y), frame, 1e-3) << "row " << y;
+    EXPECT_NEAR(stack.TemperatureAt(31, y), frame + 3.1, 1e-3) << "row " << y;
+  }
+  EXPECT_EQ(w.MinLabel->text(), LabelText(10.0));
+  EXPECT_EQ(w.MaxLabel->text(), LabelText(33.1));
+
+  // Saved and read again, the stack holds the same temperatures.
+  const QString saved = Path("stack.dtv");
+  ASSERT_TRUE(CurrentDTV->SaveDTV(saved));
+  TDTV reread;
+  ASSERT_TRUE(reread.LoadFromFile(saved, 1));
+  for (int y : {0, 40, 95})
+    EXPECT_NEAR(reread.TemperatureAt(0, y), 10.0 * (y / 32 + 1), 1e-3) << "row " << y;
 }
 
 } // namespace
