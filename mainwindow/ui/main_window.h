@@ -1146,6 +1146,8 @@ private:
   // The comment line, the FileName label and the caption of the thermogram shown: its file (or the
   // missing file the demo image stands for), or no file at all.
   void ShowFileLabels();
+  // The FileName label and the caption naming file (not empty).
+  void ShowFileName(const QString &file);
   // A file asked for that did not exist, while the nameless demo image stands in for it under its
   // name; set and cleared by each reload.
   QString FMissingFile;

@@ -192,6 +192,10 @@ void TCalidarix::ShowFileLabels() {
     }
     return;
   }
+  ShowFileName(file);
+}
+
+void TCalidarix::ShowFileName(const QString &file) {
   setWindowTitle(FBaseCaption + QStringLiteral(" [") + FolderCaptionText(file) + QStringLiteral("]"));
   FCaptionNamesFile = true;
   FileNameLabel->setText(BareFileNameText(file));
