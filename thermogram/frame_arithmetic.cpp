@@ -74,7 +74,8 @@ struct JoinPart {
     Dtv.FPixelAspect = t.FPixelAspect;
   }
 
-  // Gives `t` the header, frame and aspect worked out here, with statistics to match.
+  // Gives `t` the header, frame and aspect worked out here, with statistics to match. A joined
+  // picture holds pixels of both thermograms, so no correction of one applies to it.
   void CopyTo(TDTV &t) {
     t.FHeader = Dtv.FHeader;
     t.FRaw = std::move(Dtv.FRaw);
@@ -82,6 +83,7 @@ struct JoinPart {
     t.FPixelAspect = Dtv.FPixelAspect;
     t.UpdateStatistics();
     t.FIsoPoints.clear();
+    t.FEmissivityCorrected = false;
   }
 };
 
@@ -241,6 +243,7 @@ void TDTV::MakeAbsDifference(const TDTV &other) {
   SetScale(FHeader, range);
   // Raw 0 is now the lowest value of the new quantity, not a pixel without data.
   FZeroIsNoData = false;
+  FEmissivityCorrected = false;
   UpdateStatistics();
   FIsoPoints.clear();
 }
@@ -283,6 +286,7 @@ void TDTV::MakeHeatMap(const TDTV &reference, const TRect &rect) {
   SetScale(FHeader, range);
   // Raw 0 is now the lowest value of the new quantity, not a pixel without data.
   FZeroIsNoData = false;
+  FEmissivityCorrected = false;
   UpdateStatistics();
   FIsoPoints.clear();
 }
@@ -357,6 +361,7 @@ IoResult TDTV::StackFilmFrames(int first, int last) {
       pixelAspect = 1.0;
     }
     FRangeLocked = false;
+    FEmissivityCorrected = false; // the frames as the film holds them
     FHeader.Width = static_cast<std::uint16_t>(fw);
     FHeader.Height = static_cast<std::uint16_t>(n * fh);
     FHeader.Scale = frame.FHeader.Scale; // the film range, as the last frame was re-quantized to it

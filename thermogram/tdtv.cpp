@@ -61,6 +61,7 @@ void TDTV::ResetHeader() {
   FRaw.assign(1, 0);
   FIsoPoints.clear();
   FZeroIsNoData = false;
+  FEmissivityCorrected = false;
 }
 
 void TDTV::SetAspect(double aspect) {
@@ -232,6 +233,7 @@ void TDTV::Assign(const TDTV &source) {
   FRaw = source.FRaw;
   FScanReconstructed = source.FScanReconstructed;
   FZeroIsNoData = source.FZeroIsNoData;
+  FEmissivityCorrected = source.FEmissivityCorrected;
   FIsoPoints.clear(); // traced on the frame just replaced
 }
 

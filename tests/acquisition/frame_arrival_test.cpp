@@ -26,7 +26,9 @@ TCameraFrame CountingFrame(std::int32_t width, std::int32_t height) {
 TEST(FrameArrival, DualBandFrameSplitsIntoTwoHalfWidthThermograms) {
   TDTV b35;
   TDTV b812;
+  b35.FEmissivityCorrected = true;
   SplitDualBandFrame(CountingFrame(640, 3), b35, b812);
+  EXPECT_FALSE(b35.FEmissivityCorrected) << "a camera frame is corrected for nothing";
   EXPECT_EQ(b35.Width(), 320);
   EXPECT_EQ(b812.Height(), 3);
   EXPECT_EQ(b35.FRaw[0], 0);
@@ -196,7 +198,9 @@ TEST(FrameArrival, ASingleBandFrameIsRaisedLinearizedAndStampedWithTheCameraTemp
   unit.BlindSignal = kCurve1.Blind;
   unit.BlindCorrection = 40.0;
   TDTV dtv;
+  dtv.FEmissivityCorrected = true;
   TakeFrame(dtv, CountingFrame(24, 14));
+  EXPECT_FALSE(dtv.FEmissivityCorrected) << "a camera frame is corrected for nothing";
   dtv.FRawMin = 1000;
   dtv.FRawMax = 9000;
   dtv.FStampCameraTemp = true;

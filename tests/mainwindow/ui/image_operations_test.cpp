@@ -1,15 +1,20 @@
 // The keys that change the pixels of the thermogram shown, pressed as Qt's test events to the focused
-// widget: afterwards the statistics labels and Space go by the new pixels, and a film stacked with
-// Alt+D keeps the temperatures of every frame.
+// widget: afterwards the statistics labels and Space go by the new pixels, a film stacked with Alt+D
+// keeps the temperatures of every frame, and the emissivity of a correction stays on the image while
+// the corrected pixels are shown.
 
 #include "analysis/corrections.h"
 #include "mainwindow/ui/main_window.h"
 #include "platform/numbers.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
+#include "tests/support/text_recorder.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -152,6 +157,54 @@ TEST_F(ImageOperations, AltDStacksAFilmWithEveryFramesColdestColumn) {
   ASSERT_TRUE(reread.LoadFromFile(saved, 1));
   for (int y : {0, 40, 95})
     EXPECT_NEAR(reread.TemperatureAt(0, y), 10.0 * (y / 32 + 1), 1e-3) << "row " << y;
+}
+
+// The emissivity written on the image stays while the pixels shown are corrected: other view changes,
+// such as the setup panel's Ok, keep it; the next frame read from the film, uncorrected, ends it. Keys
+// go to the focused widget, and the button is clicked.
+TEST_F(ImageOperations, TheEmissivityStaysOnTheImageAsLongAsItsCorrectionApplies) {
+  TCalidarix &w = Start();
+  const QString film = Path("film.dtv");
+  TDTV t;
+  t.ResetHeader();
+  t.FHeader.Width = 4;
+  t.FHeader.Height = 2;
+  t.FHeader.Scale = 0.01f;
+  t.FRaw = {100, 900, 1700, 2500, 3300, 4100, 4900, 5700};
+  for (const float offset : {20.0f, 21.0f}) {
+    t.FHeader.Offset = offset;
+    ASSERT_TRUE(offset == 20.0f ? t.StartFilm(film) : t.AppendFilmFrame(film));
+  }
+  ASSERT_TRUE(w.OpenInView(film));
+  const auto written = [&w] {
+    test::TextRecorder image(w.ImagePB->size());
+    QPainter painter(&image);
+    w.DrawMeasureTexts(painter);
+    return image.Texts();
+  };
+
+  Key(Qt::Key_E);
+  ASSERT_TRUE(w.FixedLevel2Panel->isVisible());
+  ASSERT_EQ(w.focusWidget(), w.FixedLevel2Edit1);
+  Key(Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(Focused(), "0.01");
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  ASSERT_FALSE(w.FixedLevel2Panel->isVisible());
+  ASSERT_DOUBLE_EQ(CurrentDTV->FEmissivity, 0.01);
+  EXPECT_TRUE(written().contains("E:0.01")) << written().join('|').toStdString();
+  CurrentDTV->SumCount = 4; // as the registry's default gives it, which the panel's Ok takes
+  Key(Qt::Key_Period);
+  ASSERT_TRUE(w.SetupPanel->isVisible());
+  QTest::mouseClick(w.FPanels.SetupOkBtn, Qt::LeftButton);
+  ASSERT_FALSE(w.SetupPanel->isVisible());
+  EXPECT_TRUE(written().contains("E:0.01")) << "the pixels are still corrected";
+  Key(Qt::Key_2); // another palette: a view change too
+  EXPECT_TRUE(written().contains("E:0.01"));
+
+  Key(Qt::Key_Right);
+  ASSERT_EQ(CurrentDTV->FFrameIndex, 2);
+  EXPECT_TRUE(written().isEmpty()) << "the frame read from the film is not corrected";
 }
 
 } // namespace
