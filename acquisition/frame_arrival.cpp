@@ -148,6 +148,7 @@ void ShowChosenBand(TDTV &shown, TDTV &band35, TDTV &band812, std::uint8_t calib
   shown.FRawMean = band.FRawMean;
   shown.FRawCount = band.FRawCount;
   shown.FRaw = band.FRaw;
+  shown.FEmissivityCorrected = band.FEmissivityCorrected;
 }
 
 void StampCameraTemperature(TDTV &dtv, double cameraTemperature) {

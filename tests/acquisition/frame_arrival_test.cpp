@@ -240,7 +240,9 @@ TEST(FrameArrival, TheBandShownTakesTheChosenBandWithinTheBandsCommonRange) {
       fill(band35, "b35", 10.0f, 0, 1000);
       fill(band812, "b812", 5.0f, 1000, 3000);
       TDTV shown;
+      shown.FEmissivityCorrected = true; // the picture shown before: the band's pixels are not
       ShowChosenBand(shown, band35, band812, chosen, correction);
+      EXPECT_FALSE(shown.FEmissivityCorrected);
       for (const TDTV *band : {&band35, &band812}) {
         EXPECT_NEAR(band->LockMin, correction ? 10.0 : -5.0, 1e-4);
         EXPECT_NEAR(band->LockMax, correction ? 35.0 : 5.0, 1e-4);
