@@ -11,10 +11,12 @@ namespace calidarix {
 
 namespace {
 
+// Makes room for a camera frame, whose pixels are the camera's, corrected for nothing yet.
 void SetSize(TDTV &dtv, std::int32_t width, std::int32_t height) {
   dtv.FHeader.Width = static_cast<std::uint16_t>(std::clamp(width, 0, 65535));
   dtv.FHeader.Height = static_cast<std::uint16_t>(std::clamp(height, 0, 65535));
   dtv.FRaw.assign(static_cast<std::size_t>(dtv.FHeader.Width) * dtv.FHeader.Height, 0);
+  dtv.FEmissivityCorrected = false;
 }
 
 std::uint16_t ToRaw(std::int32_t v) {
@@ -146,6 +148,7 @@ void ShowChosenBand(TDTV &shown, TDTV &band35, TDTV &band812, std::uint8_t calib
   shown.FRawMean = band.FRawMean;
   shown.FRawCount = band.FRawCount;
   shown.FRaw = band.FRaw;
+  shown.FEmissivityCorrected = band.FEmissivityCorrected;
 }
 
 void StampCameraTemperature(TDTV &dtv, double cameraTemperature) {

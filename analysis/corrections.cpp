@@ -106,6 +106,7 @@ bool EmissivityCorrect(TDTV &dtv, double e, double ta, const TAreaRecord *area, 
   }
   dtv.FAmbientTemp = ta;
   dtv.FEmissivity = e;
+  dtv.FEmissivityCorrected = true;
   dtv.UpdateStatistics();
   return true;
 }
@@ -235,6 +236,7 @@ IoResult AverageFilmFrames(TDTV &dtv, int f1, int f2) {
   dtv.FFrameIndex = 1;
   dtv.FFileName.clear();
   dtv.FIsoPoints.clear();
+  dtv.FEmissivityCorrected = false; // the mean of the frames as the film holds them
   dtv.UpdateStatistics();
   return IoResult::Ok();
 }

@@ -74,7 +74,8 @@ struct JoinPart {
     Dtv.FPixelAspect = t.FPixelAspect;
   }
 
-  // Gives `t` the header, frame and aspect worked out here, with statistics to match.
+  // Gives `t` the header, frame and aspect worked out here, with statistics to match. A joined
+  // picture holds pixels of both thermograms, so no correction of one applies to it.
   void CopyTo(TDTV &t) {
     t.FHeader = Dtv.FHeader;
     t.FRaw = std::move(Dtv.FRaw);
@@ -82,6 +83,7 @@ struct JoinPart {
     t.FPixelAspect = Dtv.FPixelAspect;
     t.UpdateStatistics();
     t.FIsoPoints.clear();
+    t.FEmissivityCorrected = false;
   }
 };
 
@@ -241,6 +243,7 @@ void TDTV::MakeAbsDifference(const TDTV &other) {
   SetScale(FHeader, range);
   // Raw 0 is now the lowest value of the new quantity, not a pixel without data.
   FZeroIsNoData = false;
+  FEmissivityCorrected = false;
   UpdateStatistics();
   FIsoPoints.clear();
 }
@@ -283,6 +286,7 @@ void TDTV::MakeHeatMap(const TDTV &reference, const TRect &rect) {
   SetScale(FHeader, range);
   // Raw 0 is now the lowest value of the new quantity, not a pixel without data.
   FZeroIsNoData = false;
+  FEmissivityCorrected = false;
   UpdateStatistics();
   FIsoPoints.clear();
 }
@@ -340,7 +344,10 @@ IoResult TDTV::StackFilmFrames(int first, int last) {
                                      .arg(fh));
         }
       }
-      if (!frame.SetTemperatureRange(true, range.Low, range.High)) {
+      // A frame's own minimum is stored as raw 0: it is a temperature, unless the film is a stitched
+      // panorama whose raw 0 marks pixels without data.
+      const TDTV::RawZero zero = frame.FZeroIsNoData ? TDTV::RawZero::NoData : TDTV::RawZero::Temperature;
+      if (!frame.SetTemperatureRange(true, range.Low, range.High, zero)) {
         return IoResult::Error(QStringLiteral("The film's temperature range is not valid"));
       }
       const std::size_t at = static_cast<std::size_t>(k - first) * frame.FRaw.size();
@@ -354,6 +361,7 @@ IoResult TDTV::StackFilmFrames(int first, int last) {
       pixelAspect = 1.0;
     }
     FRangeLocked = false;
+    FEmissivityCorrected = false; // the frames as the film holds them
     FHeader.Width = static_cast<std::uint16_t>(fw);
     FHeader.Height = static_cast<std::uint16_t>(n * fh);
     FHeader.Scale = frame.FHeader.Scale; // the film range, as the last frame was re-quantized to it

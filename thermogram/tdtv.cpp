@@ -61,6 +61,7 @@ void TDTV::ResetHeader() {
   FRaw.assign(1, 0);
   FIsoPoints.clear();
   FZeroIsNoData = false;
+  FEmissivityCorrected = false;
 }
 
 void TDTV::SetAspect(double aspect) {
@@ -93,7 +94,7 @@ void TDTV::SetDistance(double distance) {
   UpdatePixelSize();
 }
 
-bool TDTV::SetTemperatureRange(bool rescale, double low, double high) {
+bool TDTV::SetTemperatureRange(bool rescale, double low, double high, RawZero zero) {
   if (!std::isfinite(low) || !std::isfinite(high)) {
     return false;
   }
@@ -119,9 +120,10 @@ bool TDTV::SetTemperatureRange(bool rescale, double low, double high) {
   }
   // Empty pixels (raw 0) stay empty. Every other raw value has one new value: over the few thousand
   // values a frame usually holds, a table of them costs far less than converting every pixel.
+  const bool keepZero = zero == RawZero::NoData;
   const auto rescaled = [&](std::uint16_t raw) -> std::uint16_t {
-    return raw == 0 ? std::uint16_t{0}
-                    : RoundToUInt16Clamped((RawToTemperature(raw) - low) / span * kFullScaleRaw);
+    return raw == 0 && keepZero ? std::uint16_t{0}
+                                : RoundToUInt16Clamped((RawToTemperature(raw) - low) / span * kFullScaleRaw);
   };
   if (!FRaw.empty()) {
     std::uint16_t lowest = 65535;
@@ -231,6 +233,7 @@ void TDTV::Assign(const TDTV &source) {
   FRaw = source.FRaw;
   FScanReconstructed = source.FScanReconstructed;
   FZeroIsNoData = source.FZeroIsNoData;
+  FEmissivityCorrected = source.FEmissivityCorrected;
   FIsoPoints.clear(); // traced on the frame just replaced
 }
 

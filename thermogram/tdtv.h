@@ -126,10 +126,13 @@ public:
   void SetAspect(double aspect);
   void UpdatePixelSize();
   void SetDistance(double distance);
+  // What a raw 0 is to a re-quantization: a pixel without data, which stays 0, or a temperature like
+  // any other (a frame re-quantized by the program keeps its own minimum there).
+  enum class RawZero { NoData, Temperature };
   // With rescale the frame is re-quantized to low .. high; without, only the locked range is stored.
   // low is raised to absolute zero, a low above high becomes high - 1, and an empty range is widened
   // to one degree. Returns false and changes nothing when a bound is not finite.
-  bool SetTemperatureRange(bool rescale, double low, double high);
+  bool SetTemperatureRange(bool rescale, double low, double high, RawZero zero = RawZero::NoData);
   // FRawMin, FRawMax, FRawMean and FRawCount over the whole frame; with FZeroIsNoData over the pixels
   // that hold data only (all 0 when none does).
   void UpdateStatistics();
@@ -143,8 +146,8 @@ public:
   double TemperatureAt(int x, int y) const;
   double MinTemperature() const;
   double MaxTemperature() const;
-  // Copies the source's header (comment included), frame, FScanReconstructed and FZeroIsNoData, and
-  // drops the isotherm contours of the frame it replaces; nothing else.
+  // Copies the source's header (comment included), frame, FScanReconstructed, FZeroIsNoData and
+  // FEmissivityCorrected, and drops the isotherm contours of the frame it replaces; nothing else.
   void Assign(const TDTV &source);
   // Time of day of a film frame's time stamp as a fraction of a day.
   static double FrameDateTime(std::uint32_t timeStamp);
@@ -314,6 +317,10 @@ public:
   // such pixels out. It belongs to the picture: reading another frame of the same file keeps it, any
   // other file, a reset or a picture made of other quantities clears it.
   bool FZeroIsNoData = false;
+  // The pixels hold temperatures corrected for FEmissivity and FAmbientTemp (the whole frame or an area
+  // of it). Like FZeroIsNoData it belongs to the picture: operations on these pixels keep it; a file
+  // read (any frame), a reset, a camera frame or a picture made from other pixels clears it.
+  bool FEmissivityCorrected = false;
 
   // Display geometry
   double FAspect = 0.0;      // display aspect of the whole frame (width / height on screen)

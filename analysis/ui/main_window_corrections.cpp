@@ -71,7 +71,7 @@ void TCalidarix::ShiftImageRow(bool right) {
   if (!CurrentDTV)
     return;
   calidarix::ShiftImageRow(*CurrentDTV, RowEditIndex, right);
-  ImagePBPaint(this);
+  PixelsChanged();
 }
 
 void TCalidarix::BuildFilmScrollBar(QAction *decodeDualScan) {

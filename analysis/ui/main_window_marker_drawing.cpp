@@ -338,16 +338,19 @@ void TCalidarix::DrawGraphLine(QPainter &painter, const TLineRecord &line, int c
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setPen(QPen(GraphColour(colourIndex), 0));
   }
-  const TRect s = GetScreenRect(TRect{line.X1, line.Y1, line.X2, line.Y2});
-  painter.drawRect(QRect(QPoint(s.Left - 3, s.Top - 3), QPoint(s.Left + 2, s.Top + 2)));
-  painter.drawRect(QRect(QPoint(s.Right - 3, s.Bottom - 3), QPoint(s.Right + 2, s.Bottom + 2)));
-  painter.drawLine(s.Left, s.Top, s.Right, s.Bottom);
+  // Both ends stand at the same point of their pixels, where the points are drawn too: a line along
+  // one row stays on that row on screen, whichever way it was dragged.
+  const QPoint s1 = Q(GetScreenPoint(TPoint{line.X1, line.Y1}));
+  const QPoint s2 = Q(GetScreenPoint(TPoint{line.X2, line.Y2}));
+  for (const QPoint &end : {s1, s2})
+    painter.drawRect(QRect(end - QPoint(3, 3), end + QPoint(2, 2)));
+  painter.drawLine(s1, s2);
   // Where the thermo profile's cursor is on the line.
   const int n = GraphForm ? GraphForm->SampleCount() : 0;
   if (n > 0 && painter.pen().style() != Qt::DotLine) {
     const double t = static_cast<double>(GraphForm->CursorIndex()) / n;
-    const QPoint c(s.Left + RoundToInt32(t * (s.Right - s.Left)),
-                   s.Top + RoundToInt32(t * (s.Bottom - s.Top)));
+    const QPoint c(s1.x() + RoundToInt32(t * (s2.x() - s1.x())),
+                   s1.y() + RoundToInt32(t * (s2.y() - s1.y())));
     painter.drawRect(QRect(c - QPoint(2, 2), c + QPoint(2, 2)));
   }
   painter.restore();

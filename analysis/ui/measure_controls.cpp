@@ -6,6 +6,8 @@
 
 #include "analysis/markers.h"
 #include "mainwindow/captions.h"
+#include "thermogram/tdtv.h"
+#include "thermogram/thermogram_globals.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -218,14 +220,16 @@ void TCalidarix::BuildMeasureControls() {
 }
 
 void TCalidarix::DrawMeasureTexts(QPainter &painter) {
-  if (FMeasure.FResolutionText.isEmpty() && FMeasure.FEmissivityText.isEmpty())
+  const bool corrected =
+      CurrentDTV && CurrentDTV->FEmissivityCorrected && !FMeasure.FEmissivityText.isEmpty();
+  if (FMeasure.FResolutionText.isEmpty() && !corrected)
     return;
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPointSize(16);
   painter.setFont(font);
   if (!FMeasure.FResolutionText.isEmpty())
     DrawShadowText(painter, 4, 4, FMeasure.FResolutionText);
-  if (!FMeasure.FEmissivityText.isEmpty()) {
+  if (corrected) {
     const int y = ImagePB->height() - painter.fontMetrics().height() - 4;
     painter.setPen(Qt::black);
     painter.drawText(5, y + 1 + painter.fontMetrics().ascent(), FMeasure.FEmissivityText);

@@ -51,11 +51,10 @@ struct TMeasureState {
 
   // Texts a command writes once on the image; they go with the next view change.
   QString FResolutionText;
+  void EndViewTexts() { FResolutionText.clear(); }
+  // The emissivity the last correction used, written on the image as long as the picture shown holds
+  // corrected pixels (TDTV::FEmissivityCorrected).
   QString FEmissivityText;
-  void EndViewTexts() {
-    FResolutionText.clear();
-    FEmissivityText.clear();
-  }
 
   // Widgets
   // The tool-bar buttons of the measurement's commands. The statistic and text-size menus drop down

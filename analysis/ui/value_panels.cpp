@@ -215,12 +215,7 @@ void TCalidarix::FixedLevelOKBtnClick() {
   case 1:
     ApplyFixedLevel(v);
     // Every temperature of the frame moved: whatever shows one follows, so no two readings disagree.
-    ScalePBPaint(this);
-    PalPBPaint(this);
-    ImagePBPaint(this);
-    RefreshAreaStatistics();
-    RefreshGraphWindows(false);
-    RefreshCursorReadout();
+    PixelsChanged();
     break;
   case 2:
     ChangeFrame(FrameFromEntry(v, dtv.FHeader.FrameCount));

@@ -223,6 +223,11 @@ public:
   // Loads frame frameNo (1-based) of the open file and refreshes every view. A frame that cannot be
   // read leaves the frame shown, and its number, with the reason over the image: false then.
   bool ChangeFrame(int frameNo);
+  // The pixels of the thermogram shown were changed in place (a filter, a rotation, a crop, a
+  // correction): its statistics are taken again, and the picture, the scale, the statistics labels, the
+  // readout, the graph windows and the 3-D view follow them, as after ChangeDTV but without applying
+  // the reference difference again. Every command that changes the pixels ends here.
+  void PixelsChanged();
   // Logs text and draws it over the image until the view changes; over the image, the folder of
   // fileName (when given) is left out of the text.
   void ShowViewNotice(const QString &text, const QString &fileName = QString());
@@ -1140,6 +1145,9 @@ private:
   void ApplyImageDifferences();
   // In metro mode each film frame is shown around its own mean.
   void ApplyMetroFilmRange();
+  // The figures of the pixels: the stored areas counted afresh, the image, the scale and the palette
+  // bar rendered (RepaintThermogramBoxes), the statistics labels, the readout and the graph windows.
+  void ShowPixelFigures(bool reload);
   // Lays the image out for a new frame size and renders the image, the scale and the palette bar.
   void RepaintThermogramBoxes();
   // The frame number, frame count, film length, frame time, and the frame's date and time of day.
@@ -1161,6 +1169,8 @@ private:
   // The comment line, the FileName label and the caption of the thermogram shown: its file (or the
   // missing file the demo image stands for), or no file at all.
   void ShowFileLabels();
+  // The FileName label and the caption naming file (not empty).
+  void ShowFileName(const QString &file);
   // A file asked for that did not exist, while the nameless demo image stands in for it under its
   // name; set and cleared by each reload.
   QString FMissingFile;

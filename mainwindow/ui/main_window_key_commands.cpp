@@ -130,7 +130,7 @@ void TCalidarix::RotateKey(double degrees) {
   dtv.FRotateAfterLoad = false;
   dtv.FRotateAngle = WrapDegrees(degrees);
   dtv.RotateByAngle(dtv.FRotateAngle);
-  ImagePBPaint(this);
+  PixelsChanged();
 }
 
 void TCalidarix::ValueEntryKey(int tag) {
@@ -297,7 +297,7 @@ void TCalidarix::SplitViewKey() {
   FKeys.SplitVer = -57;
   CurrentDTV->UnfoldHalves(FKeys.SplitHor, FKeys.SplitVer);
   FitImageLayout(TRect{0, 0, ImagePB->width(), ImagePB->height()}, true);
-  ImagePBPaint(this);
+  PixelsChanged();
 }
 
 void TCalidarix::SplitShiftKey(int scan) {
@@ -326,7 +326,7 @@ void TCalidarix::SplitShiftKey(int scan) {
   if (const IoResult read = dtv.LoadFromFile(dtv.FFileName, 1); !read)
     return ShowViewNotice(read.message, dtv.FFileName);
   dtv.UnfoldHalves(FKeys.SplitHor, FKeys.SplitVer);
-  ImagePBPaint(this);
+  PixelsChanged();
 }
 
 void TCalidarix::AspectKey(bool up) {

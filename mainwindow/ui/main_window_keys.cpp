@@ -364,19 +364,19 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
     dtv.Rotate90(row.command == KeyCommand::Rotate90Clockwise);
     ClearAllMarkers();
     fit();
-    return repaint();
+    return PixelsChanged();
   case KeyCommand::RotateOneDegree:
     // Ctrl+Alt+R arrives without Alt in the table; the Alt key itself turns the step round.
     return RotateKey(modifiers.testFlag(Qt::AltModifier) ? -1.0 : 1.0);
   case KeyCommand::Emboss:
     dtv.Emboss(4);
-    return repaint();
+    return PixelsChanged();
   case KeyCommand::BurnIsoline: {
     const int x = GetRealX(FMeasure.Gesture.FMousePos.X);
     const int y = GetRealY(FMeasure.Gesture.FMousePos.Y);
     if (x < dtv.Width() && y < dtv.Height())
       dtv.BurnIsoline(dtv.FRaw[static_cast<std::size_t>(y) * dtv.Width() + x]);
-    return repaint();
+    return PixelsChanged();
   }
   case KeyCommand::FindSharpestRow:
     dtv.FindSharpestRow(TRect{0, 0, dtv.Width(), dtv.Height()});
@@ -402,23 +402,23 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
     dtv.HalveWidth();
     dtv.HalveHeight();
     fit();
-    return repaint();
+    return PixelsChanged();
   case KeyCommand::FitPaletteWindow:
     FitPaletteWindowToRegion(ctrl);
     ChangeDTV(false);
     return PalPBPaint(this);
   case KeyCommand::Sharpen:
     dtv.SharpenRect(selectedOrWhole(dtv));
-    return repaint();
+    return PixelsChanged();
   case KeyCommand::EdgeOrUnsharp:
     if (FMarkers.FCurrentArea.IsEmpty())
       dtv.EdgeDetect(WholeFrameInclusive(dtv));
     else
       dtv.UnsharpMaskRect(FMarkers.FCurrentArea.Rect());
-    return repaint();
+    return PixelsChanged();
   case KeyCommand::SmoothArea:
     dtv.SmoothRect(selectedOrWhole(dtv));
-    return repaint();
+    return PixelsChanged();
   case KeyCommand::Summation:
     if (dtv.FSumming) {
       dtv.FSumming = false;
@@ -428,11 +428,11 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
     return ValueEntryKey(4);
   case KeyCommand::Destripe:
     dtv.Destripe();
-    return repaint();
+    return PixelsChanged();
   case KeyCommand::ResampleToAspect:
     dtv.ResampleToAspect();
     fit();
-    return repaint();
+    return PixelsChanged();
   case KeyCommand::FrameAverageEntry:
     return OpenValue2Panel(2, QStringLiteral("F1:"), QStringLiteral("F2:"), QString::number(dtv.FFrameIndex),
                            QString::number(dtv.FFrameIndex + 1));
@@ -440,15 +440,15 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
     if (const IoResult stacked = dtv.StackFilmFrames(1, dtv.FHeader.FrameCount); !stacked)
       return ShowViewNotice(stacked.message, dtv.FFileName);
     fit();
-    return repaint();
+    return PixelsChanged();
   case KeyCommand::Mirror:
     dtv.FMirrorAfterLoad = !dtv.FMirrorAfterLoad;
     dtv.MirrorRect(selectedOrWhole(dtv));
-    return repaint();
+    return PixelsChanged();
   case KeyCommand::Flip:
     dtv.FFlipAfterLoad = !dtv.FFlipAfterLoad;
     dtv.FlipRect(selectedOrWhole(dtv));
-    return repaint();
+    return PixelsChanged();
   case KeyCommand::CameraInfoLabels:
     FileInfoLabel->setText(QString::fromStdString(
         FloatToText(RoundHalfEven(static_cast<double>(dtv.FHeader.CameraTemp) * 100.0) / 100.0)));

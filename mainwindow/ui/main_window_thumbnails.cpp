@@ -223,6 +223,8 @@ void TCalidarix::ThumbPageChanged() {
     FFilms.FocusFile = focusName;
     FFilms.FocusPicture = QImage();
     FFilms.FocusFrames = 0;
+    // The name, the comment and the figures under the grid are all the focused file's.
+    ShowFileName(focusName);
     if (const IoResult read = scratch.LoadFromFile(focusName, 1); !read) {
       FileInfoLabel->setText(read.message);
       if (logger)

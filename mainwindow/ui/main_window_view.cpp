@@ -193,6 +193,10 @@ void TCalidarix::ShowFileLabels() {
     }
     return;
   }
+  ShowFileName(file);
+}
+
+void TCalidarix::ShowFileName(const QString &file) {
   setWindowTitle(FBaseCaption + QStringLiteral(" [") + FolderCaptionText(file) + QStringLiteral("]"));
   FCaptionNamesFile = true;
   FileNameLabel->setText(BareFileNameText(file));
@@ -211,14 +215,8 @@ bool TCalidarix::ChangeDTV(bool reload) {
     return false;
   ApplyImageDifferences();
   ApplyMetroFilmRange();
-  ForgetAreaStatistics(FMarkers.FAreas);
   FrameLabel->setText(QString::number(CurrentDTV->FFrameIndex));
-  RepaintThermogramBoxes();
-  RefreshAreaStatistics();
-  // The readout under the pointer, read from the new picture as a move over it would; none while the
-  // pointer is elsewhere.
-  RefreshCursorReadout();
-  RefreshGraphWindows(reload);
+  ShowPixelFigures(reload);
   ShowFrameLabels();
   ShowFrameCameraTemperature();
   UpdateFileLabels();
@@ -230,6 +228,28 @@ bool TCalidarix::ChangeDTV(bool reload) {
   if (reload)
     ShowReloadNotices();
   return true;
+}
+
+void TCalidarix::PixelsChanged() {
+  if (ChangeDTVBusy || !CurrentDTV || !FBusyJob.isEmpty())
+    return;
+  ChangeDTVBusy = true;
+  const auto release = qScopeGuard([] { ChangeDTVBusy = false; });
+  // The operations leave the whole-frame figures as they were before them; Space, the labels and the
+  // markers of the minimum and maximum read them.
+  CurrentDTV->UpdateStatistics();
+  ShowPixelFigures(false);
+  RefreshView3D();
+}
+
+void TCalidarix::ShowPixelFigures(bool reload) {
+  ForgetAreaStatistics(FMarkers.FAreas);
+  RepaintThermogramBoxes();
+  RefreshAreaStatistics();
+  // The readout under the pointer, read from the new picture as a move over it would; none while the
+  // pointer is elsewhere.
+  RefreshCursorReadout();
+  RefreshGraphWindows(reload);
 }
 
 std::optional<TPolygon> TCalidarix::DropUnfinishedPolygon() {

@@ -286,8 +286,9 @@ TEST_F(FrameArithmeticTest, HeatMapReadsOnlyWhereBothFramesAndTheRectangleHavePi
 // ---- Film stacking ----
 
 // A version-5 film of `frames` frames of w x h; frame k (1-based) covers low_k .. high_k degrees and its
-// pixel (x, y) holds raw (x + y + k) x 100.
-test::Bytes FilmBytes(int w, int h, const std::vector<std::pair<double, double>> &ranges) {
+// pixel (x, y) holds raw (x + y + k) x 100, or raw(x, y, k) when given.
+test::Bytes FilmBytes(int w, int h, const std::vector<std::pair<double, double>> &ranges,
+                      const std::function<std::uint16_t(int, int, int)> &raw = {}) {
   double filmLow = ranges[0].first;
   double filmHigh = ranges[0].second;
   for (const auto &[low, high] : ranges) {
@@ -306,7 +307,8 @@ test::Bytes FilmBytes(int w, int h, const std::vector<std::pair<double, double>>
     b.f64(ranges[k - 1].first).f64(ranges[k - 1].second).f64(25.0).zeros(12).u32(0x05009A98u);
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
-        b.u16(static_cast<std::uint16_t>((x + y + static_cast<int>(k)) * 100 % 65536));
+        const int frame = static_cast<int>(k);
+        b.u16(raw ? raw(x, y, frame) : static_cast<std::uint16_t>((x + y + frame) * 100 % 65536));
       }
     }
   }
@@ -370,6 +372,45 @@ TEST_F(FrameArithmeticTest, StackingThreeFramesGivesOneTallFrameInTheFilmRange) 
           ranges[k - 1].first + (x + y + k) * 100 * (ranges[k - 1].second - ranges[k - 1].first) / 65535.0;
       EXPECT_NEAR(t.TemperatureAt(x, (k - 1) * 240 + y), frameTemp, 1e-3) << k << ":" << x << "," << y;
     }
+  }
+}
+
+// Each film frame is stored over its own range, its coldest pixel as raw 0: in the stack that pixel
+// keeps its frame's temperature. Only in a stitched panorama of the full turn does raw 0 mark pixels
+// without data, which stay without data.
+TEST_F(FrameArithmeticTest, StackingKeepsEachFramesColdestPixelUnlessRawZeroMeansNoData) {
+  test::TempDir dir;
+  // Frame k reads 10k + 0.1x degrees in column x, 10k in column 0.
+  const std::vector<std::pair<double, double>> ranges = {{10, 13.1}, {20, 23.1}, {30, 33.1}};
+  const auto ramp = [](int x, int, int) {
+    return static_cast<std::uint16_t>(std::lround(x * 65535.0 / 31.0));
+  };
+  for (const bool fullTurn : {false, true}) {
+    SCOPED_TRACE(fullTurn ? "full turn" : "film");
+    std::vector<std::uint8_t> bytes = FilmBytes(32, 4, ranges, ramp).data();
+    if (fullTurn) {
+      bytes[26] = 0x1F; // HorzExtent 64799
+      bytes[27] = 0xFD;
+    }
+    test::WriteFile(dir.file("ramp.dtv"), bytes);
+    TDTV t;
+    const QString film = QString::fromStdString(dir.file("ramp.dtv").string());
+    ASSERT_TRUE(t.LoadFromFile(film, 1));
+    ASSERT_EQ(t.FZeroIsNoData, fullTurn);
+    ASSERT_TRUE(t.StackFilmFrames(1, 3));
+    ASSERT_EQ(t.Height(), 12);
+    for (int y = 0; y < 12; ++y) {
+      const int k = y / 4 + 1;
+      if (fullTurn && k > 1) {
+        EXPECT_EQ(Raw(t, 0, y), 0) << "row " << y << ": still without data";
+      } else {
+        EXPECT_NEAR(t.TemperatureAt(0, y), 10.0 * k, 1e-3) << "row " << y;
+      }
+      EXPECT_NEAR(t.TemperatureAt(31, y), 10.0 * k + 3.1, 1e-3) << "row " << y;
+    }
+    // The stack's own figures: the pixels without data are left out of them.
+    EXPECT_NEAR(t.MinTemperature(), fullTurn ? 10.0 + 0.1 : 10.0, 1e-3);
+    EXPECT_NEAR(t.MaxTemperature(), 33.1, 1e-3);
   }
 }
 

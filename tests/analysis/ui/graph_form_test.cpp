@@ -26,6 +26,7 @@
 #include <linux/input-event-codes.h>
 
 #include <numeric>
+#include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -645,6 +646,41 @@ TEST_F(GraphWindows, TheProfileCurveLiesOnTheRowsTheScaleGivesItsValues) {
   ASSERT_EQ(GraphForm->FPalLow, 30);
   ASSERT_EQ(GraphForm->FPalHigh, 245);
   EXPECT_EQ(ExpectCurveOnScale(*GraphForm, samples), 4) << "11.8 .. 96.1 degrees in sight";
+}
+
+// A profile line dragged along one row is drawn along that row, whichever way it was dragged: both
+// its ends stand at the same point of their pixels.
+TEST_F(GraphWindows, AProfileLineAlongARowIsDrawnAlongThatRow) {
+  TCalidarix &w = StartWithGraphs();
+  ASSERT_TRUE(w.OpenInView(Thermogram("plain.dtv", 20.0f, 16, 12)));
+  Click(Button("GraphSB"));
+  Settle();
+  ASSERT_TRUE(GraphForm->isVisible());
+  ASSERT_GE(CurrentDTV->FZoom, 4.0) << "a pixel spans several rows of the box";
+  for (const auto &[from, to] : {std::pair{2, 13}, std::pair{13, 2}}) {
+    SCOPED_TRACE(testing::Message() << "from column " << from << " to " << to);
+    Drag(Box(from, 10), Box(to, 10));
+    const TLineRecord line = w.FMarkers.FProfileLine;
+    ASSERT_EQ(line, (TLineRecord{from, 10, to, 10}));
+    w.ImagePBPaint(w.ImagePB);
+    const QImage drawn = w.ImagePB->Picture;
+    w.FMarkers.FProfileLine = TLineRecord{};
+    w.ImagePBPaint(w.ImagePB);
+    const QImage plain = w.ImagePB->Picture;
+    w.FMarkers.FProfileLine = line;
+    ASSERT_EQ(drawn.size(), plain.size());
+    // Between the marks of its ends, the line changes the picture on one row of the box: that of its
+    // ends.
+    const int row = Box(from, 10).y();
+    const int left = std::min(Box(from, 10).x(), Box(to, 10).x()) + 4;
+    const int right = std::max(Box(from, 10).x(), Box(to, 10).x()) - 4;
+    std::set<int> rows;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = left; x <= right; ++x)
+        if (drawn.pixel(x, y) != plain.pixel(x, y))
+          rows.insert(y);
+    EXPECT_EQ(rows, std::set<int>{row});
+  }
 }
 
 TEST_F(GraphWindows, TheTimeProfileCurveLiesOnTheRowsTheScaleGivesItsValues) {

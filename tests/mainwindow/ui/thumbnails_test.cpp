@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 
 #include <filesystem>
@@ -181,6 +182,38 @@ TEST_F(Thumbnails, LeavingWithoutChoosingAFileKeepsTheFileFrameAndMarkers) {
   EXPECT_EQ(CurrentDTV->FFrameIndex, 1);
   EXPECT_TRUE(w.FMarkers.FPoints.empty());
   EXPECT_TRUE(w.FMarkers.FCurrentArea.IsEmpty());
+}
+
+// The figures under the grid are the focused file's, and so are the name beside them and the caption;
+// leaving the grid without a choice names the file shown again. The keys go to the focused widget.
+TEST_F(Thumbnails, TheFileNameLabelNamesTheFocusedFileWithItsFigures) {
+  const QStringList files = Folder(3); // their hottest pixels: 10, 11 and 12 degrees
+  TCalidarix &w = StartIn({files[1]});
+  const QString caption = w.windowTitle();
+  const auto key = [&w](Qt::Key k) {
+    QWidget *focus = w.focusWidget();
+    QTest::keyClick(focus ? focus : &w, k);
+  };
+  const auto named = [&](const char *name, const char *hottest) {
+    EXPECT_EQ(w.FileNameLabel->text().toStdString(), name);
+    EXPECT_EQ(w.MaxLabel->text().toStdString(), hottest);
+    EXPECT_EQ(w.windowTitle(), caption);
+  };
+  named("t01", "11.00");
+
+  key(Qt::Key_Tab);
+  ASSERT_TRUE(w.MultyDG->isVisible());
+  ASSERT_EQ(w.FFilms.FocusFile, files[0]);
+  named("t00", "10.00");
+  key(Qt::Key_Right);
+  key(Qt::Key_Right);
+  ASSERT_EQ(w.FFilms.FocusFile, files[2]);
+  named("t02", "12.00");
+
+  key(Qt::Key_Escape);
+  ASSERT_FALSE(w.MultyDG->isVisible());
+  EXPECT_EQ(CurrentDTV->FFileName, files[1]);
+  named("t01", "11.00");
 }
 
 TEST_F(Thumbnails, TheFileShownDeletedFromTheGridGivesWayToTheFocusedOne) {

@@ -1,0 +1,211 @@
+// The keys that change the pixels of the thermogram shown, pressed as Qt's test events to the focused
+// widget: afterwards the statistics labels and Space go by the new pixels, a film stacked with Alt+D
+// keeps the temperatures of every frame, and the emissivity of a correction stays on the image while
+// the corrected pixels are shown.
+
+#include "analysis/corrections.h"
+#include "mainwindow/ui/main_window.h"
+#include "platform/numbers.h"
+#include "tests/mainwindow/ui/file_window_fixture.h"
+#include "tests/support/text_recorder.h"
+#include "thermogram/thermogram_globals.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <string>
+
+namespace calidarix {
+namespace {
+
+constexpr int kBlockImageWidth = 64;
+constexpr int kBlockImageHeight = 48;
+
+class ImageOperations : public test::FileWindow {
+protected:
+  // Where the keyboard's keys go: the widget that holds the window's focus.
+  QWidget *Focused() const {
+    QWidget *focus = window->focusWidget();
+    return focus ? focus : window.get();
+  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(Focused(), key, modifiers);
+  }
+
+  // A 20-degree picture with a 50-degree block in rows and columns 4 .. 11 and one 80-degree pixel,
+  // over 0 .. 100 degrees.
+  QString BlockImage() {
+    TDTV t;
+    t.ResetHeader();
+    t.FHeader.Width = kBlockImageWidth;
+    t.FHeader.Height = kBlockImageHeight;
+    t.FHeader.Scale = static_cast<float>(100.0 / 65535);
+    t.FHeader.Offset = 0.0f;
+    const auto raw = [](double degrees) { return static_cast<std::uint16_t>(std::lround(degrees * 655.35)); };
+    t.FRaw.assign(static_cast<std::size_t>(kBlockImageWidth) * kBlockImageHeight, raw(20.0));
+    for (int y = 4; y <= 11; ++y)
+      for (int x = 4; x <= 11; ++x)
+        t.FRaw[static_cast<std::size_t>(y) * kBlockImageWidth + x] = raw(50.0);
+    t.FRaw[static_cast<std::size_t>(30) * kBlockImageWidth + 40] = raw(80.0);
+    const QString path = Path("block.dtv");
+    EXPECT_TRUE(t.SaveDTV(path));
+    return path;
+  }
+
+  // The whole-frame figures the labels show, taken here from the pixels themselves.
+  struct Figures {
+    double Min = 0.0;
+    double Max = 0.0;
+    double Avg = 0.0;
+  };
+  static Figures FiguresOfThePixels(const TDTV &dtv) {
+    const auto [lo, hi] = std::minmax_element(dtv.FRaw.begin(), dtv.FRaw.end());
+    const double sum = std::accumulate(dtv.FRaw.begin(), dtv.FRaw.end(), 0.0);
+    const double mean = RoundHalfEven(sum / static_cast<double>(dtv.FRaw.size()));
+    return {dtv.RawToTemperature(*lo), dtv.RawToTemperature(*hi),
+            dtv.RawToTemperature(static_cast<int>(mean))};
+  }
+  static QString LabelText(double v) { return QString::fromStdString(FixedTextInWidth(v, 2, 5)); }
+};
+
+// Every operation that changes the pixels: the Min, Max and Avg labels show the new pixels' figures,
+// and Space fits the palette window to them, not to the picture before the operation.
+TEST_F(ImageOperations, TheLabelsAndSpaceFollowThePixelsAfterEveryOperation) {
+  TCalidarix &w = Start();
+  const QString image = BlockImage();
+  struct Case {
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Case cases[] = {
+      {"smooth, Alt+F3", Qt::Key_F3, Qt::AltModifier},
+      {"sharpen, F3", Qt::Key_F3, Qt::NoModifier},
+      {"edge image, F4", Qt::Key_F4, Qt::NoModifier},
+      {"emboss, U", Qt::Key_U, Qt::NoModifier},
+      {"destripe, Alt+4", Qt::Key_4, Qt::AltModifier},
+      // A degree moves the corners by more than half a pixel: pixels no source reaches are left at raw 0.
+      {"rotate by a degree, Ctrl+R", Qt::Key_R, Qt::ControlModifier},
+      {"halve, comma", Qt::Key_Comma, Qt::NoModifier},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(w.OpenInView(image));
+    const TDTV &dtv = *CurrentDTV;
+    const Figures before = FiguresOfThePixels(dtv);
+    ASSERT_EQ(w.MaxLabel->text(), LabelText(80.0));
+
+    Key(c.key, c.modifiers);
+    const Figures after = FiguresOfThePixels(dtv);
+    ASSERT_TRUE(after.Min != before.Min || after.Max != before.Max) << "the operation changed the figures";
+    EXPECT_EQ(w.MinLabel->text(), LabelText(after.Min));
+    EXPECT_EQ(w.MaxLabel->text(), LabelText(after.Max));
+    EXPECT_EQ(w.AvgLabel->text(), LabelText(after.Avg));
+
+    Key(Qt::Key_Space);
+    const TPaletteWindow fitted = FitPaletteWindow(after.Min, after.Max, false, 0.0, 0.0,
+                                                   dtv.RawToTemperature(0), dtv.RawToTemperature(65535));
+    EXPECT_EQ(CurrentDTV->PalBottom, fitted.Bottom);
+    EXPECT_EQ(CurrentDTV->PalTop, fitted.Top);
+  }
+}
+
+// A film of three 32 x 32 frames, frame k reading 10k + 0.1x degrees in column x: each frame is stored
+// over its own range, so its column 0 is raw 0. Stacked with Alt+D, every frame keeps its temperatures.
+TEST_F(ImageOperations, AltDStacksAFilmWithEveryFramesColdestColumn) {
+  TCalidarix &w = Start();
+  TDTV t;
+  t.ResetHeader();
+  t.FHeader.Width = 32;
+  t.FHeader.Height = 32;
+  t.FRaw.resize(32 * 32);
+  for (std::size_t i = 0; i < t.FRaw.size(); ++i)
+    t.FRaw[i] = static_cast<std::uint16_t>(std::lround(static_cast<double>(i % 32) * 65535.0 / 31.0));
+  const QString film = Path("ramp.dtv");
+  for (int k = 1; k <= 3; ++k) {
+    t.FHeader.Offset = static_cast<float>(10.0 * k);
+    t.FHeader.Scale = static_cast<float>(3.1 / 65535);
+    ASSERT_TRUE(k == 1 ? t.StartFilm(film) : t.AppendFilmFrame(film));
+  }
+  ASSERT_TRUE(w.OpenInView(film));
+  ASSERT_EQ(CurrentDTV->FHeader.FrameCount, 3);
+
+  Key(Qt::Key_D, Qt::AltModifier);
+  const TDTV &stack = *CurrentDTV;
+  ASSERT_EQ(stack.Height(), 96);
+  for (int y = 0; y < 96; ++y) {
+    const double frame = 10.0 * (y / 32 + 1);
+    EXPECT_NEAR(stack.TemperatureAt(0, y), frame, 1e-3) << "row " << y;
+    EXPECT_NEAR(stack.TemperatureAt(31, y), frame + 3.1, 1e-3) << "row " << y;
+  }
+  EXPECT_EQ(w.MinLabel->text(), LabelText(10.0));
+  EXPECT_EQ(w.MaxLabel->text(), LabelText(33.1));
+
+  // Saved and read again, the stack holds the same temperatures.
+  const QString saved = Path("stack.dtv");
+  ASSERT_TRUE(CurrentDTV->SaveDTV(saved));
+  TDTV reread;
+  ASSERT_TRUE(reread.LoadFromFile(saved, 1));
+  for (int y : {0, 40, 95})
+    EXPECT_NEAR(reread.TemperatureAt(0, y), 10.0 * (y / 32 + 1), 1e-3) << "row " << y;
+}
+
+// The emissivity written on the image stays while the pixels shown are corrected: other view changes,
+// such as the setup panel's Ok, keep it; the next frame read from the film, uncorrected, ends it. Keys
+// go to the focused widget, and the button is clicked.
+TEST_F(ImageOperations, TheEmissivityStaysOnTheImageAsLongAsItsCorrectionApplies) {
+  TCalidarix &w = Start();
+  const QString film = Path("film.dtv");
+  TDTV t;
+  t.ResetHeader();
+  t.FHeader.Width = 4;
+  t.FHeader.Height = 2;
+  t.FHeader.Scale = 0.01f;
+  t.FRaw = {100, 900, 1700, 2500, 3300, 4100, 4900, 5700};
+  for (const float offset : {20.0f, 21.0f}) {
+    t.FHeader.Offset = offset;
+    ASSERT_TRUE(offset == 20.0f ? t.StartFilm(film) : t.AppendFilmFrame(film));
+  }
+  ASSERT_TRUE(w.OpenInView(film));
+  const auto written = [&w] {
+    test::TextRecorder image(w.ImagePB->size());
+    QPainter painter(&image);
+    w.DrawMeasureTexts(painter);
+    return image.Texts();
+  };
+
+  Key(Qt::Key_E);
+  ASSERT_TRUE(w.FixedLevel2Panel->isVisible());
+  ASSERT_EQ(w.focusWidget(), w.FixedLevel2Edit1);
+  Key(Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(Focused(), "0.01");
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  ASSERT_FALSE(w.FixedLevel2Panel->isVisible());
+  ASSERT_DOUBLE_EQ(CurrentDTV->FEmissivity, 0.01);
+  EXPECT_TRUE(written().contains("E:0.01")) << written().join('|').toStdString();
+  CurrentDTV->SumCount = 4; // as the registry's default gives it, which the panel's Ok takes
+  Key(Qt::Key_Period);
+  ASSERT_TRUE(w.SetupPanel->isVisible());
+  QTest::mouseClick(w.FPanels.SetupOkBtn, Qt::LeftButton);
+  ASSERT_FALSE(w.SetupPanel->isVisible());
+  EXPECT_TRUE(written().contains("E:0.01")) << "the pixels are still corrected";
+  Key(Qt::Key_2); // another palette: a view change too
+  EXPECT_TRUE(written().contains("E:0.01"));
+
+  Key(Qt::Key_Right);
+  ASSERT_EQ(CurrentDTV->FFrameIndex, 2);
+  EXPECT_TRUE(written().isEmpty()) << "the frame read from the film is not corrected";
+}
+
+} // namespace
+} // namespace calidarix
