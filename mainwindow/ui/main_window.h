@@ -243,8 +243,10 @@ public:
   // last view end (EndViewNotices) and the frame is rendered again; with the box as sender the cached
   // rendering is drawn again. Either way the box's picture gets the view's overlays (DrawViewOverlays).
   void ImagePBPaint(QObject *sender);
-  // The box's paint event: ImagePBPaint, then the layers that only the screen shows.
-  void ImagePBPaintEvent();
+  // The box's paint event runs ImagePBPaint with the box as sender, copies the picture to the screen
+  // and draws these layers over it on the screen's painter, bottom to top: the measurement texts, the
+  // notices and the M key's picture.
+  void DrawScreenLayers(QPainter &painter);
   // Draws the frame and the overlays that belong to it onto any painter over r; relayout renders the
   // frame again at r's size first.
   void ImagePBPaintTo(QPainter &painter, const TRect &r, bool relayout);
