@@ -137,6 +137,7 @@ void TCalidarix::DrawScreenLayers(QPainter &painter) {
     painter.restore();
   };
   // Bottom to top.
+  layer(&TCalidarix::DrawReceivedScanLines);
   layer(&TCalidarix::DrawMeasureTexts);
   layer(&TCalidarix::DrawImageNotices);
   if (overlayPicture)
