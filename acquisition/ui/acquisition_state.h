@@ -6,10 +6,12 @@
 #include "acquisition/frame_arrival.h"
 #include "platform/messages.h"
 
+#include <QImage>
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -83,6 +85,17 @@ struct TAcquisitionState {
 
   // Scan lines and the live profile.
   std::int32_t ScanLineNumber = 0;
+  // "Scan Progressive": a line received since the last frame, in the image's colours as it came.
+  struct ReceivedLine {
+    // The image rows it covers, from Top to just before Bottom.
+    std::int32_t Top = 0;
+    std::int32_t Bottom = 0;
+    // One pixel for each image column from column 0.
+    QImage Pixels;
+  };
+  // By line number: a line received again replaces the old one. The image paint shows them over the
+  // picture; the next frame, or the stop, ends them.
+  std::map<std::int32_t, ReceivedLine> ReceivedLines;
   std::vector<double> LiveProfile;
   // Panorama by frames is paused (Space).
   bool PanoPaused = false;

@@ -282,6 +282,7 @@ void TCalidarix::StopScan() {
   FAcquisition.Menu.Stop1->setEnabled(false);
   ScanRequests.ScanRunning.Set(false);
   a.Overlay.clear();
+  a.ReceivedLines.clear();
   a.FScanStopping = false;
   if (UserLogOn()) {
     LogLine(QStringLiteral("Scan stopped"));

@@ -181,6 +181,8 @@ void TCalidarix::ProcessFrame(const TCameraFrame &frame) {
   work.Dual = IsDualBandType(ScanUnit.CameraInterfaceType);
   work.BlindOn = frame.BlindCorrected;
   FAcquisition.LostNotice.clear();
+  // The whole frame is shown now: the lines received on the way to it have done their part.
+  FAcquisition.ReceivedLines.clear();
   RememberMarkersOnScreen(work);
 
   TakeFrameIntoThermograms(work, frame);

@@ -19,12 +19,26 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPainter>
+#include <QRect>
 
 #include <algorithm>
 #include <span>
 
 namespace calidarix {
+
+namespace {
+
+// Where a received line lies on the screen in the view shown now.
+QRect ReceivedLineScreenBox(const TCalidarix &window, const TAcquisitionState::ReceivedLine &line) {
+  const std::int32_t left = window.GetScreenX(0);
+  const std::int32_t top = window.GetScreenY(line.Top);
+  return QRect(left, top, window.GetScreenX(line.Pixels.width()) - left,
+               window.GetScreenY(line.Bottom) - top);
+}
+
+} // namespace
 
 void TCalidarix::ScanLineMessage(const Message &message) {
   if (!Scan || message.LParam != Scan->AsLParam())
@@ -69,24 +83,27 @@ void TCalidarix::ShowScanLineBMP(std::int32_t lineNo) {
   QImage pixels(static_cast<int>(width), 1, QImage::Format_RGB32);
   for (std::size_t x = 0; x < width; ++x)
     pixels.setPixel(static_cast<int>(x), 0, qRgb(row.Colours[x].R, row.Colours[x].G, row.Colours[x].B));
-  // The line is stretched over the image rows it covers, straight into the picture on the screen.
+  // The line is kept with the image rows it covers; the paint stretches it over them as the view
+  // shows them then.
   const std::int32_t k = ScanLineDisplayRows(ScanUnit.Speed, ScanUnit.Sectors);
-  const std::int32_t left = GetScreenX(0);
-  const std::int32_t top = GetScreenY(lineNo * k);
-  const QRect box(left, top, GetScreenX(static_cast<std::int32_t>(width)) - left,
-                  GetScreenY((lineNo + 1) * k) - top);
-  if (box.isValid()) {
-    QPainter painter(&ImagePB->Picture);
-    painter.drawImage(box, pixels);
-    painter.end();
+  TAcquisitionState::ReceivedLine &kept = FAcquisition.ReceivedLines[lineNo];
+  kept = {lineNo * k, (lineNo + 1) * k, pixels};
+  if (const QRect box = ReceivedLineScreenBox(*this, kept); box.isValid())
     ImagePB->update(box);
-  }
   const std::optional<std::int32_t> noise = LineNoiseFigure(row.NoiseSum);
   Progress &progress = JobProgress();
   if (noise && progress.Showing()) {
     progress.RaiseMaximum(*noise);
     progress.SetProgress(*noise);
   }
+}
+
+void TCalidarix::DrawReceivedScanLines(QPainter &painter) {
+  if (!CurrentDTV)
+    return;
+  for (const auto &[lineNo, line] : FAcquisition.ReceivedLines)
+    if (const QRect box = ReceivedLineScreenBox(*this, line); box.isValid())
+      painter.drawImage(box, line.Pixels);
 }
 
 void TCalidarix::WaitForStripStep6() {

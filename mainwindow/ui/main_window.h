@@ -250,8 +250,10 @@ public:
   // last view end (EndViewNotices) and the frame is rendered again; with the box as sender the cached
   // rendering is drawn again. Either way the box's picture gets the view's overlays (DrawViewOverlays).
   void ImagePBPaint(QObject *sender);
-  // The box's paint event: ImagePBPaint, then the layers that only the screen shows.
-  void ImagePBPaintEvent();
+  // The box's paint event runs ImagePBPaint with the box as sender, copies the picture to the screen
+  // and draws these layers over it on the screen's painter, bottom to top: the scan lines received
+  // since the last frame, the measurement texts, the notices and the M key's picture.
+  void DrawScreenLayers(QPainter &painter);
   // Draws the frame and the overlays that belong to it onto any painter over r; relayout renders the
   // frame again at r's size first.
   void ImagePBPaintTo(QPainter &painter, const TRect &r, bool relayout);
@@ -260,10 +262,12 @@ public:
   // The tools over the view (isolines, row mark, badge, cross, angle tool, grid, focus tool) and the
   // texts of the head and the acquisition.
   void DrawViewOverlays(QPainter &painter);
-  // The screen's layers. The resolution ratio and the emissivity (analysis/ui/measure_controls.cpp);
-  // why the last command did nothing and the confirmation of the last save (main_window_messages.cpp);
-  // the M key's ".abc" picture over the whole box (main_window_keys.cpp), which KeepOverlayPicture
-  // ends once the frame was rendered again.
+  // The screen's layers. The "Scan Progressive" lines (acquisition/ui/main_window_scan_lines.cpp);
+  // the resolution ratio and the emissivity (analysis/ui/measure_controls.cpp); why the last command
+  // did nothing and the confirmation of the last save (main_window_messages.cpp); the M key's ".abc"
+  // picture over the whole box (main_window_keys.cpp), which KeepOverlayPicture ends once the frame was
+  // rendered again.
+  void DrawReceivedScanLines(QPainter &painter);
   void DrawMeasureTexts(QPainter &painter);
   void DrawImageNotices(QPainter &painter);
   bool KeepOverlayPicture();
@@ -430,8 +434,8 @@ public:
   // steps and the re-stitch (head/ui/main_window_head.cpp).
   void HeadStepMessage(const Message &message);
   void ScanLineMessage(const Message &message);
-  // "Scan Progressive": one received line drawn over the image as it arrives, and its noise figure in
-  // the progress window.
+  // "Scan Progressive": one received line kept in the image's colours and shown over the image until
+  // the next frame, and its noise figure in the progress window.
   void ShowScanLineBMP(std::int32_t lineNo);
   void FrameDoneMessage(const Message &message);
   void ModuleFrameMessage(const Message &message);

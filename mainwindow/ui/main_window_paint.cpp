@@ -1,6 +1,7 @@
 // Image layout and the image paint. The frame is rendered into the thermogram's cached bitmap only on
 // a relayout (a direct call with the window as sender, or the first paint after sizing); every paint
-// composes that bitmap and the overlays into the box's picture, which the box copies to the screen.
+// composes that bitmap and the overlays into the box's picture, which the box copies to the screen and
+// draws the screen's own layers over.
 
 #include "acquisition/scan_thread.h"
 #include "mainwindow/ui/glyphs.h"
@@ -122,20 +123,22 @@ void TCalidarix::ImagePBPaint(QObject *sender) {
     ImagePB->update();
 }
 
-void TCalidarix::ImagePBPaintEvent() {
-  ImagePBPaint(ImagePB);
+void TCalidarix::DrawScreenLayers(QPainter &painter) {
+  // After the picture was brought up to date: a rendering of the frame ends the M key's picture.
   const bool overlayPicture = KeepOverlayPicture();
-  // The screen's own layers go over whatever picture the box holds, also the last one while a job
-  // runs or the video's frame; the snapshot and the print never show them.
+  // The layers go over whatever picture the box holds, also the last one while a job runs or an export
+  // holds the view, or the video's frame. They are drawn on the screen at every paint and never into the
+  // picture, so a layer that changed leaves nothing of its old self behind; the snapshot and the print
+  // never show them.
   if (ImagePB->Picture.isNull())
     return;
-  QPainter painter(&ImagePB->Picture);
   const auto layer = [this, &painter](void (TCalidarix::*draw)(QPainter &)) {
     painter.save();
     (this->*draw)(painter);
     painter.restore();
   };
   // Bottom to top.
+  layer(&TCalidarix::DrawReceivedScanLines);
   layer(&TCalidarix::DrawMeasureTexts);
   layer(&TCalidarix::DrawImageNotices);
   if (overlayPicture)

@@ -90,7 +90,8 @@ void TCalidarix::BuildViewBoxes(QWidget *scalePanel) {
     };
     box->OnMouseUp = [this](QMouseEvent *) { PalPBMouseUp(); };
   }
-  ImagePB->OnPaint = [this] { ImagePBPaintEvent(); };
+  ImagePB->OnPaint = [this] { ImagePBPaint(ImagePB); };
+  ImagePB->OnPaintOver = [this](QPainter &painter) { DrawScreenLayers(painter); };
   ImagePB->OnResize = [this] { ImagePBResize(); };
 }
 

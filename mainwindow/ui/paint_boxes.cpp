@@ -22,6 +22,8 @@ void TPaintBox::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);
   painter.drawImage(0, 0, Picture);
+  if (OnPaintOver)
+    OnPaintOver(painter);
 }
 
 void TPaintBox::resizeEvent(QResizeEvent *event) {

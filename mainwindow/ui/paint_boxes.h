@@ -2,7 +2,8 @@
 // The paint boxes of the main window (ImagePB, PalPB, PalSpacerPB, ScalePB). A box owns no drawing of
 // its own: the window renders into the box's Picture and the paint event copies it to the screen.
 // Just before copying, the box asks the window to bring the picture up to date (OnPaint); the
-// window's "paint now" commands update the picture themselves and call update().
+// window's "paint now" commands update the picture themselves and call update(). What only the screen
+// shows goes over the copy on the box's own painter (OnPaintOver), never into the picture.
 
 #include "thermogram/rect.h"
 
@@ -12,6 +13,7 @@
 #include <functional>
 
 class QMouseEvent;
+class QPainter;
 
 namespace calidarix {
 
@@ -28,6 +30,8 @@ public:
   QImage Picture;
 
   std::function<void()> OnPaint;
+  // The layers drawn on the screen over the picture, in box coordinates.
+  std::function<void(QPainter &)> OnPaintOver;
   std::function<void()> OnResize;
   std::function<void(QMouseEvent *)> OnMouseDown;
   std::function<void(QMouseEvent *)> OnMouseMove;

@@ -2,10 +2,13 @@
 // frame, renders it into the 640 x 540 image box, paints the scale and the palette bar and fills the
 // labels. The film is opened the way the user opens it (ChangeDTV with reload), so its range lock is
 // on. Two films: one whose frames share one temperature range (a recording at a fixed camera range),
-// and one whose every frame has a range of its own.
+// and one whose every frame has a range of its own. The first is also stepped with the image box's paint
+// event after each frame, as the screen shows it: the picture composed again, copied to the box and the
+// screen's layers drawn over it.
 
 #include "bench/bench_films.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/paint_boxes.h"
 #include "mainwindow/ui/thermogram_view.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -55,7 +58,7 @@ private:
   QString name_;
 };
 
-void StepThroughFilm(benchmark::State &state, bool rangePerFrame) {
+void StepThroughFilm(benchmark::State &state, bool rangePerFrame, bool paintBox = false) {
   const TempFilm film(rangePerFrame);
   ShellServices services;
   services.view = std::make_unique<MainWindowThermogramView>();
@@ -76,6 +79,8 @@ void StepThroughFilm(benchmark::State &state, bool rangePerFrame) {
       state.SkipWithError("ChangeFrame failed");
       break;
     }
+    if (paintBox)
+      window->ImagePB->repaint();
   }
   state.counters["box_width"] = window->ImagePB->width();
   state.counters["box_height"] = window->ImagePB->height();
@@ -94,5 +99,10 @@ void BM_ChangeFrame640x480RangePerFrame(benchmark::State &state) {
   StepThroughFilm(state, true);
 }
 BENCHMARK(BM_ChangeFrame640x480RangePerFrame)->Unit(benchmark::kMillisecond);
+
+void BM_ChangeFrame640x480Painted(benchmark::State &state) {
+  StepThroughFilm(state, false, true);
+}
+BENCHMARK(BM_ChangeFrame640x480Painted)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -13,11 +13,14 @@
 #include <QAction>
 #include <QCursor>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
+#include <QRect>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -208,22 +211,54 @@ TEST_F(AcquisitionCommands, SaveWithACommentKeepsThePictureShownWhenF2WasPressed
 
 TEST_F(AcquisitionCommands, ScanProgressiveDrawsAReceivedLineOverTheImage) {
   TCalidarix &w = StartHeld();
+  // What the image box shows once the event loop has run.
+  const auto shown = [&w] {
+    QApplication::processEvents();
+    return w.ImagePB->grab().toImage();
+  };
   const TScanLineCopy line = Scan->LatestLine();
   ASSERT_GE(line.Line, 0);
-  // A palette of one colour shows where the line lands.
+  // A palette of one colour shows where the line lands; the frame is shown in another from then on.
   CurrentDTV->FPalette.fill(TRGB{0, 255, 0});
   CurrentDTV->isIso = false;
   w.ShowScanLineBMP(line.Line);
+  CurrentDTV->FPalette.fill(TRGB{255, 0, 0});
+  const QImage withLine = shown();
+  // Where the line lies in the view the screen shows.
   const std::int32_t k = ScanLineDisplayRows(ScanUnit.Speed, ScanUnit.Sectors);
   const QPoint first(w.GetScreenX(0), w.GetScreenY(line.Line * k));
   const QPoint last(w.GetScreenX(ScanUnit.FrameWidth) - 1, w.GetScreenY((line.Line + 1) * k) - 1);
-  ASSERT_TRUE(w.ImagePB->Picture.rect().contains(first));
-  EXPECT_EQ(w.ImagePB->Picture.pixel(first) & 0xFFFFFFu, 0x00FF00u);
-  EXPECT_EQ(w.ImagePB->Picture.pixel(last) & 0xFFFFFFu, 0x00FF00u);
+  ASSERT_TRUE(withLine.rect().contains(first));
+  EXPECT_EQ(withLine.pixel(first) & 0xFFFFFFu, 0x00FF00u);
+  EXPECT_EQ(withLine.pixel(last) & 0xFFFFFFu, 0x00FF00u);
   // A line the thread no longer keeps is not drawn.
-  CurrentDTV->FPalette.fill(TRGB{255, 0, 0});
   w.ShowScanLineBMP(line.Line + 100000);
-  EXPECT_EQ(w.ImagePB->Picture.pixel(first) & 0xFFFFFFu, 0x00FF00u);
+  EXPECT_EQ(shown().pixel(first) & 0xFFFFFFu, 0x00FF00u);
+  // The next frame takes the line's place, in its own colours (its layout may differ by a pixel).
+  Scan->SetPause(false);
+  ASSERT_TRUE(WaitForShownFrames(1));
+  EXPECT_EQ(shown().pixel(QRect(first, last).center()) & 0xFFFFFFu, 0xFF0000u);
+}
+
+// Received lines of a frame that never came do not stay over whatever is shown after the stop.
+TEST_F(AcquisitionCommands, TheStopEndsTheReceivedScanLines) {
+  TCalidarix &w = StartHeld();
+  const std::int32_t line = Scan->LatestLine().Line;
+  CurrentDTV->FPalette.fill(TRGB{0, 255, 0});
+  CurrentDTV->isIso = false;
+  w.ShowScanLineBMP(line);
+  CurrentDTV->FPalette.fill(TRGB{255, 0, 0});
+  const std::int32_t k = ScanLineDisplayRows(ScanUnit.Speed, ScanUnit.Sectors);
+  const QPoint middle(w.GetScreenX(ScanUnit.FrameWidth / 2), w.GetScreenY(line * k));
+  QApplication::processEvents();
+  EXPECT_EQ(w.ImagePB->grab().toImage().pixel(middle) & 0xFFFFFFu, 0x00FF00u);
+  // The held thread is paused already and does not answer the stop's pause again: the answer is given
+  // for it.
+  QTimer::singleShot(0, [] { ScanRequests.FPostEnabled.Set(true); });
+  w.StopScan();
+  EXPECT_FALSE(w.FAcquisition.StopTimedOut);
+  QApplication::processEvents();
+  EXPECT_EQ(w.ImagePB->grab().toImage().pixel(middle) & 0xFFFFFFu, 0xFF0000u);
 }
 
 TEST_F(AcquisitionCommands, SpeedAndRangeKeysActOnlyInAnIdleScan) {

@@ -25,11 +25,13 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -502,13 +504,11 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
        },
        [](TCalidarix &w) {
          EXPECT_EQ(w.FKeys.FOverlayShownAt, w.FRenderCount);
-         w.ImagePB->repaint();
          const QPoint centre = w.ImagePB->rect().center();
-         EXPECT_EQ(w.ImagePB->Picture.pixelColor(centre), QColor(Qt::red));
+         EXPECT_EQ(w.ImagePB->grab().toImage().pixelColor(centre), QColor(Qt::red));
          // The next rendering of the frame ends it.
          w.ImagePBPaint(&w);
-         w.ImagePB->repaint();
-         EXPECT_NE(w.ImagePB->Picture.pixelColor(centre), QColor(Qt::red));
+         EXPECT_NE(w.ImagePB->grab().toImage().pixelColor(centre), QColor(Qt::red));
        }},
       {A, 51, W::Always, none,
        [](TCalidarix &) {

@@ -17,15 +17,19 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace calidarix {
@@ -43,14 +47,13 @@ protected:
     return ShowWindow();
   }
 
-  // The image box as the next paint shows it, once the window system has delivered the last resize.
+  // What the image box shows on the screen, once the window system has delivered the last resize.
   QImage Shown(TCalidarix &w) {
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 100)
       QApplication::processEvents(QEventLoop::AllEvents, 20);
-    w.ImagePB->repaint();
-    return w.ImagePB->Picture.copy();
+    return w.ImagePB->grab().toImage().convertToFormat(QImage::Format_RGB32);
   }
 
   // A frame of width x height pixels in CurrentDTV, 0.01 degree per raw step from 0 degrees.
@@ -614,6 +617,28 @@ TEST_F(MainView, AViewChangeEndsTheTextsOfEverySubsystemAndARepaintKeepsThem) {
   w.ImagePBPaint(&w);
   EXPECT_EQ(ended(), std::vector<bool>(5, true));
   EXPECT_EQ(shown(), plain);
+}
+
+// While a job runs or an export holds the view the picture stays the last one shown; a notice that
+// replaces another over it leaves nothing of the old one on the screen.
+TEST_F(MainView, ANoticeReplacedWhileThePictureIsHeldLeavesNothingOfTheOldOne) {
+  TCalidarix &w = Start();
+  const QString first = QStringLiteral("Join films: wait until the job ends WWWW MMMM WWWW");
+  const QString second = QStringLiteral("Stitching");
+  w.ShowViewNotice(second);
+  const QImage secondOnly = Shown(w);
+  const std::pair<const char *, std::function<void(bool)>> holds[] = {
+      {"a job", [&w](bool on) { w.FBusyJob = on ? QStringLiteral("Joining") : QString(); }},
+      {"an export", [&w](bool on) { w.FExportState.FViewPaintDeferred = on; }},
+  };
+  for (const auto &[hold, holding] : holds) {
+    holding(true);
+    w.ShowViewNotice(first);
+    EXPECT_NE(Shown(w), secondOnly) << hold << ": the first notice is shown";
+    w.ShowViewNotice(second);
+    EXPECT_EQ(Shown(w), secondOnly) << hold << ": the first notice is gone";
+    holding(false);
+  }
 }
 
 TEST(Glyphs, TablesHaveTheirSizesAndCodes) {
