@@ -624,6 +624,11 @@ const CaptionRow kTexts[] = {
      "выберите "
      "другую раскладку страницы."},
     {"", T::Text, "The printer could not start a page.", "Принтер не смог начать страницу."},
+    // The check of a typed number
+    {"", T::Text, "Enter a number from %1 to %2", "Введите число от %1 до %2"},
+    {"", T::Text, "Enter a whole number from %1 to %2", "Введите целое число от %1 до %2"},
+    {"", T::Text, "Enter a number from %1 to %2, with \"%3\" as the decimal separator",
+     "Введите число от %1 до %2, десятичный разделитель \"%3\""},
     // The setup panel's checks of its entries
     {"", T::Text, "%1 is not a valid integer value", "%1 — не целое число"},
     {"", T::Text, "%1 is below %2", "%1 меньше %2"},
