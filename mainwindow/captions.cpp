@@ -684,6 +684,8 @@ const CaptionRow kTexts[] = {
     {"", T::Text,
      "The thermogram's temperature rule or camera fields are not finite numbers; it was not written",
      "Температурная шкала или поля камеры термограммы — не конечные числа; термограмма не записана"},
+    {"", T::Text, "Fixed Level: a shift of %1 degrees would overflow the temperature rule; nothing changed",
+     "Фиксированный уровень: сдвиг на %1 градусов переполнил бы температурную шкалу; ничего не изменено"},
     {"", T::Text, "Emissivity: a frame of one temperature is left as it is",
      "Излучательная способность: кадр одной температуры оставлен как есть"},
     {"", T::Text, "Real temperature: it equals the ambient temperature; nothing changed",

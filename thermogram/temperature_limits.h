@@ -23,4 +23,15 @@ inline bool IsEnteredTemperature(double t) {
   return t >= kTemperatureEntry.Low && t <= kTemperatureEntry.High;
 }
 
+// Raises the rule T = raw x Scale + Offset by `level` degrees (Offset in single precision, as the file
+// holds it). A shift that would leave the rule without a finite Offset or top temperature changes
+// nothing and gives false.
+inline bool ShiftTemperatureRule(TDTVHeader &header, double level) {
+  const auto offset = static_cast<double>(static_cast<float>(header.Offset + level));
+  if (!FitsFloat32(header.Offset + level) || !FitsFloat32(offset + double{kFullScaleRaw} * header.Scale))
+    return false;
+  header.Offset = static_cast<float>(offset);
+  return true;
+}
+
 } // namespace calidarix
