@@ -632,9 +632,7 @@ const CaptionRow kTexts[] = {
     // The setup panel's checks of its entries
     {"", T::Text, "%1 is not a valid integer value", "%1 — не целое число"},
     {"", T::Text, "%1 is below %2", "%1 меньше %2"},
-    {"", T::Text, "%1 is not between %2 and %3", "%1 не лежит между %2 и %3"},
     {"", T::Text, "%1 is not a valid floating point value", "%1 — не число"},
-    {"", T::Text, "the fixed range %1 .. %2 is empty", "фиксированный диапазон %1 .. %2 пуст"},
     {"", T::Text, "The printer could not finish the page.", "Принтер не смог закончить страницу."},
     {"", T::Text, "Save", "Сохранить"},
     // Notices over the image

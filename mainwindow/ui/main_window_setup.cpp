@@ -3,6 +3,7 @@
 // OK checks every edit before it applies anything; a bad one keeps the panel open with that edit
 // selected and says what is wrong.
 
+#include "mainwindow/captions.h"
 #include "mainwindow/info_panel_layout.h"
 #include "mainwindow/setup_values.h"
 #include "mainwindow/ui/entry_focus.h"
@@ -291,7 +292,7 @@ void TCalidarix::SetupOkBtnClick() {
     if (logger)
       logger->AppendLine(QStringLiteral("Setup not applied: ") + caption + QStringLiteral(": ") +
                          check.Error);
-    FDialogs->ShowError(this, caption + QStringLiteral(": ") + check.Error);
+    FDialogs->ShowError(this, caption + QStringLiteral(": ") + LanguageText(check.Error, FLanguage));
     bad->setFocus();
     bad->selectAll();
     return;
