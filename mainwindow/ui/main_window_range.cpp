@@ -118,8 +118,18 @@ void FillRangeEdit(QLineEdit *edit, const QString &text, double value, double &f
 
 // The value of an edit on Enter: the value it was filled with while the user has not changed it,
 // else what it reads.
-TypedRangeValue ConfirmedEdit(const QLineEdit *edit, double filled, double fallback) {
-  return ConfirmedRangeValue(TypedText(edit), edit->isModified(), filled, fallback);
+TypedRangeValue ConfirmedEdit(const QLineEdit *edit, double filled, double fallback,
+                              bool lockedLowEnd = false) {
+  return ConfirmedRangeValue(TypedText(edit), edit->isModified(), filled, fallback, lockedLowEnd);
+}
+
+// A refused value keeps its edit open with the focus. A text that is no number gives way to the
+// frame's own end, which Enter once more takes; a number out of range stays for correcting.
+void KeepRefusedEdit(QLineEdit *edit, const TypedRangeValue &typed) {
+  if (!typed.Typed)
+    edit->setText(typed.LabelText);
+  edit->setFocus();
+  edit->selectAll();
 }
 
 // The edit lies over its panel while it is open.
@@ -173,10 +183,13 @@ void TCalidarix::MaxEditKeyDown(int key) {
   }
   if (!IsEnter(key) || !CurrentDTV)
     return;
-  HideEntry(MaxEdit);
   const TypedRangeValue typed = ConfirmedEdit(MaxEdit, FRangeEntry.MaxFilled, CurrentDTV->MaxTemperature());
-  if (!typed.Typed)
-    MaxEdit->setText(typed.LabelText);
+  if (!typed.Refusal.isEmpty()) {
+    ShowViewNotice(typed.Refusal);
+    KeepRefusedEdit(MaxEdit, typed);
+    return;
+  }
+  HideEntry(MaxEdit);
   PalMaxLabel->setText(typed.LabelText);
   FRangeEntryMax = typed.Value;
   if (FRangeEntry.MaxEditTag == 0) {
@@ -198,10 +211,14 @@ void TCalidarix::MinEditKeyDown(int key) {
   }
   if (!IsEnter(key))
     return;
+  const TypedRangeValue typed = ConfirmedEdit(MinEdit, FRangeEntry.MinFilled, CurrentDTV->MinTemperature(),
+                                              FRangeEntry.MinEditTag == 0);
+  if (!typed.Refusal.isEmpty()) {
+    ShowViewNotice(typed.Refusal);
+    KeepRefusedEdit(MinEdit, typed);
+    return;
+  }
   HideEntry(MinEdit);
-  const TypedRangeValue typed = ConfirmedEdit(MinEdit, FRangeEntry.MinFilled, CurrentDTV->MinTemperature());
-  if (!typed.Typed)
-    MinEdit->setText(typed.LabelText);
   PalMinLabel->setText(typed.LabelText);
   SetTempRange(typed.Value, FRangeEntryMax);
 }
