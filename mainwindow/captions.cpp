@@ -631,6 +631,7 @@ const CaptionRow kTexts[] = {
      "Введите число от %1 до %2, десятичный разделитель \"%3\""},
     {"", T::Text, "\"%1\" cannot be typed here. %2", "\"%1\" здесь не набирается. %2"},
     {"", T::Text, "%1 is now %2. %3", "%1: теперь %2. %3"},
+    {"", T::Text, "There is no profile to calibrate", "Нет профиля для калибровки"},
     {"", T::Text, "The lower alarm %1 lies above the upper alarm %2",
      "Нижний порог тревоги %1 выше верхнего %2"},
     // ... and of a named one
