@@ -24,6 +24,13 @@ TValueEntryRule ValuePanelRule(int tag, int frameCount);
 // The rules of the two-value panel's entries in a mode.
 std::pair<TValueEntryRule, TValueEntryRule> ValuePanel2Rules(int tag);
 
+// The heat panel's object, in SI units: a distance up to 100 km, a wall up to 100 m thick, a density
+// up to that of the densest metals, a specific heat up to that of hydrogen.
+inline constexpr TNumberRange kHeatDistanceEntry{0.01, 100000.0};
+inline constexpr TNumberRange kHeatThicknessEntry{0.000001, 100.0};
+inline constexpr TNumberRange kHeatDensityEntry{0.01, 30000.0};
+inline constexpr TNumberRange kHeatSpecificHeatEntry{1.0, 20000.0};
+
 // The value of an entry by its rule: Ok with the value (limited when the rule limits), else refused
 // with the message of the check.
 TCheckedNumber CheckEntry(const QString &text, const TValueEntryRule &rule);

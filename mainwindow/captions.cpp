@@ -699,7 +699,6 @@ const CaptionRow kTexts[] = {
     {"", T::Text, "Real temperature: it equals the ambient temperature; nothing changed",
      "Реальная температура: она равна температуре окружения, ничего не изменено"},
     {"", T::Text, "Average frames: %1", "Усреднение кадров: %1"},
-    {"", T::Text, "Heat: %1 is not a number", "Тепло: %1 — не число"},
     {"", T::Text, "Noise: %1", "Шум: %1"},
     {"", T::Text, "Noise: the reference is %1 x %2 pixels, this thermogram %3 x %4",
      "Шум: эталон %1 x %2 пикселей, эта термограмма %3 x %4"},
