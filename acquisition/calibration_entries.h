@@ -21,6 +21,10 @@ inline constexpr TNumberRange kSignal0Entry{0, 65535};
 inline constexpr TNumberRange kExpAEntry{0, 1e15};
 inline constexpr TNumberRange kExpBEntry{0, 100000};
 
+// The curve list's rows in their order: amplification, offset, A, B.
+inline constexpr TNumberRange kCurveRowEntries[] = {kAmplificationEntry, kSignal0Entry, kExpAEntry,
+                                                    kExpBEntry};
+
 // The parameter list's rows as the camera takes them.
 inline constexpr TNumberRange kCameraNumberEntry{std::numeric_limits<std::int32_t>::min(),
                                                  std::numeric_limits<std::int32_t>::max(), true};

@@ -14,7 +14,6 @@ namespace calidarix {
 
 namespace {
 
-constexpr std::int64_t kMaxFilmFrames = 65535;
 constexpr double kInt32High = std::numeric_limits<std::int32_t>::max();
 
 QString Quoted(const QString &text) {
@@ -53,7 +52,7 @@ SetupCheck CheckSetupTexts(const SetupTexts &texts) {
   SetupCheck check;
   const std::tuple<SetupField, const QString *, TNumberRange, std::int32_t *> integers[] = {
       // 0 frames is a film without a length limit; the recording stops only when told.
-      {SetupField::FilmFrames, &texts.FilmFrames, {0, kMaxFilmFrames, true}, &v.FilmFrames},
+      {SetupField::FilmFrames, &texts.FilmFrames, kFilmFramesEntry, &v.FilmFrames},
       {SetupField::FrameTime, &texts.FrameTime, {0, kInt32High, true}, &v.FrameTime},
       {SetupField::SumCount, &texts.SumCount, {1, kInt32High, true}, &v.SumCount},
   };

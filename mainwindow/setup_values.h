@@ -9,12 +9,17 @@
 // as decimal separator. A text that is not a number gets the runtime's conversion error, a number out
 // of range a message that names the range.
 
+#include "platform/checked_number.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <optional>
 
 namespace calidarix {
+
+// A film's length in frames: its frame count is a 16-bit field, and 0 sets no limit.
+inline constexpr TNumberRange kFilmFramesEntry{0, 65535, true};
 
 // The six edits, in the panel's order.
 enum class SetupField { FilmFrames, FrameTime, SumCount, FixedMin, FixedMax, Limit };

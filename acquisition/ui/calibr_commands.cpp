@@ -7,6 +7,8 @@
 #include "acquisition/calibration_sets.h"
 #include "acquisition/camera_ini.h"
 #include "acquisition/camera_state.h"
+#include "mainwindow/ui/entry_hint.h"
+#include "platform/checked_number.h"
 #include "platform/numbers.h"
 
 #include <QAction>
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -42,6 +45,8 @@ std::optional<double> RowValue(const QString &row, const QString &text, const TN
   return checked.Taken();
 }
 
+constexpr const char *kRowProperty = "CurveRow";
+
 // The curve list takes digits only: every other printable key is dropped.
 class TDigitsDelegate : public QStyledItemDelegate {
 public:
@@ -49,6 +54,7 @@ public:
   QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                         const QModelIndex &index) const override {
     QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    editor->setProperty(kRowProperty, index.row());
     editor->installEventFilter(const_cast<TDigitsDelegate *>(this));
     return editor;
   }
@@ -61,8 +67,14 @@ protected:
       const bool passes = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return ||
                           key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape ||
                           (text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9'));
-      if (!passes && !text.isEmpty() && text[0].isPrint())
+      if (!passes && !text.isEmpty() && text[0].isPrint()) {
+        // Dropped, and said beside the cell with what the row takes.
+        const int row = watched->property(kRowProperty).toInt();
+        if (row >= 0 && row < static_cast<int>(std::size(kCurveRowEntries)))
+          ShowEntryHint(static_cast<QWidget *>(watched),
+                        DroppedCharacterHint(text, NumberRangeMessage(kCurveRowEntries[row], '.')));
         return true;
+      }
     }
     return QStyledItemDelegate::eventFilter(watched, event);
   }
@@ -251,15 +263,12 @@ void TCalibrForm::OffsetKey(int step, bool up) {
 
 void TCalibrForm::ApplyCurveValues() {
   // Every row is read before any value is taken, so a bad row changes nothing.
-  const std::pair<const char *, TNumberRange> rows[] = {{"Amplification", kAmplificationEntry},
-                                                        {"Signal0", kSignal0Entry},
-                                                        {"Exp_A", kExpAEntry},
-                                                        {"Exp_B", kExpBEntry}};
+  const char *const names[] = {"Amplification", "Signal0", "Exp_A", "Exp_B"};
   double values[4] = {};
   for (int i = 0; i < 4; ++i) {
     QString refusal;
     const std::optional<double> v =
-        RowValue(QString::fromLatin1(rows[i].first), Cell(ExpLE, i), rows[i].second, refusal);
+        RowValue(QString::fromLatin1(names[i]), Cell(ExpLE, i), kCurveRowEntries[i], refusal);
     if (!v) {
       ShowCurveValues();
       ShowError(refusal);

@@ -4,13 +4,16 @@
 // headless range functions check and apply the values; the window shows the result.
 
 #include "mainwindow/ui/entry_focus.h"
+#include "mainwindow/ui/entry_hint.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/key_state.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "platform/checked_number.h"
 #include "platform/numbers.h"
 #include "thermogram/image_layout.h"
 #include "thermogram/scale_ticks.h"
+#include "thermogram/temperature_limits.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QKeyEvent>
@@ -76,7 +79,13 @@ void TCalidarix::BuildRangeControls() {
       MinEditKeyDown(key.key());
     else if (ends)
       MaxEditKeyDown(key.key());
-    return ends || DropsCharacter(key);
+    if (ends)
+      return true;
+    if (!DropsCharacter(key))
+      return false;
+    ShowEntryHint(static_cast<QLineEdit *>(watched),
+                  DroppedCharacterHint(key.text(), NumberRangeMessage(kTemperatureEntry, '.')));
+    return true;
   });
   keys->Watch(MaxEdit);
   keys->Watch(MinEdit);

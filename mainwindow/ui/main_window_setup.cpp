@@ -7,13 +7,16 @@
 #include "mainwindow/info_panel_layout.h"
 #include "mainwindow/setup_values.h"
 #include "mainwindow/ui/entry_focus.h"
+#include "mainwindow/ui/entry_hint.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/key_state.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/widget_names.h"
+#include "platform/checked_number.h"
 #include "platform/network_policy.h"
 #include "thermogram/display_range.h"
+#include "thermogram/temperature_limits.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -37,9 +40,13 @@ namespace calidarix {
 namespace {
 
 // A printable character an edit does not take; editing keys always pass.
-bool Refused(const QKeyEvent &key, bool (*accepts)(QChar)) {
+// A typed character the edit's filter drops; the edit says so, with the range of its value.
+bool Refused(QLineEdit *edit, const QKeyEvent &key, bool (*accepts)(QChar), const TNumberRange &range) {
   const QString text = key.text();
-  return !text.isEmpty() && text.at(0).isPrint() && !accepts(text.at(0));
+  if (text.isEmpty() || !text.at(0).isPrint() || accepts(text.at(0)))
+    return false;
+  ShowEntryHint(edit, DroppedCharacterHint(text, NumberRangeMessage(range, '.')));
+  return true;
 }
 
 bool DigitOrBackspace(QChar c) {
@@ -171,9 +178,9 @@ void TCalidarix::ConnectSetupPanel() {
       return true;
     }
     if (watched == s.FilmFramesEdit)
-      return Refused(key, &DigitOrBackspace);
+      return Refused(s.FilmFramesEdit, key, &DigitOrBackspace, kFilmFramesEntry);
     if (watched == s.FixedMinEdit || watched == s.FixedMaxEdit)
-      return Refused(key, &FloatEditAccepts);
+      return Refused(static_cast<QLineEdit *>(watched), key, &FloatEditAccepts, kTemperatureEntry);
     return false;
   });
   for (QLineEdit *e : edits)
