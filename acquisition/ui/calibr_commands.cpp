@@ -67,7 +67,7 @@ protected:
       const bool passes = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return ||
                           key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape ||
                           (text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9'));
-      if (!passes && !text.isEmpty() && text[0].isPrint()) {
+      if (!passes && TypesCharacter(*key)) {
         // Dropped, and said beside the cell with what the row takes.
         const int row = watched->property(kRowProperty).toInt();
         if (row >= 0 && row < static_cast<int>(std::size(kCurveRowEntries)))
@@ -312,13 +312,14 @@ void TCalibrForm::ApplyCurveValues() {
 
 // ---- Parameter list ----
 
-void TCalibrForm::ApplyParamsValues() {
+bool TCalibrForm::ApplyParamsValues() {
   QString texts[10];
   for (int r = 0; r < 10; ++r)
     texts[r] = Cell(ParamsLE, r);
   const auto fail = [this](const QString &message) {
     ShowParamsValues();
     ShowError(message);
+    return false;
   };
   // Every row is read before any value is taken, so a bad row changes nothing ("Speed" is not read).
   const std::tuple<int, const char *, TNumberRange> rows[] = {{0, "CameraNo", kCameraNumberEntry},
@@ -349,6 +350,7 @@ void TCalibrForm::ApplyParamsValues() {
   u.Emissivity = values[8];
   u.Ambient = values[9];
   UpDateAll();
+  return true;
 }
 
 void TCalibrForm::RefCBClick() {

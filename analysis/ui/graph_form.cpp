@@ -543,10 +543,11 @@ bool TGraphForm::eventFilter(QObject *watched, QEvent *event) {
     case Qt::Key_End:
       return false;
     default:
-      // Digits only; another character is dropped, and the edit says so.
-      if (key->text().size() == 1 && key->text()[0].isDigit())
+      // Digits only; another character is dropped, and the edit says so. Ctrl+A and the like work as
+      // always.
+      if ((key->modifiers() & Qt::ControlModifier) || (key->text().size() == 1 && key->text()[0].isDigit()))
         return false;
-      if (!key->text().isEmpty() && key->text()[0].isPrint())
+      if (TypesCharacter(*key))
         ShowEntryHint(DistanceEdit,
                       DroppedCharacterHint(key->text(), NumberRangeMessage(kDistanceLengthEntry, '.')));
       return true;

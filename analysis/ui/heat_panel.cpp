@@ -57,7 +57,7 @@ public:
       return true;
     }
     const QString text = key->text();
-    if (text.isEmpty() || !text[0].isPrint() || text[0].isDigit() || text[0] == QLatin1Char('.'))
+    if (!TypesCharacter(*key) || text[0].isDigit() || text[0] == QLatin1Char('.'))
       return false;
     for (const HeatEntry &entry : kHeatEntries)
       if (watched->objectName() == QLatin1String(entry.name))

@@ -313,7 +313,8 @@ void TQorCtrl::GridKey(int key, Qt::KeyboardModifiers modifiers, const QString &
   }
   // Only digits are typed; a minus comes from the minus key, and true/false rows take no typing. Any
   // other character is dropped, and the row says so with what it takes.
-  if (booleanRow || text.isEmpty() || !text.at(0).isPrint())
+  if (booleanRow || text.isEmpty() || !text.at(0).isPrint() ||
+      (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
     return;
   if (text.size() != 1 || !text.at(0).isDigit() || text.at(0).unicode() > '9') {
     ShowEntryHint(StitchingSettingsSG,

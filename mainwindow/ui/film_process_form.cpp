@@ -694,7 +694,7 @@ bool TFilmProcessForm::eventFilter(QObject *watched, QEvent *event) {
       return true;
     }
     const QString text = key->text();
-    if (text.size() == 1 && text[0].isPrint() && !AlarmKeyAllowed(text[0])) {
+    if (TypesCharacter(*key) && !AlarmKeyAllowed(text[0])) {
       ShowEntryHint(static_cast<QWidget *>(watched),
                     DroppedCharacterHint(text, NumberRangeMessage(kTemperatureEntry, '.')));
       return true; // dropped

@@ -47,8 +47,7 @@ int VirtualKeyCode(int key) {
 
 // Only the characters of a decimal number reach the range edits; editing keys pass.
 bool DropsCharacter(const QKeyEvent &event) {
-  const QString text = event.text();
-  return !text.isEmpty() && text.at(0).isPrint() && !FloatEditAccepts(text.at(0));
+  return TypesCharacter(event) && !FloatEditAccepts(event.text().at(0));
 }
 
 } // namespace

@@ -42,10 +42,9 @@ namespace {
 // A printable character an edit does not take; editing keys always pass.
 // A typed character the edit's filter drops; the edit says so, with the range of its value.
 bool Refused(QLineEdit *edit, const QKeyEvent &key, bool (*accepts)(QChar), const TNumberRange &range) {
-  const QString text = key.text();
-  if (text.isEmpty() || !text.at(0).isPrint() || accepts(text.at(0)))
+  if (!TypesCharacter(key) || accepts(key.text().at(0)))
     return false;
-  ShowEntryHint(edit, DroppedCharacterHint(text, NumberRangeMessage(range, '.')));
+  ShowEntryHint(edit, DroppedCharacterHint(key.text(), NumberRangeMessage(range, '.')));
   return true;
 }
 
