@@ -288,7 +288,7 @@ QWidget *Focused() {
   return active ? active->focusWidget() : nullptr;
 }
 
-void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+void KeyInFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QWidget *focus = Focused();
   ASSERT_NE(focus, nullptr) << "nothing has the keyboard";
   QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
@@ -296,11 +296,11 @@ void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 
 // Empties the focused edit as a user does: everything selected, then Backspace.
 void ClearEdit() {
-  Key(Qt::Key_A, Qt::ControlModifier);
-  Key(Qt::Key_Backspace);
+  KeyInFocus(Qt::Key_A, Qt::ControlModifier);
+  KeyInFocus(Qt::Key_Backspace);
 }
 
-void Type(const QString &text) {
+void TypeInFocus(const QString &text) {
   QWidget *focus = Focused();
   ASSERT_NE(focus, nullptr) << "nothing has the keyboard";
   QTest::keyClicks(focus, text);
@@ -312,7 +312,7 @@ struct Entry {
   const char *Name;
   Outcomes What;
   std::function<QWidget *(TypedNumbers &, TCalidarix &)> Open;
-  std::function<void()> Confirm = [] { Key(Qt::Key_Return); };
+  std::function<void()> Confirm = [] { KeyInFocus(Qt::Key_Return); };
 };
 
 // The edit of a value panel, opened by its opener; the second edit of the two-value panel is reached as
@@ -320,14 +320,14 @@ struct Entry {
 std::function<QWidget *(TypedNumbers &, TCalidarix &)> SecondEdit(std::function<void(TCalidarix &)> open) {
   return [open](TypedNumbers &, TCalidarix &w) -> QWidget * {
     open(w);
-    Key(Qt::Key_Return);
+    KeyInFocus(Qt::Key_Return);
     return w.FixedLevel2Edit2;
   };
 }
 
 void EnterThenOk() {
-  Key(Qt::Key_Return); // to the second edit
-  Key(Qt::Key_Return); // OK
+  KeyInFocus(Qt::Key_Return); // to the second edit
+  KeyInFocus(Qt::Key_Return); // OK
 }
 
 std::vector<Entry> Entries() {
@@ -409,7 +409,7 @@ std::vector<Entry> Entries() {
       {"Range: Alt+T, lower end", "DDRRRRCR",
        [](F &, W &w) -> QWidget * {
          test::PressKeyWithCodeInFocus(w, Qt::Key_T, KEY_T, Qt::AltModifier);
-         Key(Qt::Key_Return); // the upper end as it opened
+         KeyInFocus(Qt::Key_Return); // the upper end as it opened
          return w.MinEdit;
        }},
       // The one-value panel in each of its modes.
@@ -535,12 +535,12 @@ TEST_F(TypedNumbers, EveryEntryRefusesOrLimitsWhatNoThermographerMeans) {
       ASSERT_TRUE(focus == entryWidget || entryWidget->isAncestorOf(focus))
           << "the keyboard is in " << focus->objectName().toStdString();
       if (qobject_cast<QTableWidget *>(focus))
-        Key(Qt::Key_Delete); // the settings grid empties its cell with Delete
+        KeyInFocus(Qt::Key_Delete); // the settings grid empties its cell with Delete
       else
         ClearEdit();
       const State before = Snapshot();
       Quiet();
-      Type(value);
+      TypeInFocus(value);
       entry.Confirm();
       QApplication::processEvents();
 
