@@ -182,6 +182,14 @@ TEST(LanguageText, TheRefusalsOfATypedNumberReadRussian) {
   const std::string comma = CheckNumber("12,5", '.', {-30.0, 50.0}).Message;
   EXPECT_EQ(LanguageText(QString::fromStdString(comma), 1).toStdString(),
             "Введите число от -30 до 50, десятичный разделитель \".\"");
+  // Named by its row, and beside an entry that dropped a character.
+  const std::pair<const char *, const char *> composed[] = {
+      {"Tilt: Enter a whole number from -32768 to 32767", "Наклон: введите целое число от -32768 до 32767"},
+      {"\"e\" cannot be typed here. Enter a number from -273.15 to 10000",
+       "\"e\" здесь не набирается. Введите число от -273.15 до 10000"},
+  };
+  for (auto [english, russian] : composed)
+    EXPECT_EQ(LanguageText(QString::fromUtf8(english), 1).toStdString(), russian);
 }
 
 // The "%n" of a row, as a sorted list.
