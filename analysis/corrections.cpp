@@ -2,6 +2,7 @@
 
 #include "analysis/region_pixels.h"
 #include "platform/numbers.h"
+#include "thermogram/temperature_limits.h"
 
 #include <QObject>
 
@@ -123,8 +124,8 @@ std::optional<double> EmissivityFromRealTemperature(double tm, double tr, double
   return e;
 }
 
-void ShiftLevel(TDTV &dtv, double level) {
-  dtv.FHeader.Offset = static_cast<float>(dtv.FHeader.Offset + level);
+bool ShiftLevel(TDTV &dtv, double level) {
+  return ShiftTemperatureRule(dtv.FHeader, level);
 }
 
 bool TwoAreaCorrection(TDTV &dtv, const TAreaRecord &first, const TAreaRecord &second) {

@@ -42,8 +42,9 @@ bool EmissivityCorrect(TDTV &dtv, double e, double ta, const TAreaRecord *area, 
 // nullopt when tr equals ta (or the figure is not a number).
 std::optional<double> EmissivityFromRealTemperature(double tm, double tr, double ta);
 
-// Raises the thermogram's Offset by level degrees (every temperature shifts by level).
-void ShiftLevel(TDTV &dtv, double level);
+// Raises the thermogram's Offset by level degrees (every temperature shifts by level); false, with
+// nothing changed, when the shifted rule would not be finite in the file's single-precision fields.
+bool ShiftLevel(TDTV &dtv, double level);
 
 // Removes a level difference that grows from the left edge to the right, taken between the means of
 // two areas' rectangles (the first expected left of the second): pixel x gains d/2 - Round(x / W d).

@@ -1,5 +1,6 @@
 #include "analysis/graph_state.h"
 
+#include "platform/checked_number.h"
 #include "platform/datetime.h"
 #include "platform/numbers.h"
 
@@ -162,19 +163,13 @@ QString TGraphState::DistanceText() const {
 }
 
 std::optional<QString> TGraphState::AcceptDistance(const QString &typed) {
-  const QString digits = typed.trimmed();
-  if (digits.isEmpty())
-    return QStringLiteral("Type the length of the profile in your unit");
-  bool ok = false;
-  const qlonglong length = digits.toLongLong(&ok);
-  if (!ok || length > std::numeric_limits<std::int32_t>::max())
-    return QStringLiteral("The length %1 is too large").arg(digits);
-  if (length <= 0)
-    return QStringLiteral("A length of 0 cannot calibrate the profile");
+  const TCheckedNumber length = CheckNumber(typed.toStdString(), '.', kDistanceLengthEntry);
+  if (!length.Ok())
+    return QString::fromStdString(length.Message);
   if (SampleCount() == 0)
     return QStringLiteral("There is no profile to calibrate");
   FDistancePoints = SampleCount();
-  FDistanceLength = static_cast<std::int32_t>(length);
+  FDistanceLength = static_cast<std::int32_t>(length.Value);
   return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 // Tag tells the three windows apart: 0 the thermo profile, 1 the time profile, 2 the histogram.
 
 #include "analysis/graph_data.h"
+#include "platform/checked_number.h"
 #include "thermogram/rect.h"
 #include "thermogram/tdtv.h"
 
@@ -20,6 +21,9 @@
 #include <vector>
 
 namespace calidarix {
+
+// The length a profile is calibrated to, in the user's own unit.
+inline constexpr TNumberRange kDistanceLengthEntry{1, 2147483647, true};
 
 // The colours of stored profiles 1 .. 7 (then repeating): red, blue, green, fuchsia, lime, aqua, olive.
 inline constexpr std::array<TRGB, 7> FProfileColors{
@@ -97,8 +101,9 @@ struct TGraphState {
 
   // The live profile's length in the calibrated unit; empty without samples.
   QString DistanceText() const;
-  // The length entry: the typed digits become the length of the live profile. Returns why the entry is
-  // refused (no digits, 0, too large, no profile to calibrate); nothing when it was taken.
+  // The length entry: the typed digits become the length of the live profile (a whole number of the
+  // user's unit, as its 32-bit field holds it). Returns why the entry is refused (not such a number, or
+  // no profile to calibrate); nothing when it was taken.
   std::optional<QString> AcceptDistance(const QString &typed);
 
   // The upper read-out of the cursor: the index (Tag 0), the count of the bin (Tag 2). The time profile's

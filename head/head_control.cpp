@@ -2,6 +2,7 @@
 
 #include "head/head_frame.h"
 #include "head/head_link.h"
+#include "platform/checked_number.h"
 #include "platform/numbers.h"
 
 #include <algorithm>
@@ -165,34 +166,28 @@ QString SettingsRawText(const TQorCtrlSettings &s, int row) {
   return QString::number(RawValue(s, row));
 }
 
+TNumberRange SettingsRowRange(int row) {
+  constexpr double i16lo = std::numeric_limits<std::int16_t>::min();
+  constexpr double i16hi = std::numeric_limits<std::int16_t>::max();
+  constexpr double i32hi = std::numeric_limits<std::int32_t>::max();
+  if (row == 4 || row == 5)
+    return {0, 65535, true};
+  if (row <= 6)
+    return {i16lo, i16hi, true};
+  if (row >= 13 && row <= 16)
+    return {-360, 360, true};
+  if (row >= 17)
+    return {-i32hi, i32hi, true};
+  return {std::numeric_limits<std::int32_t>::min(), i32hi, true};
+}
+
 QString StoreSettingsText(TQorCtrlSettings &s, int row, const QString &text) {
   if (row < 0 || row >= kSettingsRows || IsBooleanSettingsRow(row))
     return {};
-  const std::optional<std::int64_t> parsed = ParseInteger(text.toStdString());
-  const auto outOfRange = [&](std::int64_t lo, std::int64_t hi) {
-    return QStringLiteral("%1: '%2' is not a whole number in %3 .. %4")
-        .arg(SettingsCaption(row), text.trimmed())
-        .arg(lo)
-        .arg(hi);
-  };
-  constexpr std::int64_t i16lo = std::numeric_limits<std::int16_t>::min();
-  constexpr std::int64_t i16hi = std::numeric_limits<std::int16_t>::max();
-  constexpr std::int64_t i32lo = std::numeric_limits<std::int32_t>::min();
-  constexpr std::int64_t i32hi = std::numeric_limits<std::int32_t>::max();
-  std::int64_t lo = i32lo;
-  std::int64_t hi = i32hi;
-  if (row == 4 || row == 5) {
-    lo = 0;
-    hi = 65535;
-  } else if (row <= 6) {
-    lo = i16lo;
-    hi = i16hi;
-  } else if (row >= 17) {
-    lo = -i32hi; // stored as its absolute value
-  }
-  if (!parsed || *parsed < lo || *parsed > hi)
-    return outOfRange(lo, hi);
-  const std::int64_t v = *parsed;
+  const TCheckedNumber checked = CheckNumber(text.toStdString(), '.', SettingsRowRange(row));
+  if (!checked.Ok())
+    return SettingsCaption(row) + QStringLiteral(": ") + QString::fromStdString(checked.Message);
+  const auto v = static_cast<std::int64_t>(checked.Value);
   switch (row) {
   case 0:
     s.FTilt = static_cast<std::int16_t>(v);

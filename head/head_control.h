@@ -2,6 +2,7 @@
 // What the head control form shows and computes, without the form: the stitching settings table and
 // its editing rules, the texts of the head's live state, and the manual drive from the arrow keys.
 
+#include "platform/checked_number.h"
 #include "thermogram/rect.h"
 
 #include <QString>
@@ -48,6 +49,10 @@ QString SettingsShownText(const TQorCtrlSettings &settings, int row);
 // Column 2: the raw value (an integer, or "true" / "false").
 QString SettingsRawText(const TQorCtrlSettings &settings, int row);
 
+// The whole numbers a row takes: angles in 1/180 degree and arcs their 16-bit fields, the camera
+// position limits degrees within a turn, the others their 32-bit fields (frame cuts are stored as their
+// absolute value).
+TNumberRange SettingsRowRange(int row);
 // Stores column 2 of a row as typed. Empty when it was stored (or the row stores nothing); otherwise
 // why not, and the field keeps its value: the text is no whole number, or out of the field's range.
 QString StoreSettingsText(TQorCtrlSettings &settings, int row, const QString &text);

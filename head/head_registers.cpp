@@ -1,6 +1,7 @@
 #include "head/head_registers.h"
 
 #include "head/head_frame.h"
+#include "platform/checked_number.h"
 #include "platform/datetime.h"
 #include "platform/numbers.h"
 
@@ -191,27 +192,21 @@ RegisterEdits ParseRegisterEdits(const QStringList &texts, const TQorRegisters &
   }
   const QStringList keys = RegisterKeys();
   TQorRegisters &v = result.values;
-  const auto integer = [&](int row, std::int64_t lo, std::int64_t hi) -> std::optional<std::int64_t> {
-    const std::optional<std::int64_t> n = ParseInteger(texts[row].toStdString());
-    if (!n || *n < lo || *n > hi) {
-      result.error = QStringLiteral("%1: '%2' is not a whole number in %3 .. %4")
-                         .arg(keys[row], texts[row].trimmed())
-                         .arg(lo)
-                         .arg(hi);
-      return std::nullopt;
-    }
-    return n;
+  const auto checked = [&](int row, const TNumberRange &range) -> std::optional<double> {
+    const TCheckedNumber n = CheckNumber(texts[row].toStdString(), '.', range);
+    if (!n.Ok())
+      result.error = keys[row] + QStringLiteral(": ") + QString::fromStdString(n.Message);
+    return n.Taken();
   };
+  const auto integer = [&](int row, std::int64_t lo, std::int64_t hi) -> std::optional<std::int64_t> {
+    const std::optional<double> n = checked(row, {static_cast<double>(lo), static_cast<double>(hi), true});
+    return n ? std::optional<std::int64_t>(static_cast<std::int64_t>(*n)) : std::nullopt;
+  };
+  // Degrees, kept as 1/180 degree in 16 bits.
   const auto angle = [&](int row) -> std::optional<std::uint16_t> {
-    const std::optional<double> degrees = ParseFloat(texts[row].toStdString(), '.');
-    const double scaled = degrees ? RoundHalfEven(*degrees * 180.0) : -1.0;
-    if (!degrees || scaled < 0.0 || scaled > 65535.0) {
-      result.error =
-          QStringLiteral("%1: '%2' is not an angle in 0 .. %3")
-              .arg(keys[row], texts[row].trimmed(), QString::fromStdString(FixedText(65535 / 180.0, 2)));
-      return std::nullopt;
-    }
-    return static_cast<std::uint16_t>(scaled);
+    const std::optional<double> degrees = checked(row, {0.0, 65535 / 180.0});
+    return degrees ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(RoundHalfEven(*degrees * 180.0)))
+                   : std::nullopt;
   };
 
   std::optional<std::uint16_t> tilt = angle(0);

@@ -1,6 +1,8 @@
 #include "mainwindow/film_alarms.h"
 
+#include "platform/checked_number.h"
 #include "platform/numbers.h"
+#include "thermogram/temperature_limits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,11 +79,20 @@ bool AlarmKeyAllowed(QChar c) {
          c == QChar(8);
 }
 
-std::optional<double> ParseAlarmText(const QString &text) {
-  const std::optional<double> value = ParseFloat(text.toStdString(), '.');
-  if (!value || !std::isfinite(*value))
-    return std::nullopt;
-  return value;
+std::optional<double> ParseAlarmText(const QString &text, QString *refusal) {
+  const TCheckedNumber checked = CheckNumber(text.toStdString(), '.', kTemperatureEntry);
+  if (!checked.Ok() && refusal)
+    *refusal = checked.Status == TNumberCheck::OutOfRange
+                   ? QString::fromStdString(checked.Message)
+                   : QStringLiteral("'%1' is not a valid floating point value").arg(text);
+  return checked.Taken();
+}
+
+QString AlarmOrderProblem(double lower, double upper) {
+  if (lower <= upper)
+    return {};
+  return QStringLiteral("The lower alarm %1 lies above the upper alarm %2")
+      .arg(QString::fromStdString(FloatToText(lower)), QString::fromStdString(FloatToText(upper)));
 }
 
 QString FilmRouteText(std::int32_t picket, std::int32_t metres) {

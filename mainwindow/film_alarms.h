@@ -58,8 +58,14 @@ TAlarmChecks ChecksForFilter(int filter, TAlarmChecks now);
 // Typing into an alarm edit: digits, "-", "." and Backspace pass; everything else is dropped.
 bool AlarmKeyAllowed(QChar c);
 
-// An alarm text read as a number with "." as decimal separator; nullopt when it is not one.
-std::optional<double> ParseAlarmText(const QString &text);
+// An alarm text: a temperature (absolute zero .. 10000 degrees) with "." as decimal separator. Anything
+// else is refused; a text that is no number is told with the runtime's conversion error, a number out
+// of range with a message that names the range.
+std::optional<double> ParseAlarmText(const QString &text, QString *refusal = nullptr);
+
+// Why a lower alarm and an upper alarm, both in force, cannot stand together: a lower alarm above the
+// upper one would make every frame break one or the other. Empty when they can.
+QString AlarmOrderProblem(double lower, double upper);
 
 // Cell texts: the route position ("12пк+40м") and a temperature with one decimal ("23.5").
 QString FilmRouteText(std::int32_t picket, std::int32_t metres);

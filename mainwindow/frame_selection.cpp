@@ -1,6 +1,6 @@
 #include "mainwindow/frame_selection.h"
 
-#include "platform/numbers.h"
+#include "platform/checked_number.h"
 
 #include <QStringList>
 
@@ -15,20 +15,13 @@ namespace {
 // A whole number typed by the user; leading and trailing blanks are allowed. Values beyond the int
 // range are kept at its limits so that clamping into the film still works.
 std::optional<int> WholeNumber(const QString &text) {
-  const QString trimmed = text.trimmed();
-  if (trimmed.isEmpty())
-    return std::nullopt;
-  for (qsizetype i = 0; i < trimmed.size(); ++i) {
-    const QChar c = trimmed[i];
-    if (!(c.isDigit() || (i == 0 && (c == QLatin1Char('-') || c == QLatin1Char('+')))))
-      return std::nullopt;
-  }
-  const std::optional<std::int64_t> value = ParseInteger(trimmed.toStdString());
-  if (!value) {
-    // Only digits and a sign, yet too long for 64 bits: a huge number of that sign.
-    return trimmed.startsWith(QLatin1Char('-')) ? INT32_MIN : INT32_MAX;
-  }
-  return static_cast<int>(std::clamp<std::int64_t>(*value, INT32_MIN, INT32_MAX));
+  constexpr TNumberRange kInt{INT32_MIN, INT32_MAX, true};
+  const TCheckedNumber n = CheckNumber(text.toStdString(), '.', kInt);
+  if (n.Ok())
+    return static_cast<int>(n.Value);
+  if (n.Status == TNumberCheck::OutOfRange)
+    return n.Value < 0 ? INT32_MIN : INT32_MAX;
+  return std::nullopt;
 }
 
 QString NotAWholeNumber(const QString &what, const QString &text) {

@@ -2,6 +2,7 @@
 
 #include "platform/path_text.h"
 #include "thermogram/palette_commands.h"
+#include "thermogram/temperature_limits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,11 @@ public:
   double Float(const char *name, double valueMissing, double keyMissing) const {
     return open_ ? ReadFiniteFloat(store_, name).value_or(valueMissing) : keyMissing;
   }
+  // A temperature no one could have typed (one stored by an older version, or by hand) reads as missing.
+  double Temperature(const char *name, double valueMissing, double keyMissing) const {
+    const double t = Float(name, valueMissing, keyMissing);
+    return IsEnteredTemperature(t) ? t : open_ ? valueMissing : keyMissing;
+  }
 
 private:
   Registry &store_;
@@ -112,11 +118,11 @@ void RestoreScanning(Registry &store, RegistrySettings &s) {
   s.FilmFrames = key.Number("FilmFrames", 9999);
   s.FrameTime = key.Number("FrameTime", 0);
   s.SumCount = key.Number("SumCount", 4);
-  s.FixedMin = key.Float("FixedMin", 20.0, 36.0);
-  s.FixedMax = key.Float("FixedMax", 36.0, 20.0);
+  s.FixedMin = key.Temperature("FixedMin", 20.0, 36.0);
+  s.FixedMax = key.Temperature("FixedMax", 36.0, 20.0);
   if (!key.IsOpen())
     return; // the alarm keeps what the program INI file gave it
-  s.FLimit = key.Float("Limit", 0.0, 0.0);
+  s.FLimit = key.Temperature("Limit", 0.0, 0.0);
   if (s.FLimit != 0.0)
     s.FLimitOn = true; // never cleared here: a zero keeps the INI file's switch
 }
@@ -172,11 +178,21 @@ public:
 
   void Bool(const char *name, bool value) { Check(name, ok_ && store_.WriteBool(name, value)); }
   void Integer(const char *name, std::int32_t value) { Check(name, ok_ && store_.WriteInteger(name, value)); }
-  void Float(const char *name, double value) { Check(name, ok_ && store_.WriteFloat(name, value)); }
+  // A value that is not a finite number is never stored: the one stored before stays, and the other
+  // values of the key are still written.
+  void Float(const char *name, double value) {
+    if (!std::isfinite(value)) {
+      refused_ = true;
+      Report(QStringLiteral("Registry value %1\\%2 is not a finite number; the stored one stays")
+                 .arg(QString::fromLatin1(key_), QString::fromLatin1(name)));
+      return;
+    }
+    Check(name, ok_ && store_.WriteFloat(name, value));
+  }
   void Text(const char *name, const QString &value) {
     Check(name, ok_ && store_.WriteString(name, NativePathOf(value).toStdString()));
   }
-  bool Ok() const { return ok_; }
+  bool Ok() const { return ok_ && !refused_; }
 
 private:
   void Check(const char *name, bool written) {
@@ -195,6 +211,7 @@ private:
   const char *key_;
   const SettingsLog &log_;
   bool ok_ = false;
+  bool refused_ = false;
 };
 
 } // namespace

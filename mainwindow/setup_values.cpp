@@ -1,33 +1,38 @@
 #include "mainwindow/setup_values.h"
 
+#include "platform/checked_number.h"
 #include "platform/numbers.h"
+#include "thermogram/temperature_limits.h"
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <tuple>
 #include <utility>
 
 namespace calidarix {
 
 namespace {
 
-constexpr std::int64_t kMaxFilmFrames = 65535;
-
-struct IntegerRule {
-  SetupField Field;
-  const QString *Text;
-  std::int64_t Min;
-  std::int64_t Max;
-  std::int32_t *Out;
-};
+constexpr double kInt32High = std::numeric_limits<std::int32_t>::max();
 
 QString Quoted(const QString &text) {
   return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-std::optional<std::int64_t> Integer(const QString &text) {
-  // Blanks around a typed number are forgiven; signs and "$" hexadecimal are the runtime's integer
-  // syntax.
-  return ParseInteger(text.trimmed().toStdString());
+// A field's text by its range. A text that is not a number gets the runtime's conversion error; a
+// number out of range the check's message, which names the range.
+std::optional<double> FieldValue(const QString &text, const TNumberRange &range, QString &error) {
+  const TCheckedNumber checked = CheckNumber(text.toStdString(), '.', range);
+  if (checked.Ok())
+    return checked.Value;
+  if (checked.Status == TNumberCheck::OutOfRange)
+    error = QString::fromStdString(checked.Message);
+  else if (range.Whole)
+    error = QStringLiteral("%1 is not a valid integer value").arg(Quoted(text));
+  else
+    error = QStringLiteral("%1 is not a valid floating point value").arg(Quoted(text));
+  return std::nullopt;
 }
 
 } // namespace
@@ -45,55 +50,34 @@ SetupTexts SetupTextsFor(const SetupNumbers &v) {
 SetupCheck CheckSetupTexts(const SetupTexts &texts) {
   SetupNumbers v;
   SetupCheck check;
-  const IntegerRule integers[] = {
+  const std::tuple<SetupField, const QString *, TNumberRange, std::int32_t *> integers[] = {
       // 0 frames is a film without a length limit; the recording stops only when told.
-      {SetupField::FilmFrames, &texts.FilmFrames, 0, kMaxFilmFrames, &v.FilmFrames},
-      {SetupField::FrameTime, &texts.FrameTime, 0, std::numeric_limits<std::int32_t>::max(), &v.FrameTime},
-      {SetupField::SumCount, &texts.SumCount, 1, std::numeric_limits<std::int32_t>::max(), &v.SumCount},
+      {SetupField::FilmFrames, &texts.FilmFrames, kFilmFramesEntry, &v.FilmFrames},
+      {SetupField::FrameTime, &texts.FrameTime, {0, kInt32High, true}, &v.FrameTime},
+      {SetupField::SumCount, &texts.SumCount, {1, kInt32High, true}, &v.SumCount},
   };
-  for (const IntegerRule &rule : integers) {
-    const std::optional<std::int64_t> value = Integer(*rule.Text);
-    check.Field = rule.Field;
-    if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
-        *value > std::numeric_limits<std::int32_t>::max()) {
-      check.Error = QStringLiteral("%1 is not a valid integer value").arg(Quoted(*rule.Text));
-      return check;
-    }
-    if (*value < rule.Min || *value > rule.Max) {
-      check.Error =
-          rule.Max == std::numeric_limits<std::int32_t>::max()
-              ? QStringLiteral("%1 is below %2").arg(*value).arg(rule.Min)
-              : QStringLiteral("%1 is not between %2 and %3").arg(*value).arg(rule.Min).arg(rule.Max);
-      return check;
-    }
-    *rule.Out = static_cast<std::int32_t>(*value);
-  }
-
-  const std::pair<SetupField, const QString *> reals[] = {{SetupField::FixedMin, &texts.FixedMin},
-                                                          {SetupField::FixedMax, &texts.FixedMax},
-                                                          {SetupField::Limit, &texts.Limit}};
-  double *const outs[] = {&v.FixedMin, &v.FixedMax, &v.FLimit};
-  for (std::size_t i = 0; i < std::size(reals); ++i) {
-    const auto [field, text] = reals[i];
-    // The strict parser already refuses "inf", "nan" and values beyond a double.
-    const std::optional<double> value = ParseFloat(text->toStdString(), '.');
+  for (const auto &[field, text, range, out] : integers) {
     check.Field = field;
-    if (!value || !std::isfinite(*value)) {
-      check.Error = QStringLiteral("%1 is not a valid floating point value").arg(Quoted(*text));
+    const std::optional<double> value = FieldValue(*text, range, check.Error);
+    if (!value)
       return check;
-    }
-    *outs[i] = *value;
+    *out = static_cast<std::int32_t>(*value);
+  }
+  const std::tuple<SetupField, const QString *, double *> reals[] = {
+      {SetupField::FixedMin, &texts.FixedMin, &v.FixedMin},
+      {SetupField::FixedMax, &texts.FixedMax, &v.FixedMax},
+      {SetupField::Limit, &texts.Limit, &v.FLimit}};
+  for (const auto &[field, text, out] : reals) {
+    check.Field = field;
+    const std::optional<double> value = FieldValue(*text, kTemperatureEntry, check.Error);
+    if (!value)
+      return check;
+    *out = *value;
   }
   if (v.FixedMin == v.FixedMax)
     v.FixedMax = v.FixedMin + 1.0;
   if (v.FixedMax < v.FixedMin)
     std::swap(v.FixedMin, v.FixedMax);
-  // A bound so large that adding 1 changes nothing would leave an empty range.
-  if (!(v.FixedMax > v.FixedMin) || !std::isfinite(v.FixedMax)) {
-    check.Field = SetupField::FixedMax;
-    check.Error = QStringLiteral("the fixed range %1 .. %2 is empty").arg(texts.FixedMin, texts.FixedMax);
-    return check;
-  }
   v.FLimitOn = v.FLimit != 0.0;
   check.Values = v;
   check.Error.clear();

@@ -4,6 +4,7 @@
 #include "platform/numbers.h"
 #include "platform/paths.h"
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -318,6 +319,9 @@ bool IniFile::WriteInteger(std::string_view section, std::string_view key, std::
 }
 
 bool IniFile::WriteFloat(std::string_view section, std::string_view key, double value) {
+  // "INF" or "NAN" in a file would read back as the key's default: the value stored before stays.
+  if (!std::isfinite(value))
+    return false;
   return WriteString(section, key, FloatToText(value, '.'));
 }
 

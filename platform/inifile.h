@@ -66,8 +66,9 @@ public:
   // Writes return false when the name is refused or the file cannot be written.
   bool WriteString(std::string_view section, std::string_view key, std::string_view value);
   bool WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
-  bool WriteFloat(std::string_view section, std::string_view key, double value); // 15 digits, "."
-  bool WriteBool(std::string_view section, std::string_view key, bool value);    // "1" or "0"
+  // 15 digits, "."; a value that is not finite is refused and the stored one stays.
+  bool WriteFloat(std::string_view section, std::string_view key, double value);
+  bool WriteBool(std::string_view section, std::string_view key, bool value); // "1" or "0"
   // Removes every line of that key in the first section of the name; true when the file is as asked.
   bool DeleteKey(std::string_view section, std::string_view key);
   // Removes every section of that name with all its lines; true when the file is as asked.

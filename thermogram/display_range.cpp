@@ -1,6 +1,8 @@
 #include "thermogram/display_range.h"
 
+#include "platform/checked_number.h"
 #include "platform/numbers.h"
+#include "thermogram/temperature_limits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,25 +66,32 @@ RangeEditTexts RescaleEditTexts(const TDTV &dtv) {
   return EditTextsOf(dtv.RawToTemperature(kFullScaleRaw), dtv.RawToTemperature(0));
 }
 
-TypedRangeValue ParseTypedRangeValue(const QString &text, double fallback) {
+TypedRangeValue ParseTypedRangeValue(const QString &text, double fallback, bool lockedLowEnd) {
   TypedRangeValue out;
-  if (const auto value = ParseFloat(text.toStdString()); value) {
-    out.Value = *value;
+  const TCheckedNumber checked = CheckNumber(text.toStdString(), '.', kTemperatureEntry);
+  out.Typed = checked.Ok() || checked.Status == TNumberCheck::OutOfRange;
+  if (checked.Ok()) {
+    out.Value = checked.Value;
     const QString typed = text.trimmed();
-    out.LabelText = typed.size() <= 5 ? typed : QString::fromStdString(GeneralTextInWidth(*value, 5));
-    out.Typed = true;
+    out.LabelText = typed.size() <= 5 ? typed : QString::fromStdString(GeneralTextInWidth(checked.Value, 5));
+  } else if (lockedLowEnd && out.Typed && checked.Value < kTemperatureEntry.Low) {
+    // The range rule raises it to absolute zero, which the label shows at once.
+    out.Value = checked.Value;
+    out.LabelText = RangeLabelText(kTemperatureEntry.Low);
   } else {
     out.Value = fallback;
     out.LabelText = RangeLabelText(fallback);
+    out.Refusal = QString::fromStdString(checked.Message);
   }
   return out;
 }
 
-TypedRangeValue ConfirmedRangeValue(const QString &text, bool edited, double filled, double fallback) {
+TypedRangeValue ConfirmedRangeValue(const QString &text, bool edited, double filled, double fallback,
+                                    bool lockedLowEnd) {
   if (!edited && text == RangeLabelText(filled)) {
-    return TypedRangeValue{filled, text, true};
+    return TypedRangeValue{filled, text, true, QString()};
   }
-  return ParseTypedRangeValue(text, fallback);
+  return ParseTypedRangeValue(text, fallback, lockedLowEnd);
 }
 
 SetTempRangeResult SetTempRange(TDTV &dtv, bool rescaleMode, double lo, double hi,

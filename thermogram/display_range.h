@@ -54,20 +54,24 @@ RangeEditTexts RangeEditTextsFor(const TDTV &dtv);
 // The re-scale command's texts: the temperatures of raw 65535 and raw 0.
 RangeEditTexts RescaleEditTexts(const TDTV &dtv);
 
-// A typed value on Enter: the number typed, or the fallback (the frame's maximum or minimum) when the
-// text is not a number; the label shows the text typed when it fits in five characters, else the
-// value rounded to fit.
+// A typed value on Enter: the number typed, when it is a temperature (absolute zero .. 10000 degrees);
+// the label shows the text typed when it fits in five characters, else the value rounded to fit.
+// Anything else is refused with a message that names the range, and Value and LabelText are the
+// fallback (the frame's maximum or minimum), which an edit whose text is no number shows instead. The
+// lower end of a locked range may lie below absolute zero: the range rule raises it.
 struct TypedRangeValue {
   double Value = 0.0;
   QString LabelText;
   bool Typed = false; // the text was a number
+  QString Refusal;    // why the text was refused; empty when it was taken
 };
-TypedRangeValue ParseTypedRangeValue(const QString &text, double fallback);
+TypedRangeValue ParseTypedRangeValue(const QString &text, double fallback, bool lockedLowEnd = false);
 // The value of a range edit on Enter. An edit confirmed as it was filled (not edited, and still the
 // text of the value it was filled with) keeps that value in full: reading back its five-character
 // text would move a range the user never touched (a lock of 123.45 would become 123.5). Any other
 // text is read as typed.
-TypedRangeValue ConfirmedRangeValue(const QString &text, bool edited, double filled, double fallback);
+TypedRangeValue ConfirmedRangeValue(const QString &text, bool edited, double filled, double fallback,
+                                    bool lockedLowEnd = false);
 
 // What applying a range needs of the camera.
 struct RangeScanState {

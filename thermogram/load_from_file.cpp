@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "thermogram/formats/dtv_format.h"
 #include "thermogram/tdtv.h"
+#include "thermogram/temperature_limits.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QFile>
@@ -50,6 +51,17 @@ QString KeptOrFoundCompanion(CompanionFiles &companions, const QString &fileName
   return name;
 }
 
+// The fixed level shifts every thermogram loaded while it is on; a file whose rule the shift would
+// overflow is shown as it is, and the log says why.
+void ApplyFixedLevelShift(TDTV &dtv) {
+  if (FixedLevelShift && !ShiftTemperatureRule(dtv.FHeader, FixedLevel)) {
+    ThermogramLog(
+        QStringLiteral("The fixed level %1 would overflow the temperature rule of \"%2\"; it is shown "
+                       "without the shift")
+            .arg(QString::fromStdString(FloatToText(FixedLevel)), dtv.FFileName));
+  }
+}
+
 } // namespace
 
 IoResult TDTV::LoadFromFile(const QString &fileName, int frame) {
@@ -60,9 +72,7 @@ IoResult TDTV::LoadFromFile(const QString &fileName, int frame) {
   const QFileInfo info(fileName);
   if (!heldOpen && (!info.exists() || info.isDir())) {
     MakeDemoImage();
-    if (FixedLevelShift) {
-      FHeader.Offset = static_cast<float>(FHeader.Offset + FixedLevel);
-    }
+    ApplyFixedLevelShift(*this);
     return IoResult::Ok();
   }
   // A file that asks for more memory than there is (a reader's frame, or a rotation of it) is not
@@ -148,9 +158,7 @@ IoResult TDTV::LoadExistingFile(const QString &fileName, int frame) {
                       .arg(QString::fromStdString(FloatToText(LockMin)))
                       .arg(QString::fromStdString(FloatToText(LockMax))));
   }
-  if (FixedLevelShift) {
-    FHeader.Offset = static_cast<float>(FHeader.Offset + FixedLevel);
-  }
+  ApplyFixedLevelShift(*this);
 
   FOverlay = QImage();
   if (extension != QLatin1String("abc")) {

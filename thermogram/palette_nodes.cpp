@@ -1,5 +1,6 @@
 #include "thermogram/palette_nodes.h"
 
+#include "platform/checked_number.h"
 #include "platform/numbers.h"
 #include "thermogram/builtin_palettes.h"
 
@@ -165,11 +166,16 @@ void TPaletteNodes::UpDatePalette() {
   ExpandPaletteNodes(nodes, FPalTable);
 }
 
-std::uint8_t ColourEditValue(const QString &text, std::uint8_t onEntry) {
-  const std::optional<std::int64_t> value = ParseInteger(text.toStdString());
-  if (!value)
-    return onEntry;
-  return static_cast<std::uint8_t>(std::clamp<std::int64_t>(*value, 0, 255));
+std::uint8_t ColourEditValue(const QString &text, std::uint8_t onEntry, bool *asTyped) {
+  const TCheckedNumber checked = CheckNumber(text.toStdString(), '.', kColourEntry);
+  if (asTyped)
+    *asTyped = checked.Ok();
+  if (checked.Ok())
+    return static_cast<std::uint8_t>(checked.Value);
+  // An integer of the runtime's range outside the colour's is limited; any other text is no integer.
+  if (const std::optional<std::int64_t> value = ParseInteger(text.toStdString()))
+    return static_cast<std::uint8_t>(std::clamp<std::int64_t>(*value, 0, 255));
+  return onEntry;
 }
 
 } // namespace calidarix

@@ -3,6 +3,7 @@
 // 1 .. 32. Node 1 and node 32 are the end nodes and always exist; nodes 2 .. 31 exist while shown.
 // Every change expands the shown nodes into the table at once, so Table() always shows the nodes.
 
+#include "platform/checked_number.h"
 #include "thermogram/palette_files.h"
 #include "thermogram/tdtv.h"
 
@@ -72,7 +73,9 @@ private:
 };
 
 // The value of a colour edit when it is left: its text as an integer limited to 0 .. 255, or the
-// value it held on entry when the text is not an integer.
-std::uint8_t ColourEditValue(const QString &text, std::uint8_t onEntry);
+// value it held on entry when the text is not an integer. `asTyped`, when given, tells whether the text
+// was taken as it stands (else the edit says why it shows another value).
+inline constexpr TNumberRange kColourEntry{0, 255, true};
+std::uint8_t ColourEditValue(const QString &text, std::uint8_t onEntry, bool *asTyped = nullptr);
 
 } // namespace calidarix

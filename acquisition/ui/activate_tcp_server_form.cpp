@@ -1,5 +1,8 @@
 #include "acquisition/ui/activate_tcp_server_form.h"
 
+#include "mainwindow/ui/entry_hint.h"
+#include "platform/checked_number.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHostInfo>
@@ -31,7 +34,15 @@ TActivateTCPServerForm::TActivateTCPServerForm(QWidget *parent) : QDialog(parent
   OkBtn->setDefault(true);
   CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
   CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+  // A port is 16 bits and 0 is no port: anything else keeps the dialog open and says why.
+  connect(OkBtn, &QPushButton::clicked, this, [this] {
+    const TCheckedNumber port = CheckNumber(Edit2->text().toStdString(), '.', {1, 65535, true});
+    if (port.Ok())
+      return accept();
+    ShowEntryHint(Edit2, QString::fromStdString(port.Message));
+    Edit2->setFocus();
+    Edit2->selectAll();
+  });
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
   auto *fields = new QGridLayout;

@@ -3,9 +3,12 @@
 
 #include "acquisition/ui/calibr_form.h"
 
+#include "acquisition/calibration_entries.h"
 #include "acquisition/calibration_sets.h"
 #include "acquisition/camera_ini.h"
 #include "acquisition/camera_state.h"
+#include "mainwindow/ui/entry_hint.h"
+#include "platform/checked_number.h"
 #include "platform/numbers.h"
 
 #include <QAction>
@@ -24,23 +27,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 namespace calidarix {
 
 namespace {
 
-std::optional<double> NumberOf(const QString &text) {
-  return ParseFloat(text.toStdString());
+// A typed value of a row by its range; a refusal names the row and the range.
+std::optional<double> RowValue(const QString &row, const QString &text, const TNumberRange &range,
+                               QString &refusal) {
+  const TCheckedNumber checked = CheckNumber(text.toStdString(), '.', range);
+  if (!checked.Ok())
+    refusal = row + QStringLiteral(": ") + QString::fromStdString(checked.Message);
+  return checked.Taken();
 }
 
-std::optional<std::int64_t> IntegerOf(const QString &text) {
-  return ParseInteger(text.trimmed().toStdString());
-}
-
-QString NotANumber(const QString &text) {
-  return QStringLiteral("'%1' is not a valid number").arg(text);
-}
+constexpr const char *kRowProperty = "CurveRow";
 
 // The curve list takes digits only: every other printable key is dropped.
 class TDigitsDelegate : public QStyledItemDelegate {
@@ -49,6 +54,7 @@ public:
   QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                         const QModelIndex &index) const override {
     QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    editor->setProperty(kRowProperty, index.row());
     editor->installEventFilter(const_cast<TDigitsDelegate *>(this));
     return editor;
   }
@@ -61,8 +67,14 @@ protected:
       const bool passes = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return ||
                           key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape ||
                           (text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9'));
-      if (!passes && !text.isEmpty() && text[0].isPrint())
+      if (!passes && TypesCharacter(*key)) {
+        // Dropped, and said beside the cell with what the row takes.
+        const int row = watched->property(kRowProperty).toInt();
+        if (row >= 0 && row < static_cast<int>(std::size(kCurveRowEntries)))
+          ShowEntryHint(static_cast<QWidget *>(watched),
+                        DroppedCharacterHint(text, NumberRangeMessage(kCurveRowEntries[row], '.')));
         return true;
+      }
     }
     return QStyledItemDelegate::eventFilter(watched, event);
   }
@@ -133,11 +145,12 @@ void TCalibrForm::TakeEditedTemperature() {
     return;
   }
   const QString text = CalibrSG->item(row - 1, 3) ? CalibrSG->item(row - 1, 3)->text() : QString();
-  const std::optional<double> t = NumberOf(text);
+  QString refusal;
+  const std::optional<double> t = RowValue(QStringLiteral("T°C"), text, kTemperatureEntry, refusal);
   if (!t) {
     // The grid goes back to what the table holds.
     UpDateAll();
-    ShowError(NotANumber(text));
+    ShowError(refusal);
     return;
   }
   FTable.FCalibrPoints[static_cast<std::size_t>(row)].Temperature = *t;
@@ -249,33 +262,24 @@ void TCalibrForm::OffsetKey(int step, bool up) {
 // ---- Curve list ----
 
 void TCalibrForm::ApplyCurveValues() {
-  const QString texts[] = {Cell(ExpLE, 0), Cell(ExpLE, 1), Cell(ExpLE, 2), Cell(ExpLE, 3)};
-  const std::optional<std::int64_t> amplification = IntegerOf(texts[0]);
-  const std::optional<double> signal0 = NumberOf(texts[1]);
-  const std::optional<double> expA = NumberOf(texts[2]);
-  const std::optional<double> expB = NumberOf(texts[3]);
-  const std::optional<double> *numbers[] = {nullptr, &signal0, &expA, &expB};
-  if (!amplification) {
-    ShowCurveValues();
-    ShowError(NotANumber(texts[0]));
-    return;
-  }
-  if (*amplification < 0 || *amplification > 255) {
-    ShowCurveValues();
-    ShowError(QStringLiteral("Amplification %1 is outside 0..255").arg(*amplification));
-    return;
-  }
-  for (int i = 1; i < 4; ++i)
-    if (!*numbers[i]) {
+  // Every row is read before any value is taken, so a bad row changes nothing.
+  const char *const names[] = {"Amplification", "Signal0", "Exp_A", "Exp_B"};
+  double values[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    QString refusal;
+    const std::optional<double> v =
+        RowValue(QString::fromLatin1(names[i]), Cell(ExpLE, i), kCurveRowEntries[i], refusal);
+    if (!v) {
       ShowCurveValues();
-      ShowError(NotANumber(texts[i]));
+      ShowError(refusal);
       return;
     }
-
-  CalibrAmplification = static_cast<std::uint8_t>(*amplification);
-  CalibrSignal0 = *signal0;
-  CalibrExpA = *expA;
-  CalibrExpB = *expB;
+    values[i] = *v;
+  }
+  CalibrAmplification = static_cast<std::uint8_t>(values[0]);
+  CalibrSignal0 = values[1];
+  CalibrExpA = values[2];
+  CalibrExpB = values[3];
   TScanUnit &u = ScanUnit;
   const int tab = ExpTC->currentIndex();
   if (tab == u.CalibrationRange + 3 * u.CalibrationBand) {
@@ -308,49 +312,45 @@ void TCalibrForm::ApplyCurveValues() {
 
 // ---- Parameter list ----
 
-void TCalibrForm::ApplyParamsValues() {
+bool TCalibrForm::ApplyParamsValues() {
   QString texts[10];
   for (int r = 0; r < 10; ++r)
     texts[r] = Cell(ParamsLE, r);
   const auto fail = [this](const QString &message) {
     ShowParamsValues();
     ShowError(message);
+    return false;
   };
-  // Every row is read before any value is taken, so a bad row changes nothing.
-  std::int64_t integers[5] = {};
-  const int integerRows[5] = {0, 1, 3, 4, 5};
-  for (int i = 0; i < 5; ++i) {
-    const std::optional<std::int64_t> v = IntegerOf(texts[integerRows[i]]);
+  // Every row is read before any value is taken, so a bad row changes nothing ("Speed" is not read).
+  const std::tuple<int, const char *, TNumberRange> rows[] = {{0, "CameraNo", kCameraNumberEntry},
+                                                              {1, "CameraType", kCameraNumberEntry},
+                                                              {3, "Width", kScanSideEntry},
+                                                              {4, "Height", kScanSideEntry},
+                                                              {5, "Set", kSetEntry},
+                                                              {6, "ThermoDelta", kTemperatureShiftEntry},
+                                                              {7, "RefPoint", kTemperatureEntry},
+                                                              {8, "Emissivity", kEmissivityEntry},
+                                                              {9, "Ambient", kTemperatureEntry}};
+  double values[10] = {};
+  for (const auto &[row, name, range] : rows) {
+    QString refusal;
+    const std::optional<double> v = RowValue(QString::fromLatin1(name), texts[row], range, refusal);
     if (!v)
-      return fail(NotANumber(texts[integerRows[i]]));
-    integers[i] = *v;
+      return fail(refusal);
+    values[row] = *v;
   }
-  double reals[4] = {};
-  for (int i = 0; i < 4; ++i) {
-    const std::optional<double> v = NumberOf(texts[6 + i]);
-    if (!v)
-      return fail(NotANumber(texts[6 + i]));
-    reals[i] = *v;
-  }
-  const auto fitsInt32 = [](std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
-  if (!fitsInt32(integers[0]) || !fitsInt32(integers[1]))
-    return fail(QStringLiteral("CameraNo and CameraType must be 32-bit integers"));
-  if (integers[2] < 1 || integers[2] > kMaxScanSide || integers[3] < 1 || integers[3] > kMaxScanSide)
-    return fail(QStringLiteral("Width and Height must lie in 1..%1").arg(kMaxScanSide));
-  if (integers[4] < 0 || integers[4] > 65535)
-    return fail(QStringLiteral("Set must lie in 0..65535"));
-
   TScanUnit &u = ScanUnit;
-  u.CameraNo = static_cast<std::int32_t>(integers[0]);
-  u.CameraInterfaceType = static_cast<std::int32_t>(integers[1]);
-  u.ScanWidth = static_cast<std::int32_t>(integers[2]);
-  u.ScanHeight = static_cast<std::int32_t>(integers[3]);
-  u.Set[0] = static_cast<std::uint16_t>(integers[4]);
-  u.TermoDelta = static_cast<float>(reals[0]);
-  u.RefPoint = reals[1];
-  u.Emissivity = reals[2];
-  u.Ambient = reals[3];
+  u.CameraNo = static_cast<std::int32_t>(values[0]);
+  u.CameraInterfaceType = static_cast<std::int32_t>(values[1]);
+  u.ScanWidth = static_cast<std::int32_t>(values[3]);
+  u.ScanHeight = static_cast<std::int32_t>(values[4]);
+  u.Set[0] = static_cast<std::uint16_t>(values[5]);
+  u.TermoDelta = static_cast<float>(values[6]);
+  u.RefPoint = values[7];
+  u.Emissivity = values[8];
+  u.Ambient = values[9];
   UpDateAll();
+  return true;
 }
 
 void TCalibrForm::RefCBClick() {

@@ -237,8 +237,8 @@ QWidget *TCalibrForm::BuildLeftHalf() {
   ParamsLE->OnEditClosed = [this](QAbstractItemDelegate::EndEditHint hint) {
     if (hint == QAbstractItemDelegate::RevertModelCache)
       return;
-    ApplyParamsValues();
-    if (hint == QAbstractItemDelegate::SubmitModelCache) // Enter
+    // Enter gives the grid the focus, unless the list refused a row: then the list keeps it.
+    if (ApplyParamsValues() && hint == QAbstractItemDelegate::SubmitModelCache)
       CalibrSG->setFocus();
   };
   side->addWidget(ParamsLE, 1);

@@ -104,7 +104,8 @@ public:
   void OffsetKey(int step, bool up);
   void ChartSBChange();
   void ApplyCurveValues();
-  void ApplyParamsValues();
+  // False when a row was refused (then nothing was taken).
+  bool ApplyParamsValues();
   void TabClicked(int index);
   void NextTab();
   void CopyTable();

@@ -8,7 +8,9 @@
 #include "acquisition/camera_state.h"
 #include "acquisition/scan_thread.h"
 #include "acquisition/ui/calibr_geometry_panel.h"
+#include "mainwindow/ui/entry_hint.h"
 #include "mainwindow/ui/main_window.h"
+#include "platform/checked_number.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +23,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +37,25 @@ bool IsExchangeType(std::int32_t type) {
   return type == CamIfUsb || type == CamIfLan2 || type == CamIfLan2Dual || type == CamIfLan3;
 }
 
+// A spin box keeps to its range by refusing what is typed beyond it; this one says so beside itself.
+class TSpinBoxWithHint : public QSpinBox {
+public:
+  using QSpinBox::QSpinBox;
+
+protected:
+  QValidator::State validate(QString &text, int &pos) const override {
+    const QValidator::State state = QSpinBox::validate(text, pos);
+    if (state == QValidator::Invalid && hasFocus()) {
+      const TNumberRange range{static_cast<double>(minimum()), static_cast<double>(maximum()), true};
+      ShowEntryHint(const_cast<TSpinBoxWithHint *>(this),
+                    QString::fromStdString(NumberRangeMessage(range, '.')));
+    }
+    return state;
+  }
+};
+
 QSpinBox *NumberBox(QWidget *parent, const char *name, int value) {
-  auto *box = new QSpinBox(parent);
+  auto *box = new TSpinBoxWithHint(parent);
   box->setObjectName(QString::fromLatin1(name));
   box->setRange(0, 100000);
   box->setValue(value);
@@ -171,7 +191,7 @@ QWidget *TCalibrForm::BuildRightHalf() {
   connect(DelaySB, &QScrollBar::valueChanged, this, [this](int v) { FExchange.SetDelay(v); });
   connect(EdgeSB, &QScrollBar::valueChanged, this, [this](int v) { FExchange.SetEdge(v); });
   connect(CenterSB, &QScrollBar::valueChanged, this, [this](int v) { FExchange.SetCenter(v); });
-  SectorsSE = new QSpinBox(scannerBox);
+  SectorsSE = new TSpinBoxWithHint(scannerBox);
   SectorsSE->setObjectName(QStringLiteral("SectorsSE"));
   SectorsSE->setRange(0, kMaxSectors);
   connect(SectorsSE, &QSpinBox::valueChanged, this, [this](int v) {

@@ -2,9 +2,11 @@
 
 #include "analysis/graph_export.h"
 #include "mainwindow/ui/entry_focus.h"
+#include "mainwindow/ui/entry_hint.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/paint_boxes.h"
 #include "mainwindow/ui/view_texts.h"
+#include "platform/checked_number.h"
 #include "platform/numbers.h"
 #include "platform/scancodes.h"
 #include "thermogram/thermogram_globals.h"
@@ -20,7 +22,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace calidarix {
@@ -469,11 +470,9 @@ void TGraphForm::DistancePanelClick() {
 void TGraphForm::DistanceEditEnter() {
   if (const std::optional<QString> refused = AcceptDistance(DistanceEdit->text())) {
     // The entry stays open so the user can correct it; the reason shows beside it.
-    DistanceEdit->setToolTip(*refused);
-    QToolTip::showText(DistanceEdit->mapToGlobal(QPoint(0, DistanceEdit->height())), *refused, DistanceEdit);
+    ShowEntryHint(DistanceEdit, *refused);
     return;
   }
-  DistanceEdit->setToolTip(QString());
   HideEntry(DistanceEdit);
   DistancePanel->setText(DistanceText());
 }
@@ -544,8 +543,14 @@ bool TGraphForm::eventFilter(QObject *watched, QEvent *event) {
     case Qt::Key_End:
       return false;
     default:
-      // Digits only.
-      return !(key->text().size() == 1 && key->text()[0].isDigit());
+      // Digits only; another character is dropped, and the edit says so. Ctrl+A and the like work as
+      // always.
+      if ((key->modifiers() & Qt::ControlModifier) || (key->text().size() == 1 && key->text()[0].isDigit()))
+        return false;
+      if (TypesCharacter(*key))
+        ShowEntryHint(DistanceEdit,
+                      DroppedCharacterHint(key->text(), NumberRangeMessage(kDistanceLengthEntry, '.')));
+      return true;
     }
   }
   if (watched == DistancePanel && event->type() == QEvent::MouseButtonPress) {

@@ -4,7 +4,10 @@
 
 #include "mainwindow/ui/main_window.h"
 
+#include "analysis/value_entry.h"
 #include "mainwindow/ui/entry_focus.h"
+#include "mainwindow/ui/entry_hint.h"
+#include "platform/checked_number.h"
 #include "platform/numbers.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -14,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 
 #include <memory>
@@ -23,23 +25,45 @@ namespace calidarix {
 
 namespace {
 
-// Enter is OK and Esc Cancel in every edit of the panel.
+// The panel's edits: caption, object name, opening text and the range of the value.
+struct HeatEntry {
+  const char *caption;
+  const char *name;
+  const char *text;
+  TNumberRange range;
+};
+constexpr HeatEntry kHeatEntries[] = {
+    {"Distance", "DistanceEdit", "0.5", kHeatDistanceEntry},
+    {"Thickness", "ThicknessEdit", "0.004", kHeatThicknessEntry},
+    {"Density", "DensityEdit", "1200", kHeatDensityEntry},
+    {"SpecificHeat", "SpecificHeatEdit", "1200", kHeatSpecificHeatEntry},
+};
+
+// Enter is OK and Esc Cancel in every edit of the panel; only digits and the point are typed, and a
+// character dropped is said beside the edit.
 class HeatKeys : public QObject {
 public:
   HeatKeys(TCalidarix &window) : QObject(&window), window_(window) {}
-  bool eventFilter(QObject *, QEvent *event) override {
+  bool eventFilter(QObject *watched, QEvent *event) override {
     if (event->type() != QEvent::KeyPress)
       return false;
-    const int key = static_cast<QKeyEvent *>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       window_.HeatOkBtnClick();
       return true;
     }
-    if (key == Qt::Key_Escape) {
+    if (key->key() == Qt::Key_Escape) {
       window_.HeatCancelBtnClick();
       return true;
     }
-    return false;
+    const QString text = key->text();
+    if (!TypesCharacter(*key) || text[0].isDigit() || text[0] == QLatin1Char('.'))
+      return false;
+    for (const HeatEntry &entry : kHeatEntries)
+      if (watched->objectName() == QLatin1String(entry.name))
+        ShowEntryHint(static_cast<QWidget *>(watched),
+                      DroppedCharacterHint(text, NumberRangeMessage(entry.range, '.')));
+    return true;
   }
 
 private:
@@ -62,28 +86,22 @@ void TCalidarix::BuildHeatPanel() {
   HeatPanel->setAutoFillBackground(true);
   auto *grid = new QGridLayout(HeatPanel);
   auto *keys = new HeatKeys(*this);
-  // Digits and the point only; Backspace works as always.
-  auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), HeatPanel);
-  const std::tuple<const char *, QLineEdit **, const char *, const char *> rows[] = {
-      {"Distance", &DistanceEdit, "DistanceEdit", "0.5"},
-      {"Thickness", &ThicknessEdit, "ThicknessEdit", "0.004"},
-      {"Density", &DensityEdit, "DensityEdit", "1200"},
-      {"SpecificHeat", &SpecificHeatEdit, "SpecificHeatEdit", "1200"},
-  };
-  int row = 0;
-  for (auto [caption, edit, name, text] : rows) {
-    auto *label = new QLabel(QString::fromLatin1(caption), HeatPanel);
-    label->setObjectName(QStringLiteral("Heat%1Label").arg(QString::fromLatin1(caption)));
+  QLineEdit **const edits[] = {&DistanceEdit, &ThicknessEdit, &DensityEdit, &SpecificHeatEdit};
+  for (int row = 0; row < 4; ++row) {
+    const HeatEntry &entry = kHeatEntries[row];
+    auto *label = new QLabel(QString::fromLatin1(entry.caption), HeatPanel);
+    label->setObjectName(QStringLiteral("Heat%1Label").arg(QString::fromLatin1(entry.caption)));
     grid->addWidget(label, row, 0);
-    *edit = new QLineEdit(QString::fromLatin1(text), HeatPanel);
-    (*edit)->setObjectName(QString::fromLatin1(name));
+    QLineEdit *&edit = *edits[row];
+    edit = new QLineEdit(QString::fromLatin1(entry.text), HeatPanel);
+    edit->setObjectName(QString::fromLatin1(entry.name));
     QFont font(QStringLiteral("DejaVu Sans Mono"));
     font.setBold(true);
-    (*edit)->setFont(font);
-    (*edit)->setValidator(digits);
-    (*edit)->installEventFilter(keys);
-    grid->addWidget(*edit, row++, 1);
+    edit->setFont(font);
+    edit->installEventFilter(keys);
+    grid->addWidget(edit, row, 1);
   }
+  int row = 4;
   CountHeatCB = new QCheckBox(QStringLiteral("Count Heat"), HeatPanel);
   CountHeatCB->setObjectName(QStringLiteral("CountHeatCB"));
   ReferenceCB = new QCheckBox(QStringLiteral("Reference"), HeatPanel);
@@ -127,24 +145,22 @@ void TCalidarix::HeatCancelBtnClick() {
 void TCalidarix::HeatOkBtnClick() {
   if (HeatPanel->isHidden() || !CurrentDTV)
     return;
-  HideEntry(HeatPanel);
-  HeatSB->setChecked(false);
-  // Every entry must be a number; otherwise nothing is taken and the panel says which one.
-  const std::pair<QLineEdit *, const char *> entries[] = {{DistanceEdit, "Distance"},
-                                                          {ThicknessEdit, "Thickness"},
-                                                          {DensityEdit, "Density"},
-                                                          {SpecificHeatEdit, "SpecificHeat"}};
+  // Every entry must be a value of its range; otherwise nothing is taken, the panel stays and says why.
+  QLineEdit *const edits[] = {DistanceEdit, ThicknessEdit, DensityEdit, SpecificHeatEdit};
   std::array<double, 4> values{};
   for (std::size_t i = 0; i < 4; ++i) {
-    const std::optional<double> v = ParseFloat(entries[i].first->text().toStdString(), '.');
-    if (!v) {
-      MeasureNotice(QStringLiteral("Heat: %1 is not a number").arg(QString::fromLatin1(entries[i].second)));
-      HeatPanel->show();
-      entries[i].first->setFocus();
+    const TCheckedNumber v = CheckNumber(edits[i]->text().toStdString(), '.', kHeatEntries[i].range);
+    if (!v.Ok()) {
+      MeasureNotice(QStringLiteral("%1: %2").arg(QString::fromLatin1(kHeatEntries[i].caption),
+                                                 QString::fromStdString(v.Message)));
+      edits[i]->setFocus();
+      edits[i]->selectAll();
       return;
     }
-    values[i] = *v;
+    values[i] = v.Value;
   }
+  HideEntry(HeatPanel);
+  HeatSB->setChecked(false);
   TDTV &dtv = *CurrentDTV;
   dtv.SetDistance(values[0]);
   dtv.FThickness = values[1];

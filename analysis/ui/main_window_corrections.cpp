@@ -5,6 +5,7 @@
 
 #include "analysis/corrections.h"
 #include "mainwindow/ui/logger_window.h"
+#include "platform/numbers.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -45,10 +46,16 @@ void TCalidarix::SetEmissivity(double tm, double tr, double ta) {
   EmissivityCorrect(*e, ta);
 }
 
-void TCalidarix::ApplyFixedLevel(double level) {
+bool TCalidarix::ApplyFixedLevel(double level) {
+  if (CurrentDTV && !ShiftLevel(*CurrentDTV, level)) {
+    MeasureNotice(
+        QStringLiteral("Fixed Level: a shift of %1 degrees would overflow the temperature rule; nothing "
+                       "changed")
+            .arg(QString::fromStdString(FloatToText(level))));
+    return false;
+  }
   FixedLevel = level;
-  if (CurrentDTV)
-    ShiftLevel(*CurrentDTV, level);
+  return true;
 }
 
 void TCalidarix::TwoArraysCorrectClick() {

@@ -79,6 +79,15 @@ QPushButton *NewPushButton(QWidget *parent, const char *name, const char *text) 
   return button;
 }
 
+// A refused entry keeps the panel open and the focus. A text that is no number gets back the text the
+// panel opened with, so that Enter once more takes that; a number out of range stays for correcting.
+void KeepRefusedEntry(QLineEdit *edit, const TCheckedNumber &checked, const QString &opened) {
+  if (checked.Status != TNumberCheck::OutOfRange)
+    edit->setText(opened);
+  edit->setFocus();
+  edit->selectAll();
+}
+
 } // namespace
 
 void TCalidarix::BuildValuePanels() {
@@ -205,15 +214,23 @@ void TCalidarix::FixedLevel2CancelBtnClick() {
 void TCalidarix::FixedLevelOKBtnClick() {
   if (FixedLevelPanel->isHidden() || !CurrentDTV)
     return;
-  // A text that is no number counts as the one the panel opened with, and shows it again.
-  if (!ParseFloat(FixedLevelEdit->text().toStdString(), '.'))
-    FixedLevelEdit->setText(ValueEntryText);
-  const double v = EntryValue(FixedLevelEdit->text(), ValueEntryText).value_or(0.0);
-  HideEntry(FixedLevelPanel);
   TDTV &dtv = *CurrentDTV;
-  switch (TagOf(FixedLevelPanel)) {
+  const int tag = TagOf(FixedLevelPanel);
+  const TCheckedNumber checked =
+      CheckEntry(FixedLevelEdit->text(), ValuePanelRule(tag, dtv.FHeader.FrameCount));
+  if (!checked.Ok()) {
+    MeasureNotice(QString::fromStdString(checked.Message));
+    KeepRefusedEntry(FixedLevelEdit, checked, ValueEntryText);
+    return;
+  }
+  const double v = checked.Value;
+  if (tag == 1 && !ApplyFixedLevel(v)) {
+    FixedLevelEdit->setFocus();
+    return;
+  }
+  HideEntry(FixedLevelPanel);
+  switch (tag) {
   case 1:
-    ApplyFixedLevel(v);
     // Every temperature of the frame moved: whatever shows one follows, so no two readings disagree.
     PixelsChanged();
     break;
@@ -264,12 +281,19 @@ void TCalidarix::FixedLevelOKBtnClick() {
 void TCalidarix::FixedLevel2OKBtnClick() {
   if (FixedLevel2Panel->isHidden() || !CurrentDTV)
     return;
-  for (auto [edit, opened] : {std::pair{FixedLevel2Edit1, &FMeasure.FValueText1},
-                              std::pair{FixedLevel2Edit2, &FMeasure.FValueText2}})
-    if (!ParseFloat(edit->text().toStdString(), '.'))
-      edit->setText(*opened);
-  const double e1 = EntryValue(FixedLevel2Edit1->text(), FMeasure.FValueText1).value_or(0.0);
-  const double e2 = EntryValue(FixedLevel2Edit2->text(), FMeasure.FValueText2).value_or(0.0);
+  const auto [rule1, rule2] = ValuePanel2Rules(TagOf(FixedLevel2Panel));
+  const TCheckedNumber checked[] = {CheckEntry(FixedLevel2Edit1->text(), rule1),
+                                    CheckEntry(FixedLevel2Edit2->text(), rule2)};
+  const std::pair<QLineEdit *, const QString *> entries[] = {{FixedLevel2Edit1, &FMeasure.FValueText1},
+                                                             {FixedLevel2Edit2, &FMeasure.FValueText2}};
+  for (int i = 0; i < 2; ++i)
+    if (!checked[i].Ok()) {
+      MeasureNotice(QString::fromStdString(checked[i].Message));
+      KeepRefusedEntry(entries[i].first, checked[i], *entries[i].second);
+      return;
+    }
+  const double e1 = checked[0].Value;
+  const double e2 = checked[1].Value;
   HideEntry(FixedLevel2Panel);
   TDTV &dtv = *CurrentDTV;
   const auto showEmissivity = [this, &dtv] {

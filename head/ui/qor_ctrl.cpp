@@ -1,11 +1,14 @@
 #include "head/ui/qor_ctrl.h"
 
+#include "head/head_control.h"
 #include "head/head_globals.h"
 #include "head/head_link.h"
 #include "head/head_registers.h"
 #include "mainwindow/captions.h"
+#include "mainwindow/ui/entry_hint.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/widget_names.h"
+#include "platform/checked_number.h"
 
 #include <QAction>
 #include <QApplication>
@@ -314,9 +317,17 @@ void TQorCtrl::GridKey(int key, Qt::KeyboardModifiers modifiers, const QString &
   default:
     break;
   }
-  // Only digits are typed; a minus comes from the minus key, and true/false rows take no typing.
-  if (booleanRow || text.size() != 1 || !text.at(0).isDigit() || text.at(0).unicode() > '9')
+  // Only digits are typed; a minus comes from the minus key, and true/false rows take no typing. Any
+  // other character is dropped, and the row says so with what it takes.
+  if (booleanRow || text.isEmpty() || !text.at(0).isPrint() ||
+      (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
     return;
+  if (text.size() != 1 || !text.at(0).isDigit() || text.at(0).unicode() > '9') {
+    ShowEntryHint(StitchingSettingsSG,
+                  DroppedCharacterHint(text, NumberRangeMessage(SettingsRowRange(row), '.')),
+                  StitchingSettingsSG->visualItemRect(cell));
+    return;
+  }
   cell->setText(FTypingRow == row ? cell->text() + text : text);
   FTypingRow = row;
 }
@@ -506,10 +517,14 @@ void TQorCtrl::rackTo1Click() {
                     : std::nullopt;
     if (!answer)
       return proposed; // cancelled: the proposed value stands
-    bool ok = false;
-    const int value = answer->trimmed().toInt(&ok);
-    // Targets are 16 bits on the wire; a larger number would wrap to some other place.
-    return ok && value >= -32768 && value <= 32767 ? value : proposed;
+    // Targets are 16 bits on the wire; a larger number would wrap to some other place. Anything else
+    // keeps the head where it is, and says so.
+    const TCheckedNumber target = CheckNumber(answer->toStdString(), '.', {-32768, 32767, true});
+    if (target.Ok())
+      return static_cast<std::int32_t>(target.Value);
+    if (FShowError)
+      FShowError(title + QStringLiteral(": ") + QString::fromStdString(target.Message));
+    return proposed;
   };
   QorHead->SetHorTarget(ask(QStringLiteral("Horizontal"), QorHead->FHorCounter));
   QorHead->SetVerTarget(ask(QStringLiteral("Vertical"), QorHead->FVerCounter));

@@ -1,8 +1,12 @@
 #include "mainwindow/ui/film_process_form.h"
 
+#include "mainwindow/film_alarms.h"
+#include "mainwindow/ui/entry_hint.h"
 #include "mainwindow/ui/glyphs.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/view_texts.h"
+#include "platform/checked_number.h"
+#include "thermogram/temperature_limits.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -189,8 +193,7 @@ QLabel *ValueLabel(QWidget *parent, const char *name) {
   return label;
 }
 
-void ShowConversionError(QWidget *parent, const QString &text) {
-  const QString message = QStringLiteral("'%1' is not a valid floating point value").arg(text);
+void ShowAlarmError(QWidget *parent, const QString &message) {
   if (Calidarix)
     Calidarix->Dialogs().ShowError(parent, message);
   else
@@ -497,9 +500,14 @@ void TFilmProcessForm::AlarmEditEnter(QLineEdit *edit, bool lower) {
   bool &on = lower ? FMinAlarmOn : FMaxAlarmOn;
   const bool otherOn = lower ? FMaxAlarmOn : FMinAlarmOn;
   if (!text.isEmpty()) {
-    const std::optional<double> typed = ParseAlarmText(text);
-    if (!typed) {
-      ShowConversionError(this, text);
+    QString refusal;
+    const std::optional<double> typed = ParseAlarmText(text, &refusal);
+    if (typed && otherOn)
+      refusal = lower ? AlarmOrderProblem(*typed, FMaxAlarm) : AlarmOrderProblem(FMinAlarm, *typed);
+    if (!refusal.isEmpty()) {
+      ShowAlarmError(this, refusal);
+      edit->setFocus();
+      edit->selectAll();
       return;
     }
     value = *typed;
@@ -686,8 +694,11 @@ bool TFilmProcessForm::eventFilter(QObject *watched, QEvent *event) {
       return true;
     }
     const QString text = key->text();
-    if (text.size() == 1 && text[0].isPrint() && !AlarmKeyAllowed(text[0]))
+    if (TypesCharacter(*key) && !AlarmKeyAllowed(text[0])) {
+      ShowEntryHint(static_cast<QWidget *>(watched),
+                    DroppedCharacterHint(text, NumberRangeMessage(kTemperatureEntry, '.')));
       return true; // dropped
+    }
     return false;
   }
   if (watched == FilmProcessGrid && !FEditing &&

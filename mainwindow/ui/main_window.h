@@ -603,7 +603,8 @@ public:
   // Temperature corrections (main_window_corrections.cpp).
   void EmissivityCorrect(double e, double ta);
   void SetEmissivity(double tm, double tr, double ta);
-  void ApplyFixedLevel(double level);
+  // False, with nothing changed, when the shift would overflow the thermogram's temperature rule.
+  bool ApplyFixedLevel(double level);
   void TwoArraysCorrectClick();
   void AverageFilmFrames(int f1, int f2);
   // The row alignment mode's row RowEditIndex one pixel right or left.

@@ -6,13 +6,16 @@
 #include "acquisition/camera_state.h"
 #include "acquisition/scan_thread.h"
 #include "mainwindow/ui/entry_focus.h"
+#include "mainwindow/ui/entry_hint.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/key_state.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "platform/checked_number.h"
 #include "platform/numbers.h"
 #include "thermogram/image_layout.h"
 #include "thermogram/scale_ticks.h"
+#include "thermogram/temperature_limits.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QKeyEvent>
@@ -46,8 +49,7 @@ int VirtualKeyCode(int key) {
 
 // Only the characters of a decimal number reach the range edits; editing keys pass.
 bool DropsCharacter(const QKeyEvent &event) {
-  const QString text = event.text();
-  return !text.isEmpty() && text.at(0).isPrint() && !FloatEditAccepts(text.at(0));
+  return TypesCharacter(event) && !FloatEditAccepts(event.text().at(0));
 }
 
 } // namespace
@@ -78,7 +80,13 @@ void TCalidarix::BuildRangeControls() {
       MinEditKeyDown(key.key());
     else if (ends)
       MaxEditKeyDown(key.key());
-    return ends || DropsCharacter(key);
+    if (ends)
+      return true;
+    if (!DropsCharacter(key))
+      return false;
+    ShowEntryHint(static_cast<QLineEdit *>(watched),
+                  DroppedCharacterHint(key.text(), NumberRangeMessage(kTemperatureEntry, '.')));
+    return true;
   });
   keys->Watch(MaxEdit);
   keys->Watch(MinEdit);
@@ -120,8 +128,18 @@ void FillRangeEdit(QLineEdit *edit, const QString &text, double value, double &f
 
 // The value of an edit on Enter: the value it was filled with while the user has not changed it,
 // else what it reads.
-TypedRangeValue ConfirmedEdit(const QLineEdit *edit, double filled, double fallback) {
-  return ConfirmedRangeValue(TypedText(edit), edit->isModified(), filled, fallback);
+TypedRangeValue ConfirmedEdit(const QLineEdit *edit, double filled, double fallback,
+                              bool lockedLowEnd = false) {
+  return ConfirmedRangeValue(TypedText(edit), edit->isModified(), filled, fallback, lockedLowEnd);
+}
+
+// A refused value keeps its edit open with the focus. A text that is no number gives way to the
+// frame's own end, which Enter once more takes; a number out of range stays for correcting.
+void KeepRefusedEdit(QLineEdit *edit, const TypedRangeValue &typed) {
+  if (!typed.Typed)
+    edit->setText(typed.LabelText);
+  edit->setFocus();
+  edit->selectAll();
 }
 
 // The edit lies over its panel while it is open.
@@ -175,10 +193,13 @@ void TCalidarix::MaxEditKeyDown(int key) {
   }
   if (!IsEnter(key) || !CurrentDTV)
     return;
-  HideEntry(MaxEdit);
   const TypedRangeValue typed = ConfirmedEdit(MaxEdit, FRangeEntry.MaxFilled, CurrentDTV->MaxTemperature());
-  if (!typed.Typed)
-    MaxEdit->setText(typed.LabelText);
+  if (!typed.Refusal.isEmpty()) {
+    ShowViewNotice(typed.Refusal);
+    KeepRefusedEdit(MaxEdit, typed);
+    return;
+  }
+  HideEntry(MaxEdit);
   PalMaxLabel->setText(typed.LabelText);
   FRangeEntryMax = typed.Value;
   if (FRangeEntry.MaxEditTag == 0) {
@@ -200,10 +221,14 @@ void TCalidarix::MinEditKeyDown(int key) {
   }
   if (!IsEnter(key))
     return;
+  const TypedRangeValue typed = ConfirmedEdit(MinEdit, FRangeEntry.MinFilled, CurrentDTV->MinTemperature(),
+                                              FRangeEntry.MinEditTag == 0);
+  if (!typed.Refusal.isEmpty()) {
+    ShowViewNotice(typed.Refusal);
+    KeepRefusedEdit(MinEdit, typed);
+    return;
+  }
   HideEntry(MinEdit);
-  const TypedRangeValue typed = ConfirmedEdit(MinEdit, FRangeEntry.MinFilled, CurrentDTV->MinTemperature());
-  if (!typed.Typed)
-    MinEdit->setText(typed.LabelText);
   PalMinLabel->setText(typed.LabelText);
   SetTempRange(typed.Value, FRangeEntryMax);
 }

@@ -3,16 +3,20 @@
 // OK checks every edit before it applies anything; a bad one keeps the panel open with that edit
 // selected and says what is wrong.
 
+#include "mainwindow/captions.h"
 #include "mainwindow/info_panel_layout.h"
 #include "mainwindow/setup_values.h"
 #include "mainwindow/ui/entry_focus.h"
+#include "mainwindow/ui/entry_hint.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/key_state.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/widget_names.h"
+#include "platform/checked_number.h"
 #include "platform/network_policy.h"
 #include "thermogram/display_range.h"
+#include "thermogram/temperature_limits.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -36,9 +40,12 @@ namespace calidarix {
 namespace {
 
 // A printable character an edit does not take; editing keys always pass.
-bool Refused(const QKeyEvent &key, bool (*accepts)(QChar)) {
-  const QString text = key.text();
-  return !text.isEmpty() && text.at(0).isPrint() && !accepts(text.at(0));
+// A typed character the edit's filter drops; the edit says so, with the range of its value.
+bool Refused(QLineEdit *edit, const QKeyEvent &key, bool (*accepts)(QChar), const TNumberRange &range) {
+  if (!TypesCharacter(key) || accepts(key.text().at(0)))
+    return false;
+  ShowEntryHint(edit, DroppedCharacterHint(key.text(), NumberRangeMessage(range, '.')));
+  return true;
 }
 
 bool DigitOrBackspace(QChar c) {
@@ -170,9 +177,9 @@ void TCalidarix::ConnectSetupPanel() {
       return true;
     }
     if (watched == s.FilmFramesEdit)
-      return Refused(key, &DigitOrBackspace);
+      return Refused(s.FilmFramesEdit, key, &DigitOrBackspace, kFilmFramesEntry);
     if (watched == s.FixedMinEdit || watched == s.FixedMaxEdit)
-      return Refused(key, &FloatEditAccepts);
+      return Refused(static_cast<QLineEdit *>(watched), key, &FloatEditAccepts, kTemperatureEntry);
     return false;
   });
   for (QLineEdit *e : edits)
@@ -291,7 +298,7 @@ void TCalidarix::SetupOkBtnClick() {
     if (logger)
       logger->AppendLine(QStringLiteral("Setup not applied: ") + caption + QStringLiteral(": ") +
                          check.Error);
-    FDialogs->ShowError(this, caption + QStringLiteral(": ") + check.Error);
+    FDialogs->ShowError(this, caption + QStringLiteral(": ") + LanguageText(check.Error, FLanguage));
     bad->setFocus();
     bad->selectAll();
     return;

@@ -1,10 +1,13 @@
 #include "mainwindow/ui/palette_form.h"
 
 #include "mainwindow/ui/dialogs.h"
+#include "mainwindow/ui/entry_hint.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/paint_boxes.h"
+#include "platform/checked_number.h"
 #include "thermogram/palette_files.h"
+#include "thermogram/palette_nodes.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QFileDialog>
@@ -398,8 +401,15 @@ void TPaletteForm::EditEnter(QLineEdit *edit) {
 }
 
 void TPaletteForm::ColorProcess() {
+  // A value the edit limits, or a text it replaces by the value it held on entry, is said beside it.
   const auto take = [](QLineEdit *edit, std::uint8_t onEntry) {
-    const std::uint8_t value = ColourEditValue(edit->text(), onEntry);
+    bool asTyped = true;
+    const std::uint8_t value = ColourEditValue(edit->text(), onEntry, &asTyped);
+    if (!asTyped)
+      ShowEntryHint(edit, QStringLiteral("%1 is now %2. %3")
+                              .arg(edit->toolTip())
+                              .arg(value)
+                              .arg(QString::fromStdString(NumberRangeMessage(kColourEntry, '.'))));
     edit->setText(QString::number(value));
     return value;
   };

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace calidarix {
 namespace {
@@ -70,6 +71,23 @@ TEST_F(CorrectionsTest, UniformFrameAndEqualTemperaturesChangeNothing) {
   EXPECT_FALSE(EmissivityFromRealTemperature(30.0, 20.0, 20.0).has_value()) << "real equals ambient";
   EXPECT_DOUBLE_EQ(*EmissivityFromRealTemperature(35.0, 35.0, 20.0), 1.0) << "real equals measured";
   EXPECT_LT(*EmissivityFromRealTemperature(35.0, 40.0, 20.0), 1.0);
+}
+
+// The shift goes into the single-precision Offset: one that would overflow it, or the top of the rule,
+// changes nothing, and the rule stays a pair of numbers.
+TEST_F(CorrectionsTest, ALevelShiftThatWouldOverflowTheRuleChangesNothing) {
+  Frame(
+      2, 1, [](int x, int) { return 1000 * x; }, 20.0f);
+  EXPECT_TRUE(ShiftLevel(t, 2.5));
+  EXPECT_EQ(t.FHeader.Offset, 22.5f);
+  for (const double level : {1e39, -1e39, 3.5e38, std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_FALSE(ShiftLevel(t, level)) << level;
+    EXPECT_EQ(t.FHeader.Offset, 22.5f) << level;
+  }
+  t.FHeader.Scale = 5e33f; // a top of 65535 x Scale is just within a single; a shift may not push it out
+  EXPECT_FALSE(ShiftLevel(t, 3.3e38));
+  EXPECT_EQ(t.FHeader.Offset, 22.5f);
 }
 
 TEST_F(CorrectionsTest, AreaCorrectionWidensTheScaleAndChangesOnlyTheArea) {

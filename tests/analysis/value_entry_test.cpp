@@ -2,17 +2,58 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace calidarix {
 namespace {
 
-TEST(ValueEntryTest, WhatCountsAsANumber) {
-  const std::pair<const char *, double> cases[] = {
-      {"12.5", 12.5}, {" -3 ", -3.0},  {"1e3", 1000.0}, {"abc", 7.25},  {"", 7.25},     {"inf", 7.25},
-      {"nan", 7.25},  {"1e400", 7.25}, {"1,5", 7.25},   {"0x10", 7.25}, {"2.5x", 7.25},
+// Each entry of the panels refuses what is not a number or lies outside its range, except the
+// entries whose values the program limits: those take any number and limit it.
+TEST(ValueEntryTest, EachModeRefusesOrLimitsByItsRange) {
+  const std::string nines(41, '9');
+  struct Case {
+    const char *what;
+    TValueEntryRule rule;
+    std::string typed;
+    std::optional<double> taken;
+  } cases[] = {
+      {"fixed level", ValuePanelRule(1, 1), "12.5", 12.5},
+      {"fixed level", ValuePanelRule(1, 1), "1e39", std::nullopt},
+      {"fixed level", ValuePanelRule(1, 1), "-1e39", std::nullopt},
+      {"fixed level", ValuePanelRule(1, 1), nines, std::nullopt},
+      {"fixed level", ValuePanelRule(1, 1), "-10000", -10000.0},
+      {"frame", ValuePanelRule(2, 10), "4.9", 4.9},
+      {"frame", ValuePanelRule(2, 10), "1e39", 10.0},
+      {"frame", ValuePanelRule(2, 10), "-1e39", 1.0},
+      {"frame", ValuePanelRule(2, 10), "nan", std::nullopt},
+      {"alpha", ValuePanelRule(3, 1), "8.7", 8.7},
+      {"alpha", ValuePanelRule(3, 1), "0", std::nullopt},
+      {"sum count", ValuePanelRule(4, 1), "0.5", std::nullopt},
+      {"sum count", ValuePanelRule(4, 1), nines, std::nullopt},
+      {"focus", ValuePanelRule(5, 1), "1000", 1000.0},
+      {"focus", ValuePanelRule(5, 1), "1001", std::nullopt},
+      {"time delta", ValuePanelRule(6, 1), "-1e39", std::nullopt},
+      {"time delta", ValuePanelRule(6, 1), "-3600", -3600.0},
+      {"average value", ValuePanelRule(7, 1), "-300", std::nullopt},
+      {"emissivity", ValuePanel2Rules(1).first, "1e39", 1.0},
+      {"emissivity", ValuePanel2Rules(1).first, "0", 0.01},
+      {"emissivity", ValuePanel2Rules(1).first, "inf", std::nullopt},
+      {"ambient", ValuePanel2Rules(1).second, "80", 50.0},
+      {"film frames", ValuePanel2Rules(2).first, nines, 2147483647.0},
+      {"air inside", ValuePanel2Rules(3).first, "12,5", std::nullopt},
+      {"air outside", ValuePanel2Rules(3).second, "", std::nullopt},
+      {"columns", ValuePanel2Rules(6).first, "abc", std::nullopt},
+      {"real temperature", ValuePanel2Rules(7).first, "1e39", std::nullopt},
+      {"real temperature", ValuePanel2Rules(7).first, "29.9", 29.9},
+      {"ambient of the real temperature", ValuePanel2Rules(7).second, "-1e39", -30.0},
   };
-  for (auto [typed, value] : cases)
-    EXPECT_EQ(EntryValue(QString::fromLatin1(typed), QStringLiteral("7.25")), value) << typed;
-  EXPECT_FALSE(EntryValue(QStringLiteral("abc"), QStringLiteral("")).has_value());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ": " + c.typed);
+    const TCheckedNumber checked = CheckEntry(QString::fromStdString(c.typed), c.rule);
+    EXPECT_EQ(checked.Taken(), c.taken);
+    EXPECT_EQ(checked.Message.empty(), c.taken.has_value());
+  }
 }
 
 TEST(ValueEntryTest, FramesSumsAndAirTemperatures) {

@@ -41,15 +41,24 @@ TEST(StitchingSettings, TypedValuesAreCheckedAndStored) {
       {0, "-32768", true, "-32768"}, // Tilt is 16-bit signed
       {0, "40000", false, "-32768"}, // out of range: the field keeps its value
       {4, "-1", false, "0"},         // HorArc is 16-bit unsigned
-      {5, "65535", true, "65535"},   {12, "-3000", true, "-3000"}, {13, "85", true, "85"},
-      {16, "", false, "180"},        {16, "1x", false, "180"},
+      {5, "65535", true, "65535"},
+      {12, "-3000", true, "-3000"},
+      {13, "85", true, "85"},
+      {16, "", false, "180"},
+      {16, "1x", false, "180"},
+      {16, "361", false, "180"}, // a limit beyond a turn means nothing
+      {12, "99999999999999999999999999999999999999999", false, "-3000"},
+      {12, "1e39", false, "-3000"},
+      {12, "nan", false, "-3000"},
+      {12, "12,5", false, "-3000"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
     const QString problem = StoreSettingsText(s, c.row, c.text);
     EXPECT_EQ(problem.isEmpty(), c.stored) << problem.toStdString();
     if (!c.stored) {
-      EXPECT_TRUE(problem.startsWith(SettingsCaption(c.row)));
+      EXPECT_TRUE(problem.startsWith(SettingsCaption(c.row) + ": Enter a whole number from "))
+          << problem.toStdString();
     }
     EXPECT_EQ(SettingsRawText(s, c.row), c.raw);
   }

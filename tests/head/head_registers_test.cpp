@@ -133,6 +133,8 @@ TEST(HeadRegisters, EditsAreTakenOnlyWhenEveryRowFitsItsRegister) {
       {8, "256", "RatioVerRevs"}, {9, "300", "VoltageLimit"},
       {12, "\u00E9", "QorType"},  {13, "a b", "QorVersion"},
       {14, "70000", "QorSerial"}, {14, "", "QorSerial"},
+      {0, "1e39", "FrameTilt"},   {1, "nan", "Nonorthogonality"},
+      {2, "inf", "StripHeel"},    {3, "99999999999999999999999999999999999999999", "VerticalMax"},
   };
   for (const Bad &b : bad) {
     SCOPED_TRACE(b.key);

@@ -1,5 +1,7 @@
 #include "mainwindow/captions.h"
 
+#include "platform/checked_number.h"
+
 #include <QAction>
 #include <QObject>
 #include <QRegularExpression>
@@ -166,6 +168,28 @@ TEST(LanguageText, RussianNoticesKeepTheirValuesAndPutTheReasonsIntoRussianToo) 
     for (int other : {0, 2, -1})
       EXPECT_EQ(LanguageText(QString::fromUtf8(english), other).toStdString(), english) << other;
   }
+}
+
+TEST(LanguageText, TheRefusalsOfATypedNumberReadRussian) {
+  const std::pair<TNumberRange, const char *> cases[] = {
+      {{-273.15, 10000.0}, "Введите число от -273.15 до 10000"},
+      {{0, 255, true}, "Введите целое число от 0 до 255"},
+  };
+  for (const auto &[range, russian] : cases) {
+    const std::string english = CheckNumber("1e39", '.', range).Message;
+    EXPECT_EQ(LanguageText(QString::fromStdString(english), 1).toStdString(), russian) << english;
+  }
+  const std::string comma = CheckNumber("12,5", '.', {-30.0, 50.0}).Message;
+  EXPECT_EQ(LanguageText(QString::fromStdString(comma), 1).toStdString(),
+            "Введите число от -30 до 50, десятичный разделитель \".\"");
+  // Named by its row, and beside an entry that dropped a character.
+  const std::pair<const char *, const char *> composed[] = {
+      {"Tilt: Enter a whole number from -32768 to 32767", "Наклон: введите целое число от -32768 до 32767"},
+      {"\"e\" cannot be typed here. Enter a number from -273.15 to 10000",
+       "\"e\" здесь не набирается. Введите число от -273.15 до 10000"},
+  };
+  for (auto [english, russian] : composed)
+    EXPECT_EQ(LanguageText(QString::fromUtf8(english), 1).toStdString(), russian);
 }
 
 // The "%n" of a row, as a sorted list.

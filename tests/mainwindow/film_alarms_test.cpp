@@ -82,6 +82,20 @@ TEST(FilmAlarms, TextsAndKeys) {
   EXPECT_FALSE(ParseAlarmText("1-2"));
   EXPECT_FALSE(ParseAlarmText("."));
   EXPECT_FALSE(ParseAlarmText(""));
+  // Temperatures only, each refusal with its reason.
+  const std::pair<const char *, const char *> refused[] = {
+      {"1-2", "'1-2' is not a valid floating point value"},
+      {"99999999999999999999999999999999999999999", "Enter a number from -273.15 to 10000"},
+      {"-300", "Enter a number from -273.15 to 10000"},
+  };
+  for (auto [text, reason] : refused) {
+    QString refusal;
+    EXPECT_FALSE(ParseAlarmText(QString::fromLatin1(text), &refusal)) << text;
+    EXPECT_EQ(refusal, QString::fromLatin1(reason));
+  }
+  EXPECT_EQ(AlarmOrderProblem(20.0, 30.0), "");
+  EXPECT_EQ(AlarmOrderProblem(30.0, 30.0), "");
+  EXPECT_EQ(AlarmOrderProblem(30.5, 20.0), "The lower alarm 30.5 lies above the upper alarm 20");
 }
 
 TEST(FilmAlarms, BarPositionsAreClampedToTheCellAndNeedARange) {

@@ -90,6 +90,8 @@ TEST(FrameSelection, RefusesBadInputWithAMessageThatNamesIt) {
       {Choice(O::Numbers, "1", "4.5"), 10, "4.5"},    {Choice(O::Numbers, "", "4"), 10, "Frames from"},
       {Choice(O::FramesList, "1-x"), 10, "1-x"},      {Choice(O::FramesList, " , "), 10, "Frames"},
       {Choice(O::FramesList, "20-30"), 10, "20-30"},  {Choice(O::All), 0, "no frames"},
+      {Choice(O::Numbers, "1e39", "4"), 10, "1e39"},  {Choice(O::Numbers, "1", "nan"), 10, "nan"},
+      {Choice(O::Every, "inf", "1"), 10, "inf"},      {Choice(O::Every, "2", "12,5"), 10, "from"},
   };
   for (const auto &c : cases) {
     const TFrameSelection s = SelectFilmFrames(c.choice, c.frameCount, 1, TReversedRange::TakeLast);

@@ -172,6 +172,10 @@ const std::vector<Row> &SettingRows() {
       {N, "FixedMin", Real(std::numeric_limits<double>::quiet_NaN()), FIELD(FixedMin), Text(20.0), Text(20.0),
        Text(36.0)},
       {N, "Limit", Real(std::numeric_limits<double>::infinity()), FIELD(FLimitOn), "false", "false", "false"},
+      // So does a temperature no one could have typed.
+      {N, "FixedMax", Real(1e41), FIELD(FixedMax), Text(36.0), Text(36.0), Text(20.0)},
+      {N, "FixedMin", Real(-300.0), FIELD(FixedMin), Text(20.0), Text(20.0), Text(36.0)},
+      {N, "Limit", Real(-1e39), FIELD(FLimit), Text(0.0), Text(0.0), Text(-1.0)},
       {D, "SaveNameBase", Dword(1), FIELD(FSaveNameBase), "'start'", "'start'", "'start'"},
       {Q, "HeadCom", Sz("3"), FIELD(HeadCom), "none", "none", "none"},
   };
@@ -261,6 +265,32 @@ TEST_F(RegistrySettingsTest, ZeroLimitKeepsTheAlarmSwitchOfTheIniFile) {
   RestoreRegistrySettings(reg, s, pal, "C");
   EXPECT_TRUE(s.FLimitOn);
   EXPECT_EQ(s.FLimit, 0.0);
+}
+
+// A value that is not a finite number is not stored: the one stored before stays, the rest of the key
+// is written, and the log and the result say so.
+TEST_F(RegistrySettingsTest, AFloatThatIsNotFiniteKeepsTheStoredOne) {
+  const fs::path file = NewFile();
+  RegistrySettings s;
+  s.FixedMin = 25.0;
+  s.FixedMax = 30.0;
+  s.FLimit = 40.0;
+  {
+    Registry reg(file);
+    ASSERT_TRUE(WriteRegistrySettings(reg, s, TPaletteSlots{}, {}));
+  }
+  s.FixedMin = std::numeric_limits<double>::infinity();
+  s.FixedMax = 31.0;
+  s.FLimit = std::numeric_limits<double>::quiet_NaN();
+  std::vector<QString> log;
+  Registry reg(file);
+  EXPECT_FALSE(WriteRegistrySettings(reg, s, TPaletteSlots{}, [&](const QString &t) { log.push_back(t); }));
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_TRUE(log[0].contains("FixedMin") && log[0].contains("not a finite number")) << log[0].toStdString();
+  ASSERT_TRUE(reg.OpenKey(kScanningKey, false));
+  EXPECT_EQ(reg.ReadFloat("FixedMin"), 25.0);
+  EXPECT_EQ(reg.ReadFloat("FixedMax"), 31.0);
+  EXPECT_EQ(reg.ReadFloat("Limit"), 40.0);
 }
 
 TEST_F(RegistrySettingsTest, WriteReadRoundTripIsExactAndTyped) {

@@ -76,12 +76,14 @@ TEST(SetupValuesTest, BadFieldsAreRefusedAndNamed) {
   } cases[] = {
       {SetupField::FilmFrames, "", "'' is not a valid integer value"},
       {SetupField::FilmFrames, "12a", "'12a' is not a valid integer value"},
-      {SetupField::FilmFrames, "-1", "-1 is not between 0 and 65535"},
-      {SetupField::FilmFrames, "65536", "65536 is not between 0 and 65535"},
-      {SetupField::FrameTime, "-1", "-1 is below 0"},
-      {SetupField::FrameTime, "3000000000", "'3000000000' is not a valid integer value"},
-      {SetupField::SumCount, "0", "0 is below 1"},
-      {SetupField::SumCount, "-4", "-4 is below 1"},
+      {SetupField::FilmFrames, "-1", "Enter a whole number from 0 to 65535"},
+      {SetupField::FilmFrames, "65536", "Enter a whole number from 0 to 65535"},
+      {SetupField::FrameTime, "-1", "Enter a whole number from 0 to 2147483647"},
+      {SetupField::FrameTime, "3000000000", "Enter a whole number from 0 to 2147483647"},
+      {SetupField::SumCount, "0", "Enter a whole number from 1 to 2147483647"},
+      {SetupField::SumCount, "-4", "Enter a whole number from 1 to 2147483647"},
+      {SetupField::SumCount, "99999999999999999999999999999999999999999",
+       "Enter a whole number from 1 to 2147483647"},
       {SetupField::SumCount, "2.5", "'2.5' is not a valid integer value"},
       {SetupField::FixedMin, "abc", "'abc' is not a valid floating point value"},
       {SetupField::FixedMin, "inf", "'inf' is not a valid floating point value"},
@@ -89,6 +91,12 @@ TEST(SetupValuesTest, BadFieldsAreRefusedAndNamed) {
       {SetupField::FixedMax, "1e999", "'1e999' is not a valid floating point value"},
       {SetupField::Limit, "20,5", "'20,5' is not a valid floating point value"},
       {SetupField::Limit, "", "'' is not a valid floating point value"},
+      // Temperatures lie between absolute zero and 10000 degrees.
+      {SetupField::FixedMin, "1e39", "Enter a number from -273.15 to 10000"},
+      {SetupField::FixedMin, "-300", "Enter a number from -273.15 to 10000"},
+      {SetupField::FixedMax, "-1e39", "Enter a number from -273.15 to 10000"},
+      {SetupField::Limit, "99999999999999999999999999999999999999999",
+       "Enter a number from -273.15 to 10000"},
   };
   for (const auto &c : cases) {
     SetupTexts t = Valid();
@@ -108,13 +116,14 @@ TEST(SetupValuesTest, FirstBadFieldIsNamed) {
   EXPECT_EQ(CheckSetupTexts(t).Field, SetupField::SumCount);
 }
 
-TEST(SetupValuesTest, RangeThatStaysEmptyIsRefused) {
+TEST(SetupValuesTest, TheHighestTemperaturesStillMakeARange) {
   SetupTexts t = Valid();
-  t.FixedMin = "1e300";
-  t.FixedMax = "1e300"; // adding 1 changes nothing at this size
+  t.FixedMin = "10000";
+  t.FixedMax = "10000";
   const SetupCheck check = CheckSetupTexts(t);
-  EXPECT_FALSE(check.Values);
-  EXPECT_EQ(check.Field, SetupField::FixedMax);
+  ASSERT_TRUE(check.Values);
+  EXPECT_EQ(check.Values->FixedMin, 10000.0);
+  EXPECT_EQ(check.Values->FixedMax, 10001.0);
 }
 
 TEST(SetupValuesTest, UpAndDownPanelsStepTheFixedLevel) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 #include <sstream>
 
@@ -190,6 +191,24 @@ TEST(IniFile, NamesAndValuesThatWouldBreakTheFileAreRefused) {
   EXPECT_FALSE(ini.WriteString("S]", "k", "v"));
   EXPECT_FALSE(ini.WriteString("", "k", "v"));
   EXPECT_EQ(test::ReadText(file), "[S]\nk=v\n");
+}
+
+TEST(IniFile, FloatsThatAreNotFiniteAreRefusedAndTheStoredValueStays) {
+  test::TempDir dir;
+  const fs::path file = dir.file("c.ini");
+  test::WriteText(file, "[SETUP]\nExp_A=40000000\n");
+  IniFile ini(file);
+  for (const double v : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_FALSE(ini.WriteFloat("SETUP", "Exp_A", v)) << v;
+    EXPECT_FALSE(ini.WriteFloat("SETUP", "Exp_B", v)) << v;
+  }
+  EXPECT_EQ(test::ReadText(file), "[SETUP]\nExp_A=40000000\n");
+  ASSERT_TRUE(ini.BeginBatch());
+  EXPECT_FALSE(ini.WriteFloat("SETUP", "Exp_A", std::numeric_limits<double>::infinity()));
+  EXPECT_EQ(ini.ReadFloat("SETUP", "Exp_A", 0.0), 40000000.0);
+  ASSERT_TRUE(ini.CommitBatch());
+  EXPECT_EQ(test::ReadText(file), "[SETUP]\nExp_A=40000000\n");
 }
 
 // A batch changes the text in memory, where its own reads see it, and writes the file once on commit,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace calidarix {
@@ -107,24 +108,44 @@ TEST_F(DisplayRangeTest, RangesAreHeldToTheThermogramRulesInBothModes) {
 }
 
 TEST(RangeEntryTest, TypedValuesAreTakenInFullAndLabelsShowFiveCharacters) {
+  const std::string nines(41, '9');
   struct Case {
-    const char *text;
+    std::string text;
     double value;
     const char *label;
     bool typed;
+    bool refused;
+    bool lockedLowEnd = false;
   };
   const std::vector<Case> cases = {
-      {"35", 35.0, "35", true},          {"123.456", 123.456, "123.5", true},
-      {"1234.5", 1234.5, "1234", true},  {"100000", 100000.0, "100000", true}, // never cut
-      {"-12.75", -12.75, "-12.8", true}, {"abc", 42.5, "42.50", false},
-      {"-", 42.5, "42.50", false},       {"", 42.5, "42.50", false},
-      {"1-2", 42.5, "42.50", false},
+      {"35", 35.0, "35", true, false},
+      {"123.456", 123.456, "123.5", true, false},
+      {"1234.5", 1234.5, "1234", true, false},
+      {"-12.75", -12.75, "-12.8", true, false},
+      {"-273.15", -273.15, "-273", true, false}, // never cut
+      {"abc", 42.5, "42.50", false, true},
+      {"-", 42.5, "42.50", false, true},
+      {"", 42.5, "42.50", false, true},
+      {"1-2", 42.5, "42.50", false, true},
+      // Temperatures only: nothing above 10000 degrees or below absolute zero.
+      {"10000.5", 42.5, "42.50", true, true},
+      {nines, 42.5, "42.50", true, true},
+      {"-300", 42.5, "42.50", true, true},
+      {"1e39", 42.5, "42.50", true, true, true},
+      // The lower end of a locked range is raised to absolute zero by the range rule.
+      {"-300", -300.0, "-273", true, false, true},
+      {"-" + nines, -1e41, "-273", true, false, true},
   };
   for (const Case &c : cases) {
-    const TypedRangeValue v = ParseTypedRangeValue(QString::fromLatin1(c.text), 42.5);
-    EXPECT_DOUBLE_EQ(v.Value, c.value) << c.text;
-    EXPECT_EQ(v.LabelText, QString::fromLatin1(c.label)) << c.text;
-    EXPECT_EQ(v.Typed, c.typed) << c.text;
+    SCOPED_TRACE(c.text + (c.lockedLowEnd ? " (locked lower end)" : ""));
+    const TypedRangeValue v = ParseTypedRangeValue(QString::fromStdString(c.text), 42.5, c.lockedLowEnd);
+    EXPECT_DOUBLE_EQ(v.Value, c.value);
+    EXPECT_EQ(v.LabelText, QString::fromLatin1(c.label));
+    EXPECT_EQ(v.Typed, c.typed);
+    EXPECT_EQ(v.Refusal.isEmpty(), !c.refused) << v.Refusal.toStdString();
+    if (c.refused) {
+      EXPECT_EQ(v.Refusal, "Enter a number from -273.15 to 10000");
+    }
   }
   EXPECT_EQ(RangeLabelText(35.0), QStringLiteral("35.00"));
   EXPECT_EQ(RangeLabelText(123.456), QStringLiteral("123.5"));

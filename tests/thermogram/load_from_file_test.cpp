@@ -80,6 +80,22 @@ TEST_F(LoadFromFileTest, MissingFileGivesTheDemoImage) {
   EXPECT_EQ(folder.FHeader.Width, kDemoImageWidth);
 }
 
+// A file whose rule the fixed level would overflow is shown without the shift, never with an infinite
+// Offset, and the log says why.
+TEST_F(LoadFromFileTest, AFixedLevelThatWouldOverflowTheRuleIsLeftOut) {
+  WriteThermogram("hot.dtv", 3, 2, 500, 0.5f, 3.0e38f);
+  QStringList log;
+  SetThermogramLogSink([&log](const QString &line) { log << line; });
+  FixedLevelShift = true;
+  FixedLevel = 1e38;
+  TDTV t;
+  ASSERT_TRUE(t.LoadFromFile(Name("hot.dtv"), 1));
+  SetThermogramLogSink({});
+  EXPECT_EQ(t.FHeader.Offset, 3.0e38f);
+  ASSERT_EQ(log.size(), 1);
+  EXPECT_TRUE(log[0].contains("would overflow")) << log[0].toStdString();
+}
+
 TEST_F(LoadFromFileTest, ExtensionIsComparedInLowerCaseAndFixedLevelApplies) {
   WriteThermogram("A.DTV", 3, 2, 500, 0.5f, 20.0f);
   const QDateTime modified(QDate(2021, 6, 15), QTime(10, 30, 20));

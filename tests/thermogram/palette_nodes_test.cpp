@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <vector>
 
 namespace calidarix {
@@ -190,8 +192,12 @@ TEST(PaletteNodesTest, ColourEditsAreLimitedAndFallBackToTheValueOnEntry) {
                {"-4", 0},
                {" 42 ", 42},
                {"99999999999999999999", 17}};
-  for (const auto &c : cases)
-    EXPECT_EQ(ColourEditValue(QString::fromLatin1(c.text), 17), c.expected) << c.text;
+  for (const auto &c : cases) {
+    bool asTyped = false;
+    EXPECT_EQ(ColourEditValue(QString::fromLatin1(c.text), 17, &asTyped), c.expected) << c.text;
+    // Only a text taken as it stands goes without a word.
+    EXPECT_EQ(asTyped, std::string(c.text) == " 42 ") << c.text;
+  }
 }
 
 } // namespace

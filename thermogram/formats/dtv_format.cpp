@@ -6,6 +6,7 @@
 #include "thermogram/formats/dtv_format.h"
 
 #include "platform/atomic_file.h"
+#include "platform/checked_number.h"
 #include "platform/codepage.h"
 #include "thermogram/formats/file_reading.h"
 #include "thermogram/thermogram_globals.h"
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <utility>
 
@@ -131,6 +133,16 @@ IoResult CheckWritable(const TDTV &t) {
   }
   if (t.FRaw.size() != FramePixelCount(t.FHeader)) {
     return IoResult::Error(QStringLiteral("The thermogram's frame does not match its size"));
+  }
+  // A field that is not a finite number would come back as a file without a temperature rule: the
+  // old file is worth more than that.
+  const double fields[] = {
+      t.FHeader.Scale,      t.FHeader.Offset,
+      t.FHeader.CameraTemp, t.FHeader.FrameInterval,
+      t.FCameraTemp,        static_cast<double>(kFullScaleRaw) * t.FHeader.Scale + t.FHeader.Offset};
+  if (!std::all_of(std::begin(fields), std::end(fields), [](double v) { return FitsFloat32(v); })) {
+    return IoResult::Error(QStringLiteral(
+        "The thermogram's temperature rule or camera fields are not finite numbers; it was not written"));
   }
   return IoResult::Ok();
 }

@@ -205,7 +205,7 @@ TEST_F(CalibrFormTest, ATemperatureThatIsNoNumberIsToldAndChangesNothing) {
   form->BeginTemperatureEdit(3);
   TypeIntoEditor(form->CalibrSG, "4o");
   ASSERT_EQ(errors.size(), 1);
-  EXPECT_TRUE(errors[0].contains("4o"));
+  EXPECT_EQ(errors[0], QStringLiteral("T°C: Enter a number from -273.15 to 10000"));
   EXPECT_EQ(form->FTable.FPointCount, 3);
   EXPECT_EQ(form->FTable.FCalibrPoints[3].Temperature, 40.0);
   EXPECT_EQ(GridText(2, 3), "40.00");
@@ -301,13 +301,15 @@ struct ParamCase {
 TEST_F(CalibrFormTest, ParameterListRefusesWhatTheCameraCannotTake) {
   form->show();
   const ParamCase cases[] = {{3, "0", false},    {3, "9000", false}, {4, "0", false},   {5, "70000", false},
-                             {5, "-1", false},   {6, "warm", false}, {0, "12x", false}, {3, "8192", true},
-                             {5, "65535", true}, {6, "1.5", true}};
+                             {5, "-1", false},   {6, "warm", false}, {0, "12x", false}, {6, "1e39", false},
+                             {7, "-300", false}, {8, "0", false},    {8, "1.5", false}, {9, "1e39", false},
+                             {3, "8192", true},  {5, "65535", true}, {8, "0.95", true}, {6, "1.5", true}};
   for (const ParamCase &c : cases) {
     SCOPED_TRACE(std::string("row ") + std::to_string(c.row) + " = " + c.text);
     ResetCameraState();
     ScanUnit.ScanWidth = 320;
     ScanUnit.ScanHeight = 120;
+    ScanUnit.Emissivity = 1.0; // as the INI file gives it by default
     form->UpDateAll();
     errors.clear();
     const TScanUnit before = ScanUnit;
@@ -319,6 +321,9 @@ TEST_F(CalibrFormTest, ParameterListRefusesWhatTheCameraCannotTake) {
       EXPECT_EQ(ScanUnit.Set[0], before.Set[0]);
       EXPECT_EQ(ScanUnit.TermoDelta, before.TermoDelta);
       EXPECT_EQ(ScanUnit.CameraNo, before.CameraNo);
+      EXPECT_EQ(ScanUnit.RefPoint, before.RefPoint);
+      EXPECT_EQ(ScanUnit.Emissivity, before.Emissivity);
+      EXPECT_EQ(ScanUnit.Ambient, before.Ambient);
     }
   }
   EXPECT_EQ(ScanUnit.TermoDelta, 1.5f);

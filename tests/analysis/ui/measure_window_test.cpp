@@ -310,18 +310,23 @@ TEST_F(MeasureWindow, ValuePanelActsOnceAndFallsBackToItsOpeningValue) {
   EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, offset + 2.5f);
   EXPECT_EQ(FixedLevel, 2.5);
 
-  // Text that is no number counts as the opening value.
+  // Text that is no number is refused and gives way to the opening value, which OK then takes.
   w.OpenValuePanel(1, "Fixed Level", "1.00");
   w.FixedLevelEdit->setText("abc");
   w.FixedLevelOKBtnClick();
   EXPECT_EQ(w.FixedLevelEdit->text(), "1.00");
+  EXPECT_FALSE(w.FixedLevelPanel->isHidden());
+  EXPECT_EQ(w.FStatusNotice, "Enter a number from -10000 to 10000");
+  EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, offset + 2.5f);
+  w.FixedLevelOKBtnClick();
+  EXPECT_TRUE(w.FixedLevelPanel->isHidden());
   EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, offset + 3.5f);
 
   // A sum count below 1 is refused and said so.
   w.OpenValuePanel(4, "Sum Count:", "0.00");
   w.FixedLevelOKBtnClick();
   EXPECT_FALSE(CurrentDTV->FSumming);
-  EXPECT_TRUE(w.FStatusNotice.contains("Sum count"));
+  EXPECT_EQ(w.FStatusNotice, "Enter a number from 1 to 2147483647");
 }
 
 // The entry panels of the keys and of the Sum button open with their value in fixed notation, two

@@ -289,6 +289,7 @@ TEST_F(QorCtrlForm, TrackToTakesTheEntriesOrKeepsThePosition) {
   ASSERT_TRUE(head->WaitForCommand("$THor", 1000));
   EXPECT_TRUE(head->WaitForCommand(std::string("$TVer\x0C\x80", 7), 100));
   EXPECT_TRUE(head->WaitForCommand(std::string("$THor\x28\x80", 7), 100)); // an empty entry: where it is
+  EXPECT_EQ(errors, QStringList{"Horizontal: Enter a whole number from -32768 to 32767"});
 
   // Cancelled boxes and a number too large for a target keep the proposed value.
   answers = {std::nullopt, QString("70000")};
@@ -298,6 +299,7 @@ TEST_F(QorCtrlForm, TrackToTakesTheEntriesOrKeepsThePosition) {
   ASSERT_TRUE(head->WaitForCommand("$THor", 1000));
   EXPECT_EQ(QorHead->FHorTarget, 40);
   EXPECT_EQ(QorHead->FVerTarget, -2);
+  EXPECT_EQ(errors.size(), 2);
 }
 
 TEST_F(QorCtrlForm, TheReportLoopRunsFromTheSecondChoiceUntilTheNext) {

@@ -253,6 +253,36 @@ TEST_F(FilmReview, EmptyingAnAlarmAndANumberThatIsNone) {
   EXPECT_FALSE(form->MaxCB->isEnabled());
 }
 
+// A lower alarm above the upper one would make every frame an alarm: whichever of the two comes second
+// is refused, the edit keeps the focus, and the alarm in force stays as it was.
+TEST_F(FilmReview, ALowerAlarmAboveTheUpperOneIsRefused) {
+  Start();
+  FiveRecords();
+  form->show();
+  EnterAlarm(form->MaxEdit, "20");
+  form->MinEdit->setFocus();
+  EnterAlarm(form->MinEdit, "30");
+  EXPECT_EQ(dialogs->Errors, QStringList{"The lower alarm 30 lies above the upper alarm 20"});
+  EXPECT_FALSE(form->FMinAlarmOn);
+  EXPECT_EQ(form->AlMinLabel->text(), "0");
+  EXPECT_EQ(form->focusWidget(), form->MinEdit);
+
+  EnterAlarm(form->MinEdit, "19");
+  EXPECT_TRUE(form->FMinAlarmOn);
+  EnterAlarm(form->MaxEdit, "18.5");
+  ASSERT_EQ(dialogs->Errors.size(), 2);
+  EXPECT_EQ(dialogs->Errors[1], "The lower alarm 19 lies above the upper alarm 18.5");
+  EXPECT_EQ(form->FMaxAlarm, 20.0);
+  // With the other alarm out of force, any temperature goes.
+  EnterAlarm(form->MaxEdit, "");
+  EnterAlarm(form->MaxEdit, "5");
+  EXPECT_EQ(dialogs->Errors.size(), 3);
+  EnterAlarm(form->MinEdit, "");
+  EnterAlarm(form->MaxEdit, "5");
+  EXPECT_TRUE(form->FMaxAlarmOn);
+  EXPECT_EQ(form->FMaxAlarm, 5.0);
+}
+
 TEST_F(FilmReview, SafeNeedsASecondClickWithinThreeSeconds) {
   Start();
   FiveRecords();

@@ -329,7 +329,7 @@ TEST_F(LanguageSwitch, TheProgramsMessageBoxesSpeakRussianToo) {
   w.FPanels.SumCountEdit->setText("0");
   const ShownBox box = AnswerNextBox([&] { ClickCentre(w.FPanels.SetupOkBtn); });
   EXPECT_EQ(box.title.toStdString(), "Калидарикс");
-  EXPECT_EQ(box.text.toStdString(), "Число сумм: 0 меньше 1");
+  EXPECT_EQ(box.text.toStdString(), "Число сумм: Введите целое число от 1 до 2147483647");
   EXPECT_TRUE(w.SetupPanel->isVisible());
 }
 

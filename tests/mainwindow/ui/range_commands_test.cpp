@@ -245,11 +245,21 @@ TEST_F(RangeCommands, RangesTheThermogramCannotShowAreRefusedOrMadeShowable) {
       {false, "-", "20", true, 20.0, 50.0},       // not a number: the frame's own maximum
       {false, "40", "1-2", true, 10.0, 40.0},     // not a number: the frame's own minimum
   };
+  // A text that is no number is refused with the range, and the edit shows the frame's own end instead,
+  // which Enter once more takes.
+  const auto confirm = [this](QLineEdit *edit, const char *text) {
+    Type(edit, text);
+    if (!edit->isVisible())
+      return;
+    EXPECT_EQ(window->FStatusNotice, "Enter a number from -273.15 to 10000");
+    Key(edit, Qt::Key_Return);
+    EXPECT_FALSE(edit->isVisible());
+  };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.max) + " / " + c.min + (c.rescale ? " re-scaling" : ""));
     Start().OpenRangeEntry(c.rescale);
-    Type(window->MaxEdit, c.max);
-    Type(window->MinEdit, c.min);
+    confirm(window->MaxEdit, c.max);
+    confirm(window->MinEdit, c.min);
     const TDTV &dtv = *CurrentDTV;
     const TCalidarix &v = *window;
     if (c.rescale || !c.applied) {
@@ -273,7 +283,7 @@ TEST_F(RangeCommands, ATypedLockedRangeGoesToTheThermogramsOwnRangeRule) {
   // Ends the wrong way round, equal, below absolute zero: the panels take what the thermogram's
   // SetTemperatureRange makes of them, and refuse only what it refuses.
   const std::pair<const char *, const char *> cases[] = {
-      {"30", "40"}, {"5", "10"}, {"30", "30"}, {"10", "-300"}, {"-300", "-280"}, {"20", "10"},
+      {"30", "40"}, {"5", "10"}, {"30", "30"}, {"10", "-300"}, {"-250", "-280"}, {"20", "10"},
   };
   for (auto [max, min] : cases) {
     SCOPED_TRACE(std::string(max) + " / " + min);

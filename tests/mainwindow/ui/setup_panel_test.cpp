@@ -167,7 +167,7 @@ TEST_F(SetupPanel, ABadEditIsNamedAndNothingIsApplied) {
   P().SetupOkBtn->click();
 
   ASSERT_EQ(dialogs->Errors.size(), 1);
-  EXPECT_EQ(dialogs->Errors[0], "Sum count: 0 is below 1");
+  EXPECT_EQ(dialogs->Errors[0], "Sum count: Enter a whole number from 1 to 2147483647");
   EXPECT_TRUE(w.SetupPanel->isVisible());
   EXPECT_EQ(w.FRegistrySettings.FilmFrames, before.FilmFrames);
   EXPECT_EQ(CurrentDTV->SumCount, sumCount);

@@ -1,0 +1,569 @@
+// Every place of the program where the user types a number, driven with real key events to the focused
+// widget and the values a careless or hostile user types: 1e39, -1e39, 41 nines, nan, inf, nothing,
+// "12,5" and letters. Each is refused with a message and the entry keeps the focus, or the entry's own
+// rule applies (a filter that drops characters and says so, or a limit the program keeps); in every
+// case no figure, setting or pixel becomes infinite, undefined or a number of dozens of digits, and a
+// refusal changes nothing at all.
+
+#include "acquisition/calibration_fit.h"
+#include "acquisition/camera_state.h"
+#include "acquisition/ui/activate_tcp_server_form.h"
+#include "acquisition/ui/calibr_form.h"
+#include "analysis/ui/graph_form.h"
+#include "head/ui/qor_ctrl.h"
+#include "mainwindow/ui/film_process_form.h"
+#include "mainwindow/ui/logger_window.h"
+#include "mainwindow/ui/palette_form.h"
+#include "tests/mainwindow/ui/file_window_fixture.h"
+#include "tests/support/key_events.h"
+#include "thermogram/thermogram_globals.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <linux/input-event-codes.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace calidarix {
+namespace {
+
+// The values, in the order of the outcome codes below.
+const QString kValues[] = {"1e39", "-1e39", QString(41, QLatin1Char('9')), "nan", "inf", "", "12,5", "abc"};
+
+// What an entry does with a value:
+//   R  refused with a message; the entry keeps the focus; nothing changes
+//   U  a message, and nothing changes (the entry's own rule moves the focus on)
+//   D  the entry's filter drops characters and says so; what is left is taken
+//   C  the entry's own rule takes it (a limit, a fallback); no message is needed
+using Outcomes = const char *;
+
+// The state a typed number could reach: every figure as a number, so that each can be checked for
+// being finite and of a sane size, and what is only compared.
+struct State {
+  std::vector<std::pair<QString, double>> Numbers;
+  QString Rest;
+  bool operator==(const State &o) const {
+    if (Rest != o.Rest || Numbers.size() != o.Numbers.size())
+      return false;
+    for (std::size_t i = 0; i < Numbers.size(); ++i)
+      if (std::memcmp(&Numbers[i].second, &o.Numbers[i].second, sizeof(double)) != 0)
+        return false;
+    return true;
+  }
+  std::string Text() const {
+    QString t = Rest;
+    for (const auto &[name, v] : Numbers)
+      t += QStringLiteral(" %1=%2").arg(name).arg(v, 0, 'g', 17);
+    return t.toStdString();
+  }
+};
+
+class TypedNumbers : public test::FileWindow {
+protected:
+  void TearDown() override {
+    CloseForms();
+    ResetCameraState();
+    ResetCalibrationCurve();
+    test::FileWindow::TearDown();
+  }
+
+  void CloseForms() {
+    calibr.reset();
+    qor.reset();
+    QorCtrl = nullptr;
+    film.reset();
+    FilmProcessForm = nullptr;
+    palette.reset();
+    graph.reset();
+    tcp.reset();
+  }
+
+  // A fresh main window showing a 4 x 2 frame of 10 .. 50 degrees (0.01 degree a raw step from 0).
+  TCalidarix &Fresh() {
+    CloseForms();
+    test::FileWindow::TearDown();
+    ResetCameraState();
+    ResetCalibrationCurve();
+    TCalidarix &w = Start();
+    TDTV &dtv = *CurrentDTV;
+    dtv.ResetHeader();
+    dtv.FHeader.Width = 4;
+    dtv.FHeader.Height = 2;
+    dtv.FHeader.Scale = 0.01f;
+    dtv.FRaw = {1000, 2000, 3000, 4000, 5000, 1000, 2000, 3000};
+    dtv.FRangeLocked = false;
+    dtv.SumCount = 4; // as the registry's default gives it
+    dtv.UpdateStatistics();
+    w.ChangeDTV(false);
+    Activate(w);
+    return w;
+  }
+
+  static void Activate(QWidget &top) {
+    top.show();
+    top.raise();
+    top.activateWindow();
+    const QDeadlineTimer deadline(5000);
+    while (QApplication::activeWindow() != &top && !deadline.hasExpired())
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+
+  // Every figure a typed number could reach.
+  State Snapshot() const {
+    State s;
+    const auto n = [&s](const char *name, double v) { s.Numbers.emplace_back(QString::fromLatin1(name), v); };
+    const TDTV &d = *CurrentDTV;
+    n("Scale", d.FHeader.Scale);
+    n("Offset", d.FHeader.Offset);
+    n("LockMin", d.LockMin);
+    n("LockMax", d.LockMax);
+    n("Emissivity", d.FEmissivity);
+    n("Ambient", d.FAmbientTemp);
+    n("TimeDelta", d.FTimeDelta);
+    n("SumCount", d.SumCount);
+    n("FrameIndex", d.FFrameIndex);
+    n("Distance", d.FDistance);
+    n("Thickness", d.FThickness);
+    n("Density", d.FDensity);
+    n("SpecificHeat", d.FSpecificHeat);
+    n("FixedLevel", FixedLevel);
+    const TCalidarix &w = *window;
+    n("FixedMin", w.FRegistrySettings.FixedMin);
+    n("FixedMax", w.FRegistrySettings.FixedMax);
+    n("FilmFrames", w.FRegistrySettings.FilmFrames);
+    n("FrameTime", w.FRegistrySettings.FrameTime);
+    n("SettingsSumCount", w.FRegistrySettings.SumCount);
+    n("Limit", w.FLimit);
+    n("AlphaIn", AlphaIn);
+    n("AlphaOut", AlphaOut);
+    n("TIn", TIn);
+    n("TOut", TOut);
+    n("SigmaRef", SigmaRefValue);
+    n("PanoLastCol", w.FPanoSequence.Sequence.Grid().LastCol);
+    n("ExpA", CalibrExpA);
+    n("ExpB", CalibrExpB);
+    n("Signal0", CalibrSignal0);
+    n("Amplification", CalibrAmplification);
+    const TScanUnit &u = ScanUnit;
+    n("CameraNo", u.CameraNo);
+    n("CameraType", u.CameraInterfaceType);
+    n("ScanWidth", u.ScanWidth);
+    n("ScanHeight", u.ScanHeight);
+    n("Set", u.Set[0]);
+    n("TermoDelta", u.TermoDelta);
+    n("RefPoint", u.RefPoint);
+    n("CameraEmissivity", u.Emissivity);
+    n("CameraAmbient", u.Ambient);
+    if (calibr)
+      for (int i = 1; i <= calibr->FTable.FPointCount; ++i)
+        n("PointTemperature", calibr->FTable.FCalibrPoints[static_cast<std::size_t>(i)].Temperature);
+    if (qor) {
+      n("Tilt", qor->FTilt);
+      n("HorArc", qor->FHorArc);
+      n("CamPosTop", qor->FCamPosLimits.Bottom);
+    }
+    if (film) {
+      n("MinAlarm", film->FMinAlarm);
+      n("MaxAlarm", film->FMaxAlarm);
+    }
+    if (graph)
+      n("DistanceLength", graph->FDistanceLength);
+    s.Rest = QStringLiteral("locked %1 summing %2 minOn %3 maxOn %4 registered %5 writes %6")
+                 .arg(d.FRangeLocked)
+                 .arg(d.FSumming)
+                 .arg(film && film->FMinAlarmOn)
+                 .arg(film && film->FMaxAlarmOn)
+                 .arg(fakes.settings->registered)
+                 .arg(fakes.registry->writes.size());
+    s.Rest += QStringLiteral(" raw %1").arg(qHash(QByteArray(reinterpret_cast<const char *>(d.FRaw.data()),
+                                                             static_cast<qsizetype>(d.FRaw.size() * 2))));
+    if (palette) {
+      const TPaletteTable &table = palette->FPalTable();
+      s.Rest += QStringLiteral(" palette %1")
+                    .arg(qHash(QByteArray(reinterpret_cast<const char *>(table.data()),
+                                          static_cast<qsizetype>(sizeof(table)))));
+    }
+    if (tcp)
+      s.Rest += QStringLiteral(" tcp %1 %2").arg(tcp->result()).arg(tcp->isVisible());
+    return s;
+  }
+
+  // Whether anything told the user something since Quiet().
+  bool MessageSeen() const {
+    QApplication::processEvents(); // the log takes its lines on the event loop
+    return !window->FStatusNotice.isEmpty() || !dialogs->Errors.isEmpty() || !formErrors.isEmpty() ||
+           logger->Lines().size() > loggedBefore;
+  }
+  void Quiet() {
+    window->FStatusNotice.clear();
+    dialogs->Errors.clear();
+    formErrors.clear();
+    QApplication::processEvents();
+    loggedBefore = logger->Lines().size();
+  }
+
+public:
+  // Standalone windows, made as the program makes them, with their messages recorded.
+  TCalibrForm &Calibr() {
+    calibr = std::make_unique<TCalibrForm>();
+    calibr->ShowError = [this](const QString &text) { formErrors << text; };
+    calibr->Ask = [](const QString &) { return true; };
+    ScanUnit.Emissivity = 1.0; // as the INI file gives it by default
+    CalibrExpA = 6.0e7;
+    CalibrExpB = 3000.0;
+    CalibrSignal0 = 1000.0;
+    TCalibrationTable &t = calibr->FTable;
+    t.Resize(3);
+    for (int i = 1; i <= 3; ++i) {
+      TCalibrPoint &p = t.FCalibrPoints[static_cast<std::size_t>(i)];
+      p.Temperature = 10.0 * i;
+      p.RawSignal = 2000 + 1000 * i;
+      p.BodyTemperature = 21.5;
+    }
+    RecomputeNetSignals(t);
+    calibr->UpDateAll();
+    Activate(*calibr);
+    return *calibr;
+  }
+  TQorCtrl &Qor() {
+    qor = std::make_unique<TQorCtrl>();
+    QorCtrl = qor.get();
+    qor->FShowError = [this](const QString &text) { formErrors << text; };
+    Activate(*qor);
+    return *qor;
+  }
+  TFilmProcessForm &Film() {
+    film = std::make_unique<TFilmProcessForm>();
+    FilmProcessForm = film.get();
+    Activate(*film);
+    return *film;
+  }
+  TPaletteForm &Palette() {
+    palette = std::make_unique<TPaletteForm>();
+    palette->ShowError = [this](QWidget *, const QString &text) { formErrors << text; };
+    Activate(*palette);
+    return *palette;
+  }
+  TGraphForm &Graph() {
+    graph = std::make_unique<TGraphForm>();
+    graph->FProfiles[0] = TProfile(100, 1.0f);
+    Activate(*graph);
+    graph->DistancePanelClick();
+    return *graph;
+  }
+  TActivateTCPServerForm &Tcp() {
+    tcp = std::make_unique<TActivateTCPServerForm>();
+    Activate(*tcp);
+    tcp->Edit2->setFocus();
+    return *tcp;
+  }
+
+protected:
+  std::unique_ptr<TCalibrForm> calibr;
+  std::unique_ptr<TQorCtrl> qor;
+  std::unique_ptr<TFilmProcessForm> film;
+  std::unique_ptr<TPaletteForm> palette;
+  std::unique_ptr<TGraphForm> graph;
+  std::unique_ptr<TActivateTCPServerForm> tcp;
+  QStringList formErrors;
+  qsizetype loggedBefore = 0;
+};
+
+// The widget that has the keyboard in the active window.
+QWidget *Focused() {
+  QWidget *active = QApplication::activeWindow();
+  return active ? active->focusWidget() : nullptr;
+}
+
+void KeyInFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget *focus = Focused();
+  ASSERT_NE(focus, nullptr) << "nothing has the keyboard";
+  QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
+}
+
+// Empties the focused edit as a user does: everything selected, then Backspace.
+void ClearEdit() {
+  KeyInFocus(Qt::Key_A, Qt::ControlModifier);
+  KeyInFocus(Qt::Key_Backspace);
+}
+
+void TypeInFocus(const QString &text) {
+  QWidget *focus = Focused();
+  ASSERT_NE(focus, nullptr) << "nothing has the keyboard";
+  QTest::keyClicks(focus, text);
+}
+
+// An entry of the table: how to reach it (it returns the widget that must keep the keyboard after a
+// refusal) and how the entry is confirmed once the value is typed.
+struct Entry {
+  const char *Name;
+  Outcomes What;
+  std::function<QWidget *(TypedNumbers &, TCalidarix &)> Open;
+  std::function<void()> Confirm = [] { KeyInFocus(Qt::Key_Return); };
+};
+
+// The edit of a value panel, opened by its opener; the second edit of the two-value panel is reached as
+// the user does, with Enter in the first.
+std::function<QWidget *(TypedNumbers &, TCalidarix &)> SecondEdit(std::function<void(TCalidarix &)> open) {
+  return [open](TypedNumbers &, TCalidarix &w) -> QWidget * {
+    open(w);
+    KeyInFocus(Qt::Key_Return);
+    return w.FixedLevel2Edit2;
+  };
+}
+
+void EnterThenOk() {
+  KeyInFocus(Qt::Key_Return); // to the second edit
+  KeyInFocus(Qt::Key_Return); // OK
+}
+
+std::vector<Entry> Entries() {
+  using F = TypedNumbers;
+  using W = TCalidarix;
+  const auto setupEdit = [](QLineEdit *PanelsState::*edit) {
+    return [edit](F &, W &w) -> QWidget * {
+      w.FPanels.SetupSB->click();
+      (w.FPanels.*edit)->setFocus();
+      return w.FPanels.*edit;
+    };
+  };
+  const auto heatEdit = [](QLineEdit *W::*edit) {
+    return [edit](F &, W &w) -> QWidget * {
+      w.HeatSBClick();
+      (w.*edit)->setFocus();
+      return w.*edit;
+    };
+  };
+  const auto listCell = [](TFormGrid *TCalibrForm::*list, int row) {
+    return [list, row](F &f, W &) -> QWidget * {
+      TCalibrForm &form = f.Calibr();
+      TFormGrid *grid = form.*list;
+      grid->setFocus();
+      grid->setCurrentCell(row, 1);
+      grid->editItem(grid->item(row, 1));
+      return grid;
+    };
+  };
+  const auto valuePanel = [](int tag, const char *caption, const char *text) {
+    return [=](F &, W &w) -> QWidget * {
+      w.OpenValuePanel(tag, QString::fromLatin1(caption), QString::fromLatin1(text));
+      return w.FixedLevelEdit;
+    };
+  };
+  const auto valuePanel2 = [](int tag, const char *caption1, const char *caption2) {
+    return [=](W &w) {
+      w.OpenValue2Panel(tag, QString::fromLatin1(caption1), QString::fromLatin1(caption2), "1", "2");
+    };
+  };
+  const auto emissivity = [](W &w) { w.EmissivityActionExecute(); };
+  const auto realTemperature = [](W &w) {
+    w.FMarkers.FCurrentArea.SetRect(TRect{0, 0, 3, 1});
+    w.RealTemperatureActionExecute();
+  };
+  const auto first = [](std::function<void(W &)> open) {
+    return [open](F &, W &w) -> QWidget * {
+      open(w);
+      return w.FixedLevel2Edit1;
+    };
+  };
+  const auto okButton = [] { QTest::mouseClick(Calidarix->FPanels.SetupOkBtn, Qt::LeftButton); };
+
+  return {
+      // The setup panel: film frames take digits only, the fixed range the characters of a number.
+      {"Film frames", "DDRRRRDR", setupEdit(&PanelsState::FilmFramesEdit)},
+      {"Frame time", "RRRRRRRR", setupEdit(&PanelsState::FrameTimeEdit)},
+      {"Sum count", "RRRRRRRR", setupEdit(&PanelsState::SumCountEdit)},
+      {"Fixed Min", "DDRRRRDR", setupEdit(&PanelsState::FixedMinEdit)},
+      {"Fixed Max", "DDRRRRDR", setupEdit(&PanelsState::FixedMaxEdit)},
+      {"Limit", "RRRRRRRR", setupEdit(&PanelsState::LimitEdit), okButton}, // Enter does nothing there
+      // The range entries take the characters of a number, a comma as the decimal point; the thermogram's
+      // own rule puts the ends in order and raises a lower end to absolute zero.
+      {"Range: upper end", "DDRRRRCR",
+       [](F &, W &w) -> QWidget * {
+         QTest::mouseClick(w.MaxPanel, Qt::LeftButton);
+         return w.MaxEdit;
+       }},
+      {"Range: lower end", "DDRRRRCR",
+       [](F &, W &w) -> QWidget * {
+         QTest::mouseClick(w.MinPanel, Qt::LeftButton);
+         return w.MinEdit;
+       }},
+      {"Range: T, upper end", "DDRRRRCR",
+       [](F &, W &w) -> QWidget * {
+         test::PressKeyWithCodeInFocus(w, Qt::Key_T, KEY_T);
+         return w.MaxEdit;
+       }},
+      {"Range: Alt+T, lower end", "DDRRRRCR",
+       [](F &, W &w) -> QWidget * {
+         test::PressKeyWithCodeInFocus(w, Qt::Key_T, KEY_T, Qt::AltModifier);
+         KeyInFocus(Qt::Key_Return); // the upper end as it opened
+         return w.MinEdit;
+       }},
+      // The one-value panel in each of its modes.
+      {"Fixed Level (Alt+Y)", "RRRRRRRR",
+       [](F &, W &w) -> QWidget * {
+         test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y, Qt::AltModifier);
+         return w.FixedLevelEdit;
+       }},
+      {"Frame", "CCCRRRRR", valuePanel(2, "Frame", "1")}, // lands on the first or the last frame
+      {"Array In Alpha", "RRRRRRRR", valuePanel(3, "Array In Alpha", "8.70")},
+      {"Sum Count", "RRRRRRRR", valuePanel(4, "Sum Count:", "4.00")},
+      {"Focus (Y with the focus tool)", "RRRRRRRR",
+       [](F &, W &w) -> QWidget * {
+         w.FFocusTool = true;
+         test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y);
+         return w.FixedLevelEdit;
+       }},
+      {"Time Delta (Y)", "RRRRRRRR",
+       [](F &, W &w) -> QWidget * {
+         test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y);
+         return w.FixedLevelEdit;
+       }},
+      {"Average Value", "RRRRRRRR", valuePanel(7, "Average Value", "20.00")},
+      // The two-value panel: the emissivity and the ambient temperature are limited by the correction.
+      {"Emissivity E:", "CCCRRRRR", first(emissivity), EnterThenOk},
+      {"Emissivity Ta:", "CCCRRRRR", SecondEdit(emissivity)},
+      {"Frames F1:", "CCCRRRRR", first(valuePanel2(2, "F1:", "F2:")), EnterThenOk},
+      {"Frames F2:", "CCCRRRRR", SecondEdit(valuePanel2(2, "F1:", "F2:"))},
+      {"T In:", "RRRRRRRR", first(valuePanel2(3, "T In:", "Out:")), EnterThenOk},
+      {"Out:", "RRRRRRRR", SecondEdit(valuePanel2(3, "T In:", "Out:"))},
+      {"Hor:", "RRRRRRRR", first(valuePanel2(6, "Hor:", "Lns:")), EnterThenOk},
+      {"Lns:", "RRRRRRRR", SecondEdit(valuePanel2(6, "Hor:", "Lns:"))},
+      {"Real temperature Tr: (Alt+E)", "RRRRRRRR", first(realTemperature), EnterThenOk},
+      {"Real temperature Ta:", "CCCRRRRR", SecondEdit(realTemperature)},
+      // The heat panel takes digits and the point.
+      {"Heat Distance", "DDRRRRDR", heatEdit(&W::DistanceEdit)},
+      {"Heat Thickness", "RRRRRRRR", heatEdit(&W::ThicknessEdit)}, // 139 m and 125 m are no wall
+      {"Heat Density", "DDRRRRDR", heatEdit(&W::DensityEdit)},
+      {"Heat SpecificHeat", "DDRRRRDR", heatEdit(&W::SpecificHeatEdit)},
+      // The graph window's length entry takes digits only.
+      {"Graph length", "DDRRRRDR", [](F &f, W &) -> QWidget * { return f.Graph().DistanceEdit; }},
+      // The calibration form: the point grid, the curve list (digits only) and the parameter list.
+      {"Calibration T°C", "RRRRRRRR",
+       [](F &f, W &) -> QWidget * {
+         TCalibrForm &form = f.Calibr();
+         form.BeginTemperatureEdit(2);
+         return form.CalibrSG;
+       }},
+      {"Curve Amplification", "DDRRRRDR", listCell(&TCalibrForm::ExpLE, 0)},
+      {"Curve Signal0", "DDRRRRDR", listCell(&TCalibrForm::ExpLE, 1)},
+      {"Curve Exp_A", "DDRRRRDR", listCell(&TCalibrForm::ExpLE, 2)},
+      {"Curve Exp_B", "DDRRRRDR", listCell(&TCalibrForm::ExpLE, 3)},
+      {"CameraNo", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 0)},
+      {"CameraType", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 1)},
+      {"Width", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 3)},
+      {"Height", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 4)},
+      {"Set", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 5)},
+      {"ThermoDelta", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 6)},
+      {"RefPoint", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 7)},
+      {"Camera Emissivity", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 8)},
+      {"Camera Ambient", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 9)},
+      // The head window's stitching settings take digits; the minus key negates what the row holds, and
+      // Delete empties the cell.
+      {"Stitching Tilt", "DDRRRRDR",
+       [](F &f, W &) -> QWidget * {
+         TQorCtrl &form = f.Qor();
+         form.StitchingSettingsSG->setFocus();
+         form.StitchingSettingsSG->setCurrentCell(0, 2);
+         return form.StitchingSettingsSG;
+       }},
+      {"Stitching HorArc", "DDRRRRDR",
+       [](F &f, W &) -> QWidget * {
+         TQorCtrl &form = f.Qor();
+         form.StitchingSettingsSG->setFocus();
+         form.StitchingSettingsSG->setCurrentCell(4, 2);
+         return form.StitchingSettingsSG;
+       }},
+      {"Stitching CamPos Top Limit", "DDRRRRDR",
+       [](F &f, W &) -> QWidget * {
+         TQorCtrl &form = f.Qor();
+         form.StitchingSettingsSG->setFocus();
+         form.StitchingSettingsSG->setCurrentCell(13, 2);
+         return form.StitchingSettingsSG;
+       }},
+      // The film review's alarm limits take the characters of a number; empty switches an alarm off.
+      {"Alarm T min", "DDRUUCDU",
+       [](F &f, W &) -> QWidget * {
+         TFilmProcessForm &form = f.Film();
+         form.MinEdit->setFocus();
+         return form.MinEdit;
+       }},
+      {"Alarm T max", "DDRUUCDU",
+       [](F &f, W &) -> QWidget * {
+         TFilmProcessForm &form = f.Film();
+         form.MaxEdit->setFocus();
+         return form.MaxEdit;
+       }},
+      // The palette editor limits a colour to 0 .. 255 and keeps the value on entry for what is no
+      // number; Enter goes on to the next edit.
+      {"Palette R", "UUUUUUUU",
+       [](F &f, W &) -> QWidget * {
+         TPaletteForm &form = f.Palette();
+         form.Edit1->setFocus();
+         return form.Edit1;
+       }},
+      // The TCP server dialog's port.
+      {"TCP port", "RRRRRRRR", [](F &f, W &) -> QWidget * { return f.Tcp().Edit2; }},
+  };
+}
+
+TEST_F(TypedNumbers, EveryEntryRefusesOrLimitsWhatNoThermographerMeans) {
+  for (const Entry &entry : Entries()) {
+    ASSERT_EQ(std::strlen(entry.What), std::size(kValues)) << entry.Name;
+    for (std::size_t v = 0; v < std::size(kValues); ++v) {
+      const QString &value = kValues[v];
+      const char outcome = entry.What[v];
+      SCOPED_TRACE(std::string(entry.Name) + " <- \"" + value.toStdString() + "\" (" + outcome + ")");
+      TCalidarix &w = Fresh();
+      QWidget *entryWidget = entry.Open(*this, w);
+      ASSERT_NE(entryWidget, nullptr);
+      QWidget *focus = Focused();
+      ASSERT_NE(focus, nullptr);
+      ASSERT_TRUE(focus == entryWidget || entryWidget->isAncestorOf(focus))
+          << "the keyboard is in " << focus->objectName().toStdString();
+      if (qobject_cast<QTableWidget *>(focus))
+        KeyInFocus(Qt::Key_Delete); // the settings grid empties its cell with Delete
+      else
+        ClearEdit();
+      const State before = Snapshot();
+      Quiet();
+      TypeInFocus(value);
+      entry.Confirm();
+      QApplication::processEvents();
+
+      const State after = Snapshot();
+      for (const auto &[name, number] : after.Numbers) {
+        EXPECT_TRUE(std::isfinite(number)) << name.toStdString() << " = " << number;
+        EXPECT_LT(std::fabs(number), 1e16) << name.toStdString() << " = " << number;
+      }
+      if (outcome == 'R' || outcome == 'U') {
+        EXPECT_TRUE(MessageSeen()) << "nothing was said";
+        EXPECT_EQ(after, before) << "before: " << before.Text() << "\nafter:  " << after.Text();
+      }
+      if (outcome == 'D') {
+        EXPECT_TRUE(MessageSeen()) << "a dropped character went unsaid";
+      }
+      if (outcome == 'R') {
+        QWidget *now = Focused();
+        EXPECT_TRUE(now && (now == entryWidget || entryWidget->isAncestorOf(now)))
+            << "the keyboard went to " << (now ? now->objectName().toStdString() : "nothing");
+      }
+    }
+  }
+}
+
+} // namespace
+} // namespace calidarix
