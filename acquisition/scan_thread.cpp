@@ -283,8 +283,10 @@ void TScan::Execute() {
 
     if (headStepPosted_ == kStripFrameStep)
       WaitForStripFrameTaken();
+    bool stripArmed = false;
     if (requests_.HeadConnected.Get() && requests_.StripScanning.Get()) {
       const std::uint8_t step = requests_.StripStep.Get();
+      stripArmed = step == 0;
       if (step == 1 || step == 2)
         requests_.StripStep.Advance(step, static_cast<std::uint8_t>(step + 1));
       else if (step == 4 && requests_.StripStep.Advance(4, 5))
@@ -294,7 +296,10 @@ void TScan::Execute() {
     // made after the edit was published, so a look after seeing the request finds the edit.
     if (requests_.PendingRange.Get() != kNoRequest)
       TakeWindowSettings();
-    ApplyPendingRequests(FUnit, requests_);
+    // The strip sequence asks for line mode just before it moves from step 0 to 1. Taken at step 0 (the
+    // request written, the step not yet), the speed would ask the camera for a line-mode frame at a step
+    // that has none; it waits for the pass that sees step 1, which starts the short frame with it.
+    ApplyPendingRequests(FUnit, requests_, !stripArmed);
     requests_.FPostEnabled.Set(true);
     PassesDone.fetch_add(1);
     if (idle)

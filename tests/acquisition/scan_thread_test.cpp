@@ -327,6 +327,36 @@ TEST(ScanThread, AStripFrameIsAskedForOnceThoughTheWindowTakesItsStepLate) {
   EXPECT_EQ(speedZero, (std::vector<std::int32_t>{32, 64}));
 }
 
+TEST(ScanThread, LineModeAskedForBeforeTheStripLeavesStepZeroStartsWithTheShortFrame) {
+  ThreadRig rig({});
+  rig.requests.HeadConnected.Set(true);
+  rig.requests.StripScanning.Set(true);
+  rig.requests.StripLineCount.Set(64);
+  rig.scan->Resume();
+  ASSERT_TRUE(rig.WaitForFrames(1));
+  // The sequence has asked for line mode and not yet moved the step on, as a pass ends.
+  rig.requests.PendingSpeed.Set(0);
+  const std::size_t asked = rig.camera.Requests().size();
+  ASSERT_TRUE(rig.WaitFor([&] { return rig.camera.Requests().size() >= asked + 3; }));
+  rig.requests.StripStep.Set(1);
+  ASSERT_TRUE(rig.WaitFor([&] { return rig.requests.StripStep.Get() == 3; }));
+  ASSERT_TRUE(rig.WaitFor([&] {
+    for (const sim::LanCameraRequest &r : rig.camera.Requests())
+      if (r.speed == 0 && r.height == 64)
+        return true;
+    return false;
+  }));
+  // No frame was asked for in line mode before the short one.
+  std::vector<std::int32_t> speedZero;
+  for (const sim::LanCameraRequest &r : rig.camera.Requests())
+    if (r.speed == 0)
+      speedZero.push_back(r.height);
+  ASSERT_GE(speedZero.size(), 2u);
+  EXPECT_EQ(speedZero[0], 32);
+  EXPECT_EQ(speedZero[1], 64);
+  rig.requests.StripScanning.Set(false);
+}
+
 TEST(ScanThread, TheWindowsGeometryReachesTheNextRequest) {
   ThreadRig rig({});
   rig.scan->Resume();
