@@ -27,6 +27,14 @@ using Clock = std::chrono::steady_clock;
 constexpr int kIdlePassMs = 500;
 // Copies of the last lines kept for the live profile.
 constexpr std::size_t kKeptLines = 8;
+// How long the thread waits, after a strip frame, for the window to take the frame's head-step message,
+// and how often it looks meanwhile. The window takes it within moments; the limit only keeps a strip
+// flag left set without a sequence from holding the camera up for good.
+constexpr int kStripFrameTakenMs = 5000;
+constexpr int kStripStepLookMs = 2;
+// The step at which the strip frame is asked for; the window moves it on when it takes that frame's
+// head-step message.
+constexpr std::uint8_t kStripFrameStep = 3;
 
 bool IsLanType(std::int32_t type) {
   return type == CamIfLan || type == CamIfLanDual || type == CamIfLan2 || type == CamIfLan2Dual ||
@@ -107,6 +115,16 @@ int TScan::LongestReceiveTimeoutMs() const {
          Timings.BlindDrainMs;
 }
 
+void TScan::WaitForStripFrameTaken() {
+  const auto taken = [this] {
+    return Suspended() || requests_.FPauseRequest.Get() || !requests_.HeadConnected.Get() ||
+           !requests_.StripScanning.Get() || requests_.StripStep.Get() != kStripFrameStep;
+  };
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kStripFrameTakenMs);
+  while (!Terminated() && !taken() && Clock::now() < until)
+    WaitUntil(taken, kStripStepLookMs);
+}
+
 TScanLineCopy TScan::LatestLine() const {
   const std::lock_guard lock(lineMutex_);
   return recentLines_.empty() ? TScanLineCopy{} : recentLines_.back();
@@ -153,6 +171,7 @@ TFrameResult TScan::GrabFrame(std::int32_t &rows, bool &wait) {
   const std::int32_t type = FUnit.CameraInterfaceType;
   rows = 0;
   wait = false;
+  headStepPosted_.reset();
   if (IsLanType(type)) {
     if (!link_.Connected() && !link_.Connect(FUnit.CameraIP, CameraPort)) {
       FLanConnected.store(false);
@@ -162,7 +181,11 @@ TFrameResult TScan::GrabFrame(std::int32_t &rows, bool &wait) {
     FLanConnected.store(true);
     TLanFrameContext context{FUnit, requests_, link_, reception_, Timings, {}, {}};
     // The step goes with the message: the window may take it only after the thread moved on.
-    context.OnHeadStep = [this] { Post(WM_HEADSTEP, static_cast<WPARAM>(requests_.StripStep.Get())); };
+    context.OnHeadStep = [this] {
+      const std::uint8_t step = requests_.StripStep.Get();
+      headStepPosted_ = step;
+      Post(WM_HEADSTEP, static_cast<WPARAM>(step));
+    };
     context.OnLine = [this](std::int32_t line, std::span<const std::uint16_t> row) {
       {
         const std::lock_guard lock(lineMutex_);
@@ -258,8 +281,12 @@ void TScan::Execute() {
       FUnit.FrameTimed = false;
     }
 
+    if (headStepPosted_ == kStripFrameStep)
+      WaitForStripFrameTaken();
+    bool stripArmed = false;
     if (requests_.HeadConnected.Get() && requests_.StripScanning.Get()) {
       const std::uint8_t step = requests_.StripStep.Get();
+      stripArmed = step == 0;
       if (step == 1 || step == 2)
         requests_.StripStep.Advance(step, static_cast<std::uint8_t>(step + 1));
       else if (step == 4 && requests_.StripStep.Advance(4, 5))
@@ -269,7 +296,10 @@ void TScan::Execute() {
     // made after the edit was published, so a look after seeing the request finds the edit.
     if (requests_.PendingRange.Get() != kNoRequest)
       TakeWindowSettings();
-    ApplyPendingRequests(FUnit, requests_);
+    // The strip sequence asks for line mode just before it moves from step 0 to 1. Taken at step 0 (the
+    // request written, the step not yet), the speed would ask the camera for a line-mode frame at a step
+    // that has none; it waits for the pass that sees step 1, which starts the short frame with it.
+    ApplyPendingRequests(FUnit, requests_, !stripArmed);
     requests_.FPostEnabled.Set(true);
     PassesDone.fetch_add(1);
     if (idle)

@@ -11,6 +11,10 @@
 // of its loop (suspended), or in the pause loop while FPauseRequest is set, acknowledging the pause
 // with FPostEnabled. Waits block; none of them spins.
 //
+// A strip frame (strip step 3) is asked for once. The window moves the step on to 4 when it takes the
+// frame's head-step message; a strip frame of few lines can be complete before that, so the thread
+// waits for it before its next request rather than ask for the strip frame again.
+//
 // Messages (to the poster given at creation; lParam is always the thread object):
 //   WM_FRAMEDONE  wParam = serial number of the frame in Frames
 //   WM_HEADSTEP   wParam = the strip step at that line, once per network frame after its first scan line
@@ -29,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -115,6 +120,9 @@ private:
   // The settings the window published since the last look, merged into FUnit.
   void TakeWindowSettings();
   TFrameResult GrabFrame(std::int32_t &rows, bool &wait);
+  // After a strip frame: until the window has taken the frame's head-step message and moved the step
+  // on, the step still asks for the strip frame, which the camera must not be asked for twice.
+  void WaitForStripFrameTaken();
   void Post(MessageId msg, WPARAM wParam) const;
   // Blocks until `done` holds, the thread is asked to end, or (when given) the time is up.
   void WaitUntil(const std::function<bool()> &done, int timeoutMs = -1);
@@ -128,6 +136,8 @@ private:
   std::uint64_t settingsVersion_ = 0;
   bool started_ = false;
   bool usbFailed_ = false;
+  // The step the head-step message of the frame just grabbed named; empty when it had none.
+  std::optional<std::uint8_t> headStepPosted_;
   std::atomic<bool> suspended_{true};
   std::atomic<bool> terminated_{false};
   mutable std::mutex mutex_;

@@ -319,10 +319,12 @@ void ApplySpeed(TScanUnit &unit, std::uint8_t speed) {
     unit.Speed = speed;
 }
 
-void ApplyPendingRequests(TScanUnit &unit, TScanRequests &requests) {
-  const std::uint8_t speed = requests.PendingSpeed.Exchange(kNoRequest);
-  if (speed < kNoRequest)
-    ApplySpeed(unit, speed);
+void ApplyPendingRequests(TScanUnit &unit, TScanRequests &requests, bool takeSpeed) {
+  if (takeSpeed) {
+    const std::uint8_t speed = requests.PendingSpeed.Exchange(kNoRequest);
+    if (speed < kNoRequest)
+      ApplySpeed(unit, speed);
+  }
   const std::uint8_t range = requests.PendingRange.Exchange(kNoRequest);
   if (range < kNoRequest)
     SelectCalibrationRange(unit, range);

@@ -64,7 +64,8 @@ void LinearizeThermogram(TScanUnit &unit, TDTV &thermogram, bool correct);
 // Makes range r (0..2) current; 255 changes nothing, other values only set CalibrationRange.
 void SelectCalibrationRange(TScanUnit &unit, std::uint8_t range);
 void ApplySpeed(TScanUnit &unit, std::uint8_t speed);
-// Takes the pending speed and range requests (leaving "no request") and applies them.
-void ApplyPendingRequests(TScanUnit &unit, TScanRequests &requests);
+// Takes the pending speed and range requests (leaving "no request") and applies them. With `takeSpeed`
+// false a speed request stays pending for a later look.
+void ApplyPendingRequests(TScanUnit &unit, TScanRequests &requests, bool takeSpeed = true);
 
 } // namespace calidarix

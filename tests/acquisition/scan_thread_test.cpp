@@ -290,6 +290,73 @@ TEST(ScanThread, StripStepFourMovesOnAndAsksForSpeedTwo) {
   EXPECT_EQ(rig.camera.Requests().front().speed, 3);
 }
 
+TEST(ScanThread, AStripFrameIsAskedForOnceThoughTheWindowTakesItsStepLate) {
+  ThreadRig rig({});
+  rig.requests.HeadConnected.Set(true);
+  rig.requests.StripScanning.Set(true);
+  rig.requests.StripLineCount.Set(64);
+  rig.requests.StripStep.Set(2);
+  rig.scan->FUnit.Speed = 0;
+  rig.scan->Resume();
+  // The short frame, then the strip frame, whose first line the thread announces with step 3.
+  ASSERT_TRUE(rig.WaitFor([&] {
+    for (const Message &m : rig.messages)
+      if (m.Msg == WM_HEADSTEP && m.WParam == 3)
+        return true;
+    return false;
+  }));
+  const auto stripRequests = [&] {
+    std::size_t n = 0;
+    for (const sim::LanCameraRequest &r : rig.camera.Requests())
+      n += r.speed == 0 && r.height == 64;
+    return n;
+  };
+  // The window is busy and takes the message a good while after the short strip frame is complete.
+  const auto late = std::chrono::steady_clock::now() + 300ms;
+  while (stripRequests() < 2 && std::chrono::steady_clock::now() < late)
+    std::this_thread::sleep_for(5ms);
+  EXPECT_TRUE(rig.requests.StripStep.Advance(3, 4));
+  ASSERT_TRUE(rig.WaitFor([&] {
+    const auto r = rig.camera.Requests();
+    return rig.requests.StripStep.Get() == 5 && r.back().speed == 2;
+  }));
+  std::vector<std::int32_t> speedZero;
+  for (const sim::LanCameraRequest &r : rig.camera.Requests())
+    if (r.speed == 0)
+      speedZero.push_back(r.height);
+  EXPECT_EQ(speedZero, (std::vector<std::int32_t>{32, 64}));
+}
+
+TEST(ScanThread, LineModeAskedForBeforeTheStripLeavesStepZeroStartsWithTheShortFrame) {
+  ThreadRig rig({});
+  rig.requests.HeadConnected.Set(true);
+  rig.requests.StripScanning.Set(true);
+  rig.requests.StripLineCount.Set(64);
+  rig.scan->Resume();
+  ASSERT_TRUE(rig.WaitForFrames(1));
+  // The sequence has asked for line mode and not yet moved the step on, as a pass ends.
+  rig.requests.PendingSpeed.Set(0);
+  const std::size_t asked = rig.camera.Requests().size();
+  ASSERT_TRUE(rig.WaitFor([&] { return rig.camera.Requests().size() >= asked + 3; }));
+  rig.requests.StripStep.Set(1);
+  ASSERT_TRUE(rig.WaitFor([&] { return rig.requests.StripStep.Get() == 3; }));
+  ASSERT_TRUE(rig.WaitFor([&] {
+    for (const sim::LanCameraRequest &r : rig.camera.Requests())
+      if (r.speed == 0 && r.height == 64)
+        return true;
+    return false;
+  }));
+  // No frame was asked for in line mode before the short one.
+  std::vector<std::int32_t> speedZero;
+  for (const sim::LanCameraRequest &r : rig.camera.Requests())
+    if (r.speed == 0)
+      speedZero.push_back(r.height);
+  ASSERT_GE(speedZero.size(), 2u);
+  EXPECT_EQ(speedZero[0], 32);
+  EXPECT_EQ(speedZero[1], 64);
+  rig.requests.StripScanning.Set(false);
+}
+
 TEST(ScanThread, TheWindowsGeometryReachesTheNextRequest) {
   ThreadRig rig({});
   rig.scan->Resume();

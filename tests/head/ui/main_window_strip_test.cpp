@@ -86,6 +86,20 @@ TEST_F(StripWindow, AStripIsSweptReceivedShapedAndSavedWithTheHeadFoundAfterTheS
   ExpectAStripSweptAndSaved(w, sound);
 }
 
+// A head as fast as this gives a strip frame of a hundred lines or so, which can be complete before the
+// window has taken the head-step message that came with it: the strip frame is still asked for once.
+TEST_F(StripWindow, AStripFrameCompleteBeforeTheWindowTookItsStepIsAskedForOnce) {
+  TCalidarix &w = Open();
+  FakeSoundDevice sound;
+  w.FPanels.Sound = &sound;
+  logger->FUserLog = true;
+  w.ScanforPanHead1Click();
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
+  ASSERT_NO_FATAL_FAILURE(StartPacedCamera());
+  StripCounterRate = 100.0f;
+  ExpectAStripSweptAndSaved(w, sound);
+}
+
 void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &sound) {
   // A sweep of 8 x 256 counter units, which the head covers in the time the strip is given for it.
   w.FHeadState.Geometry.StripUp = 4;
