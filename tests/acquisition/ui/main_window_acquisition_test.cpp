@@ -51,6 +51,9 @@ protected:
     ScanRequests.FPostEnabled.Set(false);
     Scan->SetPause(true);
     EXPECT_TRUE(WaitUntil([] { return ScanRequests.FPostEnabled.Get(); }));
+    // Frames and lines the thread posted before it paused are taken now, not in the middle of a test.
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
   }
 
   // The targets of the focus commands the camera received, in order.
