@@ -11,6 +11,7 @@ packages=(
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  openbox x11-utils
   clang libclang-rt-14-dev python3
   fonts-dejavu-core
   imagemagick pngcheck poppler-utils
