@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang-format
   qt6-base-dev libqt6opengl6-dev
+  qt6-translations-l10n
   libpng-dev libjpeg-dev libgif-dev zlib1g-dev
   libusb-1.0-0-dev libasound2-dev libv4l-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri

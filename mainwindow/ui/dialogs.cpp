@@ -23,7 +23,8 @@ QString QtNameFilters(const QString &filter) {
         if (!patterns.contains(spelling))
           patterns << spelling;
     }
-    filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    filters << ProgramText(parts[i]) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                   QLatin1Char(')');
   }
   return filters.join(QStringLiteral(";;"));
 }
