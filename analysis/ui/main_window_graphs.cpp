@@ -76,7 +76,7 @@ void PlaceBesideGraphs(TCalidarix &w) {
   if (w.FFilledScreenBeforeGraphs && w.FFilledScreenBeforeGraphs->FullScreen && !w.FullScreenOn)
     w.FFilledScreenBeforeGraphs.reset();
   if (!w.FFilledScreenBeforeGraphs) {
-    PlaceWindowFrame(&w, RoomForGraphs(w.frameGeometry(), DockingScreen(w), DockOf(w)));
+    PlaceWindowFrame(&w, RoomForGraphs(WindowFrame(w), DockingScreen(w), DockOf(w)));
     return;
   }
   const TGraphDock dock = DockOf(w);
@@ -112,7 +112,7 @@ void ToggleGraphWindow(TCalidarix &w, int tag) {
 
   // A window that fills the screen (and did not give room to a graph already) shares it from now on.
   if (FillsTheScreen(w) && !(w.FullScreenOn && w.FFilledScreenBeforeGraphs)) {
-    const QRect frame = w.frameGeometry().intersected(DockingScreen(w));
+    const QRect frame = WindowFrame(w).intersected(DockingScreen(w));
     w.FFilledScreenBeforeGraphs =
         TCalidarix::TScreenFill{w.geometry(), frame, w.windowState(), w.FullScreenOn};
     if (w.isMaximized() || w.isFullScreen())

@@ -319,9 +319,12 @@ void TCalidarix::DeviceChange(WPARAM event) {
 }
 
 void TCalidarix::DockCompanionWindows(bool printFormToo) {
-  const QRect bounds = frameGeometry();
+  const QRect bounds = WindowFrame(*this);
   const QScreen *shown = screen();
-  const QRect area = FullScreenOn && shown ? shown->geometry() : shown ? shown->availableGeometry() : QRect();
+  // The graphs share the whole screen with a full-screen window; the print window keeps to the
+  // desktop's room, as every other window does.
+  const QRect available = shown ? shown->availableGeometry() : QRect();
+  const QRect area = FullScreenOn && shown ? shown->geometry() : available;
   const std::pair<bool, TGraphForm *> graphs[] = {
       {FGraphShown, GraphForm}, {FTimeGraphShown, TimeProfileForm}, {FHistogramShown, HistogramForm}};
   for (int tag = 0; tag < 3; ++tag)
@@ -330,8 +333,8 @@ void TCalidarix::DockCompanionWindows(bool printFormToo) {
                        DockedGraphBounds(tag, bounds, area, FGraphHeight, FTimeGraphWidth));
   if (printFormToo && FPrintFormShown && PrintForm)
     PlaceWindowFrame(PrintForm, KeptWithin(QRect(bounds.left(), bounds.bottom() + 1, bounds.width(),
-                                                 PrintForm->frameGeometry().height()),
-                                           area));
+                                                 WindowFrame(*PrintForm).height()),
+                                           available));
 }
 
 void TCalidarix::ImagePanelMouseEnter() {

@@ -8,11 +8,11 @@
 #include <QMargins>
 #include <QObject>
 #include <QScreen>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
-
-#include <algorithm>
+#include <QWindow>
 
 namespace calidarix {
 
@@ -26,25 +26,27 @@ constexpr int kAnswerWindowMs = 2000;
 constexpr int kLookEveryMs = 40;
 constexpr int kMostPlacements = 4;
 
+// The frame the window manager has put around a window now; none before the window is first shown.
 QMargins FrameMargins(const QWidget &window) {
-  const QRect frame = window.frameGeometry();
-  const QRect client = window.geometry();
-  return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                  frame.bottom() - client.bottom());
+  const QWindow *handle = window.windowHandle();
+  return handle ? handle->frameMargins() : QMargins();
 }
 
 bool LeftToWindowManager(const QWidget &window) {
   return (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) != 0;
 }
 
-// Moves a window's frame to `frame`'s top left and gives the window the size that makes its frame as
-// large as `frame`.
+// Gives a window the outer bounds `frame` with the frame it has now, by its own bounds: moving a window
+// by its frame goes by the frame Qt last heard of, which a window manager may have changed since. A
+// shown window is asked through its window on the screen: the widget may still hold bounds it asked
+// for that the window manager has answered otherwise, and would then ask for nothing.
 void SetFrame(QWidget &window, const QRect &frame) {
-  const QMargins margins = FrameMargins(window);
-  const int width = frame.width() - margins.left() - margins.right();
-  const int height = frame.height() - margins.top() - margins.bottom();
-  window.move(frame.topLeft()); // a window's position is that of its frame
-  window.resize(std::max(width, 1), std::max(height, 1));
+  const QRect inner = frame.marginsRemoved(FrameMargins(window));
+  const QRect client(inner.topLeft(), inner.size().expandedTo(QSize(1, 1)));
+  if (QWindow *handle = window.windowHandle(); handle && window.isVisible())
+    handle->setGeometry(client);
+  else
+    window.setGeometry(client);
 }
 
 // Looks at a window for a while after Start(): at each move and resize and every few milliseconds,
@@ -109,7 +111,8 @@ public:
 
 protected:
   void Look(QWidget &window) override {
-    if (window.frameGeometry() == wanted_)
+    // A hidden window has no frame: it is looked at again once shown.
+    if (!window.isVisible() || WindowFrame(window) == wanted_)
       return;
     if (placements_ >= kMostPlacements) {
       Stop();
@@ -138,7 +141,9 @@ protected:
   }
 
   void Look(QWidget &window) override {
-    const QRect frame = window.frameGeometry();
+    if (!window.isVisible())
+      return;
+    const QRect frame = WindowFrame(window);
     const QScreen *screen = QGuiApplication::screenAt(frame.center());
     if (!screen)
       screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
@@ -156,6 +161,11 @@ template <typename Watch> Watch *WatchOf(QWidget &window, const char *name) {
 }
 
 } // namespace
+
+QRect WindowFrame(const QWidget &window) {
+  const QWindow *handle = window.windowHandle();
+  return handle ? handle->frameGeometry() : window.frameGeometry();
+}
 
 void PlaceWindowFrame(QWidget *window, const QRect &frame) {
   if (window)

@@ -11,6 +11,11 @@ class QWidget;
 
 namespace calidarix {
 
+// A top-level window's outer bounds as the window system has them now, its frame included. (A widget's
+// frame geometry keeps the frame it last heard of with a move or a resize: a window manager that
+// changes only the frame, as on maximising, leaves it behind.)
+QRect WindowFrame(const QWidget &window);
+
 // Gives a top-level window the outer bounds `frame`, its frame included. Until the window lies there,
 // it is placed again whenever its frame changes from the one it was placed with.
 void PlaceWindowFrame(QWidget *window, const QRect &frame);

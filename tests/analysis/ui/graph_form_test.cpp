@@ -5,6 +5,7 @@
 #include "analysis/graph_export.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/view_texts.h"
+#include "mainwindow/ui/window_placement.h"
 #include "tests/analysis/dtv_file_fixture.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
 #include "tests/support/window_manager.h"
@@ -748,27 +749,27 @@ protected:
                                : QRect(main.right() + 1, main.top(), 255, main.height());
     QTest::keyClick(Focused(), static_cast<Qt::Key>(key));
     EXPECT_TRUE(Settles([&] {
-      return graph->isVisible() && w.frameGeometry() == main && graph->frameGeometry() == docked;
+      return graph->isVisible() && WindowFrame(w) == main && WindowFrame(*graph) == docked;
     })) << "main window "
-        << Text(w.frameGeometry()) << ", graph " << Text(graph->frameGeometry()) << "; wanted " << Text(main)
+        << Text(WindowFrame(w)) << ", graph " << Text(WindowFrame(*graph)) << "; wanted " << Text(main)
         << " and " << Text(docked);
-    EXPECT_TRUE(area.contains(graph->frameGeometry())) << Text(graph->frameGeometry());
+    EXPECT_TRUE(area.contains(WindowFrame(*graph))) << Text(WindowFrame(*graph));
     QTest::keyClick(Focused(), static_cast<Qt::Key>(key));
     EXPECT_TRUE(Settles([&] {
-      return !graph->isVisible() && w.frameGeometry() == restored && w.windowState() == state;
+      return !graph->isVisible() && WindowFrame(w) == restored && w.windowState() == state;
     })) << "main window "
-        << Text(w.frameGeometry()) << " in state " << int(w.windowState()) << "; wanted " << Text(restored)
+        << Text(WindowFrame(w)) << " in state " << int(w.windowState()) << "; wanted " << Text(restored)
         << " in state " << int(state);
   }
 
   // The window's outer bounds once the window manager has stopped changing them.
   static QRect SettledFrame(const QWidget &w) {
-    QRect frame = w.frameGeometry();
+    QRect frame = WindowFrame(w);
     for (int i = 0; i < 30; ++i) {
       QTest::qWait(300);
-      if (w.frameGeometry() == frame)
+      if (WindowFrame(w) == frame)
         break;
-      frame = w.frameGeometry();
+      frame = WindowFrame(w);
     }
     return frame;
   }
@@ -783,9 +784,9 @@ TEST_F(GraphWindowsUnderAWindowManager, AMaximisedWindowIsMaximisedAgainAfterEac
   TCalidarix &w = StartWithGraphs();
   const QRect area = w.screen()->availableGeometry();
   w.showMaximized();
-  ASSERT_TRUE(Settles([&] { return w.isMaximized() && w.frameGeometry() == area; }))
-      << "the window manager maximises the window: " << Text(w.frameGeometry());
-  ASSERT_NE(w.frameGeometry(), w.geometry()) << "the window has the window manager's frame";
+  ASSERT_TRUE(Settles([&] { return w.isMaximized() && WindowFrame(w) == area; }))
+      << "the window manager maximises the window: " << Text(WindowFrame(w));
+  ASSERT_NE(WindowFrame(w), w.geometry()) << "the window has the window manager's frame";
   for (auto [key, graph] : {std::pair{Qt::Key_G, GraphForm}, std::pair{Qt::Key_J, TimeProfileForm}}) {
     SCOPED_TRACE(key == Qt::Key_G ? "G" : "J");
     DockAndCloseGraph(key, graph, area, area, Qt::WindowMaximized);
