@@ -156,23 +156,17 @@ bool NamesEqualIgnoringCase(std::string_view a, std::string_view b) {
   return qa.compare(qb, Qt::CaseInsensitive) == 0;
 }
 
-std::optional<fs::path> FindFileWithExtension(const fs::path &base, std::string_view extension) {
-  const std::string wanted = base.filename().string() + std::string(extension);
-  fs::path folder = base.parent_path();
-  if (folder.empty())
-    folder = ".";
-  std::error_code error;
-  const fs::path exact = folder / wanted;
-  if (fs::is_regular_file(exact, error))
-    return base.parent_path() / wanted;
+namespace {
 
-  // The folder is read entry by entry without a path made for each: beside a film it may hold
-  // thousands of files. A link counts by what it points to.
+// The regular file of `folder` (or a link to one) whose name `fits`; among several the first in byte
+// order. The folder is read entry by entry without a path made for each: beside a film it may hold
+// thousands of files.
+template <typename Fits> std::optional<std::string> FirstFittingFile(const fs::path &folder, Fits fits) {
   std::vector<std::string> matches;
-  if (DIR *dir = ::opendir(folder.c_str())) {
+  if (DIR *dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
     while (const dirent *entry = ::readdir(dir)) {
       const std::string_view name(entry->d_name);
-      if (!NamesEqualIgnoringCase(name, wanted))
+      if (!fits(name))
         continue;
       bool regular = entry->d_type == DT_REG;
       if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
@@ -186,7 +180,61 @@ std::optional<fs::path> FindFileWithExtension(const fs::path &base, std::string_
   }
   if (matches.empty())
     return std::nullopt;
-  return base.parent_path() / *std::min_element(matches.begin(), matches.end());
+  return *std::min_element(matches.begin(), matches.end());
+}
+
+bool IsRegularFile(const fs::path &file) {
+  std::error_code error;
+  return fs::is_regular_file(file, error);
+}
+
+// The file of `folder` named `stem` + `extension`, the extension in any case, the exact spelling first.
+std::optional<fs::path> FindWithExtensionInAnyCase(const fs::path &folder, const std::string &stem,
+                                                   std::string_view extension) {
+  const std::string exact = stem + std::string(extension);
+  if (IsRegularFile(folder / exact))
+    return folder / exact;
+  const std::optional<std::string> found = FirstFittingFile(folder, [&](std::string_view name) {
+    return name.size() > stem.size() && name.substr(0, stem.size()) == stem &&
+           NamesEqualIgnoringCase(name.substr(stem.size()), extension);
+  });
+  if (!found)
+    return std::nullopt;
+  return folder / *found;
+}
+
+} // namespace
+
+std::optional<fs::path> FindFileWithExtension(const fs::path &base, std::string_view extension) {
+  const std::string wanted = base.filename().string() + std::string(extension);
+  if (IsRegularFile(base.parent_path() / wanted))
+    return base.parent_path() / wanted;
+  // A link counts by what it points to.
+  const std::optional<std::string> found = FirstFittingFile(
+      base.parent_path(), [&wanted](std::string_view name) { return NamesEqualIgnoringCase(name, wanted); });
+  if (!found)
+    return std::nullopt;
+  return base.parent_path() / *found;
+}
+
+std::optional<fs::path> FindNamedFile(const fs::path &named, std::span<const std::string> extensions) {
+  std::error_code error;
+  if (fs::exists(named, error))
+    return named;
+  const fs::path folder = named.parent_path();
+  const std::string name = named.filename().string();
+  if (name.empty())
+    return std::nullopt;
+  if (named.has_extension())
+    return FindWithExtensionInAnyCase(folder, named.stem().string(), named.extension().string());
+  for (const std::string &extension : extensions) {
+    if (extension.empty())
+      continue;
+    const std::string dotted = extension.front() == '.' ? extension : "." + extension;
+    if (std::optional<fs::path> found = FindWithExtensionInAnyCase(folder, name, dotted))
+      return found;
+  }
+  return std::nullopt;
 }
 
 std::optional<fs::path> FindCompanionFile(const fs::path &file, std::string_view extension) {

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,15 @@ bool NamesEqualIgnoringCase(std::string_view a, std::string_view b);
 // preferred; among several case variants the first in byte order is taken. nullopt when none exists.
 std::optional<std::filesystem::path> FindFileWithExtension(const std::filesystem::path &base,
                                                            std::string_view extension);
+
+// The file a user named in an open dialog, found whatever the case of its extension: `named` itself
+// when it exists (a folder too); else, in its folder, the regular file whose name differs from it only
+// in the case of the extension ("mypal.irp" finds "mypal.IRP"). A name without an extension ("mypal")
+// is tried with each of `extensions` in turn ("irp" or ".irp"), each in any case. The name before the
+// extension keeps its case; an exact spelling is preferred, then the first case variant in byte
+// order. nullopt when none exists.
+std::optional<std::filesystem::path> FindNamedFile(const std::filesystem::path &named,
+                                                   std::span<const std::string> extensions = {});
 
 // The companion of a file: its extension replaced by `extension` (".abc"), found whatever the case
 // ("x.dtv" + ".abc" finds "x.ABC" or "X.abc").

@@ -6,11 +6,13 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang-format
   qt6-base-dev libqt6opengl6-dev
+  qt6-translations-l10n
   libpng-dev libjpeg-dev libgif-dev zlib1g-dev
   libusb-1.0-0-dev libasound2-dev libv4l-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  openbox x11-utils
   clang libclang-rt-14-dev python3
   fonts-dejavu-core
   adwaita-icon-theme

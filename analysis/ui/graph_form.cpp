@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSizePolicy>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,7 +48,11 @@ QToolButton *NewToolButton(QWidget *parent, const char *name, const char *face, 
   button->setCheckable(toggle);
   button->setChecked(down);
   button->setFocusPolicy(Qt::NoFocus);
-  button->setFixedSize(26, 22);
+  // As wide as its caption in the language of the run ("Del" is "Удал"), never narrower than 26; the
+  // column of buttons takes the width of the widest.
+  button->setMinimumSize(26, 22);
+  button->setFixedHeight(22);
+  button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
   return button;
 }
 

@@ -5,7 +5,9 @@
 #include "mainwindow/ui/main_window.h"
 
 #include "analysis/graph_data.h"
+#include "analysis/graph_docking.h"
 #include "analysis/ui/graph_form.h"
+#include "mainwindow/ui/window_placement.h"
 #include "platform/messages.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -13,7 +15,6 @@
 #include <QScreen>
 #include <QToolButton>
 
-#include <algorithm>
 #include <tuple>
 
 namespace calidarix {
@@ -44,16 +45,14 @@ void SetLiveProfile(TGraphForm &form, TProfile profile) {
 
 // ---- Showing and hiding ----
 
-// Whether tag's window is docked below the main window, and whether at its right.
-bool DockedBelow(int tag) {
-  return tag != 1;
-}
-bool DockedRight(int tag) {
-  return tag != 0;
-}
-
 bool &ShownFlag(TCalidarix &w, int tag) {
   return tag == 0 ? w.FGraphShown : tag == 1 ? w.FTimeGraphShown : w.FHistogramShown;
+}
+
+// The graphs shown, by the side of the main window they take.
+TGraphDock DockOf(const TCalidarix &w) {
+  return TGraphDock{w.FGraphShown || w.FHistogramShown, w.FTimeGraphShown || w.FHistogramShown,
+                    w.FGraphHeight, w.FTimeGraphWidth};
 }
 
 // The screen the main window docks its graphs on. Full screen covers the whole screen, the desktop's
@@ -65,22 +64,29 @@ QRect DockingScreen(const TCalidarix &w) {
   return w.FullScreenOn ? screen->geometry() : screen->availableGeometry();
 }
 
-// After tag's graph was hidden (its flag already cleared): a window that fills the screen (maximised
-// before the graph came, or in full screen) takes back the room the graph had, where no other shown
-// graph still docks there. Being at the screen's corner does not say so: a window of any size may sit
-// there.
-void TakeBackRoom(TCalidarix &w, int tag) {
-  if (w.FFilledScreenBeforeGraphs || w.FullScreenOn) {
-    const QRect s = DockingScreen(w);
-    QRect m = w.frameGeometry();
-    if (DockedBelow(tag) && !(tag == 0 && w.FHistogramShown) && !(tag == 2 && w.FGraphShown))
-      m.setBottom(s.bottom());
-    if (DockedRight(tag) && !(tag == 1 && w.FHistogramShown) && !(tag == 2 && w.FTimeGraphShown))
-      m.setRight(s.right());
-    w.resize(w.size() - (w.frameGeometry().size() - m.size()));
+bool FillsTheScreen(const TCalidarix &w) {
+  return w.isMaximized() || w.isFullScreen() || w.FullScreenOn;
+}
+
+// The main window beside the graphs shown. A window that filled the screen shares that area with them
+// and, when the last one has gone, gets its bounds and its state back; being at the screen's corner
+// does not say it filled the screen: a window of any size may sit there.
+void PlaceBesideGraphs(TCalidarix &w) {
+  // A full screen that ended meanwhile gave the window its bounds from before.
+  if (w.FFilledScreenBeforeGraphs && w.FFilledScreenBeforeGraphs->FullScreen && !w.FullScreenOn)
+    w.FFilledScreenBeforeGraphs.reset();
+  if (!w.FFilledScreenBeforeGraphs) {
+    PlaceWindowFrame(&w, RoomForGraphs(WindowFrame(w), DockingScreen(w), DockOf(w)));
+    return;
   }
-  if (!w.FGraphShown && !w.FTimeGraphShown && !w.FHistogramShown)
-    w.FFilledScreenBeforeGraphs = false;
+  const TGraphDock dock = DockOf(w);
+  if (dock.Below || dock.Right) {
+    PlaceWindowFrame(&w, FilledBesideGraphs(w.FFilledScreenBeforeGraphs->Frame, dock));
+    return;
+  }
+  const TCalidarix::TScreenFill fill = *w.FFilledScreenBeforeGraphs;
+  w.FFilledScreenBeforeGraphs.reset();
+  RestoreWindow(&w, fill.Bounds, fill.State);
 }
 
 void ToggleGraphWindow(TCalidarix &w, int tag) {
@@ -93,20 +99,25 @@ void ToggleGraphWindow(TCalidarix &w, int tag) {
     w.NotAvailable(QStringLiteral("Graph window"));
     return;
   }
-  const QRect s = DockingScreen(w);
   if (shown) {
     if (button)
       button->setChecked(false);
     shown = false;
     form->hide();
-    TakeBackRoom(w, tag);
+    if (w.FFilledScreenBeforeGraphs)
+      PlaceBesideGraphs(w);
     w.ImagePB->update();
     return;
   }
 
-  // Making room below resizes the window, which is then no longer maximised: remember that it was.
-  if (w.isMaximized() || w.isFullScreen())
-    w.FFilledScreenBeforeGraphs = true;
+  // A window that fills the screen (and did not give room to a graph already) shares it from now on.
+  if (FillsTheScreen(w) && !(w.FullScreenOn && w.FFilledScreenBeforeGraphs)) {
+    const QRect frame = WindowFrame(w).intersected(DockingScreen(w));
+    w.FFilledScreenBeforeGraphs =
+        TCalidarix::TScreenFill{w.geometry(), frame, w.windowState(), w.FullScreenOn};
+    if (w.isMaximized() || w.isFullScreen())
+      w.showNormal();
+  }
   if (button)
     button->setChecked(true);
   shown = true;
@@ -115,27 +126,7 @@ void ToggleGraphWindow(TCalidarix &w, int tag) {
     form->SetRange(FullRawRange(dtv));
   if (tag == 1)
     form->SetRange(TimeProfileRange(TimeProfileSourceOf(dtv)));
-  // Room is made below and at the right, moving the main window up or left, or making it smaller when
-  // the screen is too small for both.
-  QRect m = w.frameGeometry();
-  if (DockedBelow(tag)) {
-    if (s.height() < m.height() + w.FGraphHeight) {
-      m.moveTop(s.top());
-      m.setHeight(std::max(s.height() - w.FGraphHeight, 1));
-    } else if (m.top() + m.height() + w.FGraphHeight > s.top() + s.height()) {
-      m.moveTop(s.top() + s.height() - w.FGraphHeight - m.height());
-    }
-  }
-  if (DockedRight(tag)) {
-    if (s.width() < m.width() + w.FTimeGraphWidth) {
-      m.moveLeft(s.left());
-      m.setWidth(std::max(s.width() - w.FTimeGraphWidth, 1));
-    } else if (m.left() + m.width() + w.FTimeGraphWidth > s.left() + s.width()) {
-      m.moveLeft(s.left() + s.width() - w.FTimeGraphWidth - m.width());
-    }
-  }
-  w.move(m.topLeft());
-  w.resize(w.size() - (w.frameGeometry().size() - m.size()));
+  PlaceBesideGraphs(w);
   if (tag == 2) {
     const TAreaRecord &area = w.FMarkers.FCurrentArea;
     w.BuildHistogram(area.IsEmpty() ? TRect{0, 0, dtv.Width(), dtv.Height()} : area.Rect());
@@ -175,7 +166,8 @@ void TCalidarix::GraphFormClosed(int tag) {
   // A window hidden by the main window's own command has given the room back already.
   if (shown) {
     shown = false;
-    TakeBackRoom(*this, tag);
+    if (FFilledScreenBeforeGraphs)
+      PlaceBesideGraphs(*this);
   }
   ImagePB->update();
 }

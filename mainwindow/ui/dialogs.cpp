@@ -1,5 +1,6 @@
 #include "mainwindow/ui/dialogs.h"
 
+#include "mainwindow/ui/file_dialog.h"
 #include "mainwindow/ui/film_save_form.h"
 #include "mainwindow/ui/main_window.h"
 
@@ -22,21 +23,21 @@ QString QtNameFilters(const QString &filter) {
         if (!patterns.contains(spelling))
           patterns << spelling;
     }
-    filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    filters << ProgramText(parts[i]) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                   QLatin1Char(')');
   }
   return filters.join(QStringLiteral(";;"));
 }
 
 QStringList QtUserDialogs::OpenFiles(QWidget *parent, const OpenDialogRequest &request) {
-  QFileDialog dialog(parent, ProgramText(request.Title), request.Folder, QtNameFilters(request.Filter));
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  TFileDialog dialog(parent, ProgramText(request.Title), request.Folder, QtNameFilters(request.Filter));
   dialog.setFileMode(request.Multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-  dialog.setDefaultSuffix(request.DefaultSuffix);
+  dialog.SetOpenExtension(request.DefaultSuffix);
   if (!request.FileName.isEmpty())
     dialog.selectFile(request.FileName);
   if (dialog.exec() != QDialog::Accepted)
     return {};
-  return dialog.selectedFiles();
+  return dialog.ChosenFiles();
 }
 
 // The commands compose their messages in English; the boxes show them in the language of the run.
@@ -63,7 +64,7 @@ QString FilterSuffix(const QString &filter, int index) {
 } // namespace
 
 SaveDialogAnswer QtUserDialogs::SaveFile(QWidget *parent, const SaveDialogRequest &request) {
-  QFileDialog dialog(parent, ProgramText(request.Title), request.Folder, QtNameFilters(request.Filter));
+  TFileDialog dialog(parent, ProgramText(request.Title), request.Folder, QtNameFilters(request.Filter));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);

@@ -63,9 +63,10 @@ public:
   virtual bool Confirm(QWidget *parent, const QString &text) = 0;
 };
 
-// The filter of an open dialog in Qt's form: "DTV - files (*.dtv *.DTV);;IMG - files (*.img *.IMG)".
-// Each pattern is given in lower and upper case as well, since file names here are case-sensitive and
-// thermograms from other systems often carry upper-case extensions.
+// The filter of a file dialog in Qt's form: "DTV - files (*.dtv *.DTV);;IMG - files (*.img *.IMG)", its
+// texts in the program's language ("Файлы DTV (*.dtv *.DTV)"). Each pattern is given in lower and upper case
+// as well, since file names here are case-sensitive and thermograms from other systems often carry upper-case
+// extensions.
 QString QtNameFilters(const QString &filter);
 
 class QtUserDialogs : public UserDialogs {

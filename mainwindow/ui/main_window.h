@@ -501,9 +501,18 @@ public:
   bool FPrintFormShown = false;
   int FTimeGraphWidth = 255;
   int FGraphHeight = 225;
-  // The window was maximised or full screen when the docked graph windows took their room from it,
-  // which a maximised window gives up; closing them gives the room back.
-  bool FFilledScreenBeforeGraphs = false;
+  // A window that filled the screen (maximised or full screen) when the docked graph windows took
+  // their room from it: its bounds, its outer bounds within the screen and its state. While graphs are
+  // docked the window shares that area with them; when the last one closes it gets its bounds and its
+  // state back. A maximised window gives the state up while they are docked: the window manager lets a
+  // maximised window have no other size.
+  struct TScreenFill {
+    QRect Bounds;
+    QRect Frame;
+    Qt::WindowStates State;
+    bool FullScreen = false; // the program's own full screen (FullScreenOn), which may end meanwhile
+  };
+  std::optional<TScreenFill> FFilledScreenBeforeGraphs;
   bool FMouseInImage = false;
   bool FSpaceDown = false;
   QMenu *TrayPopupMenu = nullptr;

@@ -6,13 +6,16 @@
 
 #include "acquisition/camera_state.h"
 #include "acquisition/scan_thread.h"
+#include "analysis/graph_docking.h"
 #include "analysis/ui/graph_form.h"
 #include "mainwindow/captions.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/print_form.h"
+#include "mainwindow/ui/window_placement.h"
 #include "platform/scancodes.h"
+#include "platform/window_bounds.h"
 #include "thermogram/image_layout.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -25,6 +28,7 @@
 #include <QMoveEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -32,6 +36,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 namespace calidarix {
 
@@ -84,15 +89,6 @@ void SystemCommand(TCalidarix &window, WPARAM command) {
   default:
     break;
   }
-}
-
-// Gives a window the outer bounds (x, y, width, height), its frame included.
-void PlaceWindow(QWidget *window, int x, int y, int width, int height) {
-  if (!window)
-    return;
-  const QSize frame = window->frameGeometry().size() - window->size();
-  window->move(x, y);
-  window->resize(std::max(width - frame.width(), 1), std::max(height - frame.height(), 1));
 }
 
 std::uint32_t KeyState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
@@ -324,19 +320,22 @@ void TCalidarix::DeviceChange(WPARAM event) {
 }
 
 void TCalidarix::DockCompanionWindows(bool printFormToo) {
-  const QRect bounds = frameGeometry();
-  const int l = bounds.left();
-  const int t = bounds.top();
-  const int w = bounds.width();
-  const int h = bounds.height();
-  if (FGraphShown)
-    PlaceWindow(GraphForm, l, t + h, w, FGraphHeight);
-  if (FTimeGraphShown)
-    PlaceWindow(TimeProfileForm, l + w, t, FTimeGraphWidth, h);
-  if (FHistogramShown)
-    PlaceWindow(HistogramForm, l + w, t + h, FTimeGraphWidth, FGraphHeight);
+  const QRect bounds = WindowFrame(*this);
+  const QScreen *shown = screen();
+  // The graphs share the whole screen with a full-screen window; the print window keeps to the
+  // desktop's room, as every other window does.
+  const QRect available = shown ? shown->availableGeometry() : QRect();
+  const QRect area = FullScreenOn && shown ? shown->geometry() : available;
+  const std::pair<bool, TGraphForm *> graphs[] = {
+      {FGraphShown, GraphForm}, {FTimeGraphShown, TimeProfileForm}, {FHistogramShown, HistogramForm}};
+  for (int tag = 0; tag < 3; ++tag)
+    if (graphs[tag].first && graphs[tag].second)
+      PlaceWindowFrame(graphs[tag].second,
+                       DockedGraphBounds(tag, bounds, area, FGraphHeight, FTimeGraphWidth));
   if (printFormToo && FPrintFormShown && PrintForm)
-    PlaceWindow(PrintForm, l, t + h, w, PrintForm->frameGeometry().height());
+    PlaceWindowFrame(PrintForm, KeptWithin(QRect(bounds.left(), bounds.bottom() + 1, bounds.width(),
+                                                 WindowFrame(*PrintForm).height()),
+                                           available));
 }
 
 void TCalidarix::ImagePanelMouseEnter() {

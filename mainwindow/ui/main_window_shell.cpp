@@ -14,6 +14,7 @@
 #include "head/ui/qor_ctrl.h"
 #include "head/ui/set0_dialog.h"
 #include "mainwindow/captions.h"
+#include "mainwindow/qt_translation.h"
 #include "mainwindow/registry_settings.h"
 #include "mainwindow/ui/film_process_form.h"
 #include "mainwindow/ui/film_save_form.h"
@@ -93,6 +94,9 @@ QString ProgramText(const QString &text) {
 }
 
 void TCalidarix::SetLanguageCaptions(int language) {
+  // Qt's own texts first: the change of translation asks Qt's widgets to take their texts anew.
+  if (!UseQtTranslation(language))
+    Note(ServiceStatus::NotAvailable, "Qt's translation of the language");
   const LanguageTexts texts = calidarix::SetLanguageCaptions(*this, language);
   FBaseCaption = texts.baseCaption;
   FStatTexts = texts.statTexts;

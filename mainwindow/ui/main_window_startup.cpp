@@ -8,6 +8,7 @@
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/window_placement.h"
 #include "platform/path_text.h"
 #include "platform/registry.h"
 #include "thermogram/palette_commands.h"
@@ -92,6 +93,7 @@ void TCalidarix::FormCreate(const QStringList &arguments) {
   // The log window comes first so that every later step can log; the joystick's capture does not log.
   const ServiceStatus joystick = FServices.joystick->Capture(*this, 100);
   logger = new Tlogger(this);
+  KeepOnScreenWhenShown(logger);
   Note(joystick, "Joystick");
   // Damage in the registry file is told in the window, once start-up has read and set it aside.
   SetRegistryProblemHandler([this](const std::string &message) {

@@ -3,6 +3,7 @@
 #include "mainwindow/ui/dialogs.h"
 #include "mainwindow/ui/entry_hint.h"
 #include "mainwindow/ui/event_hook.h"
+#include "mainwindow/ui/file_dialog.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/paint_boxes.h"
 #include "platform/checked_number.h"
@@ -84,8 +85,8 @@ PaletteFileKind SavedKind(int filterIndex) {
 }
 
 bool RunQtFileDialog(QWidget *parent, TPalFileDialog &dialog, bool save) {
-  QFileDialog box(parent, ProgramText(save ? QStringLiteral("Save") : QStringLiteral("Load")),
-                  dialog.InitialDir);
+  const QString caption = ProgramText(save ? QStringLiteral("Save") : QStringLiteral("Load"));
+  TFileDialog box(parent, caption, dialog.InitialDir, QString());
   box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   box.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   const QStringList filters = QtNameFilters(dialog.Filter).split(QStringLiteral(";;"));
@@ -100,13 +101,21 @@ bool RunQtFileDialog(QWidget *parent, TPalFileDialog &dialog, bool save) {
     const QString suffix = save ? PalFilterSuffix(dialog.Filter, filterIndex) : QString();
     return suffix.isEmpty() ? defaultSuffix : suffix;
   };
-  box.setDefaultSuffix(suffixOf(dialog.FilterIndex));
-  QObject::connect(&box, &QFileDialog::filterSelected, &box, [&box, filters, suffixOf](const QString &f) {
-    box.setDefaultSuffix(suffixOf(static_cast<int>(filters.indexOf(f)) + 1));
-  });
-  if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
+  if (save) {
+    box.setDefaultSuffix(suffixOf(dialog.FilterIndex));
+    QObject::connect(&box, &QFileDialog::filterSelected, &box, [&box, filters, suffixOf](const QString &f) {
+      box.setDefaultSuffix(suffixOf(static_cast<int>(filters.indexOf(f)) + 1));
+    });
+  } else {
+    // Opening: a name typed without an extension is looked for with it, in any case.
+    box.SetOpenExtension(defaultSuffix);
+  }
+  if (box.exec() != QDialog::Accepted)
     return false;
-  dialog.FileName = box.selectedFiles().constFirst();
+  const QStringList chosen = box.ChosenFiles();
+  if (chosen.isEmpty())
+    return false;
+  dialog.FileName = chosen.constFirst();
   dialog.FilterIndex = static_cast<int>(filters.indexOf(box.selectedNameFilter())) + 1;
   return true;
 }

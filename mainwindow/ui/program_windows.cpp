@@ -16,6 +16,7 @@
 #include "mainwindow/ui/palette_form.h"
 #include "mainwindow/ui/print_form.h"
 #include "mainwindow/ui/progress_form.h"
+#include "mainwindow/ui/window_placement.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -110,6 +111,11 @@ void ProgramWindows::CreateRest() {
   Make(windows_, PaletteForm, new TPaletteForm);
   Make(windows_, ActivateTCPServerForm, new TActivateTCPServerForm);
   Make(windows_, OpenForm, new TOpenForm);
+  // Each of them opens within the screen, wherever the window manager or its last place would put it;
+  // the graph windows lie where the main window docks them, within the screen too.
+  for (QWidget *window : windows_)
+    if (window != main && window != GraphForm && window != TimeProfileForm && window != HistogramForm)
+      KeepOnScreenWhenShown(window);
   main->AfterAllWindowsCreated(); // it also gives the windows their captions in the program's language
 }
 

@@ -157,6 +157,12 @@ TEST(LanguageText, RussianNoticesKeepTheirValuesAndPutTheReasonsIntoRussianToo) 
       {"The set was not saved, so it stays open: Cannot write [Exp1] Amplification1 to /c/Calidarix.ini",
        "Набор не сохранён и остаётся открытым: Не удаётся записать [Exp1] Amplification1 в /c/Calidarix.ini"},
       {"0 pxl", "0 пкс"},
+      // The film review's check of an alarm limit.
+      {"'-.-' is not a valid floating point value", "«-.-» — не число"},
+      // The file types of the file dialogs; the typing slip of one is the program's own.
+      {"DTV - files", "Файлы DTV"},
+      {"BMP - fies", "Файлы BMP"},
+      {"IR Palette", "ИК-палитра"},
       // The text with its place holders, as a caption composes it.
       {"Print %1 image(s)", "Печать, изображений: %1"},
       // Texts the table does not know are shown as they are.

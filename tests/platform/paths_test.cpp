@@ -7,6 +7,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace calidarix {
 namespace {
@@ -112,6 +114,49 @@ TEST(Paths, CompanionFilesAreFoundWhateverTheirCase) {
   fs::create_directory_symlink("x.dti", dir.file("w.ABC"));
   EXPECT_EQ(FindCompanionFile(dir.file("z.dtv"), ".abc"), dir.file("Z.ABC"));
   EXPECT_EQ(FindCompanionFile(dir.file("w.dtv"), ".abc"), std::nullopt);
+}
+
+// What the user types into an open dialog: a Linux file system tells "mypal.irp" from "mypal.IRP", the
+// user does not.
+TEST(Paths, NamedFilesAreFoundWhateverTheCaseOfTheirExtension) {
+  test::TempDir dir;
+  for (const char *name : {"mypal.IRP", "scan.Dtv", "both.dtv", "both.DTV", "plain", "Photo.JPG",
+                           "photo.jpg.x", "снимок.ДТВ", "a.b.C"})
+    Touch(dir.file(name));
+  fs::create_directory(dir.file("folder.dtv"));
+  const std::vector<std::string> none;
+  const std::vector<std::string> irp{"irp"};
+  const std::vector<std::string> thermograms{".dtv", "jpg"};
+  struct Case {
+    const char *typed;
+    const std::vector<std::string> &extensions;
+    std::optional<const char *> found;
+  };
+  const Case cases[] = {
+      {"mypal", irp, "mypal.IRP"},          // no extension: the dialog's, in any case
+      {"mypal.irp", irp, "mypal.IRP"},      // the extension as the dialog added it
+      {"mypal.Irp", none, "mypal.IRP"},     // typed in yet another case
+      {"MYPAL.irp", irp, std::nullopt},     // the name itself keeps its case
+      {"mypal", none, std::nullopt},        // nothing to try
+      {"scan", thermograms, "scan.Dtv"},    // each extension in turn
+      {"Photo", thermograms, "Photo.JPG"},  // the second one
+      {"photo", thermograms, std::nullopt}, // "photo.jpg.x" is no "photo.jpg"
+      {"both.dtv", irp, "both.dtv"},        // the exact spelling first
+      {"both.Dtv", irp, "both.DTV"},        // else the first in byte order
+      {"plain", thermograms, "plain"},      // a file without an extension as it stands
+      {"folder.dtv", irp, "folder.dtv"},    // a folder as it stands: the dialog goes into it
+      {"folder.DTV", irp, std::nullopt},    // but no folder stands in for a file
+      {"снимок.дтв", irp, "снимок.ДТВ"},    {"a.b.c", irp, "a.b.C"}, // only the last extension
+      {"nowhere/mypal", irp, std::nullopt},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::optional<fs::path> found = FindNamedFile(dir.file(c.typed), c.extensions);
+    if (c.found)
+      EXPECT_EQ(found, dir.file(*c.found));
+    else
+      EXPECT_EQ(found, std::nullopt);
+  }
 }
 
 TEST(Paths, ExtensionsAndSameFile) {

@@ -1,13 +1,20 @@
 // Test main of the window suites: a QApplication on the display that xvfb-run provides, or on the one
-// ctest hands this test from its pool of displays when window tests run side by side.
+// ctest hands this test from its pool of displays when window tests run side by side. With
+// --window-manager (ctest passes it to the suites named "...UnderAWindowManager"), a window manager runs
+// on the display from before the application connects to it to after it has gone, as on a desktop: Qt
+// learns what the window manager offers when it connects.
 #include "tests/support/test_run_setup.h"
+#include "tests/support/window_manager.h"
 
 #include <QApplication>
 #include <QByteArray>
 #include <QCursor>
 #include <QScreen>
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -20,13 +27,29 @@ void UseDisplayFromCtestPool() {
   qputenv("DISPLAY", ":" + number);
 }
 
+// Whether `flag` is among the arguments; it is taken out of them.
+bool TakeFlag(int &argc, char **argv, const char *flag) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], flag) == 0) {
+      std::copy(argv + i + 1, argv + argc + 1, argv + i); // argv[argc] is the null pointer
+      --argc;
+      return true;
+    }
+  return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+  const bool withWindowManager = TakeFlag(argc, argv, "--window-manager");
   const bool listing = calidarix::test::PrepareTestRun(argc, argv);
+  std::optional<calidarix::test::WindowManager> manager;
   std::unique_ptr<QApplication> app;
   if (!listing) {
     UseDisplayFromCtestPool();
+    if (withWindowManager)
+      manager.emplace();
+    calidarix::test::NoteWindowManagerAtTheStart();
     app = std::make_unique<QApplication>(argc, argv);
     // The pointer starts off every window, whichever test ran on this display before: a window under
     // it would get enter and move events of the real pointer at moments no test chooses. A test that
@@ -34,5 +57,7 @@ int main(int argc, char **argv) {
     if (const QScreen *screen = QGuiApplication::primaryScreen())
       QCursor::setPos(screen->geometry().bottomRight());
   }
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  app.reset(); // before the window manager goes
+  return result;
 }

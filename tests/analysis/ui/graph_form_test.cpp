@@ -5,8 +5,10 @@
 #include "analysis/graph_export.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/view_texts.h"
+#include "mainwindow/ui/window_placement.h"
 #include "tests/analysis/dtv_file_fixture.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
+#include "tests/support/window_manager.h"
 #include "thermogram/image_layout.h"
 
 #include <QAction>
@@ -20,13 +22,16 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTest>
 #include <QToolButton>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
+#include <functional>
 #include <numeric>
 #include <set>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -739,6 +744,111 @@ TEST_F(GraphWindows, InFullScreenAHiddenGraphGivesItsRoomBack) {
   EXPECT_FALSE(GraphForm->isVisible());
   EXPECT_FALSE(w.FGraphShown);
   EXPECT_EQ(w.frameGeometry(), s);
+}
+
+// The graph windows beside a main window that fills the screen, under a real window manager: it frames
+// the windows, lets a maximised window have no other size, and answers the program's requests late.
+class GraphWindowsUnderAWindowManager : public GraphWindows {
+protected:
+  void SetUp() override {
+    if (!test::WindowManagerFromTheStart())
+      GTEST_SKIP() << "needs a window manager from the start: ui_tests --window-manager (as ctest runs it)";
+    ASSERT_NE(test::RunningWindowManager(), "");
+    GraphWindows::SetUp();
+  }
+
+  // Where the keyboard's keys go: the widget that holds the main window's focus.
+  QWidget *Focused() const {
+    QWidget *focus = window->focusWidget();
+    return focus ? focus : window.get();
+  }
+
+  // Waits until `holds` is true and still is once the window manager has had time to answer.
+  static bool Settles(const std::function<bool()> &holds) {
+    if (!QTest::qWaitFor(holds, 10000))
+      return false;
+    QTest::qWait(300);
+    return QTest::qWaitFor(holds, 10000);
+  }
+
+  // Presses `key` twice in the main window: the graph docks, then closes. While it is docked, it and the
+  // main window share `shared` (the graph below or at the right, within the screen); once it has closed
+  // the main window has its outer bounds `restored` and its state `state` again.
+  void DockAndCloseGraph(int key, TGraphForm *graph, const QRect &shared, const QRect &restored,
+                         Qt::WindowStates state) {
+    TCalidarix &w = *window;
+    const QRect area = w.screen()->availableGeometry();
+    const bool below = key == Qt::Key_G;
+    const QRect main = below ? QRect(shared.left(), shared.top(), shared.width(), shared.height() - 225)
+                             : QRect(shared.left(), shared.top(), shared.width() - 255, shared.height());
+    const QRect docked = below ? QRect(main.left(), main.bottom() + 1, main.width(), 225)
+                               : QRect(main.right() + 1, main.top(), 255, main.height());
+    QTest::keyClick(Focused(), static_cast<Qt::Key>(key));
+    EXPECT_TRUE(Settles([&] {
+      return graph->isVisible() && WindowFrame(w) == main && WindowFrame(*graph) == docked;
+    })) << "main window "
+        << Text(WindowFrame(w)) << ", graph " << Text(WindowFrame(*graph)) << "; wanted " << Text(main)
+        << " and " << Text(docked);
+    EXPECT_TRUE(area.contains(WindowFrame(*graph))) << Text(WindowFrame(*graph));
+    QTest::keyClick(Focused(), static_cast<Qt::Key>(key));
+    EXPECT_TRUE(Settles([&] {
+      return !graph->isVisible() && WindowFrame(w) == restored && w.windowState() == state;
+    })) << "main window "
+        << Text(WindowFrame(w)) << " in state " << int(w.windowState()) << "; wanted " << Text(restored)
+        << " in state " << int(state);
+  }
+
+  // The window's outer bounds once the window manager has stopped changing them.
+  static QRect SettledFrame(const QWidget &w) {
+    QRect frame = WindowFrame(w);
+    for (int i = 0; i < 30; ++i) {
+      QTest::qWait(300);
+      if (WindowFrame(w) == frame)
+        break;
+      frame = WindowFrame(w);
+    }
+    return frame;
+  }
+
+  static std::string Text(const QRect &r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+  }
+};
+
+// Maximised, then G, G, J, J: after each graph the window is maximised again, over the whole screen.
+TEST_F(GraphWindowsUnderAWindowManager, AMaximisedWindowIsMaximisedAgainAfterEachGraph) {
+  TCalidarix &w = StartWithGraphs();
+  const QRect area = w.screen()->availableGeometry();
+  w.showMaximized();
+  ASSERT_TRUE(Settles([&] { return w.isMaximized() && WindowFrame(w) == area; }))
+      << "the window manager maximises the window: " << Text(WindowFrame(w));
+  ASSERT_NE(WindowFrame(w), w.geometry()) << "the window has the window manager's frame";
+  for (auto [key, graph] : {std::pair{Qt::Key_G, GraphForm}, std::pair{Qt::Key_J, TimeProfileForm}}) {
+    SCOPED_TRACE(key == Qt::Key_G ? "G" : "J");
+    DockAndCloseGraph(key, graph, area, area, Qt::WindowMaximized);
+  }
+  Screenshot("graph-maximised-after-GGJJ");
+}
+
+// Full screen, with and without the main menu (with it the window reaches past the screen's edges), then
+// G, G, J, J: after each graph the window has its full-screen bounds again.
+TEST_F(GraphWindowsUnderAWindowManager, AFullScreenWindowHasItsBoundsBackAfterEachGraph) {
+  TCalidarix &w = StartWithGraphs();
+  const QRect screen = w.screen()->geometry();
+  for (bool menu : {false, true}) {
+    SCOPED_TRACE(menu ? "with the menu" : "without the menu");
+    w.FIsMenuVisible = menu;
+    w.ToggleFullScreen();
+    ASSERT_TRUE(w.FullScreenOn);
+    const QRect full = SettledFrame(w);
+    ASSERT_TRUE(full.contains(screen)) << Text(full);
+    for (auto [key, graph] : {std::pair{Qt::Key_G, GraphForm}, std::pair{Qt::Key_J, TimeProfileForm}}) {
+      SCOPED_TRACE(key == Qt::Key_G ? "G" : "J");
+      DockAndCloseGraph(key, graph, full.intersected(screen), full, Qt::WindowNoState);
+    }
+    w.ToggleFullScreen();
+    ASSERT_FALSE(w.FullScreenOn);
+  }
 }
 
 } // namespace

@@ -34,6 +34,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -52,6 +55,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -331,6 +335,119 @@ TEST_F(LanguageSwitch, TheProgramsMessageBoxesSpeakRussianToo) {
   EXPECT_EQ(box.title.toStdString(), "Калидарикс");
   EXPECT_EQ(box.text.toStdString(), "Число сумм: Введите целое число от 1 до 2147483647");
   EXPECT_TRUE(w.SetupPanel->isVisible());
+}
+
+// What the Open dialog shows of Qt's own texts and of the program's, read while it is open.
+struct OpenDialogTexts {
+  QString lookIn, fileName, fileType, firstColumn, openButton, cancelButton;
+};
+
+OpenDialogTexts ReadOpenDialog(TCalidarix &w) {
+  OpenDialogTexts seen;
+  bool read = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto *box = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    if (!box || read)
+      return;
+    read = true;
+    const auto label = [box](const char *name) {
+      const auto *found = box->findChild<QLabel *>(QString::fromLatin1(name));
+      return found ? found->text() : QString();
+    };
+    seen.lookIn = label("lookInLabel");
+    seen.fileName = label("fileNameLabel");
+    if (const auto *types = box->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+      seen.fileType = types->itemText(0);
+    if (const auto *files = box->findChild<QTreeView *>(QStringLiteral("treeView")))
+      seen.firstColumn = files->model()->headerData(0, Qt::Horizontal).toString();
+    if (const auto *buttons = box->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))) {
+      if (const QPushButton *open = buttons->button(QDialogButtonBox::Open))
+        seen.openButton = open->text();
+      if (const QPushButton *cancel = buttons->button(QDialogButtonBox::Cancel))
+        seen.cancelButton = cancel->text();
+    }
+    const QString folder = qEnvironmentVariable("CALIDARIX_SCREENSHOTS");
+    if (!folder.isEmpty())
+      box->grab().save(QDir(folder).filePath(QStringLiteral("open-dialog-%1.png").arg(w.FLanguage)));
+    box->reject();
+  });
+  poll.start(10);
+  ClickCentre(w.findChild<QToolButton *>("OpenSB"));
+  EXPECT_TRUE(read) << "no open dialog showed";
+  return seen;
+}
+
+bool Cyrillic(const QString &text) {
+  static const QRegularExpression letter(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+  return text.contains(letter);
+}
+
+// Qt's own texts follow the program's language, as its own do: the Open dialog ("Look in", "File
+// name", the column headers, the buttons) and the Yes and No of a question, switched there and back.
+TEST_F(LanguageSwitch, QtsOwnDialogsSpeakTheLanguageOfTheProgram) {
+  TCalidarix &w = Start();
+  w.SetDialogs(std::make_unique<QtUserDialogs>());
+  const auto question = [&w] {
+    QStringList buttons;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+        for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No})
+          buttons << (box->button(b) ? box->button(b)->text() : QString());
+        box->reject();
+      }
+    });
+    poll.start(10);
+    w.Dialogs().Confirm(&w, QStringLiteral("Delete file:\n/data/a.dtv?"));
+    return buttons;
+  };
+
+  ChooseLanguage(1);
+  const OpenDialogTexts russian = ReadOpenDialog(w);
+  EXPECT_EQ(russian.fileType.toStdString(), "Файлы DTV (*.dtv *.DTV)");
+  for (const QString &text :
+       {russian.lookIn, russian.fileName, russian.firstColumn, russian.openButton, russian.cancelButton})
+    EXPECT_TRUE(Cyrillic(text)) << "'" << text.toStdString() << "' is Qt's own text in English";
+  const QStringList yesNo = question();
+  ASSERT_EQ(yesNo.size(), 2);
+  EXPECT_TRUE(Cyrillic(yesNo[0]) && Cyrillic(yesNo[1])) << yesNo.join(" / ").toStdString();
+
+  ChooseLanguage(0);
+  const OpenDialogTexts english = ReadOpenDialog(w);
+  EXPECT_EQ(english.lookIn.toStdString(), "Look in:");
+  EXPECT_EQ(english.fileName.toStdString(), "File &name:");
+  EXPECT_EQ(english.fileType.toStdString(), "DTV - files (*.dtv *.DTV)");
+  EXPECT_EQ(english.firstColumn.toStdString(), "Name");
+  EXPECT_EQ(question(), QStringList({"&Yes", "&No"}));
+}
+
+// The film review's check of an alarm limit answers in the program's language.
+TEST_F(LanguageSwitch, TheFilmReviewRefusesANumberInRussian) {
+  TCalidarix &w = Start();
+  ChooseLanguage(1);
+  w.SetDialogs(std::make_unique<QtUserDialogs>());
+  FilmProcessForm->show();
+  FilmProcessForm->MaxEdit->setText(QStringLiteral("-.-"));
+  const ShownBox box = AnswerNextBox([] { test::TypeKey(FilmProcessForm->MaxEdit, Qt::Key_Return); });
+  EXPECT_EQ(box.text.toStdString(), "«-.-» — не число");
+  FilmProcessForm->hide();
+}
+
+// The buttons of a graph window show their whole captions in either language ("Del" is "Удал").
+TEST_F(LanguageSwitch, TheGraphButtonsAreWideEnoughForTheirCaptions) {
+  TCalidarix &w = Start();
+  for (int language : {1, 0}) {
+    ChooseLanguage(language);
+    w.findChild<QAction *>("ThermoProfile1")->trigger();
+    ASSERT_TRUE(GraphForm->isVisible());
+    for (QToolButton *button : GraphForm->Panel2->findChildren<QToolButton *>()) {
+      SCOPED_TRACE(button->text().toStdString());
+      EXPECT_GE(button->width(), button->sizeHint().width());
+      EXPECT_GE(button->width(), 26);
+    }
+    w.findChild<QAction *>("ThermoProfile1")->trigger();
+  }
 }
 
 // The list of a drop-down list is a view of its own; the list's items are checked there.

@@ -22,7 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -316,6 +318,61 @@ TEST(PaletteForm, TheSaveDialogGivesATypedNameTheExtensionOfTheChosenFilter) {
 
   EXPECT_EQ(QDir(QPath(dir.path())).entryList(QDir::Files, QDir::Name),
             QStringList({"bytes.COL", "nodes.IRP"}));
+}
+
+// Once a name is confirmed in an open dialog: a message box over it (such as "File not found") fails
+// the test and is closed, and a dialog that stays open is cancelled, so that the test goes on.
+void FailOnMessageOrOpenDialog(QFileDialog &box) {
+  auto *poll = new QTimer;
+  const QDeadlineTimer deadline(3000);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, deadline, dialog = QPointer<QFileDialog>(&box)] {
+    if (auto *message = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+      ADD_FAILURE() << "the dialog says: " << message->text().simplified().toStdString();
+      message->reject();
+      return;
+    }
+    if (!dialog || !dialog->isVisible() || deadline.hasExpired()) {
+      poll->stop();
+      poll->deleteLater();
+      if (dialog && dialog->isVisible()) {
+        ADD_FAILURE() << "the open dialog stayed open";
+        dialog->reject();
+      }
+    }
+  });
+  poll->start(20);
+}
+
+// A palette saved as "mypal" is the file "mypal.IRP"; the load dialog finds it by the name typed, as it
+// does by any case of the extension.
+TEST(PaletteForm, TheLoadDialogFindsTheFileWhateverTheCaseOfItsExtension) {
+  TempDir dir;
+  TPaletteForm form;
+  form.ShowError = [](QWidget *, const QString &text) { ADD_FAILURE() << text.toStdString(); };
+  form.SavePalDialog.InitialDir = form.OpenPalDialog.InitialDir = QPath(dir.path());
+  form.LabelsPanelMouseDown(128);
+  form.ColPanelClick(form.findChild<QFrame *>("Panel1"));
+  const QString node = NodeLabel(form, 2)->text();
+  const TPaletteTable saved = form.FPalTable();
+  AnswerFileDialog([](QFileDialog &box) { TypeNameAndEnter(box, QStringLiteral("mypal")); });
+  form.SavePalSB->click();
+  ASSERT_EQ(QDir(QPath(dir.path())).entryList(QDir::Files), QStringList{"mypal.IRP"});
+
+  for (const char *typed : {"mypal", "mypal.irp"}) {
+    SCOPED_TRACE(typed);
+    form.ResetBtn->click();
+    ASSERT_FALSE(NodeLabel(form, 2)->isVisibleTo(&form));
+    LastSavedPalName.clear();
+    AnswerFileDialog([typed](QFileDialog &box) {
+      FailOnMessageOrOpenDialog(box); // watching from before Enter, which may open a message at once
+      TypeNameAndEnter(box, QString::fromLatin1(typed));
+    });
+    form.OpenPalSB->click();
+    EXPECT_EQ(LastSavedPalName, QPath(dir.file("mypal.IRP")));
+    EXPECT_TRUE(NodeLabel(form, 2)->isVisibleTo(&form));
+    EXPECT_EQ(NodeLabel(form, 2)->text(), node);
+    EXPECT_EQ(form.FPalTable(), saved);
+  }
 }
 
 TEST(PaletteForm, OpeningANodeFileOrRefusingABadOne) {

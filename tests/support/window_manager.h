@@ -1,0 +1,40 @@
+#pragma once
+// A real window manager on the test's X display, for the window tests of what a window manager does to
+// a window: it frames windows, places them, maximises them and answers size requests late. The other
+// window tests run without one. It has to run before the test program connects to the display, as on a
+// desktop: Qt learns what the window manager offers, and how it frames windows, when it connects, and
+// windows made before it came are not framed alike. The test main starts it (--window-manager).
+
+#include <QProcess>
+#include <QString>
+
+namespace calidarix::test {
+
+// The window manager of the display, when one runs there: the id of the window it names in the root
+// window's _NET_SUPPORTING_WM_CHECK (which names itself the same way); empty when none runs.
+QString RunningWindowManager();
+
+// Whether a window manager ran on the display when the test program connected to it (the test main
+// notes it).
+bool WindowManagerFromTheStart();
+void NoteWindowManagerAtTheStart();
+
+// Starts openbox on the display unless a window manager runs there already, and waits until it has
+// taken the root window; stops the one it started at destruction, and waits until it has let go of the
+// windows.
+class WindowManager {
+public:
+  WindowManager();
+  ~WindowManager();
+  WindowManager(const WindowManager &) = delete;
+  WindowManager &operator=(const WindowManager &) = delete;
+
+  // Empty when a window manager runs on the display; else why none does.
+  const QString &Problem() const { return problem_; }
+
+private:
+  QProcess openbox_;
+  QString problem_;
+};
+
+} // namespace calidarix::test
