@@ -2,7 +2,8 @@
 // on the fixed range 10 .. 20 degrees. In an 8-bit picture the bytes are the colour indices; in a
 // picture of more bits per pixel each colour byte counts as a pixel of its own, as the picture's rows
 // are stored (pixel x takes byte x of its row). Pictures of fewer than 8 bits per pixel give their
-// colour index per pixel, so no row is read past its end.
+// colour index per pixel, so no row is read past its end. A run-length coded picture is read when its
+// runs could cover it.
 
 #include "thermogram/formats/byte_reader.h"
 #include "thermogram/formats/decoded_frame.h"
@@ -17,6 +18,11 @@ namespace calidarix {
 namespace {
 
 constexpr std::uint64_t kBmpHeadBytes = 34; // file header and the info header through its compression
+// One run of a run-length coded picture gives at most 255 pixels for its two bytes. A picture that
+// claims more pixels than its bytes could code so would be made (and filled) by the picture loader
+// from a file of a few bytes; it is refused instead.
+constexpr std::uint64_t kMaxRunPixels = 255;
+constexpr std::uint64_t kRunBytes = 2;
 
 // Bits per pixel from the file's info header, when the file holds every row that header promises.
 // (The picture loader would fill a cut-off picture up silently.)
@@ -37,7 +43,9 @@ std::optional<int> StoredBitsPerPixel(const ByteReader &head, std::uint64_t file
       (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bits) + 31) / 32 * 4;
   const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
   const bool packed = compression == 1 || compression == 2; // run-length coded: the size varies
-  if (pixelsAt > fileSize || (!packed && rowBytes * rows > fileSize - pixelsAt)) {
+  if (pixelsAt > fileSize || (!packed && rowBytes * rows > fileSize - pixelsAt) ||
+      (packed &&
+       static_cast<std::uint64_t>(width) * rows * kRunBytes > (fileSize - pixelsAt) * kMaxRunPixels)) {
     return std::nullopt;
   }
   return bits;
