@@ -38,10 +38,11 @@ constexpr std::uint64_t kMaxDeflateRatio = 1032;
 // The text chunk that carries the temperature rule: "Scale=<number> Offset=<number>".
 constexpr const char *kRuleKeyword = "Calidarix temperature rule";
 
-// What libpng may hold of a picture's other chunks. Our pictures carry two short texts; other
-// programs add a few more and perhaps a colour profile. A chunk larger than this is dropped, a
-// compressed text stops growing at this size, and chunks beyond the count are skipped, so that what
-// the texts take stays below a megabyte whatever the file claims or unpacks to.
+// What libpng may keep of a picture's other chunks. Our pictures carry two short texts; other
+// programs add a few more and perhaps a colour profile. A compressed text or profile stops unpacking
+// at this size and is dropped, and text chunks beyond this count are skipped, so that a few
+// kilobytes of compressed text cannot become more than a megabyte. (A chunk's own bytes are bounded
+// by the file: see ReadFromFile.)
 constexpr png_alloc_size_t kMaxChunkBytes = 64 * 1024;
 constexpr png_uint_32 kMaxKeptChunks = 16;
 
