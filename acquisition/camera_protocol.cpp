@@ -498,12 +498,11 @@ std::optional<TCameraDescriptor> DecodeCameraDescriptor(std::span<const std::uin
   d.TermoDelta = in.F32();
   d.Band1 = ReadBand(in, d.AmplificationBand1);
   d.Band2 = ReadBand(in, d.AmplificationBand2);
-  // The USB variant is no type the acquisition serves, but a camera may name it: it is taken, and
-  // its frames end as not served.
-  if (!IsServedInterfaceType(d.CameraInterfaceType) && d.CameraInterfaceType != CamIfUsbVariant) {
-    SetOptionalError(
-        error,
-        QStringLiteral("Camera descriptor refused: unknown interface type %1").arg(d.CameraInterfaceType));
+  // A type the acquisition does not serve (the USB variant 129 among them) would end every frame
+  // unserved: the camera keeps the type it has.
+  if (!IsServedInterfaceType(d.CameraInterfaceType)) {
+    SetOptionalError(error, QStringLiteral("Camera descriptor refused: interface type %1 is not served")
+                                .arg(d.CameraInterfaceType));
     return std::nullopt;
   }
   if (!GeometryValid(d.ScanWidth, d.ScanHeight)) {

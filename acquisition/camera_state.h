@@ -30,7 +30,7 @@ enum : std::int32_t {
   CamIfLan = 32,         // UDP, frame request command 0
   CamIfLanDual = 64,     // UDP, two bands side by side
   CamIfUsb = 128,        // USB pipes, 256-byte blocks
-  CamIfUsbVariant = 129, // accepted by a few USB routines; nothing sets it
+  CamIfUsbVariant = 129, // known to the USB stop and quarter-mode routines; only a stored setting holds it
   CamIfLan2 = 256,       // UDP, command 1 (5 in line mode)
   CamIfLan2Dual = 257,   // as 256, two bands
   CamIfLan3 = 512,       // UDP, command 8 with the width in the sector field

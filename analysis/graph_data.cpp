@@ -86,6 +86,10 @@ public:
     const std::uint64_t wanted = std::uint64_t(rows) * std::uint64_t(columns) * sampleBytes_;
     const std::uint64_t band =
         (std::uint64_t(rows - 1) * std::uint64_t(width_) + std::uint64_t(columns)) * sampleBytes_;
+    // The band must lie in the file before a buffer is made for it: a file cut short, or replaced by
+    // a short one with the same header, asks for no more memory than it holds.
+    if (start > size_ || band > size_ - start)
+      return IoResult::Error(QString::fromLatin1(kReadBeyondEnd));
     if (band <= std::max<std::uint64_t>(4 * wanted, kWholeBandBytes)) {
       rowStride_ = static_cast<std::size_t>(width_);
       buffer_.resize(static_cast<std::size_t>(band));

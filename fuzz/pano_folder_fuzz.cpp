@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -46,12 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const std::string_view params = end < bytes.size() ? bytes.substr(end + 1) : std::string_view();
   test::WriteText(folder / "pano.ini", std::string(params));
 
-  TDTV frame;
-  frame.FHeader.Version = 3;
-  frame.FHeader.Width = 6;
-  frame.FHeader.Height = 4;
-  frame.FHeader.Scale = 40.0f / 65535;
-  frame.FRaw.assign(24, 1000);
+  // The bytes of a small frame, made once: written under each name without the saver's wait for the
+  // disk, which would time the disk rather than the reader.
+  static const std::vector<std::uint8_t> frame = [] {
+    TDTV small;
+    small.FHeader.Version = 3;
+    small.FHeader.Width = 6;
+    small.FHeader.Height = 4;
+    small.FHeader.Scale = 40.0f / 65535;
+    small.FRaw.assign(24, 1000);
+    const QString name = fuzz::WriteInputFile("frame.dtv", {});
+    Require(static_cast<bool>(small.SaveDTV(name)));
+    return test::ReadFile(name.toStdString());
+  }();
   std::size_t at = 0;
   for (int count = 0; count < 8 && at < names.size(); ++count) {
     std::size_t stop = names.find('\n', at);
@@ -69,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       Require(PanoFrameName(counters->Hor, counters->Ver).compare(qname, Qt::CaseInsensitive) == 0);
     const std::filesystem::path file = folder / name;
     if ((data[0] & 1) != 0)
-      (void)frame.SaveDTV(Path(file));
+      test::WriteFile(file, frame);
     else
       test::WriteText(file, "");
   }

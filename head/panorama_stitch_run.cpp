@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <numbers>
 
@@ -29,6 +30,11 @@ namespace calidarix {
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// A panorama is made of its frames. Gaps between them, pixels that are not square and frames over a
+// pole make it some times larger than all of them together; one of more than this many times their
+// pixels (arcs of a few units in the parameter file, or frames named far apart) would be nearly
+// empty, and would take gigabytes and seconds to make from a few small files.
+constexpr std::uint64_t kMaxPanoramaGrowth = 256;
 
 // The header of a frame file, read directly.
 std::optional<TDTVHeader> ReadFrameHeader(const QString &fileName) {
@@ -214,6 +220,15 @@ TStitchResult TFOV::ProcessPanoFolder(const QString &folderName, int /*frameLimi
   PanoLimits();
   if (!ComputePanoSize())
     return stop(TStitchOutcome::Failed, FSizeError);
+  const std::uint64_t framePixels = std::uint64_t{FFrames.size()} * static_cast<std::uint64_t>(FFrameWidth) *
+                                    static_cast<std::uint64_t>(FFrameHeight);
+  if (static_cast<std::uint64_t>(FPanoWidth) * static_cast<std::uint64_t>(FPanoHeight) >
+      kMaxPanoramaGrowth * framePixels)
+    return stop(TStitchOutcome::Failed,
+                QStringLiteral("the panorama would be %1 x %2 pixels, far more than its %3 frames can fill")
+                    .arg(FPanoWidth)
+                    .arg(FPanoHeight)
+                    .arg(FFrames.size()));
   LogTime(QStringLiteral("Panorama estmtd @:") +
           QStringLiteral(" _ size:%1 x %2").arg(FPanoWidth).arg(FPanoHeight));
 

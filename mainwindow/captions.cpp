@@ -795,6 +795,8 @@ const CaptionRow kTexts[] = {
     // Reasons the readers give
     {"", T::Text, "no reader for this file type", "файлы этого типа не читаются"},
     {"", T::Text, "Read beyond end of file", "Чтение за концом файла"},
+    {"", T::Text, "A chunk of the picture runs past the end of the file",
+     "Блок изображения выходит за конец файла"},
     {"", T::Text, "Cannot open %1: %2", "Не удаётся открыть %1: %2"},
     {"", T::Text, "Cannot open \"%1\": %2", "Не удаётся открыть \"%1\": %2"},
     {"", T::Text, "Cannot read %1: %2", "Не удаётся прочитать %1: %2"},

@@ -5,6 +5,7 @@
 #include "platform/numbers.h"
 #include "platform/path_text.h"
 #include "platform/paths.h"
+#include "thermogram/formats/bitmap_file.h"
 #include "thermogram/formats/dtv_format.h"
 #include "thermogram/tdtv.h"
 #include "thermogram/temperature_limits.h"
@@ -164,7 +165,9 @@ IoResult TDTV::LoadExistingFile(const QString &fileName, int frame) {
   if (extension != QLatin1String("abc")) {
     const QString overlayName = KeptOrFoundCompanion(FCompanions, fileName, ".abc");
     if (!overlayName.isEmpty()) {
-      QImage overlay(overlayName);
+      // A Windows bitmap, as the overlay always was: no other picture format is decoded from a
+      // companion file.
+      const QImage overlay = ReadCheckedBitmap(overlayName).Picture;
       if (overlay.isNull()) {
         // A broken companion must not keep the thermogram itself from opening.
         ThermogramLog(QStringLiteral("Overlay picture \"%1\" could not be read; ignored").arg(overlayName));

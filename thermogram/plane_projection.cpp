@@ -5,7 +5,8 @@
 //
 // Angles or sizes that give no usable picture (a plane 180 degrees wide or more, an edge at or
 // beyond 90 degrees from the horizon, a result empty, wider or taller than 65535 or beyond the
-// pixel budget) leave the thermogram unchanged; the projections say why in the log.
+// pixel budget, or a plane from the header's angles far larger than the frame) leave the thermogram
+// unchanged; the projections say why in the log.
 
 #include "platform/numbers.h"
 #include "thermogram/angle_units.h"
@@ -25,6 +26,12 @@ namespace calidarix {
 namespace {
 
 constexpr double kDegreesToRadians = std::numbers::pi / 180.0;
+
+// The plane that a file's own angles give, made when the file is read, has at most this many times
+// the pixels of the frame the file holds. Real frames grow a few times, up to some hundred times for
+// an edge close to the zenith; angles a hair below 90 degrees, or of pixels hundreds of times taller
+// than wide, would make a frame of a hundred megabytes out of a few bytes.
+constexpr std::int64_t kMaxPlaneGrowth = 256;
 
 // Angles of the strip that unfolding makes, in 1/180 degree.
 constexpr std::uint16_t kUnfoldedHorzExtent = 64800;
@@ -144,7 +151,7 @@ bool TDTV::ProjectByAngles() {
   const double below = std::tan(m.e) / m.dv / m.k;
   m.newH = RoundToInt64(above + below);
   m.rowsBelow = RoundToInt64(below);
-  if (!FitsComputedFrame(m.newW, m.newH)) {
+  if (!FitsComputedFrame(m.newW, m.newH) || m.newW * m.newH > kMaxPlaneGrowth * w * h) {
     LogPlaneRefusal(FFileName, BeyondSizeLimit(m.newW, m.newH));
     return false;
   }

@@ -1,6 +1,7 @@
 #include "analysis/graph_data.h"
 
 #include "tests/analysis/dtv_file_fixture.h"
+#include "tests/support/memory_limited_child.h"
 #include "tests/support/test_support.h"
 #include "tests/support/thermogram_fixture.h"
 
@@ -217,6 +218,32 @@ TEST_F(GraphData, AFileThatEndsEarlyEndsTheTimeProfile) {
   EXPECT_TRUE(replaced.Problem.contains("no longer holds")) << replaced.Problem.toStdString();
   std::filesystem::remove(file);
   EXPECT_FALSE(PointTimeProfile(source, 0, 0).Problem.isEmpty());
+}
+
+// A film shown as 8000 x 8000 pixels and then replaced by a file that holds only the same header: the
+// profile ends at the first frame without making a buffer for the 128 MB band the header claims.
+TEST_F(GraphData, AFileHoldingOnlyItsHeaderEndsTheProfileWithoutItsBand) {
+  DtvFileContent content;
+  content.Width = 8000;
+  content.Height = 8000;
+  test::WriteDtvFile(file, content);
+  TTimeProfileSource source;
+  source.FileName = QPath(file);
+  source.FrameCount = 3;
+  source.Version = 3;
+  source.Width = 8000;
+  source.Height = 8000;
+  source.Scale = 0.01f;
+  const auto endsAtTheFirstFrame = [&] {
+    const TTimeProfile p = RegionTimeProfile(source, TRect{0, 0, 7999, 7999}, 0);
+    return p.Built && p.Slots[0].empty() && !p.Problem.isEmpty();
+  };
+  EXPECT_TRUE(endsAtTheFirstFrame());
+  if (test::MemoryLimitedChildAvailable()) {
+    EXPECT_EQ(test::RunInMemoryLimitedChild(
+                  [&] { return test::ResidentPeakGrowsLessThan(16ull << 20, endsAtTheFirstFrame); }),
+              "passed");
+  }
 }
 
 // A tall, narrow region of a wide frame is read row by row rather than as the whole band of rows that

@@ -251,6 +251,21 @@ TEST(PanoramaStitcher, CancelOrFailureLeavesTheOldPanoramaAlone) {
   EXPECT_NE(ReadText(dir.file("IRPano-c.dtv")), "old panorama");
 }
 
+// Two frames of 6 x 4 pixels, 6 units of arc wide and 15 degrees tall: at the frames' own 1 unit a
+// pixel the panorama would be millions of pixels, nearly all of them empty. It is refused before
+// anything is made, as a panorama beyond what a thermogram may hold is.
+TEST(PanoramaStitcher, PanoramaFarLargerThanItsFramesIsRefused) {
+  TempDir dir;
+  const SynthCamera cam{6, 4, 6.0 / 180.0, 15.0, 0.0};
+  const auto folder = MakeSynthFolder(dir.path(), "IRPano-s", cam, {{0.0, 0.0}, {6.0, 0.0}},
+                                      [](double, double) { return 30.0; });
+  const Stitched s = Stitch(folder);
+  EXPECT_EQ(s.result.Outcome, TStitchOutcome::Failed);
+  EXPECT_TRUE(s.result.Message.contains("far more than its 2 frames can fill"))
+      << s.result.Message.toStdString();
+  EXPECT_FALSE(std::filesystem::exists(dir.file("IRPano-s.dtv")));
+}
+
 TEST(PanoramaStitcher, EachFilmFrameIsStitchedFromClearedAccumulators) {
   TempDir dir;
   const SynthCamera cam{64, 48, 20.0, 15.0, 0.0};

@@ -1,6 +1,7 @@
 #include "tests/support/memory_limited_child.h"
 
 #include <fstream>
+#include <string>
 
 #include <csignal>
 #include <cstring>
@@ -20,7 +21,28 @@ unsigned long long AddressSpaceInUse() {
   return pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
 }
 
+// The process's peak resident memory in bytes (VmHWM of /proc/self/status), 0 when it cannot be read.
+unsigned long long ResidentPeak() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      return std::stoull(line.substr(6)) * 1024; // given in kB
+    }
+  }
+  return 0;
+}
+
 } // namespace
+
+bool ResidentPeakGrowsLessThan(unsigned long long growthBytes, const std::function<bool()> &body) {
+  // Writing 5 to clear_refs sets the peak back to the memory resident now.
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const unsigned long long before = ResidentPeak();
+  const bool passed = body();
+  const unsigned long long after = ResidentPeak();
+  return passed && before > 0 && after - before < growthBytes;
+}
 
 bool MemoryLimitedChildAvailable() {
 #if defined(__SANITIZE_ADDRESS__)

@@ -19,4 +19,10 @@ bool MemoryLimitedChildAvailable();
 std::string RunInMemoryLimitedChild(const std::function<bool()> &body,
                                     unsigned long long headroomBytes = 1ull << 30);
 
+// Runs `body` and tells whether it returned true and the process's peak of resident memory grew by
+// less than `growthBytes` meanwhile. The peak is reset first (it is the process's own figure), so
+// this is meant for the body of a memory-limited child. Memory that is reserved but never touched
+// does not count: the address-space cap of the child is what catches that.
+bool ResidentPeakGrowsLessThan(unsigned long long growthBytes, const std::function<bool()> &body);
+
 } // namespace calidarix::test

@@ -158,6 +158,22 @@ std::vector<std::uint8_t> BmpFile(std::int32_t width, std::int32_t height, std::
   return b.data();
 }
 
+// An 8-bit run-length coded bitmap of this size whose pixel data are the given codes.
+std::vector<std::uint8_t> RunLengthBmpFile(std::int32_t width, std::int32_t height,
+                                           const std::vector<std::uint8_t> &codes) {
+  std::vector<std::uint8_t> file = BmpFile(width, height, 8, {});
+  const auto put32 = [&file](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+      file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+  };
+  put32(2, static_cast<std::uint32_t>(file.size() + codes.size()));
+  put32(30, 1); // run-length coded, 8 bits
+  put32(34, static_cast<std::uint32_t>(codes.size()));
+  file.insert(file.end(), codes.begin(), codes.end());
+  return file;
+}
+
 class ForeignFormatsTest : public test::ThermogramTest {
 protected:
   QString Write(const std::string &name, const std::vector<std::uint8_t> &data) {
@@ -480,6 +496,22 @@ TEST_F(ForeignFormatsTest, BmpTakesOneRowBytePerPixel) {
     EXPECT_EQ(t.FFileName, QStringLiteral("previous.dtv")) << "the callers name the file";
     EXPECT_EQ(t.FRawMax, *std::max_element(c.raw.begin(), c.raw.end()));
   }
+}
+
+// Runs of 255 pixels in two bytes are the most a run-length coded picture holds: a picture that
+// claims more (here 5500 x 5500 pixels, left to the end-of-picture code) is refused before the picture
+// loader makes and fills it.
+TEST_F(ForeignFormatsTest, RunLengthCodedBmpMayNotClaimMoreThanItsRunsCover) {
+  TDTV t;
+  // Bottom row: four pixels of 9, end of row; top row: four of 7, end of picture.
+  ASSERT_TRUE(t.LoadBMP(Write("runs.bmp", RunLengthBmpFile(4, 2, {4, 9, 0, 0, 4, 7, 0, 1}))));
+  EXPECT_EQ(t.FRaw, std::vector<std::uint16_t>(
+                        {7 * 255, 7 * 255, 7 * 255, 7 * 255, 9 * 255, 9 * 255, 9 * 255, 9 * 255}));
+
+  Prepare(t);
+  const Snapshot before = Take(t);
+  EXPECT_FALSE(t.LoadBMP(Write("claims.bmp", RunLengthBmpFile(5500, 5500, {0, 1}))));
+  EXPECT_EQ(Take(t), before);
 }
 
 using Loader = std::function<IoResult(TDTV &, const QString &)>;

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 namespace calidarix {
@@ -226,6 +227,36 @@ TEST_F(LoadFromFileTest, UnreadableOverlayIsLoggedAndIgnored) {
   EXPECT_TRUE(t.FOverlay.isNull());
   ASSERT_EQ(log.size(), 1);
   EXPECT_TRUE(log[0].contains("img.abc")) << log[0].toStdString();
+}
+
+// The overlay is a Windows bitmap whose file holds what its head claims; no other picture decoder
+// reads a companion file.
+TEST_F(LoadFromFileTest, OverlayIsABitmapThatItsFileHolds) {
+  WriteThermogram("img.dtv", 4, 4, 100, 1.0f, 0.0f);
+  QImage picture(4, 4, QImage::Format_RGB32);
+  picture.fill(qRgb(10, 20, 30));
+  // An 8-bit run-length coded bitmap of 5500 x 5500 pixels whose runs are one end-of-picture code.
+  test::Bytes claims;
+  claims.u8('B').u8('M').u32(14 + 40 + 1024 + 2).u32(0).u32(14 + 40 + 1024);
+  claims.u32(40).i32(5500).i32(5500).u16(1).u16(8).u32(1).u32(2).zeros(16).zeros(1024).u8(0).u8(1);
+  struct Case {
+    const char *what;
+    std::function<void()> write;
+    bool shown;
+  } cases[] = {
+      {"a bitmap", [&] { ASSERT_TRUE(picture.save(Name("img.abc"), "BMP")); }, true},
+      {"a PNG picture", [&] { ASSERT_TRUE(picture.save(Name("img.abc"), "PNG")); }, false},
+      {"a bitmap claiming more than its runs cover", [&] { WriteFile(dir.file("img.abc"), claims.data()); },
+       false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    c.write();
+    TDTV t;
+    ASSERT_TRUE(t.LoadFromFile(Name("img.dtv"), 1));
+    EXPECT_EQ(t.FRaw.size(), 16u);
+    EXPECT_EQ(!t.FOverlay.isNull(), c.shown);
+  }
 }
 
 // When nothing new was read, the frame, Offset and view stay as they were and the load options

@@ -119,6 +119,7 @@ TEST_F(PlaneProjectionTest, ProjectByAnglesRefusesUnusableAngles) {
       {40000, 6000, 1800}, {0, 6000, 1800}, {7200, 0, 1800}, {7200, 6000, -32768}, // elevation not set
       {7200, 20000, 1800}, // the top edge beyond the zenith
       {7200, 6000, 16200}, // the bottom edge at the nadir
+      {7200, 16100, 0},    // the top edge a hair below the zenith: 209 x 59089, 617 times the frame
   };
   for (const auto &a : angles) {
     QStringList log;

@@ -1,5 +1,6 @@
 // The 16-bit PNG thermogram: what SavePNG writes (checked chunk by chunk) and what LoadPNG accepts.
 
+#include "tests/support/memory_limited_child.h"
 #include "tests/support/test_support.h"
 #include "tests/support/thermogram_fixture.h"
 #include "thermogram/tdtv.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <QByteArray>
 #include <QString>
 
 #include <cmath>
@@ -70,6 +72,17 @@ std::vector<std::uint8_t> Inflate(const std::vector<std::uint8_t> &data, std::si
   return out;
 }
 
+// Appends a chunk of this type and data, with its length and checksum.
+void AppendChunk(std::vector<std::uint8_t> &file, const std::string &type,
+                 const std::vector<std::uint8_t> &data) {
+  PutBigEndian32(file, static_cast<std::uint32_t>(data.size()));
+  const std::size_t start = file.size();
+  file.insert(file.end(), type.begin(), type.end());
+  file.insert(file.end(), data.begin(), data.end());
+  PutBigEndian32(file,
+                 static_cast<std::uint32_t>(crc32(0, &file[start], static_cast<uInt>(file.size() - start))));
+}
+
 // A PNG file built here: IHDR, the given rows (filter byte 0 added) in one IDAT, IEND.
 std::vector<std::uint8_t> MakePng(std::uint32_t width, std::uint32_t height, int depth, int colourType,
                                   const std::vector<std::vector<std::uint8_t>> &rows) {
@@ -85,12 +98,7 @@ std::vector<std::uint8_t> MakePng(std::uint32_t width, std::uint32_t height, int
 
   std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   const auto addChunk = [&file](const std::string &type, const std::vector<std::uint8_t> &data) {
-    PutBigEndian32(file, static_cast<std::uint32_t>(data.size()));
-    const std::size_t start = file.size();
-    file.insert(file.end(), type.begin(), type.end());
-    file.insert(file.end(), data.begin(), data.end());
-    PutBigEndian32(
-        file, static_cast<std::uint32_t>(crc32(0, &file[start], static_cast<uInt>(file.size() - start))));
+    AppendChunk(file, type, data);
   };
   std::vector<std::uint8_t> header;
   PutBigEndian32(header, width);
@@ -441,6 +449,70 @@ TEST_F(Png16ThermogramTest, LoadRefusesOtherLayoutsAndDamagedFiles) {
   }
   TDTV t;
   EXPECT_FALSE(t.LoadPNG(QPath(dir_.file("missing.png"))));
+}
+
+// A picture whose second text chunk claims 1,432,970,337 bytes of a 200-byte file.
+std::vector<std::uint8_t> TextChunkPastTheEnd() {
+  const QByteArray bytes = QByteArray::fromBase64(
+      "iVBORw0KGgoAAAANSUhEUgAAAAMAAAACEAIAAABChi0OAAAAL3RFWHQ/YWwAiVBORw0KGgoAAAANSUhEUgAAAAMAAAACEAIAAABC"
+      "hi0OAAAAL3RFWHRDYWxVVVVVaWRhdEVYdFVVVVVVVVVVVVVVVWlkYQIQFO4AQQC/hAs/GUjF//9FWENhbGlkYXVpeHBlcmN0dXJl"
+      "ICAFAhAU7gBBAGU9MC4wMSBPZv8AAAAASUVOR0dHR0dHRK5CYEeCR0dHR2AAAwCJ5lA=");
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+// A good 4 x 4 picture with 40 compressed text chunks after its header, each of which unpacks to
+// 4 MB from about 4 KB.
+std::vector<std::uint8_t> UnpackingTexts() {
+  const std::vector<std::uint8_t> plain(4 * 1024 * 1024, 'A');
+  std::vector<std::uint8_t> packed(compressBound(static_cast<uLong>(plain.size())));
+  uLongf packedSize = static_cast<uLongf>(packed.size());
+  EXPECT_EQ(compress2(packed.data(), &packedSize, plain.data(), static_cast<uLong>(plain.size()), 9), Z_OK);
+  packed.resize(packedSize);
+  const std::vector<std::uint8_t> text =
+      test::Bytes().text("Comment", 8).u8(0).raw(packed).data(); // method 0
+
+  const std::vector<std::uint8_t> picture =
+      MakePng(4, 4, 16, 2, std::vector<std::vector<std::uint8_t>>(4, std::vector<std::uint8_t>(24, 7)));
+  constexpr std::size_t kAfterHeader = 8 + 12 + 13; // the signature and IHDR
+  std::vector<std::uint8_t> file(picture.begin(), picture.begin() + kAfterHeader);
+  for (int i = 0; i < 40; ++i) {
+    AppendChunk(file, "zTXt", text);
+  }
+  file.insert(file.end(), picture.begin() + kAfterHeader, picture.end());
+  return file;
+}
+
+TEST_F(Png16ThermogramTest, ChunksCannotMakeTheReaderTakeMoreMemoryThanTheFileNeeds) {
+  struct Case {
+    const char *what;
+    std::vector<std::uint8_t> file;
+    bool loads;
+    const char *refusal;
+  } cases[] = {
+      {"a text chunk longer than the rest of the file, refused at its header", TextChunkPastTheEnd(), false,
+       "A chunk of the picture runs past the end of the file"},
+      {"compressed texts that unpack to 160 MB, cut short and not all kept", UnpackingTexts(), true, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto path = dir_.file("hostile.png");
+    WriteFile(path, c.file);
+    const auto outcomeAsExpected = [&] {
+      TDTV t;
+      const IoResult result = t.LoadPNG(QPath(path));
+      return c.loads ? result && t.Width() == 4 && t.Height() == 4
+                     : !result && result.message == QLatin1String(c.refusal);
+    };
+    EXPECT_TRUE(outcomeAsExpected());
+    // In a child that may take 64 MB more than the suite has, the same read touches no more than
+    // 8 MB: a reader that made the buffers the file claims would fail there or take far more.
+    if (test::MemoryLimitedChildAvailable()) {
+      EXPECT_EQ(
+          test::RunInMemoryLimitedChild(
+              [&] { return test::ResidentPeakGrowsLessThan(8ull << 20, outcomeAsExpected); }, 64ull << 20),
+          "passed");
+    }
+  }
 }
 
 } // namespace

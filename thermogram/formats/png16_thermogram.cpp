@@ -11,6 +11,7 @@
 #include "platform/numbers.h"
 #include "thermogram/formats/decoded_frame.h"
 #include "thermogram/formats/file_reading.h"
+#include "thermogram/frame_size.h"
 #include "thermogram/tdtv.h"
 
 #include <QFile>
@@ -36,6 +37,17 @@ constexpr std::uint64_t kMaxDeflateRatio = 1032;
 
 // The text chunk that carries the temperature rule: "Scale=<number> Offset=<number>".
 constexpr const char *kRuleKeyword = "Calidarix temperature rule";
+
+// What libpng may keep of a picture's other chunks. Our pictures carry two short texts; other
+// programs add a few more and perhaps a colour profile. A compressed text or profile stops unpacking
+// at this size and is dropped, and text chunks beyond this count are skipped, so that a few
+// kilobytes of compressed text cannot become more than a megabyte. (A chunk's own bytes are bounded
+// by the file: see ReadFromFile.)
+constexpr png_alloc_size_t kMaxChunkBytes = 64 * 1024;
+constexpr png_uint_32 kMaxKeptChunks = 16;
+
+// The error of a chunk whose length runs past the end of the file.
+constexpr const char *kChunkBeyondEnd = "A chunk of the picture runs past the end of the file";
 
 struct PngError {
   char message[256] = {};
@@ -205,11 +217,30 @@ struct PictureHeader {
   std::size_t RowBytes = 0;
 };
 
+// The file as libpng reads it, with its size and how far the reading has come.
+struct PictureFile {
+  QFile *File = nullptr;
+  std::uint64_t Size = 0;
+  std::uint64_t Position = 0;
+};
+
+// libpng makes a buffer of whatever length a chunk's header claims before it reads the chunk, and
+// only warns about a length above its limit. Each chunk header is therefore checked here, as it
+// arrives: the chunk's data and checksum must lie within the rest of the file, so that no chunk
+// can ask for more memory than the file holds.
 void ReadFromFile(png_structp png, png_bytep data, size_t length) {
-  auto *file = static_cast<QFile *>(png_get_io_ptr(png));
-  if (file->read(reinterpret_cast<char *>(data), static_cast<qint64>(length)) !=
-      static_cast<qint64>(length)) {
+  auto *file = static_cast<PictureFile *>(png_get_io_ptr(png));
+  if (length > file->Size - file->Position ||
+      file->File->read(reinterpret_cast<char *>(data), static_cast<qint64>(length)) !=
+          static_cast<qint64>(length)) {
     png_error(png, kReadBeyondEnd);
+  }
+  file->Position += length;
+  constexpr std::uint64_t kChunkHeaderBytes = 8; // the length, then the chunk's type
+  constexpr std::uint64_t kChecksumBytes = 4;
+  if ((png_get_io_state(png) & PNG_IO_MASK_LOC) == PNG_IO_CHUNK_HDR && length == kChunkHeaderBytes &&
+      std::uint64_t{png_get_uint_32(data)} + kChecksumBytes > file->Size - file->Position) {
+    png_error(png, kChunkBeyondEnd);
   }
 }
 
@@ -306,7 +337,12 @@ IoResult TDTV::LoadPNG(const QString &fileName) {
   if (png.Info == nullptr) {
     return IoResult::Error(QStringLiteral("PNG library failure"));
   }
-  png_set_read_fn(png.Png, &file, ReadFromFile);
+  PictureFile source{&file, static_cast<std::uint64_t>(file.size()), 0};
+  png_set_read_fn(png.Png, &source, ReadFromFile);
+  png_set_user_limits(png.Png, static_cast<png_uint_32>(kMaxFrameSide),
+                      static_cast<png_uint_32>(kMaxFrameSide));
+  png_set_chunk_malloc_max(png.Png, kMaxChunkBytes);
+  png_set_chunk_cache_max(png.Png, kMaxKeptChunks);
 
   PictureHeader header;
   if (!ReadPictureHeader(png.Png, png.Info, &header)) {
