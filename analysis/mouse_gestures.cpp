@@ -315,7 +315,8 @@ TGestureEffects ImageMouseUp(TGestureState &state, TMarkerLists &markers, TGestu
       } else if (moved || state.FAreaMoving) {
         state.FAreaMoving = false;
         area.SetRect(NormalizeRect(area.Rect()));
-        // Under 2 x 2 pixels, or a single column or row, which no statistic can measure: a click.
+        // At most 2 x 2 pixels (the corners are pixels of the area), or a single column or row: no
+        // area, as after a click.
         const bool tooSmall = (area.Right - area.Left < 2 && area.Bottom - area.Top < 2) ||
                               area.Right == area.Left || area.Bottom == area.Top;
         if (tooSmall) {

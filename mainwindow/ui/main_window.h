@@ -1,18 +1,67 @@
 #pragma once
-// The main window. One class spread over files by concern:
-//   main_window_widgets.cpp  the components (tool bar, menus, panels, labels), named as the caption table
-//   main_window_startup.cpp  the creation handler and the start-up command line
-//   main_window_shell.cpp    first show, close, full screen, image-only view, colours, menus, timers, tray
-//   main_window_camera_type.cpp  the camera-type question at start-up and from the Scan menu
-//   main_window_view.cpp     the view update hub, the thermograms and palette slots of the run, coordinates
-//   main_window_paint.cpp    image layout and the image paint
-//   main_window_scale.cpp    the temperature scale, the palette bar and dragging on them
-//   main_window_messages.cpp the window procedure: custom and system messages, wheel, moves, sizes
-//   main_window_files.cpp    the file list, stepping, opening and joining, image sidecars
-//   main_window_save.cpp     the automatic save and the save with a comment
-//   main_window_setup.cpp    the setup panel, the info panel's layouts, ping and resolution switch
-//   main_window_browser.cpp  the hidden file browser panel
-//   main_window_comments.cpp the comment under the image, the comment dialog, the sound button
+// The main window, TCalidarix: one class whose methods are defined in the files below, each in the ui/
+// folder of the subsystem that owns its concern.
+//
+// mainwindow/ui/
+//   main_window_widgets.cpp          the components (tool bar, menus, panels, labels), the service menu
+//   main_window_startup.cpp          the creation handler, the start-up command line, Note and NotAvailable
+//   main_window_shell.cpp            first show, close, full screen, image-only view, colours, captions, tray
+//   main_window_camera_type.cpp      the camera-type question at start-up and from the Scan menu
+//   main_window_view.cpp             the view update hub, the run's thermograms and palettes, coordinates
+//   main_window_paint.cpp            image layout, the image paint and the screen's layers over it
+//   main_window_scale.cpp            the temperature scale, the palette bar and the range panels
+//   main_window_messages.cpp         the window procedure: messages, keys, wheel, moves, sizes, the tray menu
+//   main_window_keys.cpp             the key table's dispatch and the action shortcuts
+//   main_window_key_commands.cpp     the longer key commands: Esc, the arrows, the value entries, the aspect
+//   main_window_files.cpp            the file list, stepping, opening and joining, image sidecars
+//   main_window_save.cpp             the automatic save and the save with a comment
+//   main_window_save_as.cpp          Save As
+//   main_window_delete.cpp           deleting the frame shown, the file shown or the marked thumbnails
+//   main_window_palette.cpp          the palette commands, the palette menu and the palette timer
+//   main_window_range.cpp            the display range typed over the range panels, the lock and crop buttons
+//   main_window_setup.cpp            the setup panel, the info panel's layouts, ping and resolution switch
+//   main_window_browser.cpp          the hidden file browser panel
+//   main_window_comments.cpp         the comment under the image, the comment dialog, the sound button
+//   main_window_snapshot.cpp         the composite snapshot and the copy commands
+//   main_window_export.cpp           Save Picture, of one image or frame by frame of a film
+//   main_window_export_controls.cpp  the controls of the snapshot, export and print commands
+//   main_window_print.cpp            showing and hiding the docked print window
+//   main_window_films.cpp            film processing and the film review window's link to the view
+//   main_window_film_playback.cpp    film playback from the keys
+//   main_window_thumbnails.cpp       the thumbnail grid and the films' controls
+//   main_window_conversions.cpp      the folder conversions: to a film, to JPEG, the maximum over the files
+//   busy_job.cpp                     RefusedWhileBusy: a command refused while a job holds the window
+//   progress_form.cpp                JobProgress: the progress the long jobs report to
+// analysis/ui/
+//   measure_controls.cpp             the measurement menus, labels, buttons, the image box's mouse and texts
+//   value_panels.cpp                 the two value-entry panels over the image
+//   heat_panel.cpp                   the heat panel
+//   main_window_mouse.cpp            the readout under the cursor and the marker tools' gestures
+//   main_window_statistics.cpp       the area statistics and the whole-frame labels
+//   main_window_marker_drawing.cpp   the markers on the image
+//   main_window_marker_commands.cpp  the marker menus' commands, removing markers, the labels' double-clicks
+//   main_window_corrections.cpp      temperature corrections of the thermogram shown
+//   main_window_figures.cpp          a camera's test figures: noise, resolution ratio, band difference
+//   main_window_copies.cpp           the copy commands of measured values
+//   main_window_graphs.cpp           the graph windows: showing, docking and filling them
+//   main_window_view3d.cpp           the controls of the 3-D views
+//   main_window_relief.cpp           the software relief view
+// acquisition/ui/
+//   main_window_acquisition.cpp      the Scan button, start and stop, the scan tool panel, Options, films
+//   main_window_frames.cpp           frame arrival: a camera frame becomes the thermogram shown
+//   main_window_scan_lines.cpp       each received scan line, and the strip frame's wait for its blind step
+//   main_window_calibration.cpp      the calibration hotkeys and the pause while a range edit has the focus
+//   main_window_video.cpp            the video panel
+//   main_window_battery.cpp          the two battery gauges
+//   main_window_module.cpp           the USB thermal module
+//   main_window_remote.cpp           the remote-control server and its button
+// head/ui/
+//   main_window_head.cpp             the head commands, the Projection menu, the joystick, the head messages
+//   main_window_panorama.cpp         stitching panoramas and the panorama service items
+//   main_window_pano_frames.cpp      panorama by frames
+//   main_window_strip.cpp            strip scanning
+//   main_window_merge_scans.cpp      merging the frames of a multi-frame scan
+//   main_window_restitch.cpp         the view a re-stitch keeps
 
 #include "acquisition/ui/acquisition_state.h"
 #include "acquisition/ui/peripherals_state.h"

@@ -57,7 +57,7 @@ TEST_F(Gestures, DraggingOutAnAreaAndClickingInAndOutOfIt) {
 
 TEST_F(Gestures, DragsThatMakeNoMeasurableAreaCountAsClicks) {
   const std::pair<TRect, const char *> drags[] = {
-      {{4, 4, 5, 5}, "under 2 x 2"},
+      {{4, 4, 5, 5}, "2 x 2 pixels, the corners included"},
       {{4, 1, 4, 8}, "one column over several rows"},
       {{1, 4, 9, 4}, "one row over several columns"},
   };
