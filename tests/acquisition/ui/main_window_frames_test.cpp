@@ -176,12 +176,12 @@ TEST_F(FrameArrival, AFilmIsRecordedRolledOverAndFinishedIntoTheDatabase) {
   const fs::path database = driveDir.path() / "DATABASE.KVD";
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(database); }));
   ASSERT_TRUE(WaitForShownFrames(2));
-  // The stop must find a film under way, with room for the frames still queued: not one that rolled
-  // over just before it and has no frame yet, as fast frames can make it.
+  // The stop must find a film under way, with room for the frames still queued: one that holds a frame,
+  // not one that rolled over just before it and has no frame yet, as fast frames can make it.
   ASSERT_TRUE(WaitUntil([&] {
     std::error_code error;
     const std::uintmax_t bytes = fs::file_size(temporary, error);
-    return !error && bytes < 2 * 20000;
+    return !error && bytes >= 20000 && bytes < 2 * 20000;
   }));
   w.StopScan();
   EXPECT_FALSE(ScanRequests.ScanRunning.Get());
