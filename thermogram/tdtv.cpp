@@ -118,8 +118,9 @@ bool TDTV::SetTemperatureRange(bool rescale, double low, double high, RawZero ze
   if (!std::isfinite(static_cast<float>(span / kFullScaleRaw))) {
     return false; // beyond what a single-precision Scale can hold
   }
-  // Empty pixels (raw 0) stay empty. Every other raw value has one new value: over the few thousand
-  // values a frame usually holds, a table of them costs far less than converting every pixel.
+  // Pixels without data (raw 0, with RawZero::NoData) stay so. Every other raw value has one new value:
+  // over the few thousand values a frame usually holds, a table of them costs far less than converting
+  // every pixel.
   const bool keepZero = zero == RawZero::NoData;
   const auto rescaled = [&](std::uint16_t raw) -> std::uint16_t {
     return raw == 0 && keepZero ? std::uint16_t{0}

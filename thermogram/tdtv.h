@@ -129,6 +129,8 @@ public:
   // What a raw 0 is to a re-quantization: a pixel without data, which stays 0, or a temperature like
   // any other (a frame re-quantized by the program keeps its own minimum there).
   enum class RawZero { NoData, Temperature };
+  // What raw 0 is in this picture: no data in a stitched panorama (FZeroIsNoData), else a temperature.
+  RawZero RawZeroMeaning() const { return FZeroIsNoData ? RawZero::NoData : RawZero::Temperature; }
   // With rescale the frame is re-quantized to low .. high; without, only the locked range is stored.
   // low is raised to absolute zero, a low above high becomes high - 1, and an empty range is widened
   // to one degree. Returns false and changes nothing when a bound is not finite.

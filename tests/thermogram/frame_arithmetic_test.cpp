@@ -181,6 +181,41 @@ TEST_F(FrameArithmeticTest, FurtherJoinsStartANewRowOrContinueTheRow) {
   EXPECT_EQ(t.FAppendPos, (TPoint{8, 4}));
 }
 
+// Each thermogram is stored over its own range, its coldest pixel as raw 0: on the common range of the
+// join that pixel keeps its temperature, in the mosaic and in the joined thermogram. In stitched
+// panoramas raw 0 marks pixels without data, which stay without data.
+TEST_F(FrameArithmeticTest, JoiningKeepsTheColdestPixelsOfBothUnlessRawZeroMeansNoData) {
+  for (const bool noData : {false, true}) {
+    SCOPED_TRACE(noData ? "panoramas" : "thermograms");
+    TDTV t;
+    Make(t, 4, 4, 10.0, 20.0, [](int x, int) { return 10.0 + x; });
+    TDTV other;
+    Make(other, 4, 4, 15.0, 25.0, [](int x, int) { return 15.0 + 2 * x; });
+    t.FZeroIsNoData = noData;
+    other.FZeroIsNoData = noData;
+    ASSERT_EQ(Raw(t, 0, 2), 0);
+    ASSERT_EQ(Raw(other, 0, 2), 0);
+    ASSERT_TRUE(t.AppendImage(other, TRect{0, 0, 200, 100}));
+    ASSERT_EQ(t.Width(), 8);
+    ASSERT_EQ(t.Height(), 4);
+    for (int y = 0; y < 4; ++y) {
+      EXPECT_EQ(Raw(t, 0, y), 0) << "the common low is this thermogram's own";
+      if (noData) {
+        EXPECT_EQ(Raw(t, 4, y), 0) << "row " << y << ": still without data";
+        EXPECT_EQ(Raw(other, 0, y), 0) << "row " << y;
+      } else {
+        EXPECT_NEAR(t.TemperatureAt(4, y), 15.0, 1e-3) << "row " << y;
+        EXPECT_NEAR(other.TemperatureAt(0, y), 15.0, 1e-3) << "row " << y;
+      }
+      EXPECT_NEAR(t.TemperatureAt(5, y), 17.0, 1e-3) << "row " << y;
+      EXPECT_NEAR(t.TemperatureAt(7, y), 21.0, 1e-3) << "row " << y;
+    }
+    // The mosaic's own figures leave the pixels without data out.
+    EXPECT_NEAR(t.MinTemperature(), noData ? 11.0 : 10.0, 1e-3);
+    EXPECT_NEAR(t.MaxTemperature(), 21.0, 1e-3);
+  }
+}
+
 // A join whose mosaic would be wider or taller than 65535 pixels is refused before anything changes:
 // neither thermogram is re-quantized or resampled, and the join position stays.
 TEST_F(FrameArithmeticTest, RefusedJoinChangesNothingAndSaysSo) {
