@@ -242,6 +242,7 @@ IoResult AverageFilmFrames(TDTV &dtv, int f1, int f2) {
   dtv.FFileName.clear();
   dtv.FIsoPoints.clear();
   dtv.FEmissivityCorrected = false; // the mean of the frames as the film holds them
+  dtv.FReferenceSubtracted = false;
   dtv.UpdateStatistics();
   return IoResult::Ok();
 }

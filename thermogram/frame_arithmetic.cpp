@@ -251,6 +251,7 @@ void TDTV::MakeAbsDifference(const TDTV &other) {
   // Raw 0 is now the lowest value of the new quantity, not a pixel without data.
   FZeroIsNoData = false;
   FEmissivityCorrected = false;
+  FReferenceSubtracted = true;
   UpdateStatistics();
   FIsoPoints.clear();
 }
@@ -294,6 +295,7 @@ void TDTV::MakeHeatMap(const TDTV &reference, const TRect &rect) {
   // Raw 0 is now the lowest value of the new quantity, not a pixel without data.
   FZeroIsNoData = false;
   FEmissivityCorrected = false;
+  FReferenceSubtracted = false;
   UpdateStatistics();
   FIsoPoints.clear();
 }
@@ -368,6 +370,7 @@ IoResult TDTV::StackFilmFrames(int first, int last) {
     }
     FRangeLocked = false;
     FEmissivityCorrected = false; // the frames as the film holds them
+    FReferenceSubtracted = false;
     FHeader.Width = static_cast<std::uint16_t>(fw);
     FHeader.Height = static_cast<std::uint16_t>(n * fh);
     FHeader.Scale = frame.FHeader.Scale; // the film range, as the last frame was re-quantized to it

@@ -62,6 +62,7 @@ void TDTV::ResetHeader() {
   FIsoPoints.clear();
   FZeroIsNoData = false;
   FEmissivityCorrected = false;
+  FReferenceSubtracted = false;
 }
 
 void TDTV::SetAspect(double aspect) {
@@ -235,6 +236,7 @@ void TDTV::Assign(const TDTV &source) {
   FScanReconstructed = source.FScanReconstructed;
   FZeroIsNoData = source.FZeroIsNoData;
   FEmissivityCorrected = source.FEmissivityCorrected;
+  FReferenceSubtracted = source.FReferenceSubtracted;
   FIsoPoints.clear(); // traced on the frame just replaced
 }
 

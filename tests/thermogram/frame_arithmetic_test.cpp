@@ -275,6 +275,71 @@ TEST_F(FrameArithmeticTest, AbsoluteDifference) {
   EXPECT_EQ(t.FRawMax, 65535); // statistics follow the new frame
 }
 
+// The difference from the reference belongs to the picture it was made of: work on those pixels keeps
+// it, so that the view takes it only once, and so do a copy and a join that goes on from it; a frame
+// read again, a reset, the film's frames stacked or a heat map hold pixels it was never taken from.
+TEST_F(FrameArithmeticTest, TheDifferenceFromTheReferenceStaysWithThePixelsItWasMadeOf) {
+  test::TempDir dir;
+  const QString path = QString::fromStdString(dir.file("film.dtv").string());
+  TDTV film;
+  Make(film, 4, 3, 10.0, 20.0, [](int x, int y) { return 11.0 + x + y; });
+  ASSERT_TRUE(film.StartFilm(path));
+  ASSERT_TRUE(film.AppendFilmFrame(path));
+  TDTV reference;
+  Make(reference, 4, 3, 10.0, 20.0, [](int, int) { return 12.0; });
+  struct Case {
+    const char *name;
+    std::function<void(TDTV &)> act;
+    bool subtracted;
+  };
+  const Case cases[] = {
+      {"smoothed",
+       [](TDTV &d) {
+         d.SmoothRect(TRect{0, 0, 3, 2});
+       },
+       true},
+      {"turned", [](TDTV &d) { d.Rotate90(true); }, true},
+      {"cropped",
+       [](TDTV &d) {
+         d.CropToRect(TRect{1, 1, 3, 3});
+       },
+       true},
+      {"copied",
+       [](TDTV &d) {
+         TDTV copy;
+         copy.Assign(d);
+         d.Assign(copy);
+       },
+       true},
+      {"joined",
+       [](TDTV &d) {
+         TDTV other;
+         Make(other, 4, 3, 10.0, 20.0, [](int, int) { return 15.0; });
+         ASSERT_TRUE(d.AppendImage(other, TRect{0, 0, 200, 100}));
+       },
+       true},
+      {"read again", [&path](TDTV &d) { ASSERT_TRUE(d.LoadFromFile(path, 1)); }, false},
+      {"next frame", [&path](TDTV &d) { ASSERT_TRUE(d.LoadFromFile(path, 2)); }, false},
+      {"reset", [](TDTV &d) { d.ResetHeader(); }, false},
+      {"stacked", [](TDTV &d) { ASSERT_TRUE(d.StackFilmFrames(1, 2)); }, false},
+      {"heat map",
+       [&reference](TDTV &d) {
+         d.MakeHeatMap(reference, TRect{0, 0, 4, 3});
+       },
+       false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TDTV t;
+    ASSERT_TRUE(t.LoadFromFile(path, 1));
+    EXPECT_FALSE(t.FReferenceSubtracted);
+    t.MakeAbsDifference(reference);
+    ASSERT_TRUE(t.FReferenceSubtracted);
+    c.act(t);
+    EXPECT_EQ(t.FReferenceSubtracted, c.subtracted);
+  }
+}
+
 TEST_F(FrameArithmeticTest, HeatMap) {
   struct Case {
     double reference0, reference1; // reference temperatures of the two columns; the frame is 20 degrees
