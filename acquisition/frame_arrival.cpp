@@ -17,6 +17,7 @@ void SetSize(TDTV &dtv, std::int32_t width, std::int32_t height) {
   dtv.FHeader.Height = static_cast<std::uint16_t>(std::clamp(height, 0, 65535));
   dtv.FRaw.assign(static_cast<std::size_t>(dtv.FHeader.Width) * dtv.FHeader.Height, 0);
   dtv.FEmissivityCorrected = false;
+  dtv.FReferenceSubtracted = false;
 }
 
 std::uint16_t ToRaw(std::int32_t v) {
@@ -149,6 +150,7 @@ void ShowChosenBand(TDTV &shown, TDTV &band35, TDTV &band812, std::uint8_t calib
   shown.FRawCount = band.FRawCount;
   shown.FRaw = band.FRaw;
   shown.FEmissivityCorrected = band.FEmissivityCorrected;
+  shown.FReferenceSubtracted = band.FReferenceSubtracted;
 }
 
 void StampCameraTemperature(TDTV &dtv, double cameraTemperature) {

@@ -93,7 +93,10 @@ bool EmissivityCorrect(TDTV &dtv, double e, double ta, const TAreaRecord *area, 
     const double lo =
         std::max(std::min(corr(dtv.RawToTemperature(rawMin)), dtv.RawToTemperature(0)), kZeroCelsius);
     const double hi = std::max(corr(dtv.RawToTemperature(rawMax)), dtv.RawToTemperature(65535));
-    if (!dtv.SetTemperatureRange(true, lo, hi))
+    // Raw 0 is a temperature like any other, which the pixels outside the area keep; only in a
+    // stitched panorama is it a pixel without data, which stays so inside the area too.
+    const bool noData = dtv.FZeroIsNoData;
+    if (!dtv.SetTemperatureRange(true, lo, hi, dtv.RawZeroMeaning()))
       return false;
     const double scale = dtv.FHeader.Scale;
     const double offset = dtv.FHeader.Offset;
@@ -102,7 +105,8 @@ bool EmissivityCorrect(TDTV &dtv, double e, double ta, const TAreaRecord *area, 
     for (const TRowSpan &span : RegionSpans(NormalizeRect(area->Rect()), false, dtv.Width(), dtv.Height()))
       for (int x = span.X0; x <= span.X1; ++x) {
         std::uint16_t &raw = Pixel(dtv, x, span.Y);
-        raw = RoundToUInt16Clamped((corr(raw * scale + offset) - offset) / scale);
+        if (raw != 0 || !noData)
+          raw = RoundToUInt16Clamped((corr(raw * scale + offset) - offset) / scale);
       }
   }
   dtv.FAmbientTemp = ta;
@@ -238,6 +242,7 @@ IoResult AverageFilmFrames(TDTV &dtv, int f1, int f2) {
   dtv.FFileName.clear();
   dtv.FIsoPoints.clear();
   dtv.FEmissivityCorrected = false; // the mean of the frames as the film holds them
+  dtv.FReferenceSubtracted = false;
   dtv.UpdateStatistics();
   return IoResult::Ok();
 }

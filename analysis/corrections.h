@@ -32,9 +32,9 @@ double ClampAmbient(double ta);
 double CorrectedTemperature(double measured, double e, double ta);
 
 // Corrects the whole frame (area is nullptr or empty) or, after widening the frame's scale so the
-// corrected area fits, only the pixels of the area's rectangle. rawMin and rawMax are the area's raw
-// extremes from its statistics (unused for the whole frame). E and Ta are limited first; FEmissivity
-// and FAmbientTemp take the limited values.
+// corrected area fits, only the pixels of the area's rectangle; the pixels of a stitched panorama
+// without data stay so. rawMin and rawMax are the area's raw extremes from its statistics (unused for
+// the whole frame). E and Ta are limited first; FEmissivity and FAmbientTemp take the limited values.
 bool EmissivityCorrect(TDTV &dtv, double e, double ta, const TAreaRecord *area, std::int32_t rawMin,
                        std::int32_t rawMax);
 

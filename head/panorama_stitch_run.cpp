@@ -294,7 +294,9 @@ TStitchResult TFOV::ProcessPanoFolder(const QString &folderName, int /*frameLimi
             if (static_cast<double>(FFrameLoader->Height()) / FFrameLoader->Width() >= 2.0)
               FFrameLoader->DoubleWidth();
           }
-          FFrameLoader->SetTemperatureRange(true, FMinTemp, FMaxTemp);
+          // The composition takes raw 0 as a pixel without data (its boxes start empty, holes are
+          // filled from their neighbours), so a frame's raw 0 stays one.
+          FFrameLoader->SetTemperatureRange(true, FMinTemp, FMaxTemp, TDTV::RawZero::NoData);
           ProcessFrameCoords(k, false);
           BlendPanoFrame(k, pano, panoRect);
         }

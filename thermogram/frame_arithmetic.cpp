@@ -72,6 +72,13 @@ struct JoinPart {
     Dtv.FRaw = t.FRaw;
     Dtv.FAspect = t.FAspect;
     Dtv.FPixelAspect = t.FPixelAspect;
+    Dtv.FZeroIsNoData = t.FZeroIsNoData;
+  }
+
+  // Re-quantized to the join's common range. A thermogram's coldest pixels, raw 0 over its own range,
+  // keep their temperature; only a stitched panorama's raw 0 marks pixels without data, which stay so.
+  void ToCommonRange(double low, double high) {
+    Dtv.SetTemperatureRange(true, low, high, Dtv.RawZeroMeaning());
   }
 
   // Gives `t` the header, frame and aspect worked out here, with statistics to match. A joined
@@ -142,8 +149,8 @@ IoResult TDTV::AppendImage(TDTV &other, const TRect &view) {
     JoinPart theirs(other);
     const double low = std::min<double>(FHeader.Offset, other.FHeader.Offset);
     const double high = std::max(RawToTemperature(kFullScaleRaw), other.RawToTemperature(kFullScaleRaw));
-    mine.Dtv.SetTemperatureRange(true, low, high);
-    theirs.Dtv.SetTemperatureRange(true, low, high);
+    mine.ToCommonRange(low, high);
+    theirs.ToCommonRange(low, high);
     theirs.Dtv.ResampleToAspect();
     TPoint appendPos = FAppendPos;
     if (appendPos == TPoint{0, 0}) {
@@ -244,6 +251,7 @@ void TDTV::MakeAbsDifference(const TDTV &other) {
   // Raw 0 is now the lowest value of the new quantity, not a pixel without data.
   FZeroIsNoData = false;
   FEmissivityCorrected = false;
+  FReferenceSubtracted = true;
   UpdateStatistics();
   FIsoPoints.clear();
 }
@@ -287,6 +295,7 @@ void TDTV::MakeHeatMap(const TDTV &reference, const TRect &rect) {
   // Raw 0 is now the lowest value of the new quantity, not a pixel without data.
   FZeroIsNoData = false;
   FEmissivityCorrected = false;
+  FReferenceSubtracted = false;
   UpdateStatistics();
   FIsoPoints.clear();
 }
@@ -346,8 +355,7 @@ IoResult TDTV::StackFilmFrames(int first, int last) {
       }
       // A frame's own minimum is stored as raw 0: it is a temperature, unless the film is a stitched
       // panorama whose raw 0 marks pixels without data.
-      const TDTV::RawZero zero = frame.FZeroIsNoData ? TDTV::RawZero::NoData : TDTV::RawZero::Temperature;
-      if (!frame.SetTemperatureRange(true, range.Low, range.High, zero)) {
+      if (!frame.SetTemperatureRange(true, range.Low, range.High, frame.RawZeroMeaning())) {
         return IoResult::Error(QStringLiteral("The film's temperature range is not valid"));
       }
       const std::size_t at = static_cast<std::size_t>(k - first) * frame.FRaw.size();
@@ -362,6 +370,7 @@ IoResult TDTV::StackFilmFrames(int first, int last) {
     }
     FRangeLocked = false;
     FEmissivityCorrected = false; // the frames as the film holds them
+    FReferenceSubtracted = false;
     FHeader.Width = static_cast<std::uint16_t>(fw);
     FHeader.Height = static_cast<std::uint16_t>(n * fh);
     FHeader.Scale = frame.FHeader.Scale; // the film range, as the last frame was re-quantized to it

@@ -129,6 +129,7 @@ IoResult TDTV::LoadExistingFile(const QString &fileName, int frame) {
   }
   taken = true;
   FEmissivityCorrected = false; // the pixels as the file holds them
+  FReferenceSubtracted = false;
 
   FFileDate = FileDosDateTime(fileName).value_or(kDosDateTime2000);
   const TRect whole{0, 0, FHeader.Width - 1, FHeader.Height - 1};

@@ -62,6 +62,7 @@ void TDTV::ResetHeader() {
   FIsoPoints.clear();
   FZeroIsNoData = false;
   FEmissivityCorrected = false;
+  FReferenceSubtracted = false;
 }
 
 void TDTV::SetAspect(double aspect) {
@@ -118,8 +119,9 @@ bool TDTV::SetTemperatureRange(bool rescale, double low, double high, RawZero ze
   if (!std::isfinite(static_cast<float>(span / kFullScaleRaw))) {
     return false; // beyond what a single-precision Scale can hold
   }
-  // Empty pixels (raw 0) stay empty. Every other raw value has one new value: over the few thousand
-  // values a frame usually holds, a table of them costs far less than converting every pixel.
+  // Pixels without data (raw 0, with RawZero::NoData) stay so. Every other raw value has one new value:
+  // over the few thousand values a frame usually holds, a table of them costs far less than converting
+  // every pixel.
   const bool keepZero = zero == RawZero::NoData;
   const auto rescaled = [&](std::uint16_t raw) -> std::uint16_t {
     return raw == 0 && keepZero ? std::uint16_t{0}
@@ -234,6 +236,7 @@ void TDTV::Assign(const TDTV &source) {
   FScanReconstructed = source.FScanReconstructed;
   FZeroIsNoData = source.FZeroIsNoData;
   FEmissivityCorrected = source.FEmissivityCorrected;
+  FReferenceSubtracted = source.FReferenceSubtracted;
   FIsoPoints.clear(); // traced on the frame just replaced
 }
 

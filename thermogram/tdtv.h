@@ -129,6 +129,8 @@ public:
   // What a raw 0 is to a re-quantization: a pixel without data, which stays 0, or a temperature like
   // any other (a frame re-quantized by the program keeps its own minimum there).
   enum class RawZero { NoData, Temperature };
+  // What raw 0 is in this picture: no data in a stitched panorama (FZeroIsNoData), else a temperature.
+  RawZero RawZeroMeaning() const { return FZeroIsNoData ? RawZero::NoData : RawZero::Temperature; }
   // With rescale the frame is re-quantized to low .. high; without, only the locked range is stored.
   // low is raised to absolute zero, a low above high becomes high - 1, and an empty range is widened
   // to one degree. Returns false and changes nothing when a bound is not finite.
@@ -146,8 +148,9 @@ public:
   double TemperatureAt(int x, int y) const;
   double MinTemperature() const;
   double MaxTemperature() const;
-  // Copies the source's header (comment included), frame, FScanReconstructed, FZeroIsNoData and
-  // FEmissivityCorrected, and drops the isotherm contours of the frame it replaces; nothing else.
+  // Copies the source's header (comment included), frame, FScanReconstructed, FZeroIsNoData,
+  // FEmissivityCorrected and FReferenceSubtracted, and drops the isotherm contours of the frame it
+  // replaces; nothing else.
   void Assign(const TDTV &source);
   // Time of day of a film frame's time stamp as a fraction of a day.
   static double FrameDateTime(std::uint32_t timeStamp);
@@ -321,6 +324,11 @@ public:
   // of it). Like FZeroIsNoData it belongs to the picture: operations on these pixels keep it; a file
   // read (any frame), a reset, a camera frame or a picture made from other pixels clears it.
   bool FEmissivityCorrected = false;
+  // The pixels hold the absolute difference from the reference of subtraction mode, which the view
+  // update takes once, from the frame as read: set by MakeAbsDifference, kept by operations on these
+  // pixels and by a copy; whatever clears FEmissivityCorrected clears it, except a join, whose picture
+  // goes on from the one it joins to.
+  bool FReferenceSubtracted = false;
 
   // Display geometry
   double FAspect = 0.0;      // display aspect of the whole frame (width / height on screen)

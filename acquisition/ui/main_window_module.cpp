@@ -91,6 +91,7 @@ void TCalidarix::ModuleFrameArrived(const Message &message) {
   }
   if (picture.Opened && picture.Pixels.size() == dtv.FRaw.size())
     dtv.FRaw = picture.Pixels;
+  dtv.FReferenceSubtracted = false; // a camera frame, for subtraction mode to take
   dtv.FRawMin = picture.Minimum;
   dtv.FRawMax = picture.Maximum;
   ChangeDTV(false);

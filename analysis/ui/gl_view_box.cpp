@@ -405,8 +405,9 @@ void TGLview::ProcessPano(const QString &folderName, bool process) {
     const TPanoFrame &f = fov.FFrames[static_cast<std::size_t>(fov.FSortIndex[i])];
     if (PanoDTV->LoadFromFile(f.FileName, 1)) {
       PanoDTV->ResampleSymmetric(remap->ColumnMap, remap->RowMap);
-      // All frames share one raw scale.
-      PanoDTV->SetTemperatureRange(true, fov.FMinTemp, fov.FMaxTemp);
+      // All frames share one raw scale. Raw 0 is what the symmetric resampling reached no source
+      // for, drawn transparent, so it stays 0.
+      PanoDTV->SetTemperatureRange(true, fov.FMinTemp, fov.FMaxTemp, TDTV::RawZero::NoData);
       if (first) {
         first = false;
         const double scale = PanoDTV->FHeader.Scale;

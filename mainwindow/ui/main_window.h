@@ -1206,6 +1206,8 @@ private:
   bool RestitchKeepsView() const;
   // The difference with the reference thermogram and the bands' difference image, when they are on.
   void ApplyImageDifferences();
+  // In subtraction mode, the picture made the difference from the reference, unless it is one already.
+  void SubtractReference();
   // In metro mode each film frame is shown around its own mean.
   void ApplyMetroFilmRange();
   // The figures of the pixels: the stored areas counted afresh, the image, the scale and the palette

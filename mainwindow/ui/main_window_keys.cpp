@@ -304,6 +304,8 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
     } else if (CurrentDTV) {
       ReferenceDTV = std::make_unique<TDTV>();
       ReferenceDTV->Assign(*CurrentDTV);
+      // The picture shown is the new reference's own: the next view update subtracts it.
+      CurrentDTV->FReferenceSubtracted = false;
       FSubtraction = true;
     }
     return repaint();

@@ -235,6 +235,8 @@ void TCalidarix::PixelsChanged() {
     return;
   ChangeDTVBusy = true;
   const auto release = qScopeGuard([] { ChangeDTVBusy = false; });
+  // A frame read again by the operation (a stack, the halves unfolded) is a frame as read.
+  SubtractReference();
   // The operations leave the whole-frame figures as they were before them; Space, the labels and the
   // markers of the minimum and maximum read them.
   CurrentDTV->UpdateStatistics();
@@ -324,10 +326,16 @@ void TCalidarix::ResetViewForNewFile() {
 }
 
 void TCalidarix::ApplyImageDifferences() {
-  if (FSubtraction && ReferenceDTV)
-    CurrentDTV->MakeAbsDifference(*ReferenceDTV);
+  SubtractReference();
   if (AreaSumMode)
     BuildDifferenceImage();
+}
+
+void TCalidarix::SubtractReference() {
+  // Once, from the frame as read: a view update after a command on the difference (Space, a crop, a
+  // correction) shows that difference, not the difference of it from the reference.
+  if (FSubtraction && ReferenceDTV && !CurrentDTV->FReferenceSubtracted)
+    CurrentDTV->MakeAbsDifference(*ReferenceDTV);
 }
 
 void TCalidarix::ApplyMetroFilmRange() {

@@ -200,8 +200,10 @@ TEST(FrameArrival, ASingleBandFrameIsRaisedLinearizedAndStampedWithTheCameraTemp
   unit.BlindCorrection = 40.0;
   TDTV dtv;
   dtv.FEmissivityCorrected = true;
+  dtv.FReferenceSubtracted = true;
   TakeFrame(dtv, CountingFrame(24, 14));
   EXPECT_FALSE(dtv.FEmissivityCorrected) << "a camera frame is corrected for nothing";
+  EXPECT_FALSE(dtv.FReferenceSubtracted) << "nor made a difference: subtraction mode takes it";
   dtv.FRawMin = 1000;
   dtv.FRawMax = 9000;
   dtv.FStampCameraTemp = true;
@@ -242,8 +244,10 @@ TEST(FrameArrival, TheBandShownTakesTheChosenBandWithinTheBandsCommonRange) {
       fill(band812, "b812", 5.0f, 1000, 3000);
       TDTV shown;
       shown.FEmissivityCorrected = true; // the picture shown before: the band's pixels are not
+      shown.FReferenceSubtracted = true;
       ShowChosenBand(shown, band35, band812, chosen, correction);
       EXPECT_FALSE(shown.FEmissivityCorrected);
+      EXPECT_FALSE(shown.FReferenceSubtracted);
       for (const TDTV *band : {&band35, &band812}) {
         EXPECT_NEAR(band->LockMin, correction ? 10.0 : -5.0, 1e-4);
         EXPECT_NEAR(band->LockMax, correction ? 35.0 : 5.0, 1e-4);

@@ -103,6 +103,47 @@ TEST_F(CorrectionsTest, AreaCorrectionWidensTheScaleAndChangesOnlyTheArea) {
   EXPECT_GT(t.TemperatureAt(2, 2), inside);
 }
 
+// An area correction widens the frame's range downwards when the area is colder than the ambient
+// temperature. A raw 0 is a temperature that, outside the area, stays what it was; only in a stitched
+// panorama does it mark a pixel without data, outside the area and inside it.
+TEST_F(CorrectionsTest, AreaCorrectionKeepsRawZeroATemperatureUnlessItMeansNoData) {
+  struct Case {
+    const char *name;
+    bool noData;
+    float offset; // the temperature of raw 0: below the ambient 20 degrees, or above
+  };
+  const Case cases[] = {
+      {"cold frame", false, 10.0f},
+      {"warm frame", false, 25.0f},
+      {"cold panorama", true, 10.0f},
+      {"warm panorama", true, 25.0f},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    // Raw 0 at (0, 0), outside the area, and at (2, 1), inside it.
+    Frame(
+        6, 4, [](int x, int y) { return x == 2 && y == 1 ? 0 : 300 * x + 100 * y; }, c.offset);
+    t.FZeroIsNoData = c.noData;
+    t.UpdateStatistics();
+    TAreaRecord area;
+    area.SetRect(TRect{1, 1, 3, 2});
+    const double outside = t.TemperatureAt(5, 3);
+    const double inside = t.TemperatureAt(3, 2);
+    // The area's raw extremes as its statistics give them, raw 0 included.
+    ASSERT_TRUE(EmissivityCorrect(t, 0.5, 20.0, &area, 0, Px(t, 3, 2)));
+    EXPECT_NEAR(t.TemperatureAt(5, 3), outside, 0.01);
+    // Re-quantized to the wider range first, then corrected, which doubles the difference at E 0.5.
+    EXPECT_NEAR(t.TemperatureAt(3, 2), CorrectedTemperature(inside, 0.5, 20.0), 0.03);
+    if (c.noData) {
+      EXPECT_EQ(Px(t, 0, 0), 0) << "outside the area: still without data";
+      EXPECT_EQ(Px(t, 2, 1), 0) << "inside the area: still without data";
+    } else {
+      EXPECT_NEAR(t.TemperatureAt(0, 0), c.offset, 0.01);
+      EXPECT_NEAR(t.TemperatureAt(2, 1), CorrectedTemperature(c.offset, 0.5, 20.0), 0.01);
+    }
+  }
+}
+
 TEST_F(CorrectionsTest, TwoAreaCorrectionRampsAndNeverWraps) {
   // Left area mean 1000, right area mean 1100: the left edge gains 50, the right loses about 50.
   Frame(10, 2, [](int x, int) { return x < 5 ? 1000 : 1100; });

@@ -181,6 +181,41 @@ TEST_F(FrameArithmeticTest, FurtherJoinsStartANewRowOrContinueTheRow) {
   EXPECT_EQ(t.FAppendPos, (TPoint{8, 4}));
 }
 
+// Each thermogram is stored over its own range, its coldest pixel as raw 0: on the common range of the
+// join that pixel keeps its temperature, in the mosaic and in the joined thermogram. In stitched
+// panoramas raw 0 marks pixels without data, which stay without data.
+TEST_F(FrameArithmeticTest, JoiningKeepsTheColdestPixelsOfBothUnlessRawZeroMeansNoData) {
+  for (const bool noData : {false, true}) {
+    SCOPED_TRACE(noData ? "panoramas" : "thermograms");
+    TDTV t;
+    Make(t, 4, 4, 10.0, 20.0, [](int x, int) { return 10.0 + x; });
+    TDTV other;
+    Make(other, 4, 4, 15.0, 25.0, [](int x, int) { return 15.0 + 2 * x; });
+    t.FZeroIsNoData = noData;
+    other.FZeroIsNoData = noData;
+    ASSERT_EQ(Raw(t, 0, 2), 0);
+    ASSERT_EQ(Raw(other, 0, 2), 0);
+    ASSERT_TRUE(t.AppendImage(other, TRect{0, 0, 200, 100}));
+    ASSERT_EQ(t.Width(), 8);
+    ASSERT_EQ(t.Height(), 4);
+    for (int y = 0; y < 4; ++y) {
+      EXPECT_EQ(Raw(t, 0, y), 0) << "the common low is this thermogram's own";
+      if (noData) {
+        EXPECT_EQ(Raw(t, 4, y), 0) << "row " << y << ": still without data";
+        EXPECT_EQ(Raw(other, 0, y), 0) << "row " << y;
+      } else {
+        EXPECT_NEAR(t.TemperatureAt(4, y), 15.0, 1e-3) << "row " << y;
+        EXPECT_NEAR(other.TemperatureAt(0, y), 15.0, 1e-3) << "row " << y;
+      }
+      EXPECT_NEAR(t.TemperatureAt(5, y), 17.0, 1e-3) << "row " << y;
+      EXPECT_NEAR(t.TemperatureAt(7, y), 21.0, 1e-3) << "row " << y;
+    }
+    // The mosaic's own figures leave the pixels without data out.
+    EXPECT_NEAR(t.MinTemperature(), noData ? 11.0 : 10.0, 1e-3);
+    EXPECT_NEAR(t.MaxTemperature(), 21.0, 1e-3);
+  }
+}
+
 // A join whose mosaic would be wider or taller than 65535 pixels is refused before anything changes:
 // neither thermogram is re-quantized or resampled, and the join position stays.
 TEST_F(FrameArithmeticTest, RefusedJoinChangesNothingAndSaysSo) {
@@ -238,6 +273,71 @@ TEST_F(FrameArithmeticTest, AbsoluteDifference) {
   EXPECT_EQ(Raw(t, 2, 0), 0);
   EXPECT_EQ(Raw(t, 2, 1), 0);
   EXPECT_EQ(t.FRawMax, 65535); // statistics follow the new frame
+}
+
+// The difference from the reference belongs to the picture it was made of: work on those pixels keeps
+// it, so that the view takes it only once, and so do a copy and a join that goes on from it; a frame
+// read again, a reset, the film's frames stacked or a heat map hold pixels it was never taken from.
+TEST_F(FrameArithmeticTest, TheDifferenceFromTheReferenceStaysWithThePixelsItWasMadeOf) {
+  test::TempDir dir;
+  const QString path = QString::fromStdString(dir.file("film.dtv").string());
+  TDTV film;
+  Make(film, 4, 3, 10.0, 20.0, [](int x, int y) { return 11.0 + x + y; });
+  ASSERT_TRUE(film.StartFilm(path));
+  ASSERT_TRUE(film.AppendFilmFrame(path));
+  TDTV reference;
+  Make(reference, 4, 3, 10.0, 20.0, [](int, int) { return 12.0; });
+  struct Case {
+    const char *name;
+    std::function<void(TDTV &)> act;
+    bool subtracted;
+  };
+  const Case cases[] = {
+      {"smoothed",
+       [](TDTV &d) {
+         d.SmoothRect(TRect{0, 0, 3, 2});
+       },
+       true},
+      {"turned", [](TDTV &d) { d.Rotate90(true); }, true},
+      {"cropped",
+       [](TDTV &d) {
+         d.CropToRect(TRect{1, 1, 3, 3});
+       },
+       true},
+      {"copied",
+       [](TDTV &d) {
+         TDTV copy;
+         copy.Assign(d);
+         d.Assign(copy);
+       },
+       true},
+      {"joined",
+       [](TDTV &d) {
+         TDTV other;
+         Make(other, 4, 3, 10.0, 20.0, [](int, int) { return 15.0; });
+         ASSERT_TRUE(d.AppendImage(other, TRect{0, 0, 200, 100}));
+       },
+       true},
+      {"read again", [&path](TDTV &d) { ASSERT_TRUE(d.LoadFromFile(path, 1)); }, false},
+      {"next frame", [&path](TDTV &d) { ASSERT_TRUE(d.LoadFromFile(path, 2)); }, false},
+      {"reset", [](TDTV &d) { d.ResetHeader(); }, false},
+      {"stacked", [](TDTV &d) { ASSERT_TRUE(d.StackFilmFrames(1, 2)); }, false},
+      {"heat map",
+       [&reference](TDTV &d) {
+         d.MakeHeatMap(reference, TRect{0, 0, 4, 3});
+       },
+       false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TDTV t;
+    ASSERT_TRUE(t.LoadFromFile(path, 1));
+    EXPECT_FALSE(t.FReferenceSubtracted);
+    t.MakeAbsDifference(reference);
+    ASSERT_TRUE(t.FReferenceSubtracted);
+    c.act(t);
+    EXPECT_EQ(t.FReferenceSubtracted, c.subtracted);
+  }
 }
 
 TEST_F(FrameArithmeticTest, HeatMap) {

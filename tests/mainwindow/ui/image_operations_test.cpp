@@ -1,20 +1,29 @@
 // The keys that change the pixels of the thermogram shown, pressed as Qt's test events to the focused
 // widget: afterwards the statistics labels and Space go by the new pixels, a film stacked with Alt+D
-// keeps the temperatures of every frame, and the emissivity of a correction stays on the image while
-// the corrected pixels are shown.
+// keeps the temperatures of every frame, the emissivity of a correction stays on the image while the
+// corrected pixels are shown, and in subtraction mode the difference is taken once from the frame read.
 
+#include "analysis/coordinate_mapping.h"
 #include "analysis/corrections.h"
 #include "mainwindow/ui/main_window.h"
 #include "platform/numbers.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
 #include "tests/support/text_recorder.h"
+#include "thermogram/image_layout.h"
 #include "thermogram/thermogram_globals.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -75,6 +84,53 @@ protected:
             dtv.RawToTemperature(static_cast<int>(mean))};
   }
   static QString LabelText(double v) { return QString::fromStdString(FixedTextInWidth(v, 2, 5)); }
+
+  // The image box's position of image pixel (x, y), and the mouse there.
+  QPoint Box(int x, int y) const {
+    const TImageView v = ImageViewOf(*CurrentDTV);
+    return QPoint(GetScreenX(v, x), GetScreenY(v, y));
+  }
+  void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+             Qt::KeyboardModifiers modifiers = {}) {
+    QMouseEvent e(type, at, window->ImagePB->mapToGlobal(at), button, held, modifiers);
+    QApplication::sendEvent(window->ImagePB, &e);
+  }
+  void DragArea(QPoint from, QPoint to) {
+    Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  }
+  void ClickImage(QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {}) {
+    Mouse(QEvent::MouseButtonPress, at, button, button, modifiers);
+    Mouse(QEvent::MouseButtonRelease, at, button, Qt::NoButton, modifiers);
+  }
+
+  // The item, clicked in its menu of the menu bar.
+  void ClickMenuItem(const char *menuName, const char *itemName) {
+    auto *menu = window->findChild<QMenu *>(menuName);
+    auto *item = window->findChild<QAction *>(itemName);
+    ASSERT_TRUE(menu && item);
+    QMenuBar *bar = window->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 2000));
+  }
+
+  // The picture of two thermograms is the same: pixels and temperature rule.
+  static testing::AssertionResult SamePicture(const TDTV &shown, const TDTV &expected) {
+    if (shown.Width() != expected.Width() || shown.Height() != expected.Height())
+      return testing::AssertionFailure() << shown.Width() << " x " << shown.Height() << " pixels, not "
+                                         << expected.Width() << " x " << expected.Height();
+    if (shown.FHeader.Scale != expected.FHeader.Scale || shown.FHeader.Offset != expected.FHeader.Offset)
+      return testing::AssertionFailure() << "the temperature rule changed";
+    for (std::size_t i = 0; i < shown.FRaw.size(); ++i)
+      if (shown.FRaw[i] != expected.FRaw[i])
+        return testing::AssertionFailure()
+               << "pixel " << i << " holds " << shown.FRaw[i] << ", not " << expected.FRaw[i];
+    return testing::AssertionSuccess();
+  }
 };
 
 // Every operation that changes the pixels: the Min, Max and Avg labels show the new pixels' figures,
@@ -205,6 +261,146 @@ TEST_F(ImageOperations, TheEmissivityStaysOnTheImageAsLongAsItsCorrectionApplies
   Key(Qt::Key_Right);
   ASSERT_EQ(CurrentDTV->FFrameIndex, 2);
   EXPECT_TRUE(written().isEmpty()) << "the frame read from the film is not corrected";
+}
+
+// Subtraction mode shows the difference of each frame read from the reference taken with Alt+W. The
+// commands that act on that difference and then update the view (Space, the two corrections of the
+// service menu, the crop with Alt and the mouse, the skew bar, a stack) show their own result, not the
+// difference of it from the reference once more.
+TEST_F(ImageOperations, SubtractionTakesTheDifferenceOnceFromTheFrameRead) {
+  TCalidarix &w = Start();
+  // Frame 1 reads 20 + 0.1x degrees in column x; frame 2 reads 0.1y more, and 5 more in rows and
+  // columns 4 .. 11.
+  const QString film = Path("two.dtv");
+  TDTV t;
+  t.ResetHeader();
+  t.FHeader.Width = kBlockImageWidth;
+  t.FHeader.Height = kBlockImageHeight;
+  t.FRaw.resize(static_cast<std::size_t>(kBlockImageWidth) * kBlockImageHeight);
+  for (int k = 1; k <= 2; ++k) {
+    t.FHeader.Offset = 20.0f;
+    t.FHeader.Scale = static_cast<float>(15.0 / 65535);
+    for (int y = 0; y < kBlockImageHeight; ++y)
+      for (int x = 0; x < kBlockImageWidth; ++x) {
+        const bool block = x >= 4 && x <= 11 && y >= 4 && y <= 11;
+        const double above = 0.1 * x + (k == 2 ? 0.1 * y + (block ? 5.0 : 0.0) : 0.0);
+        t.FRaw[static_cast<std::size_t>(y) * kBlockImageWidth + x] =
+            static_cast<std::uint16_t>(std::lround(above / t.FHeader.Scale));
+      }
+    ASSERT_TRUE(k == 1 ? t.StartFilm(film) : t.AppendFilmFrame(film));
+  }
+  w.StartServiceMode();
+  w.menuBar()->show();
+  ASSERT_TRUE(w.OpenInView(film));
+  TDTV first, second;
+  ASSERT_TRUE(first.LoadFromFile(film, 1));
+  ASSERT_TRUE(second.LoadFromFile(film, 2));
+
+  Key(Qt::Key_W, Qt::AltModifier);
+  ASSERT_TRUE(w.FSubtraction);
+  Key(Qt::Key_Right);
+  ASSERT_EQ(CurrentDTV->FFrameIndex, 2);
+  const TDTV &shown = *CurrentDTV;
+  for (int y = 0; y < kBlockImageHeight; ++y)
+    for (int x = 0; x < kBlockImageWidth; ++x)
+      ASSERT_NEAR(shown.TemperatureAt(x, y), std::abs(second.TemperatureAt(x, y) - first.TemperatureAt(x, y)),
+                  2e-3)
+          << "pixel " << x << ", " << y;
+
+  TDTV expected;
+  {
+    SCOPED_TRACE("Space");
+    expected.Assign(shown);
+    Key(Qt::Key_Space);
+    EXPECT_TRUE(SamePicture(shown, expected));
+  }
+
+  {
+    SCOPED_TRACE("two areas");
+    DragArea(Box(2, 30), Box(6, 36));
+    ClickImage(Box(4, 33), Qt::RightButton);
+    DragArea(Box(40, 4), Box(46, 10));
+    ClickImage(Box(43, 7), Qt::RightButton);
+    ASSERT_EQ(w.FMarkers.FAreas.size(), 2u);
+    expected.Assign(shown);
+    ASSERT_TRUE(TwoAreaCorrection(expected, w.FMarkers.FAreas[0], w.FMarkers.FAreas[1]));
+    ClickMenuItem("ServiceFunctions", "TwoArraysCorrect");
+    EXPECT_TRUE(SamePicture(shown, expected));
+  }
+
+  {
+    SCOPED_TRACE("columns");
+    // Over the block's edge: a step of 5 degrees between columns 3 and 4.
+    DragArea(Box(1, 13), Box(20, 15));
+    expected.Assign(shown);
+    ASSERT_TRUE(ColumnLevelCorrection(expected, w.FMarkers.FCurrentArea));
+    ClickMenuItem("ServiceFunctions", "ArrayHorLevelCorrection");
+    EXPECT_TRUE(SamePicture(shown, expected));
+  }
+
+  {
+    SCOPED_TRACE("crop");
+    DragArea(Box(8, 8), Box(40, 30));
+    const TRect area = w.FMarkers.FCurrentArea.Rect();
+    expected.Assign(shown);
+    expected.CropToRect(TRect{area.Left, area.Top, area.Right + 1, area.Bottom + 1});
+    ClickImage(Box(20, 20), Qt::LeftButton, Qt::AltModifier);
+    ASSERT_EQ(shown.Width(), 33);
+    EXPECT_TRUE(SamePicture(shown, expected));
+  }
+
+  {
+    SCOPED_TRACE("stack");
+    // The frames read from the film are the difference from the reference at once, and stay so.
+    Key(Qt::Key_D, Qt::AltModifier);
+    ASSERT_EQ(shown.Height(), 2 * kBlockImageHeight);
+    EXPECT_NEAR(shown.TemperatureAt(30, 20), 0.0, 2e-3) << "the first frame against itself";
+    EXPECT_EQ(shown.FRaw[static_cast<std::size_t>(70) * kBlockImageWidth + 30], 0)
+        << "below the reference: nothing to compare";
+    expected.Assign(shown);
+    Key(Qt::Key_Space);
+    EXPECT_TRUE(SamePicture(shown, expected));
+  }
+
+  {
+    SCOPED_TRACE("skew bar");
+    // The bar comes with the dual-scan decoding, which reads frame 1 again.
+    ClickMenuItem("ServiceFunctions", "DecodeDualScan");
+    auto *bar = w.findChild<QScrollBar *>("FilmScrollBar");
+    ASSERT_TRUE(bar && bar->isVisible());
+    QStyleOptionSlider arrows;
+    arrows.initFrom(bar);
+    arrows.orientation = bar->orientation();
+    arrows.minimum = bar->minimum();
+    arrows.maximum = bar->maximum();
+    arrows.sliderPosition = bar->sliderPosition();
+    arrows.sliderValue = bar->value();
+    arrows.singleStep = bar->singleStep();
+    arrows.pageStep = bar->pageStep();
+    const QRect right =
+        bar->style()->subControlRect(QStyle::CC_ScrollBar, &arrows, QStyle::SC_ScrollBarAddLine, bar);
+    expected.Assign(shown);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, right.center());
+    ASSERT_EQ(bar->value(), 26);
+    EXPECT_TRUE(SamePicture(shown, expected));
+  }
+
+  {
+    SCOPED_TRACE("a new reference");
+    // Switched off and on again over the difference of frame 2, the picture shown is the new reference:
+    // its difference is 0 everywhere.
+    const auto allZero = [&shown] {
+      return std::all_of(shown.FRaw.begin(), shown.FRaw.end(), [](std::uint16_t raw) { return raw == 0; });
+    };
+    Key(Qt::Key_Right);
+    ASSERT_EQ(shown.FFrameIndex, 2);
+    ASSERT_FALSE(allZero());
+    Key(Qt::Key_W, Qt::AltModifier);
+    Key(Qt::Key_W, Qt::AltModifier);
+    ASSERT_TRUE(w.FSubtraction);
+    Key(Qt::Key_Space);
+    EXPECT_TRUE(allZero());
+  }
 }
 
 } // namespace
