@@ -143,7 +143,9 @@ bool GrabVideoToImage(TDTV &thermogram) {
     thermogram.SetAspect(static_cast<double>(w) / h);
     thermogram.FRaw.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
   }
-  thermogram.FReferenceSubtracted = false; // a frame as read, for subtraction mode to take
+  // A frame as read: no correction applies to it yet, and subtraction mode takes it.
+  thermogram.FEmissivityCorrected = false;
+  thermogram.FReferenceSubtracted = false;
   std::uint16_t *out = thermogram.FRaw.data();
   for (int y = 0; y < h; ++y) {
     const uchar *p = frame.constScanLine(y);

@@ -91,7 +91,9 @@ void TCalidarix::ModuleFrameArrived(const Message &message) {
   }
   if (picture.Opened && picture.Pixels.size() == dtv.FRaw.size())
     dtv.FRaw = picture.Pixels;
-  dtv.FReferenceSubtracted = false; // a camera frame, for subtraction mode to take
+  // A camera frame: no correction applies to it yet, and subtraction mode takes it.
+  dtv.FEmissivityCorrected = false;
+  dtv.FReferenceSubtracted = false;
   dtv.FRawMin = picture.Minimum;
   dtv.FRawMax = picture.Maximum;
   ChangeDTV(false);
