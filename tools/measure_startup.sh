@@ -17,7 +17,7 @@ for exe in "$program" "$floor"; do
   [ -x "$exe" ] || { echo "missing $exe" >&2; exit 1; }
 done
 if [ -z "${MEASURE_STARTUP_ON_DISPLAY:-}" ]; then
-  exec env MEASURE_STARTUP_ON_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$pairs"
+  exec env MEASURE_STARTUP_ON_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$build" "$pairs"
 fi
 
 work=$(mktemp -d)

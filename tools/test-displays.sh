@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command beside a pool of virtual X displays for the window tests, and stops them after it:
 #   tools/test-displays.sh <count> <resource file> <command> [arguments...]
-# Starts <count> Xvfb servers (the screen xvfb-run gives the tests: 1280x1024, 24 bits), writes the
+# Starts <count> Xvfb servers (the screen xvfb-run gives the tests: 1280x1024, 24 bits, and no reset
+# when the last client leaves, which would refuse a test that connects meanwhile), writes the
 # ctest resource file that lists them as resource "displays", and runs the command, typically
 #   ctest ... --resource-spec-file <resource file>
 # in a build configured with CALIDARIX_TEST_DISPLAYS=ON. Xvfb chooses free display numbers itself.
@@ -17,7 +18,7 @@ work=$(mktemp -d)
 trap 'stop_servers; rm -rf "$work"' EXIT
 
 for ((i = 0; i < count; i++)); do
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/$i" >"$work/$i.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$work/$i" >"$work/$i.log" 2>&1 &
   servers+=($!)
 done
 for ((i = 0; i < count; i++)); do
