@@ -293,14 +293,17 @@ TEST(PanoramaStitcher, EachFilmFrameIsStitchedFromClearedAccumulators) {
 
 TEST(PanoramaStitcher, TemperatureRangeOfFilmsAndTheCommonScale) {
   TempDir dir;
-  WriteParams(dir.file("p.ini"), kGoodParams);
-  WriteFrame(dir.file(PanoFrameName(0, 0).toStdString()), 32, 24, 40.0f / 65535, 0.0f);
-  WriteFrame(dir.file(PanoFrameName(500, 0).toStdString()), 32, 24, 50.0f / 65535, 10.0f, 5);
+  // The panorama is written beside its folder: a folder inside the temporary one keeps it there.
+  const std::filesystem::path folder = dir.path() / "pano";
+  std::filesystem::create_directory(folder);
+  WriteParams(folder / "p.ini", kGoodParams);
+  WriteFrame(folder / PanoFrameName(0, 0).toStdString(), 32, 24, 40.0f / 65535, 0.0f);
+  WriteFrame(folder / PanoFrameName(500, 0).toStdString(), 32, 24, 50.0f / 65535, 10.0f, 5);
   TFOV listed;
-  listed.ProcessPanoFolder(QPath(dir.path()), 9999, true);
+  listed.ProcessPanoFolder(QPath(folder), 9999, true);
   // A film's maximum is its full 16-bit scale too.
   EXPECT_NEAR(listed.FMaxTemp, 60.0, 1e-4);
-  const Stitched s = Stitch(dir.path());
+  const Stitched s = Stitch(folder);
   ASSERT_TRUE(s.result.Written()) << s.result.Message.toStdString();
   // Raw 0 stays one step below every frame's data.
   EXPECT_NEAR(s.fov->FMinTemp, 0.0 - 60.0 / 65535, 1e-6);
