@@ -60,7 +60,8 @@ protected:
   }
   // "Start Strip" with the head found and the camera running: the strip is swept, received, shaped,
   // saved and signalled, and the acquisition stops after it.
-  void ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &sound);
+  // The head takes `headMoveMs` for the sweep, or by default the time the strip is given for it.
+  void ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &sound, int headMoveMs = 0);
 };
 
 TEST_F(StripWindow, AStripIsSweptReceivedShapedAndSaved) {
@@ -97,21 +98,24 @@ TEST_F(StripWindow, AStripFrameCompleteBeforeTheWindowTookItsStepIsAskedForOnce)
   ASSERT_TRUE(ScanRequests.HeadConnected.Get());
   ASSERT_NO_FATAL_FAILURE(StartPacedCamera());
   StripCounterRate = 100.0f;
-  ExpectAStripSweptAndSaved(w, sound);
+  // The head itself keeps the pace of a real one: the window reads where the sweep starts from the
+  // head's counters, which a head that ends its sweep in 20 ms would pass before any window reads them.
+  ExpectAStripSweptAndSaved(w, sound, 400);
 }
 
-void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &sound) {
+void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &sound, int headMoveMs) {
   // A sweep of 8 x 256 counter units, which the head covers in the time the strip is given for it.
   w.FHeadState.Geometry.StripUp = 4;
   w.FHeadState.Geometry.StripDown = -4;
-  head->SetMoveMs(static_cast<int>(8 * 256 / StripCounterRate));
+  head->SetMoveMs(headMoveMs > 0 ? headMoveMs : static_cast<int>(8 * 256 / StripCounterRate));
   head->ClearCommands();
   const std::size_t requestsBefore = camera->Requests().size();
 
   w.Strip1Click();
 
   const TStripOutcome &out = w.FPanoSequence.LastStrip;
-  ASSERT_EQ(out.End, TStripEnd::Done) << out.Message.toStdString();
+  ASSERT_EQ(out.End, TStripEnd::Done) << out.Message.toStdString() << " (vertical counter from "
+                                      << out.StartVerRaw << " to " << out.EndVerRaw << ")";
   EXPECT_GT(out.LineCount, 0);
   EXPECT_EQ(out.LineCount % 4, 0);
   // The camera was asked for the short frame of 32 lines and then for the strip frame, both at speed 0.
