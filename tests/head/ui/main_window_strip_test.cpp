@@ -87,8 +87,10 @@ TEST_F(StripWindow, AStripIsSweptReceivedShapedAndSavedWithTheHeadFoundAfterTheS
   ExpectAStripSweptAndSaved(w, sound);
 }
 
-// A head as fast as this gives a strip frame of a hundred lines or so, which can be complete before the
-// window has taken the head-step message that came with it: the strip frame is still asked for once.
+// A counter rate as fast as this gives a strip frame of a hundred lines or so, which can be complete
+// before the window has taken the head-step message that came with it: the strip frame is still asked
+// for once. Whether it is complete that early depends on the machine's timing; the thread's own suite
+// (ScanThread) holds that order of events for certain.
 TEST_F(StripWindow, AStripFrameCompleteBeforeTheWindowTookItsStepIsAskedForOnce) {
   TCalidarix &w = Open();
   FakeSoundDevice sound;
