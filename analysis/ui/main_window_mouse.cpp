@@ -58,7 +58,7 @@ TGestureContext TCalidarix::GatherGestureContext(Qt::KeyboardModifiers modifiers
   c.CtrlDown = modifiers.testFlag(Qt::ControlModifier);
   c.PalDragActive = PalDragActive;
   c.ScanRunning = AcquisitionRunning();
-  c.ResolutionOn = ResSwitch && ResSwitch->isChecked();
+  c.ResolutionOn = FMeasure.Menu.ResSwitch && FMeasure.Menu.ResSwitch->isChecked();
   return c;
 }
 
@@ -224,7 +224,7 @@ void TCalidarix::CarryOutGesture(const TGestureEffects &e, const TGestureContext
     CountIso(FMarkers.FCurrentArea.Rect());
   }
   if (e.AreaTooSmall)
-    for (QLabel *label : {MinLabel, MaxLabel, AvgLabel, PtsLabel})
+    for (QLabel *label : {FMeasure.MinLabel, FMeasure.MaxLabel, FMeasure.AvgLabel, FMeasure.PtsLabel})
       label->clear();
   if (e.AreaCleared) {
     dtv.UpdateStatistics();

@@ -12,7 +12,10 @@
 #include <cstdint>
 
 class QAction;
+class QCheckBox;
+class QFrame;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QToolButton;
 
@@ -75,6 +78,40 @@ struct TMeasureState {
   QLabel *PtsLab = nullptr;
   QLabel *ClearPanel = nullptr;
   QLabel *ClearNamePanel = nullptr;
+  // The statistics under the image, of the selected region or the whole frame, the share inside the
+  // isotherm band, and the caption of the readout under the cursor ("T:", or "D:" in the point
+  // difference mode).
+  QLabel *MinLabel = nullptr;
+  QLabel *MaxLabel = nullptr;
+  QLabel *AvgLabel = nullptr;
+  QLabel *PtsLabel = nullptr;
+  QLabel *AIsoLabel = nullptr;
+  QLabel *TLab = nullptr;
+  // The heat figures under the statistics, hidden until the heat panel shows them; the noise figures
+  // and the camera's level and range are written into them too.
+  QLabel *AnswerLabel = nullptr;
+  QLabel *LevLabel = nullptr;
+  QLabel *LevelLabel = nullptr;
+  QLabel *RngLabel = nullptr;
+  QLabel *RangeLabel = nullptr;
+  // The value-entry panels: one value, and two.
+  QFrame *FixedLevelPanel = nullptr;
+  QLabel *FixedLevelLabel = nullptr;
+  QLineEdit *FixedLevelEdit = nullptr;
+  QFrame *FixedLevel2Panel = nullptr;
+  QLabel *FixedLevel2Label1 = nullptr;
+  QLabel *FixedLevel2Label2 = nullptr;
+  QLineEdit *FixedLevel2Edit1 = nullptr;
+  QLineEdit *FixedLevel2Edit2 = nullptr;
+  // The heat panel, its hidden button and its entries.
+  QFrame *HeatPanel = nullptr;
+  QToolButton *HeatSB = nullptr;
+  QLineEdit *DistanceEdit = nullptr;
+  QLineEdit *ThicknessEdit = nullptr;
+  QLineEdit *DensityEdit = nullptr;
+  QLineEdit *SpecificHeatEdit = nullptr;
+  QCheckBox *CountHeatCB = nullptr;
+  QCheckBox *ReferenceCB = nullptr;
 
   // Menu items of the measurement, the graph windows and the 3-D view.
   struct MenuItems {
@@ -105,6 +142,9 @@ struct TMeasureState {
     // The service menu's submenus the measurement adds: the 3-D view's "GL" and the resolution switch.
     QMenu *GL1 = nullptr;
     QMenu *Resolution = nullptr;
+    QAction *ResSwitch = nullptr;
+    // The service menu's "Thermo Sensor Field".
+    QAction *Thermo2Frame = nullptr;
   };
   MenuItems Menu;
 };

@@ -702,18 +702,6 @@ public:
   void Thermo2FrameClick();
   void BoxModeClick();
 
-  QLabel *MinLabel = nullptr, *MaxLabel = nullptr, *AvgLabel = nullptr, *PtsLabel = nullptr;
-  QLabel *AIsoLabel = nullptr, *AnswerLabel = nullptr, *LevLabel = nullptr, *RngLabel = nullptr;
-  QLabel *LevelLabel = nullptr, *RangeLabel = nullptr, *TLab = nullptr;
-  QFrame *FixedLevelPanel = nullptr, *FixedLevel2Panel = nullptr, *HeatPanel = nullptr;
-  QLabel *FixedLevelLabel = nullptr, *FixedLevel2Label1 = nullptr, *FixedLevel2Label2 = nullptr;
-  QLineEdit *FixedLevelEdit = nullptr, *FixedLevel2Edit1 = nullptr, *FixedLevel2Edit2 = nullptr;
-  QLineEdit *DistanceEdit = nullptr, *ThicknessEdit = nullptr, *DensityEdit = nullptr,
-            *SpecificHeatEdit = nullptr;
-  QCheckBox *CountHeatCB = nullptr, *ReferenceCB = nullptr;
-  QToolButton *HeatSB = nullptr;
-  QAction *ResSwitch = nullptr, *Thermo2Frame = nullptr;
-
   // ---- Graph windows (analysis/ui/) ----
   // main_window_graphs.cpp. The flags FGraphShown, FTimeGraphShown, FHistogramShown and the docked sizes
   // FGraphHeight, FTimeGraphWidth are with the window's messages above.

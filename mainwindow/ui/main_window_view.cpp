@@ -223,7 +223,7 @@ bool TCalidarix::ChangeDTV(bool reload) {
   EnableProjectionMenu();
   RefreshView3D();
   PlaceSoundButton();
-  if (ResSwitch && ResSwitch->isChecked())
+  if (FMeasure.Menu.ResSwitch && FMeasure.Menu.ResSwitch->isChecked())
     ShowResolutionRatio();
   if (reload)
     ShowReloadNotices();
