@@ -17,8 +17,6 @@
 
 namespace calidarix {
 
-bool AreaSumMode = false;
-
 void TCalidarix::NoiseVsReference() {
   if (!CurrentDTV)
     return;

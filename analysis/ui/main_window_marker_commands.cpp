@@ -25,7 +25,7 @@ void TCalidarix::MinMaxAvgSBClick() {
 
 void TCalidarix::ArrayMenuItemClick(int tag) {
   ArrayStatistic = tag;
-  if (FTimeGraphShown && TimeProfileForm) {
+  if (FMeasure.FTimeGraphShown && TimeProfileForm) {
     // The time profile shows the chosen statistic of the area.
     TimeProfileForm->ClearProfiles();
     if (!FMarkers.FCurrentArea.IsEmpty())

@@ -51,10 +51,10 @@ TGestureContext TCalidarix::GatherGestureContext(Qt::KeyboardModifiers modifiers
   c.ArrayType = ArrayType;
   c.ArrayStatisticAll = ArrayStatistic == 3;
   c.FocusTool = FFocusTool;
-  c.AngleTool = FAngleTool;
-  c.GridShown = GridOverlay;
-  c.ProfileMode = FGraphShown;
-  c.TimeGraphShown = FTimeGraphShown;
+  c.AngleTool = FMeasure.FAngleTool;
+  c.GridShown = FMeasure.GridOverlay;
+  c.ProfileMode = FMeasure.FGraphShown;
+  c.TimeGraphShown = FMeasure.FTimeGraphShown;
   c.CtrlDown = modifiers.testFlag(Qt::ControlModifier);
   c.PalDragActive = PalDragActive;
   c.ScanRunning = AcquisitionRunning();

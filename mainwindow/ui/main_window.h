@@ -375,7 +375,6 @@ public:
   bool FScalePainting = false;
   bool FSubtraction = false;
   bool FStretchView = false;
-  bool FAngleTool = false;
   bool FFocusTool = false;
   TPoint FPalMousePos;
   // Rendering the frame or painting the scale and the bar, for the log of slow paints and tests.
@@ -544,12 +543,7 @@ public:
   UserDialogs &Dialogs() { return *FDialogs; }
   void SetDialogs(std::unique_ptr<UserDialogs> dialogs) { FDialogs = std::move(dialogs); }
 
-  bool FGraphShown = false;
-  bool FTimeGraphShown = false;
-  bool FHistogramShown = false;
   bool FPrintFormShown = false;
-  int FTimeGraphWidth = 255;
-  int FGraphHeight = 225;
   // A window that filled the screen (maximised or full screen) when the docked graph windows took
   // their room from it: its bounds, its outer bounds within the screen and its state. While graphs are
   // docked the window shares that area with them; when the last one closes it gets its bounds and its
@@ -703,8 +697,8 @@ public:
   void BoxModeClick();
 
   // ---- Graph windows (analysis/ui/) ----
-  // main_window_graphs.cpp. The flags FGraphShown, FTimeGraphShown, FHistogramShown and the docked sizes
-  // FGraphHeight, FTimeGraphWidth are with the window's messages above.
+  // main_window_graphs.cpp. The flags FGraphShown, FTimeGraphShown, FHistogramShown, the docked sizes
+  // FGraphHeight, FTimeGraphWidth and the last notice FLastGraphNotice are in FMeasure.
   // Show or hide, and dock, the thermo-profile, time-profile and histogram windows; each call turns its
   // window over (the button follows), so buttons, menu items and keys may all call them.
   void GraphSBClick();
@@ -730,12 +724,12 @@ public:
   void BuildGraphControls();
   // Why a graph could not be read, over the image and in the log; a text already shown is not repeated.
   void GraphNotice(const QString &text);
-  QString FLastGraphNotice;
 
   // ---- 3-D view and relief view (analysis/ui/) ----
-  // The software relief view (main_window_relief.cpp): ThreeDPB lies over the image and is shown instead
-  // of it while FRelief.FReliefView is set. View3dSB switches between the two; with Ctrl held it shows
-  // the OpenGL 3-D view (GLview) in surface mode instead (main_window_view3d.cpp).
+  // The software relief view (main_window_relief.cpp): FMeasure.ThreeDPB lies over the image and is shown
+  // instead of it while FRelief.FReliefView is set. FMeasure.View3dSB switches between the two; with Ctrl
+  // held it shows the OpenGL 3-D view (GLview) in surface mode instead (main_window_view3d.cpp); the
+  // automatic turn runs on FMeasure.Timer3D.
   TReliefState FRelief;
   // The button's command; the first form reads Ctrl from the keyboard.
   void View3DSBClick();
@@ -752,9 +746,6 @@ public:
   // Menu "GL", "Surface Mode": the 3-D view shows the surface of the current thermogram.
   void SurfaceModeClick();
   void BuildView3DControls();
-  TPaintBox *ThreeDPB = nullptr;
-  QToolButton *View3dSB = nullptr;
-  QTimer *Timer3D = nullptr;
 
   // ---- Keyboard command table (mainwindow/ui/main_window_keys.cpp) ----
   // main_window_keys.cpp: a key message chooses its command by scan code from the command table
@@ -1270,7 +1261,6 @@ extern double PalCursorTemp;     // relative height 0..1 of the bar's cursor; -1
 extern bool DateTimeMode;        // frame number, date and time written on the image
 extern bool BadgeOverlay;        // the badge at the upper left corner of the image
 extern bool CenterCross;         // a cross through the centre of the image box
-extern bool GridOverlay;         // a grid over the image box
 extern bool RowEditMode;         // the row-alignment mode marks its selected row
 extern int RowEditIndex;
 // Back to the start-of-run values.

@@ -39,7 +39,6 @@ double PalCursorTemp = -1.0;
 bool DateTimeMode = false;
 bool BadgeOverlay = false;
 bool CenterCross = false;
-bool GridOverlay = false;
 bool RowEditMode = false;
 int RowEditIndex = 0;
 
@@ -52,7 +51,6 @@ void ResetViewGlobals() {
   DateTimeMode = false;
   BadgeOverlay = false;
   CenterCross = false;
-  GridOverlay = false;
   RowEditMode = false;
   RowEditIndex = 0;
 }
@@ -327,7 +325,7 @@ void TCalidarix::ResetViewForNewFile() {
 
 void TCalidarix::ApplyImageDifferences() {
   SubtractReference();
-  if (AreaSumMode)
+  if (FMeasure.AreaSumMode)
     BuildDifferenceImage();
 }
 

@@ -342,7 +342,7 @@ void TCalidarix::BuildToolBar() {
       {"FrameSB", "Frm", &FAcquisition.FrameSB},
       {"MinMaxAvgSB", "MMA", &FMeasure.MinMaxAvgSB},
       {"CropSB", "Zoom", &CropSB},
-      {"View3dSB", "3D", &View3dSB},
+      {"View3dSB", "3D", &FMeasure.View3dSB},
       {"GraphSB", "Prof", &FMeasure.GraphSB},
       {"HistogramSB", "Hist", &FMeasure.HistogramSB},
       {"TimeGraphSB", "Time", &FMeasure.TimeGraphSB},

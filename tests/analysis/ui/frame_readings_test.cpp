@@ -199,7 +199,7 @@ TEST_F(FrameReadings, TheHistogramLeavesTheWholeFrameFiguresInTheirOwnFormat) {
   TCalidarix &w = StartOn(a);
   ASSERT_EQ(Figures(), "20.00|30.00|25.00|128");
   Key(Qt::Key_H, KEY_H, {}, "h");
-  ASSERT_TRUE(w.FHistogramShown);
+  ASSERT_TRUE(w.FMeasure.FHistogramShown);
   EXPECT_EQ(Figures(), "20.00|30.00|25.00|128");
   // The next file, counted by the histogram too.
   Key(Qt::Key_PageDown, KEY_PAGEDOWN);
@@ -214,7 +214,7 @@ TEST_F(FrameReadings, TheHistogramLeavesTheWholeFrameFiguresInTheirOwnFormat) {
   w.ChangeDTV(false);
   EXPECT_EQ(Figures(), "20|22.5|21.25|8");
   Key(Qt::Key_H, KEY_H, {}, "h");
-  ASSERT_FALSE(w.FHistogramShown);
+  ASSERT_FALSE(w.FMeasure.FHistogramShown);
   w.ChangeDTV(false);
   EXPECT_EQ(Figures(), "20|22.5|21.25|8");
 }

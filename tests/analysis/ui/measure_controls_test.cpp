@@ -46,7 +46,7 @@ TEST_F(MeasureControls, EachWidgetFieldHoldsTheWidgetOfItsName) {
       {w.FMeasure.PtsLabel, "PtsLabel"},
       {w.FMeasure.AIsoLabel, "AIsoLabel"},
       {w.FMeasure.TLab, "TLab"},
-      {w.View3dSB, "View3dSB"},
+      {w.FMeasure.View3dSB, "View3dSB"},
       {w.FAcquisition.FrameSB, "FrameSB"},
       {w.FPanels.Menu.ShowMinMax1, "ShowMinMax1"},
       {w.FPanels.Menu.DoubleMinMax1, "DoubleMinMax1"},

@@ -476,9 +476,9 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
          EXPECT_TRUE(w.findChild<QToolButton *>("FrameSB")->isChecked());
          EXPECT_TRUE(Shown("FixedLevelPanel"));
        }},
-      {A, 34, W::Always, graphWindows, [](TCalidarix &w) { EXPECT_TRUE(w.FGraphShown); }},
-      {A, 35, W::Always, graphWindows, [](TCalidarix &w) { EXPECT_TRUE(w.FHistogramShown); }},
-      {A, 36, W::Always, graphWindows, [](TCalidarix &w) { EXPECT_TRUE(w.FTimeGraphShown); }},
+      {A, 34, W::Always, graphWindows, [](TCalidarix &w) { EXPECT_TRUE(w.FMeasure.FGraphShown); }},
+      {A, 35, W::Always, graphWindows, [](TCalidarix &w) { EXPECT_TRUE(w.FMeasure.FHistogramShown); }},
+      {A, 36, W::Always, graphWindows, [](TCalidarix &w) { EXPECT_TRUE(w.FMeasure.FTimeGraphShown); }},
       {A, 37, W::Always, [this](TCalidarix &) { flagBefore = CurrentDTV->FSmoothPalette; },
        [this](TCalidarix &) { EXPECT_NE(CurrentDTV->FSmoothPalette, flagBefore); }},
       {A, 38, W::Always, none, [](TCalidarix &w) { EXPECT_TRUE(w.FPanels.InfoEdit->isVisible()); }},
@@ -725,7 +725,7 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
        }},
       {B, 30, W::Always, none,
        [](TCalidarix &w) {
-         EXPECT_TRUE(w.FAngleTool);
+         EXPECT_TRUE(w.FMeasure.FAngleTool);
          EXPECT_EQ(w.FMeasure.Gesture.FAngleArms[1] - w.FMeasure.Gesture.FAngleArms[0], 90);
        }},
       {B, 31, W::ScanRuns, [this](TCalidarix &) { Scanning(); }, notice("Start Strip")},
@@ -777,7 +777,7 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
       {B, 48, W::Always, none, [this](TCalidarix &) { EXPECT_EQ(dialogs->OpenRequests.size(), 1); }},
       {B, 49, W::Always, [](TCalidarix &w) { w.FMeasure.Gesture.FGridStep = 8; },
        [](TCalidarix &w) {
-         EXPECT_TRUE(GridOverlay);
+         EXPECT_TRUE(w.FMeasure.GridOverlay);
          EXPECT_EQ(w.FMeasure.Gesture.FGridStep, 32);
        }},
       {B, 50, W::Always,
