@@ -281,7 +281,7 @@ void TCalidarix::PhotoOrVideoKey(bool up) {
   QImage picture(*photo);
   if (picture.isNull())
     return ShowViewNotice(QStringLiteral("The photo \"%1\" cannot be read").arg(*photo), *photo);
-  CompanionPhoto = picture;
+  FExportState.CompanionPhoto = picture;
   ImagePB->hide();
   FMeasure.ThreeDPB->hide();
   PhotoPB->show();

@@ -163,7 +163,6 @@ protected:
   void TearDown() override {
     FileWindow::TearDown();
     ResetCameraState();
-    CompanionPhoto = QImage(); // the photo key loads it program-wide
     GraphForm = TimeProfileForm = HistogramForm = nullptr;
     graphs = {};
     FilmProcessForm = nullptr;
@@ -598,7 +597,7 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
        [](TCalidarix &w) {
          EXPECT_TRUE(w.PhotoPB->isVisible());
          EXPECT_FALSE(w.ImagePB->isVisible());
-         EXPECT_FALSE(CompanionPhoto.isNull());
+         EXPECT_FALSE(w.FExportState.CompanionPhoto.isNull());
        }},
       {A, 73, W::Always,
        [this](TCalidarix &w) {
