@@ -172,7 +172,11 @@ public:
   bool FIsShowMinMax = false;
   bool FIsDoubleMinMax = false;
   bool FIsReadDTI = false;
-  bool isIsoAuto = false;
+  // The isotherm spread over the band on its own ("Auto Isotherm"): a switch of the thermogram shown,
+  // which its key, the setup panel, the stored settings and the image's sidecar set. Without a
+  // thermogram it is kept with the stored settings, as the sum count is.
+  bool IsoAuto() const;
+  void SetIsoAuto(bool on);
   bool FMetroMode = false;
   QString FDriveLetter = QStringLiteral("C");
   // The camera's frames are shown twice as wide ("Calidarix.ini", read at start-up).

@@ -392,7 +392,6 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
     return repaint();
   case KeyCommand::IsothermAuto:
     dtv.isIsoAuto = !dtv.isIsoAuto;
-    isIsoAuto = dtv.isIsoAuto;
     PalPBPaint(this);
     return repaint();
   case KeyCommand::ShowOverlay:

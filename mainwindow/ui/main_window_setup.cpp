@@ -283,6 +283,17 @@ void TCalidarix::SetupSBClick() {
   p.FilmFramesEdit->setFocus();
 }
 
+bool TCalidarix::IsoAuto() const {
+  return CurrentDTV ? CurrentDTV->isIsoAuto : FRegistrySettings.isIsoAuto;
+}
+
+void TCalidarix::SetIsoAuto(bool on) {
+  if (CurrentDTV)
+    CurrentDTV->isIsoAuto = on;
+  else
+    FRegistrySettings.isIsoAuto = on;
+}
+
 void TCalidarix::SetupOkBtnClick() {
   PanelsState &p = FPanels;
   const SetupTexts texts{p.FilmFramesEdit->text(), p.FrameTimeEdit->text(), p.SumCountEdit->text(),
@@ -331,9 +342,7 @@ void TCalidarix::SetupOkBtnClick() {
     BigButtonsPanel->hide();
     ToolPanel->show();
   }
-  isIsoAuto = p.AutoIsothermCB->isChecked();
-  if (CurrentDTV)
-    CurrentDTV->isIsoAuto = isIsoAuto;
+  SetIsoAuto(p.AutoIsothermCB->isChecked());
   FIsBigButtons = big;
   FIsInteger = p.IntegerCB->isChecked();
   FIsReadDTI = p.ReadDTICB->isChecked();

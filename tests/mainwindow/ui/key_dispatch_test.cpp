@@ -766,7 +766,7 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
       {B, 46, W::Always, none,
        [](TCalidarix &w) {
          EXPECT_TRUE(CurrentDTV->isIsoAuto);
-         EXPECT_TRUE(w.isIsoAuto);
+         EXPECT_TRUE(w.IsoAuto());
        }},
       {B, 47, W::Always, none,
        [this](TCalidarix &) {
