@@ -87,7 +87,7 @@ void TCalidarix::DrawMarkers(QPainter &painter, const TRect &r) {
   painter.setPen(QPen(Qt::white, 0, Qt::SolidLine));
   for (TAreaRecord &area : FMarkers.FAreas)
     DrawArray(painter, area, width, height, true);
-  if (!FMarkers.FFreePolygon.empty() && !FPolygonMoving)
+  if (!FMarkers.FFreePolygon.empty())
     DrawFreeArray(painter, FMarkers.FFreePolygon, r.Right, r.Bottom, false);
   for (const TPolygon &polygon : FMarkers.FPolygons)
     DrawFreeArray(painter, polygon, r.Right, r.Bottom, true);

@@ -363,8 +363,9 @@ public:
   void SaveSelectionRect();
   void RestoreSelectionRect();
   TMarkerLists FMarkers;
+  // A free polygon is being drawn: its points are FMarkers.FFreePolygon, not counted until it is closed.
+  // Esc and a view update drop it (a reload that fails gives it back). No mouse command starts one.
   bool FPolygonDrawing = false;
-  bool FPolygonMoving = false;
 
   std::unique_ptr<TDTV> FThumbDTV;
   bool FZoomFitted = false;
