@@ -479,7 +479,7 @@ void TCalidarix::FrameSBClick() {
   if (FAcquisition.FrameSB->isChecked()) {
     OpenValuePanel(2, QStringLiteral("Frame"), QString::number(CurrentDTV ? CurrentDTV->FFrameIndex : 0));
   } else {
-    HideEntry(FixedLevelPanel);
+    HideEntry(FMeasure.FixedLevelPanel);
   }
 }
 

@@ -341,8 +341,8 @@ void TCalidarix::FitFrameAspect(const TFrameInWork &work) {
 void TCalidarix::ShowCameraLabels(bool blindOn) {
   const TScanUnit &u = ScanUnit;
   if (u.CameraInterfaceType == CamIfLptLevel) {
-    LevelLabel->setText(QString::number(u.Level));
-    RangeLabel->setText(QString::number(u.Range));
+    FMeasure.LevelLabel->setText(QString::number(u.Level));
+    FMeasure.RangeLabel->setText(QString::number(u.Range));
     PalEndLabel->setText(QString::number(u.VirtualZero));
   }
   FAcquisition.BlindLabel->setText(

@@ -55,7 +55,7 @@ void TCalidarix::ScanLineMessage(const Message &message) {
     if (const std::optional<std::int32_t> target = ShakerTarget(line);
         target && QorHead && ScanRequests.HeadConnected.Get())
       QorHead->TrackTo(*target, 0);
-  if (FGraphShown && (ScanUnit.Speed == 0 || ScanUnit.Sectors == kLineModeSectors) &&
+  if (FMeasure.FGraphShown && (ScanUnit.Speed == 0 || ScanUnit.Sectors == kLineModeSectors) &&
       !ScanRequests.SuppressLineMessages.Get()) {
     ScanRequests.SuppressLineMessages.Set(true);
     const TScanLineCopy copy = Scan->LineCopy(line);

@@ -74,26 +74,27 @@ private:
 
 void TCalidarix::BuildHeatPanel() {
   // Hidden and outside the tool bar: nothing shows it.
-  HeatSB = new QToolButton(this);
-  HeatSB->setObjectName(QStringLiteral("HeatSB"));
-  HeatSB->setCheckable(true);
-  HeatSB->hide();
-  connect(HeatSB, &QToolButton::clicked, this, &TCalidarix::HeatSBClick);
+  FMeasure.HeatSB = new QToolButton(this);
+  FMeasure.HeatSB->setObjectName(QStringLiteral("HeatSB"));
+  FMeasure.HeatSB->setCheckable(true);
+  FMeasure.HeatSB->hide();
+  connect(FMeasure.HeatSB, &QToolButton::clicked, this, &TCalidarix::HeatSBClick);
 
-  HeatPanel = new QFrame(ImagePanel);
-  HeatPanel->setObjectName(QStringLiteral("HeatPanel"));
-  HeatPanel->setFrameShape(QFrame::StyledPanel);
-  HeatPanel->setAutoFillBackground(true);
-  auto *grid = new QGridLayout(HeatPanel);
+  FMeasure.HeatPanel = new QFrame(ImagePanel);
+  FMeasure.HeatPanel->setObjectName(QStringLiteral("HeatPanel"));
+  FMeasure.HeatPanel->setFrameShape(QFrame::StyledPanel);
+  FMeasure.HeatPanel->setAutoFillBackground(true);
+  auto *grid = new QGridLayout(FMeasure.HeatPanel);
   auto *keys = new HeatKeys(*this);
-  QLineEdit **const edits[] = {&DistanceEdit, &ThicknessEdit, &DensityEdit, &SpecificHeatEdit};
+  QLineEdit **const edits[] = {&FMeasure.DistanceEdit, &FMeasure.ThicknessEdit, &FMeasure.DensityEdit,
+                               &FMeasure.SpecificHeatEdit};
   for (int row = 0; row < 4; ++row) {
     const HeatEntry &entry = kHeatEntries[row];
-    auto *label = new QLabel(QString::fromLatin1(entry.caption), HeatPanel);
+    auto *label = new QLabel(QString::fromLatin1(entry.caption), FMeasure.HeatPanel);
     label->setObjectName(QStringLiteral("Heat%1Label").arg(QString::fromLatin1(entry.caption)));
     grid->addWidget(label, row, 0);
     QLineEdit *&edit = *edits[row];
-    edit = new QLineEdit(QString::fromLatin1(entry.text), HeatPanel);
+    edit = new QLineEdit(QString::fromLatin1(entry.text), FMeasure.HeatPanel);
     edit->setObjectName(QString::fromLatin1(entry.name));
     QFont font(QStringLiteral("DejaVu Sans Mono"));
     font.setBold(true);
@@ -102,51 +103,52 @@ void TCalidarix::BuildHeatPanel() {
     grid->addWidget(edit, row, 1);
   }
   int row = 4;
-  CountHeatCB = new QCheckBox(QStringLiteral("Count Heat"), HeatPanel);
-  CountHeatCB->setObjectName(QStringLiteral("CountHeatCB"));
-  ReferenceCB = new QCheckBox(QStringLiteral("Reference"), HeatPanel);
-  ReferenceCB->setObjectName(QStringLiteral("ReferenceCB"));
-  grid->addWidget(CountHeatCB, row, 0);
-  grid->addWidget(ReferenceCB, row++, 1);
-  auto *ok = new QPushButton(QStringLiteral("&Ok"), HeatPanel);
+  FMeasure.CountHeatCB = new QCheckBox(QStringLiteral("Count Heat"), FMeasure.HeatPanel);
+  FMeasure.CountHeatCB->setObjectName(QStringLiteral("CountHeatCB"));
+  FMeasure.ReferenceCB = new QCheckBox(QStringLiteral("Reference"), FMeasure.HeatPanel);
+  FMeasure.ReferenceCB->setObjectName(QStringLiteral("ReferenceCB"));
+  grid->addWidget(FMeasure.CountHeatCB, row, 0);
+  grid->addWidget(FMeasure.ReferenceCB, row++, 1);
+  auto *ok = new QPushButton(QStringLiteral("&Ok"), FMeasure.HeatPanel);
   ok->setObjectName(QStringLiteral("HeatOkBtn"));
-  auto *cancel = new QPushButton(QStringLiteral("&Cancel"), HeatPanel);
+  auto *cancel = new QPushButton(QStringLiteral("&Cancel"), FMeasure.HeatPanel);
   cancel->setObjectName(QStringLiteral("HeatCancelBtn"));
   grid->addWidget(ok, row, 0);
   grid->addWidget(cancel, row, 1);
   connect(ok, &QPushButton::clicked, this, &TCalidarix::HeatOkBtnClick);
   connect(cancel, &QPushButton::clicked, this, &TCalidarix::HeatCancelBtnClick);
-  HeatPanel->hide();
+  FMeasure.HeatPanel->hide();
 }
 
 void TCalidarix::HeatSBClick() {
-  if (!HeatPanel->isHidden()) {
-    HideEntry(HeatPanel);
-    HeatSB->setChecked(false);
+  if (!FMeasure.HeatPanel->isHidden()) {
+    HideEntry(FMeasure.HeatPanel);
+    FMeasure.HeatSB->setChecked(false);
     return;
   }
-  HeatSB->setChecked(true);
+  FMeasure.HeatSB->setChecked(true);
   if (!ReferenceDTV) {
-    ReferenceCB->setChecked(true);
-    CountHeatCB->setChecked(true);
+    FMeasure.ReferenceCB->setChecked(true);
+    FMeasure.CountHeatCB->setChecked(true);
   }
-  HeatPanel->adjustSize();
-  HeatPanel->move(4, 4);
-  HeatPanel->show();
-  HeatPanel->raise();
-  DistanceEdit->setFocus();
+  FMeasure.HeatPanel->adjustSize();
+  FMeasure.HeatPanel->move(4, 4);
+  FMeasure.HeatPanel->show();
+  FMeasure.HeatPanel->raise();
+  FMeasure.DistanceEdit->setFocus();
 }
 
 void TCalidarix::HeatCancelBtnClick() {
-  HideEntry(HeatPanel);
-  HeatSB->setChecked(false);
+  HideEntry(FMeasure.HeatPanel);
+  FMeasure.HeatSB->setChecked(false);
 }
 
 void TCalidarix::HeatOkBtnClick() {
-  if (HeatPanel->isHidden() || !CurrentDTV)
+  if (FMeasure.HeatPanel->isHidden() || !CurrentDTV)
     return;
   // Every entry must be a value of its range; otherwise nothing is taken, the panel stays and says why.
-  QLineEdit *const edits[] = {DistanceEdit, ThicknessEdit, DensityEdit, SpecificHeatEdit};
+  QLineEdit *const edits[] = {FMeasure.DistanceEdit, FMeasure.ThicknessEdit, FMeasure.DensityEdit,
+                              FMeasure.SpecificHeatEdit};
   std::array<double, 4> values{};
   for (std::size_t i = 0; i < 4; ++i) {
     const TCheckedNumber v = CheckNumber(edits[i]->text().toStdString(), '.', kHeatEntries[i].range);
@@ -159,20 +161,21 @@ void TCalidarix::HeatOkBtnClick() {
     }
     values[i] = v.Value;
   }
-  HideEntry(HeatPanel);
-  HeatSB->setChecked(false);
+  HideEntry(FMeasure.HeatPanel);
+  FMeasure.HeatSB->setChecked(false);
   TDTV &dtv = *CurrentDTV;
   dtv.SetDistance(values[0]);
   dtv.FThickness = values[1];
   dtv.FDensity = values[2];
   dtv.FSpecificHeat = values[3];
-  if (ReferenceCB->isChecked()) {
+  if (FMeasure.ReferenceCB->isChecked()) {
     ReferenceDTV = std::make_unique<TDTV>();
     ReferenceDTV->Assign(dtv);
-    ReferenceCB->setChecked(false);
+    FMeasure.ReferenceCB->setChecked(false);
   }
-  HeatMode = CountHeatCB->isChecked() ? 1 : 0;
-  for (QLabel *label : {AnswerLabel, LevLabel, RngLabel, LevelLabel, RangeLabel})
+  HeatMode = FMeasure.CountHeatCB->isChecked() ? 1 : 0;
+  for (QLabel *label :
+       {FMeasure.AnswerLabel, FMeasure.LevLabel, FMeasure.RngLabel, FMeasure.LevelLabel, FMeasure.RangeLabel})
     label->setVisible(HeatMode != 0);
   RefreshAreaStatistics();
 }

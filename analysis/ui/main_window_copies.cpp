@@ -51,7 +51,7 @@ void TCalidarix::CopyPointsSBClick() {
 
 void TCalidarix::Thermo2FrameClick() {
   if (CurrentDTV)
-    CurrentDTV->FStampCameraTemp = Thermo2Frame->isChecked();
+    CurrentDTV->FStampCameraTemp = FMeasure.Menu.Thermo2Frame->isChecked();
 }
 
 void TCalidarix::BoxModeClick() {

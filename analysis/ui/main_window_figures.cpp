@@ -17,8 +17,6 @@
 
 namespace calidarix {
 
-bool AreaSumMode = false;
-
 void TCalidarix::NoiseVsReference() {
   if (!CurrentDTV)
     return;
@@ -51,8 +49,8 @@ void TCalidarix::NoiseVsReference() {
     return;
   }
   if (const std::optional<TNoiseFigure> figure = NoiseAgainstReference(dtv, *BandDTV812, region)) {
-    AnswerLabel->setText(NoiseText(*figure, 3));
-    AnswerLabel->show();
+    FMeasure.AnswerLabel->setText(NoiseText(*figure, 3));
+    FMeasure.AnswerLabel->show();
   }
 }
 
@@ -60,8 +58,8 @@ void TCalidarix::RowNoise(int r) {
   if (!CurrentDTV)
     return;
   if (const std::optional<TNoiseFigure> figure = RowNoiseFigure(*CurrentDTV, r)) {
-    AnswerLabel->setText(NoiseText(*figure, 5));
-    AnswerLabel->show();
+    FMeasure.AnswerLabel->setText(NoiseText(*figure, 5));
+    FMeasure.AnswerLabel->show();
   }
 }
 

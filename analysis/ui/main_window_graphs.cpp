@@ -46,13 +46,16 @@ void SetLiveProfile(TGraphForm &form, TProfile profile) {
 // ---- Showing and hiding ----
 
 bool &ShownFlag(TCalidarix &w, int tag) {
-  return tag == 0 ? w.FGraphShown : tag == 1 ? w.FTimeGraphShown : w.FHistogramShown;
+  return tag == 0   ? w.FMeasure.FGraphShown
+         : tag == 1 ? w.FMeasure.FTimeGraphShown
+                    : w.FMeasure.FHistogramShown;
 }
 
 // The graphs shown, by the side of the main window they take.
 TGraphDock DockOf(const TCalidarix &w) {
-  return TGraphDock{w.FGraphShown || w.FHistogramShown, w.FTimeGraphShown || w.FHistogramShown,
-                    w.FGraphHeight, w.FTimeGraphWidth};
+  return TGraphDock{w.FMeasure.FGraphShown || w.FMeasure.FHistogramShown,
+                    w.FMeasure.FTimeGraphShown || w.FMeasure.FHistogramShown, w.FMeasure.FGraphHeight,
+                    w.FMeasure.FTimeGraphWidth};
 }
 
 // The screen the main window docks its graphs on. Full screen covers the whole screen, the desktop's
@@ -244,9 +247,9 @@ void TCalidarix::BuildHistogram(const TRect &region) {
 }
 
 void TCalidarix::GraphNotice(const QString &text) {
-  if (text == FLastGraphNotice)
+  if (text == FMeasure.FLastGraphNotice)
     return;
-  FLastGraphNotice = text;
+  FMeasure.FLastGraphNotice = text;
   ShowViewNotice(text);
 }
 
@@ -257,7 +260,7 @@ void TCalidarix::RefreshGraphWindows(bool reload) {
     return;
   TDTV &dtv = *CurrentDTV;
   if (reload) {
-    FLastGraphNotice.clear();
+    FMeasure.FLastGraphNotice.clear();
     // The curves of the file left behind belong to no marker of this one; a window shown later, a
     // snapshot or a print must not show them with this thermogram.
     for (TGraphForm *form : {GraphForm, TimeProfileForm, HistogramForm})
@@ -266,19 +269,19 @@ void TCalidarix::RefreshGraphWindows(bool reload) {
         form->ClearProfiles();
       }
   }
-  if (FGraphShown && GraphForm) {
+  if (FMeasure.FGraphShown && GraphForm) {
     GraphForm->SetRange(FullRawRange(dtv));
     BuildThermoProfile(FMarkers.FProfileLine);
     RepaintAll(GraphForm);
   }
-  if (FTimeGraphShown && TimeProfileForm) {
+  if (FMeasure.FTimeGraphShown && TimeProfileForm) {
     TimeProfileForm->SetRange(TimeProfileRange(TimeProfileSourceOf(dtv)));
     if (dtv.FFrameIndex == 1 && !FMarkers.FCurrentArea.IsEmpty())
       BuildTimeProfile(FMarkers.FCurrentArea.Rect());
     TimeProfileForm->FCursor = TPoint{dtv.FFrameIndex - 1, 0};
     RepaintAll(TimeProfileForm);
   }
-  if (FHistogramShown && HistogramForm) {
+  if (FMeasure.FHistogramShown && HistogramForm) {
     HistogramForm->SetRange(MakeRange(dtv.MinTemperature(), dtv.MaxTemperature()));
     const TAreaRecord &area = FMarkers.FCurrentArea;
     BuildHistogram(area.IsEmpty() ? TRect{0, 0, dtv.Width(), dtv.Height()} : area.Rect());
@@ -287,9 +290,9 @@ void TCalidarix::RefreshGraphWindows(bool reload) {
 }
 
 void TCalidarix::PaintGraphScales() {
-  if (FGraphShown && GraphForm)
+  if (FMeasure.FGraphShown && GraphForm)
     GraphForm->ScalePBPaint();
-  if (FTimeGraphShown && TimeProfileForm)
+  if (FMeasure.FTimeGraphShown && TimeProfileForm)
     TimeProfileForm->ScalePBPaint();
 }
 
@@ -313,9 +316,9 @@ void TCalidarix::CarryOutGraphGesture(const TGestureEffects &e) {
         form->ClearCurrentProfile();
         form->ClearProfiles();
       }
-  if (e.StoreTimeProfile != 0 && FTimeGraphShown && TimeProfileForm)
+  if (e.StoreTimeProfile != 0 && FMeasure.FTimeGraphShown && TimeProfileForm)
     TimeProfileForm->StoreProfile(e.StoreTimeProfile);
-  if (FGraphShown && GraphForm) {
+  if (FMeasure.FGraphShown && GraphForm) {
     if (e.ProfileStarted) {
       GraphForm->FCursor = TPoint{0, 0};
       GraphForm->ClearCurrentProfile();
@@ -329,22 +332,22 @@ void TCalidarix::CarryOutGraphGesture(const TGestureEffects &e) {
     if (e.ProfileCleared)
       GraphForm->ClearCurrentProfile();
   }
-  if (e.PixelTimeProfile && FTimeGraphShown && TimeProfileForm) {
+  if (e.PixelTimeProfile && FMeasure.FTimeGraphShown && TimeProfileForm) {
     BuildPointTimeProfile(e.Pixel.X, e.Pixel.Y);
     TimeProfileForm->GraphPBPaint();
   }
   if (e.CountArea) {
     const TRect area = FMarkers.FCurrentArea.Rect();
-    if (FTimeGraphShown && TimeProfileForm && dtv.FHeader.FrameCount > 1) {
+    if (FMeasure.FTimeGraphShown && TimeProfileForm && dtv.FHeader.FrameCount > 1) {
       BuildTimeProfile(area);
       RepaintAll(TimeProfileForm);
     }
-    if (FHistogramShown && HistogramForm) {
+    if (FMeasure.FHistogramShown && HistogramForm) {
       BuildHistogram(area);
       RepaintAll(HistogramForm);
     }
   }
-  if ((e.AreaTooSmall || e.AreaCleared) && FHistogramShown && HistogramForm) {
+  if ((e.AreaTooSmall || e.AreaCleared) && FMeasure.FHistogramShown && HistogramForm) {
     BuildHistogram(wholeFrame);
     HistogramForm->GraphPBPaint();
     HistogramForm->ScalePBPaint();
@@ -361,9 +364,9 @@ QImage TCalidarix::GraphPanePicture(TGraphPane pane, QSize size) {
 // ---- Stored profiles ----
 
 void TCalidarix::StoreGraphProfiles() {
-  if (FGraphShown && GraphForm)
+  if (FMeasure.FGraphShown && GraphForm)
     GraphForm->StoreProfile(1);
-  if (FHistogramShown && HistogramForm)
+  if (FMeasure.FHistogramShown && HistogramForm)
     HistogramForm->StoreProfile(1);
 }
 

@@ -25,7 +25,7 @@ void TCalidarix::MinMaxAvgSBClick() {
 
 void TCalidarix::ArrayMenuItemClick(int tag) {
   ArrayStatistic = tag;
-  if (FTimeGraphShown && TimeProfileForm) {
+  if (FMeasure.FTimeGraphShown && TimeProfileForm) {
     // The time profile shows the chosen statistic of the area.
     TimeProfileForm->ClearProfiles();
     if (!FMarkers.FCurrentArea.IsEmpty())
@@ -101,7 +101,7 @@ void TCalidarix::AvgLabelDblClick() {
                   : (m.FAreaRawMax - m.FAreaRawMin) * static_cast<double>(dtv.FHeader.Scale);
   else
     value = dtv.RawToTemperature(frame ? dtv.FRawMean : m.FAreaRawAvg);
-  AvgLabel->setText(Fixed2(value));
+  FMeasure.AvgLabel->setText(Fixed2(value));
 }
 
 void TCalidarix::PtsLabelDblClick() {
@@ -111,7 +111,7 @@ void TCalidarix::PtsLabelDblClick() {
 
 void TCalidarix::TLabDblClick() {
   FMeasure.FPointDiffMode = !FMeasure.FPointDiffMode;
-  TLab->setText(FMeasure.FPointDiffMode ? QStringLiteral("D:") : QStringLiteral("T:"));
+  FMeasure.TLab->setText(FMeasure.FPointDiffMode ? QStringLiteral("D:") : QStringLiteral("T:"));
   RepaintOverlays();
 }
 

@@ -87,11 +87,11 @@ void TCalidarix::DrawMarkers(QPainter &painter, const TRect &r) {
   painter.setPen(QPen(Qt::white, 0, Qt::SolidLine));
   for (TAreaRecord &area : FMarkers.FAreas)
     DrawArray(painter, area, width, height, true);
-  if (!FMarkers.FFreePolygon.empty() && !FPolygonMoving)
+  if (!FMarkers.FFreePolygon.empty())
     DrawFreeArray(painter, FMarkers.FFreePolygon, r.Right, r.Bottom, false);
   for (const TPolygon &polygon : FMarkers.FPolygons)
     DrawFreeArray(painter, polygon, r.Right, r.Bottom, true);
-  if (FGraphShown) {
+  if (FMeasure.FGraphShown) {
     DrawGraphLine(painter, FMarkers.FProfileLine, 0, r);
     // The stored profile lines are those of the thermo-profile window's stored profiles.
     const std::size_t stored = GraphForm ? static_cast<std::size_t>(std::max(GraphForm->FStoredCount, 0)) : 0;
@@ -152,7 +152,7 @@ void TCalidarix::DrawPoint(QPainter &painter, const TPointRecord &point, int wid
   }
   painter.setPen(Qt::black);
   TextOut(painter, l.X + offset.X + 1, l.Y + offset.Y + 1, text);
-  painter.setPen(FTimeGraphShown ? GraphColour(point.Number % 7) : FTextColor);
+  painter.setPen(FMeasure.FTimeGraphShown ? GraphColour(point.Number % 7) : FTextColor);
   TextOut(painter, l.X + offset.X, l.Y + offset.Y, text);
   painter.restore();
 }

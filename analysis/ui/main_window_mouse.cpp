@@ -51,14 +51,14 @@ TGestureContext TCalidarix::GatherGestureContext(Qt::KeyboardModifiers modifiers
   c.ArrayType = ArrayType;
   c.ArrayStatisticAll = ArrayStatistic == 3;
   c.FocusTool = FFocusTool;
-  c.AngleTool = FAngleTool;
-  c.GridShown = GridOverlay;
-  c.ProfileMode = FGraphShown;
-  c.TimeGraphShown = FTimeGraphShown;
+  c.AngleTool = FMeasure.FAngleTool;
+  c.GridShown = FMeasure.GridOverlay;
+  c.ProfileMode = FMeasure.FGraphShown;
+  c.TimeGraphShown = FMeasure.FTimeGraphShown;
   c.CtrlDown = modifiers.testFlag(Qt::ControlModifier);
   c.PalDragActive = PalDragActive;
   c.ScanRunning = AcquisitionRunning();
-  c.ResolutionOn = ResSwitch && ResSwitch->isChecked();
+  c.ResolutionOn = FMeasure.Menu.ResSwitch && FMeasure.Menu.ResSwitch->isChecked();
   return c;
 }
 
@@ -224,7 +224,7 @@ void TCalidarix::CarryOutGesture(const TGestureEffects &e, const TGestureContext
     CountIso(FMarkers.FCurrentArea.Rect());
   }
   if (e.AreaTooSmall)
-    for (QLabel *label : {MinLabel, MaxLabel, AvgLabel, PtsLabel})
+    for (QLabel *label : {FMeasure.MinLabel, FMeasure.MaxLabel, FMeasure.AvgLabel, FMeasure.PtsLabel})
       label->clear();
   if (e.AreaCleared) {
     dtv.UpdateStatistics();

@@ -22,46 +22,46 @@ void TCalidarix::View3DSBClick() {
 void TCalidarix::View3DSBClick(bool ctrlHeld) {
   if (ctrlHeld) {
     // Ctrl: the OpenGL view of the same thermogram, turning; the relief stays as it is.
-    if (View3dSB->isChecked())
-      View3dSB->setChecked(false);
+    if (FMeasure.View3dSB->isChecked())
+      FMeasure.View3dSB->setChecked(false);
     SurfaceModeClick();
     if (GLview && GLview->isVisible())
       GLview->Action(TViewAction::aDynamic)->setChecked(true);
     return;
   }
   if (!FRelief.FReliefView) {
-    View3dSB->setChecked(true);
+    FMeasure.View3dSB->setChecked(true);
     FRelief.FReliefView = true;
     if (CurrentDTV)
       ReliefFirstUse(FRelief, CurrentDTV->Width());
     ImagePB->hide();
-    ThreeDPB->show();
+    FMeasure.ThreeDPB->show();
     ThreeDPBPaint();
     return;
   }
-  View3dSB->setChecked(false);
+  FMeasure.View3dSB->setChecked(false);
   FRelief.FReliefView = false;
-  Timer3D->stop();
-  ThreeDPB->hide();
+  FMeasure.Timer3D->stop();
+  FMeasure.ThreeDPB->hide();
   ImagePB->show();
   FitImageLayout(TRect{0, 0, ImagePB->width(), ImagePB->height()}, true);
   ImagePBPaint(this);
 }
 
 void TCalidarix::ThreeDPBPaint() {
-  if (FRelief.FReliefPainting || !ThreeDPB)
+  if (FRelief.FReliefPainting || !FMeasure.ThreeDPB)
     return;
   FRelief.FReliefPainting = true;
   const auto release = qScopeGuard([this] { FRelief.FReliefPainting = false; });
   if (!FRelief.FReliefView)
     return;
-  QImage picture = ThreeDPB->NewPicture();
+  QImage picture = FMeasure.ThreeDPB->NewPicture();
   {
     QPainter painter(&picture);
-    ThreeDPBPaintTo(painter, TRect{0, 0, ThreeDPB->width(), ThreeDPB->height()});
+    ThreeDPBPaintTo(painter, TRect{0, 0, FMeasure.ThreeDPB->width(), FMeasure.ThreeDPB->height()});
   }
-  ThreeDPB->Picture = picture;
-  ThreeDPB->update();
+  FMeasure.ThreeDPB->Picture = picture;
+  FMeasure.ThreeDPB->update();
 }
 
 void TCalidarix::ThreeDPBPaintTo(QPainter &painter, const TRect &r) {
@@ -97,21 +97,21 @@ void TCalidarix::ThreeDPBMouseMove(Qt::MouseButtons buttons, int x, int y) {
   if (!left)
     return;
   // The angles being set, over the relief in the box's font.
-  QPainter painter(&ThreeDPB->Picture);
-  painter.setFont(ThreeDPB->font());
+  QPainter painter(&FMeasure.ThreeDPB->Picture);
+  painter.setFont(FMeasure.ThreeDPB->font());
   painter.setPen(Qt::white);
   const int line = painter.fontMetrics().height();
-  painter.drawText(QRect(0, 0, ThreeDPB->width(), line), Qt::AlignLeft | Qt::AlignTop,
+  painter.drawText(QRect(0, 0, FMeasure.ThreeDPB->width(), line), Qt::AlignLeft | Qt::AlignTop,
                    QString::number(FRelief.FReliefAzimuth));
-  painter.drawText(QRect(0, 20, ThreeDPB->width(), line), Qt::AlignLeft | Qt::AlignTop,
+  painter.drawText(QRect(0, 20, FMeasure.ThreeDPB->width(), line), Qt::AlignLeft | Qt::AlignTop,
                    QString::number(FRelief.FReliefTilt));
   painter.end();
-  ThreeDPB->update();
+  FMeasure.ThreeDPB->update();
 }
 
 void TCalidarix::Timer3DTimer() {
   if (!ReliefTimerStep(FRelief)) {
-    Timer3D->stop();
+    FMeasure.Timer3D->stop();
     return;
   }
   ThreeDPBPaint();
@@ -119,7 +119,7 @@ void TCalidarix::Timer3DTimer() {
 
 void TCalidarix::StartReliefRotation(bool forward) {
   FRelief.FReliefRotateForward = forward;
-  Timer3D->start();
+  FMeasure.Timer3D->start();
 }
 
 } // namespace calidarix

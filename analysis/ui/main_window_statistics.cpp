@@ -20,9 +20,9 @@ QString FrameText(double v) {
 
 // The heat figures: the heat of the region, the area of one pixel and of the region on the object.
 void ShowHeatFigures(TCalidarix &w, const TDTV &dtv, double averageTemperature, double pixels) {
-  w.AnswerLabel->setText(Fixed2(averageTemperature * pixels) + QStringLiteral(" J"));
-  w.LevelLabel->setText(Fixed2(dtv.FPixelArea * 1000000.0) + QStringLiteral("*10(-6) m"));
-  w.RangeLabel->setText(Fixed2(pixels * dtv.FPixelArea * 1000.0) + QStringLiteral("*10(-3) m(2)"));
+  w.FMeasure.AnswerLabel->setText(Fixed2(averageTemperature * pixels) + QStringLiteral(" J"));
+  w.FMeasure.LevelLabel->setText(Fixed2(dtv.FPixelArea * 1000000.0) + QStringLiteral("*10(-6) m"));
+  w.FMeasure.RangeLabel->setText(Fixed2(pixels * dtv.FPixelArea * 1000.0) + QStringLiteral("*10(-3) m(2)"));
 }
 
 // The region statistics of the area into the area record and the window's result fields.
@@ -68,11 +68,11 @@ void TCalidarix::CountArray(TAreaRecord &area, bool useShape) {
   const TRegionStatistics st = MeasureInto(*this, area, useShape && ArrayType == 1);
   const TMeasureState &m = FMeasure;
 
-  MinLabel->setText(ShortText(dtv.RawToTemperature(st.RawMin)));
-  MaxLabel->setText(ShortText(dtv.RawToTemperature(st.RawMax)));
-  AvgLabel->setText(m.FAvgShowsSpan
-                        ? ShortText((st.RawMax - st.RawMin) * static_cast<double>(dtv.FHeader.Scale))
-                        : ShortText(dtv.RawToTemperature(st.RawAvg)));
+  FMeasure.MinLabel->setText(ShortText(dtv.RawToTemperature(st.RawMin)));
+  FMeasure.MaxLabel->setText(ShortText(dtv.RawToTemperature(st.RawMax)));
+  FMeasure.AvgLabel->setText(m.FAvgShowsSpan
+                                 ? ShortText((st.RawMax - st.RawMin) * static_cast<double>(dtv.FHeader.Scale))
+                                 : ShortText(dtv.RawToTemperature(st.RawAvg)));
 
   if (HeatMode)
     ShowHeatFigures(*this, dtv, dtv.RawToTemperature(st.RawAvg), static_cast<double>(st.Count));
@@ -80,9 +80,9 @@ void TCalidarix::CountArray(TAreaRecord &area, bool useShape) {
   if (m.FSigmaMode) {
     const double deviation = RegionRawDeviation(dtv, area.Rect(), ArrayType, st.RawAvg);
     const double shown = ShownDeviation(deviation, st.RawMin, st.RawMax, dtv.FHeader.Scale);
-    PtsLabel->setText(QString::fromStdString(FloatToText(RoundHalfEven(shown * 100.0) / 100.0)));
+    FMeasure.PtsLabel->setText(QString::fromStdString(FloatToText(RoundHalfEven(shown * 100.0) / 100.0)));
   } else {
-    PtsLabel->setText(QString::number(st.Count));
+    FMeasure.PtsLabel->setText(QString::number(st.Count));
   }
 }
 
@@ -95,12 +95,12 @@ void TCalidarix::CountFreeArray(const TPolygon &polygon) {
   FMeasure.FAreaRawMin = st.RawMin;
   FMeasure.FAreaRawMax = st.RawMax;
   FMeasure.FAreaRawAvg = st.RawAvg;
-  MinLabel->setText(ShortText(dtv.RawToTemperature(st.RawMin)));
-  MaxLabel->setText(ShortText(dtv.RawToTemperature(st.RawMax)));
-  AvgLabel->setText(FMeasure.FAvgShowsSpan
-                        ? ShortText((st.RawMax - st.RawMin) * static_cast<double>(dtv.FHeader.Scale))
-                        : ShortText(dtv.RawToTemperature(st.RawAvg)));
-  PtsLabel->setText(QString::number(st.Count));
+  FMeasure.MinLabel->setText(ShortText(dtv.RawToTemperature(st.RawMin)));
+  FMeasure.MaxLabel->setText(ShortText(dtv.RawToTemperature(st.RawMax)));
+  FMeasure.AvgLabel->setText(FMeasure.FAvgShowsSpan
+                                 ? ShortText((st.RawMax - st.RawMin) * static_cast<double>(dtv.FHeader.Scale))
+                                 : ShortText(dtv.RawToTemperature(st.RawAvg)));
+  FMeasure.PtsLabel->setText(QString::number(st.Count));
   if (settings.SigmaRefSet) {
     FMeasure.SigmaRefMeanSquare = st.SigmaMeanSquare;
     FMeasure.SigmaRefRms = st.SigmaRms;
@@ -110,14 +110,14 @@ void TCalidarix::CountFreeArray(const TPolygon &polygon) {
 }
 
 void TCalidarix::CountIso(const TRect &rect) {
-  AIsoLabel->clear();
+  FMeasure.AIsoLabel->clear();
   if (!CurrentDTV)
     return;
   const TDTV &dtv = *CurrentDTV;
   const bool allZero = rect.Left == 0 && rect.Top == 0 && rect.Right == 0 && rect.Bottom == 0;
   if (dtv.isIso && !allZero)
     FMeasure.FIsoShare = IsoShare(dtv, rect, dtv.IsoBottom, dtv.IsoTop);
-  AIsoLabel->setText(ShortText(FMeasure.FIsoShare) + QStringLiteral("%"));
+  FMeasure.AIsoLabel->setText(ShortText(FMeasure.FIsoShare) + QStringLiteral("%"));
 }
 
 void TCalidarix::CountArrayAlt(const TDTV &dtv, const TRect &rect) {
@@ -149,11 +149,12 @@ void TCalidarix::UpdateImageStatsLabels() {
 void TCalidarix::ShowFrameStatistics(const TDTV &dtv) {
   const double lo = dtv.MinTemperature();
   const double hi = dtv.MaxTemperature();
-  MinLabel->setText(FrameText(lo));
-  MaxLabel->setText(FrameText(hi));
-  AvgLabel->setText(FrameText(FMeasure.FAvgShowsSpan ? hi - lo : dtv.RawToTemperature(dtv.FRawMean)));
+  FMeasure.MinLabel->setText(FrameText(lo));
+  FMeasure.MaxLabel->setText(FrameText(hi));
+  FMeasure.AvgLabel->setText(
+      FrameText(FMeasure.FAvgShowsSpan ? hi - lo : dtv.RawToTemperature(dtv.FRawMean)));
   // The pixels the statistics counted: a picture whose raw 0 means no data counts only the others.
-  PtsLabel->setText(QString::number(dtv.FRawCount));
+  FMeasure.PtsLabel->setText(QString::number(dtv.FRawCount));
   if (HeatMode)
     ShowHeatFigures(*this, dtv, dtv.RawToTemperature(dtv.FRawMean), static_cast<double>(dtv.FRawCount));
   // Without an area the share is the whole frame's, like the other labels; without the band there is
@@ -161,9 +162,9 @@ void TCalidarix::ShowFrameStatistics(const TDTV &dtv) {
   if (dtv.isIso && dtv.Width() > 0 && dtv.Height() > 0) {
     FMeasure.FIsoShare =
         IsoShare(dtv, TRect{0, 0, dtv.Width() - 1, dtv.Height() - 1}, dtv.IsoBottom, dtv.IsoTop);
-    AIsoLabel->setText(ShortText(FMeasure.FIsoShare) + QStringLiteral("%"));
+    FMeasure.AIsoLabel->setText(ShortText(FMeasure.FIsoShare) + QStringLiteral("%"));
   } else {
-    AIsoLabel->clear();
+    FMeasure.AIsoLabel->clear();
   }
 }
 

@@ -24,31 +24,31 @@ void TCalidarix::SurfaceModeClick() {
 
 void TCalidarix::BuildView3DControls() {
   // The relief's box covers the whole image panel and is shown instead of the image.
-  ThreeDPB = new TPaintBox(ImagePanel);
-  ThreeDPB->setObjectName(QStringLiteral("ThreeDPB"));
-  ThreeDPB->setFont(QFont(QStringLiteral("Terminal")));
+  FMeasure.ThreeDPB = new TPaintBox(ImagePanel);
+  FMeasure.ThreeDPB->setObjectName(QStringLiteral("ThreeDPB"));
+  FMeasure.ThreeDPB->setFont(QFont(QStringLiteral("Terminal")));
   if (auto *grid = qobject_cast<QGridLayout *>(ImagePanel->layout()))
-    grid->addWidget(ThreeDPB, 0, 0, grid->rowCount(), grid->columnCount());
-  ThreeDPB->hide();
-  ThreeDPB->OnResize = [this] { ThreeDPBPaint(); };
-  ThreeDPB->OnMouseDown = [this](QMouseEvent *e) {
+    grid->addWidget(FMeasure.ThreeDPB, 0, 0, grid->rowCount(), grid->columnCount());
+  FMeasure.ThreeDPB->hide();
+  FMeasure.ThreeDPB->OnResize = [this] { ThreeDPBPaint(); };
+  FMeasure.ThreeDPB->OnMouseDown = [this](QMouseEvent *e) {
     const QPoint at = e->position().toPoint();
     ThreeDPBMouseDown(e->button(), at.x(), at.y());
   };
-  ThreeDPB->OnMouseMove = [this](QMouseEvent *e) {
+  FMeasure.ThreeDPB->OnMouseMove = [this](QMouseEvent *e) {
     const QPoint at = e->position().toPoint();
     ThreeDPBMouseMove(e->buttons(), at.x(), at.y());
   };
 
-  Timer3D = new QTimer(this);
-  Timer3D->setObjectName(QStringLiteral("Timer3D"));
-  Timer3D->setInterval(100);
-  connect(Timer3D, &QTimer::timeout, this, &TCalidarix::Timer3DTimer);
+  FMeasure.Timer3D = new QTimer(this);
+  FMeasure.Timer3D->setObjectName(QStringLiteral("Timer3D"));
+  FMeasure.Timer3D->setInterval(100);
+  connect(FMeasure.Timer3D, &QTimer::timeout, this, &TCalidarix::Timer3DTimer);
 
-  View3dSB->setCheckable(true);
-  connect(View3dSB, &QToolButton::clicked, this, [this] { View3DSBClick(); });
+  FMeasure.View3dSB->setCheckable(true);
+  connect(FMeasure.View3dSB, &QToolButton::clicked, this, [this] { View3DSBClick(); });
   connect(FMeasure.Menu.N3DMode1, &QAction::triggered, this, [this] {
-    View3dSB->toggle();
+    FMeasure.View3dSB->toggle();
     View3DSBClick();
   });
   auto *surface = FMeasure.Menu.GL1->addAction(QStringLiteral("Surface Mode"));

@@ -77,8 +77,9 @@ void TCalidarix::BuildMeasureControls() {
   auto *info = static_cast<QGridLayout *>(InfoPanel->layout());
   int row = info->rowCount();
   const std::pair<QLabel **, const char *> heat[] = {
-      {&AnswerLabel, "AnswerLabel"}, {&LevLabel, "LevLabel"},     {&LevelLabel, "LevelLabel"},
-      {&RngLabel, "RngLabel"},       {&RangeLabel, "RangeLabel"},
+      {&FMeasure.AnswerLabel, "AnswerLabel"}, {&FMeasure.LevLabel, "LevLabel"},
+      {&FMeasure.LevelLabel, "LevelLabel"},   {&FMeasure.RngLabel, "RngLabel"},
+      {&FMeasure.RangeLabel, "RangeLabel"},
   };
   for (auto [label, name] : heat) {
     *label = new QLabel(InfoPanel);
@@ -86,8 +87,8 @@ void TCalidarix::BuildMeasureControls() {
     (*label)->hide();
     info->addWidget(*label, row++, 0, 1, 2);
   }
-  LevLabel->setText(QStringLiteral("Spix:"));
-  RngLabel->setText(QStringLiteral("Sarr:"));
+  FMeasure.LevLabel->setText(QStringLiteral("Spix:"));
+  FMeasure.RngLabel->setText(QStringLiteral("Sarr:"));
 
   // Statistic and shape of the areas.
   const std::pair<QAction *, int> statistics[] = {
@@ -158,9 +159,10 @@ void TCalidarix::BuildMeasureControls() {
   });
 
   // Service items of the corrections and figures.
-  Thermo2Frame = NamedAction(ServiceFunctions, "Thermo2Frame", QStringLiteral("Thermo Sensor Field"));
-  Thermo2Frame->setCheckable(true);
-  connect(Thermo2Frame, &QAction::triggered, this, &TCalidarix::Thermo2FrameClick);
+  FMeasure.Menu.Thermo2Frame =
+      NamedAction(ServiceFunctions, "Thermo2Frame", QStringLiteral("Thermo Sensor Field"));
+  FMeasure.Menu.Thermo2Frame->setCheckable(true);
+  connect(FMeasure.Menu.Thermo2Frame, &QAction::triggered, this, &TCalidarix::Thermo2FrameClick);
   connect(NamedAction(ServiceFunctions, "TeleMetry2Clipboard", QStringLiteral("TeleMetry2Clipboard")),
           &QAction::triggered, this, &TCalidarix::TeleMetry2ClipboardClick);
   connect(NamedAction(ServiceFunctions, "TwoArraysCorrect", QStringLiteral("Two Arrays Hor Correction")),
@@ -179,23 +181,23 @@ void TCalidarix::BuildMeasureControls() {
           &TCalidarix::BoxModeClick);
   menu.Resolution = ServiceFunctions->addMenu(QStringLiteral("Resolution"));
   menu.Resolution->setObjectName(QStringLiteral("Resolution"));
-  ResSwitch = NamedAction(menu.Resolution, "ResSwitch", QStringLiteral("On"));
-  ResSwitch->setCheckable(true);
-  connect(ResSwitch, &QAction::triggered, this, [this] {
+  FMeasure.Menu.ResSwitch = NamedAction(menu.Resolution, "ResSwitch", QStringLiteral("On"));
+  FMeasure.Menu.ResSwitch->setCheckable(true);
+  connect(FMeasure.Menu.ResSwitch, &QAction::triggered, this, [this] {
     ShowResSwitchCaption(FLanguage);
-    if (ResSwitch->isChecked())
+    if (FMeasure.Menu.ResSwitch->isChecked())
       ShowResolutionRatio();
   });
 
   // Double-clicks on the labels, and the big "Clear" button.
   auto *clicks = new LabelClicks(this);
-  for (QLabel *label : {MinLabel, MaxLabel, FMeasure.MinLab, FMeasure.MaxLab})
+  for (QLabel *label : {FMeasure.MinLabel, FMeasure.MaxLabel, FMeasure.MinLab, FMeasure.MaxLab})
     clicks->OnDoubleClick(label, [this] { MaxLabelDblClick(); });
-  for (QLabel *label : {AvgLabel, FMeasure.AvgLab})
+  for (QLabel *label : {FMeasure.AvgLabel, FMeasure.AvgLab})
     clicks->OnDoubleClick(label, [this] { AvgLabelDblClick(); });
-  for (QLabel *label : {PtsLabel, FMeasure.PtsLab})
+  for (QLabel *label : {FMeasure.PtsLabel, FMeasure.PtsLab})
     clicks->OnDoubleClick(label, [this] { PtsLabelDblClick(); });
-  clicks->OnDoubleClick(TLab, [this] { TLabDblClick(); });
+  clicks->OnDoubleClick(FMeasure.TLab, [this] { TLabDblClick(); });
   for (QLabel *label : {FMeasure.ClearPanel, FMeasure.ClearNamePanel})
     clicks->OnClick(label, [this] { DelSBClick(); });
 
@@ -240,8 +242,8 @@ void TCalidarix::DrawMeasureTexts(QPainter &painter) {
 
 void TCalidarix::ShowResSwitchCaption(int language) {
   // The caption names what the next click does.
-  ResSwitch->setText(
-      LanguageText(ResSwitch->isChecked() ? QStringLiteral("Off") : QStringLiteral("On"), language));
+  FMeasure.Menu.ResSwitch->setText(LanguageText(
+      FMeasure.Menu.ResSwitch->isChecked() ? QStringLiteral("Off") : QStringLiteral("On"), language));
 }
 
 } // namespace calidarix

@@ -1,8 +1,9 @@
 #pragma once
 // The main window's measurement fields, held by TCalidarix as one member (FMeasure), with the widgets
 // and menu items of the measurement, its graph windows and its 3-D view. The names are the design's
-// own. The gesture state is the one home of the mouse's last position, the rubber band, the angle tool
-// and the grid: the paint, the key commands and the remote cursor read it there.
+// own. The gesture state and the two switches beside it are the one home of the mouse's last position,
+// the rubber band, the angle tool and the grid: the paint, the key commands and the remote cursor read
+// them there.
 
 #include "analysis/mouse_gestures.h"
 #include "thermogram/rect.h"
@@ -12,15 +13,24 @@
 #include <cstdint>
 
 class QAction;
+class QCheckBox;
+class QFrame;
 class QLabel;
+class QLineEdit;
 class QMenu;
+class QTimer;
 class QToolButton;
 
 namespace calidarix {
 
+class TPaintBox;
+
 struct TMeasureState {
   // Mouse gestures on the image.
   TGestureState Gesture;
+  // The angle tool and the grid over the image box, which the gestures move while they are shown.
+  bool FAngleTool = false;
+  bool GridOverlay = false;
 
   // Results of the last region statistics, read by the graph, export, sidecar and remote-control code.
   std::int32_t FAreaRawMin = 0;
@@ -56,6 +66,19 @@ struct TMeasureState {
   // corrected pixels (TDTV::FEmissivityCorrected).
   QString FEmissivityText;
 
+  // The view update replaces the frame by the squared difference of the two bands while this is set;
+  // no command of the program sets it.
+  bool AreaSumMode = false;
+
+  // The graph windows shown, and the room the docked ones take beside and under the window.
+  bool FGraphShown = false;
+  bool FTimeGraphShown = false;
+  bool FHistogramShown = false;
+  int FTimeGraphWidth = 255;
+  int FGraphHeight = 225;
+  // Why a graph could not be read, as last shown: the same text is not shown twice in a row.
+  QString FLastGraphNotice;
+
   // Widgets
   // The tool-bar buttons of the measurement's commands. The statistic and text-size menus drop down
   // beside their buttons; the graph windows' buttons stay down while their windows are shown.
@@ -75,6 +98,45 @@ struct TMeasureState {
   QLabel *PtsLab = nullptr;
   QLabel *ClearPanel = nullptr;
   QLabel *ClearNamePanel = nullptr;
+  // The relief view's box over the image, the button that switches to it and the timer of its
+  // automatic turn.
+  TPaintBox *ThreeDPB = nullptr;
+  QToolButton *View3dSB = nullptr;
+  QTimer *Timer3D = nullptr;
+  // The statistics under the image, of the selected region or the whole frame, the share inside the
+  // isotherm band, and the caption of the readout under the cursor ("T:", or "D:" in the point
+  // difference mode).
+  QLabel *MinLabel = nullptr;
+  QLabel *MaxLabel = nullptr;
+  QLabel *AvgLabel = nullptr;
+  QLabel *PtsLabel = nullptr;
+  QLabel *AIsoLabel = nullptr;
+  QLabel *TLab = nullptr;
+  // The heat figures under the statistics, hidden until the heat panel shows them; the noise figures
+  // and the camera's level and range are written into them too.
+  QLabel *AnswerLabel = nullptr;
+  QLabel *LevLabel = nullptr;
+  QLabel *LevelLabel = nullptr;
+  QLabel *RngLabel = nullptr;
+  QLabel *RangeLabel = nullptr;
+  // The value-entry panels: one value, and two.
+  QFrame *FixedLevelPanel = nullptr;
+  QLabel *FixedLevelLabel = nullptr;
+  QLineEdit *FixedLevelEdit = nullptr;
+  QFrame *FixedLevel2Panel = nullptr;
+  QLabel *FixedLevel2Label1 = nullptr;
+  QLabel *FixedLevel2Label2 = nullptr;
+  QLineEdit *FixedLevel2Edit1 = nullptr;
+  QLineEdit *FixedLevel2Edit2 = nullptr;
+  // The heat panel, its hidden button and its entries.
+  QFrame *HeatPanel = nullptr;
+  QToolButton *HeatSB = nullptr;
+  QLineEdit *DistanceEdit = nullptr;
+  QLineEdit *ThicknessEdit = nullptr;
+  QLineEdit *DensityEdit = nullptr;
+  QLineEdit *SpecificHeatEdit = nullptr;
+  QCheckBox *CountHeatCB = nullptr;
+  QCheckBox *ReferenceCB = nullptr;
 
   // Menu items of the measurement, the graph windows and the 3-D view.
   struct MenuItems {
@@ -105,12 +167,11 @@ struct TMeasureState {
     // The service menu's submenus the measurement adds: the 3-D view's "GL" and the resolution switch.
     QMenu *GL1 = nullptr;
     QMenu *Resolution = nullptr;
+    QAction *ResSwitch = nullptr;
+    // The service menu's "Thermo Sensor Field".
+    QAction *Thermo2Frame = nullptr;
   };
   MenuItems Menu;
 };
-
-// The view update replaces the frame by the squared difference of the two bands while this is set;
-// no command of the program sets it.
-extern bool AreaSumMode;
 
 } // namespace calidarix

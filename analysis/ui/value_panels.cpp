@@ -91,16 +91,16 @@ void KeepRefusedEntry(QLineEdit *edit, const TCheckedNumber &checked, const QStr
 } // namespace
 
 void TCalidarix::BuildValuePanels() {
-  FixedLevelPanel = new QFrame(ImagePanel);
-  FixedLevelPanel->setObjectName(QStringLiteral("FixedLevelPanel"));
-  FixedLevelPanel->setFrameShape(QFrame::StyledPanel);
-  FixedLevelPanel->setAutoFillBackground(true);
-  auto *one = new QHBoxLayout(FixedLevelPanel);
-  FixedLevelLabel = Caption(FixedLevelPanel, "FixedLevelLabel", "Fixed Level");
-  FixedLevelEdit = ValueEdit(FixedLevelPanel, "FixedLevelEdit");
+  FMeasure.FixedLevelPanel = new QFrame(ImagePanel);
+  FMeasure.FixedLevelPanel->setObjectName(QStringLiteral("FixedLevelPanel"));
+  FMeasure.FixedLevelPanel->setFrameShape(QFrame::StyledPanel);
+  FMeasure.FixedLevelPanel->setAutoFillBackground(true);
+  auto *one = new QHBoxLayout(FMeasure.FixedLevelPanel);
+  FMeasure.FixedLevelLabel = Caption(FMeasure.FixedLevelPanel, "FixedLevelLabel", "Fixed Level");
+  FMeasure.FixedLevelEdit = ValueEdit(FMeasure.FixedLevelPanel, "FixedLevelEdit");
   // The spin panels step the number in the edit by one; the value counts when OK is pressed.
-  auto *up = Caption(FixedLevelPanel, "UpPanel", "Up");
-  auto *down = Caption(FixedLevelPanel, "DownPanel", "Down");
+  auto *up = Caption(FMeasure.FixedLevelPanel, "UpPanel", "Up");
+  auto *down = Caption(FMeasure.FixedLevelPanel, "DownPanel", "Down");
   FPanels.UpPanel = up;
   FPanels.DownPanel = down;
   up->setProperty(kTag, 1);
@@ -109,13 +109,14 @@ void TCalidarix::BuildValuePanels() {
     spin->setFrameShape(QFrame::Panel);
     spin->setFrameShadow(QFrame::Raised);
   }
-  auto *ok = NewPushButton(FixedLevelPanel, "FixedLevelOKBtn", "&Ok");
-  auto *cancel = NewPushButton(FixedLevelPanel, "FixedLevelCancelBtn", "&Cancel");
-  for (QWidget *w : std::initializer_list<QWidget *>{FixedLevelLabel, FixedLevelEdit, up, down, ok, cancel})
+  auto *ok = NewPushButton(FMeasure.FixedLevelPanel, "FixedLevelOKBtn", "&Ok");
+  auto *cancel = NewPushButton(FMeasure.FixedLevelPanel, "FixedLevelCancelBtn", "&Cancel");
+  for (QWidget *w : std::initializer_list<QWidget *>{FMeasure.FixedLevelLabel, FMeasure.FixedLevelEdit, up,
+                                                     down, ok, cancel})
     one->addWidget(w);
   connect(ok, &QPushButton::clicked, this, &TCalidarix::FixedLevelOKBtnClick);
   connect(cancel, &QPushButton::clicked, this, &TCalidarix::FixedLevelCancelBtnClick);
-  FixedLevelEdit->installEventFilter(new EntryKeys(
+  FMeasure.FixedLevelEdit->installEventFilter(new EntryKeys(
       this, [this] { FixedLevelOKBtnClick(); }, [this] { FixedLevelCancelBtnClick(); }));
   class SpinClicks : public QObject {
   public:
@@ -144,91 +145,92 @@ void TCalidarix::BuildValuePanels() {
   private:
     QLineEdit *edit_;
   };
-  auto *spins = new SpinClicks(this, FixedLevelEdit);
+  auto *spins = new SpinClicks(this, FMeasure.FixedLevelEdit);
   up->installEventFilter(spins);
   down->installEventFilter(spins);
-  FixedLevelPanel->hide();
+  FMeasure.FixedLevelPanel->hide();
 
-  FixedLevel2Panel = new QFrame(ImagePanel);
-  FixedLevel2Panel->setObjectName(QStringLiteral("FixedLevel2Panel"));
-  FixedLevel2Panel->setFrameShape(QFrame::StyledPanel);
-  FixedLevel2Panel->setAutoFillBackground(true);
-  auto *two = new QHBoxLayout(FixedLevel2Panel);
-  FixedLevel2Label1 = Caption(FixedLevel2Panel, "FixedLevel2Label1", "T1:");
-  FixedLevel2Edit1 = ValueEdit(FixedLevel2Panel, "FixedLevel2Edit1");
-  FixedLevel2Label2 = Caption(FixedLevel2Panel, "FixedLevel2Label2", "T2:");
-  FixedLevel2Edit2 = ValueEdit(FixedLevel2Panel, "FixedLevel2Edit2");
-  auto *ok2 = NewPushButton(FixedLevel2Panel, "FixedLevel2OKBtn", "&Ok");
-  auto *cancel2 = NewPushButton(FixedLevel2Panel, "FixedLevel2CancelBtn", "&Cancel");
-  for (QWidget *w : std::initializer_list<QWidget *>{FixedLevel2Label1, FixedLevel2Edit1, FixedLevel2Label2,
-                                                     FixedLevel2Edit2, ok2, cancel2})
+  FMeasure.FixedLevel2Panel = new QFrame(ImagePanel);
+  FMeasure.FixedLevel2Panel->setObjectName(QStringLiteral("FixedLevel2Panel"));
+  FMeasure.FixedLevel2Panel->setFrameShape(QFrame::StyledPanel);
+  FMeasure.FixedLevel2Panel->setAutoFillBackground(true);
+  auto *two = new QHBoxLayout(FMeasure.FixedLevel2Panel);
+  FMeasure.FixedLevel2Label1 = Caption(FMeasure.FixedLevel2Panel, "FixedLevel2Label1", "T1:");
+  FMeasure.FixedLevel2Edit1 = ValueEdit(FMeasure.FixedLevel2Panel, "FixedLevel2Edit1");
+  FMeasure.FixedLevel2Label2 = Caption(FMeasure.FixedLevel2Panel, "FixedLevel2Label2", "T2:");
+  FMeasure.FixedLevel2Edit2 = ValueEdit(FMeasure.FixedLevel2Panel, "FixedLevel2Edit2");
+  auto *ok2 = NewPushButton(FMeasure.FixedLevel2Panel, "FixedLevel2OKBtn", "&Ok");
+  auto *cancel2 = NewPushButton(FMeasure.FixedLevel2Panel, "FixedLevel2CancelBtn", "&Cancel");
+  for (QWidget *w :
+       std::initializer_list<QWidget *>{FMeasure.FixedLevel2Label1, FMeasure.FixedLevel2Edit1,
+                                        FMeasure.FixedLevel2Label2, FMeasure.FixedLevel2Edit2, ok2, cancel2})
     two->addWidget(w);
   connect(ok2, &QPushButton::clicked, this, &TCalidarix::FixedLevel2OKBtnClick);
   connect(cancel2, &QPushButton::clicked, this, &TCalidarix::FixedLevel2CancelBtnClick);
-  FixedLevel2Edit1->installEventFilter(new EntryKeys(
-      this, [this] { FixedLevel2Edit2->setFocus(); }, [this] { FixedLevel2CancelBtnClick(); }));
-  FixedLevel2Edit2->installEventFilter(new EntryKeys(
+  FMeasure.FixedLevel2Edit1->installEventFilter(new EntryKeys(
+      this, [this] { FMeasure.FixedLevel2Edit2->setFocus(); }, [this] { FixedLevel2CancelBtnClick(); }));
+  FMeasure.FixedLevel2Edit2->installEventFilter(new EntryKeys(
       this, [this] { FixedLevel2OKBtnClick(); }, [this] { FixedLevel2CancelBtnClick(); }));
-  FixedLevel2Panel->hide();
+  FMeasure.FixedLevel2Panel->hide();
 }
 
 void TCalidarix::OpenValuePanel(int tag, const QString &caption, const QString &text) {
-  FixedLevelLabel->setText(LanguageText(caption, FLanguage));
-  FixedLevelEdit->setText(text);
+  FMeasure.FixedLevelLabel->setText(LanguageText(caption, FLanguage));
+  FMeasure.FixedLevelEdit->setText(text);
   ValueEntryText = text;
-  FixedLevelPanel->setProperty(kTag, tag);
-  FixedLevelPanel->adjustSize();
-  FixedLevelPanel->move(4, 4);
-  FixedLevelPanel->show();
-  FixedLevelPanel->raise();
-  FixedLevelEdit->setFocus();
-  FixedLevelEdit->selectAll();
+  FMeasure.FixedLevelPanel->setProperty(kTag, tag);
+  FMeasure.FixedLevelPanel->adjustSize();
+  FMeasure.FixedLevelPanel->move(4, 4);
+  FMeasure.FixedLevelPanel->show();
+  FMeasure.FixedLevelPanel->raise();
+  FMeasure.FixedLevelEdit->setFocus();
+  FMeasure.FixedLevelEdit->selectAll();
 }
 
 void TCalidarix::OpenValue2Panel(int tag, const QString &caption1, const QString &caption2,
                                  const QString &text1, const QString &text2) {
-  FixedLevel2Label1->setText(LanguageText(caption1, FLanguage));
-  FixedLevel2Label2->setText(LanguageText(caption2, FLanguage));
-  FixedLevel2Edit1->setText(text1);
-  FixedLevel2Edit2->setText(text2);
+  FMeasure.FixedLevel2Label1->setText(LanguageText(caption1, FLanguage));
+  FMeasure.FixedLevel2Label2->setText(LanguageText(caption2, FLanguage));
+  FMeasure.FixedLevel2Edit1->setText(text1);
+  FMeasure.FixedLevel2Edit2->setText(text2);
   FMeasure.FValueText1 = text1;
   FMeasure.FValueText2 = text2;
-  FixedLevel2Panel->setProperty(kTag, tag);
-  FixedLevel2Panel->adjustSize();
-  FixedLevel2Panel->move(4, 4);
-  FixedLevel2Panel->show();
-  FixedLevel2Panel->raise();
-  FixedLevel2Edit1->setFocus();
-  FixedLevel2Edit1->selectAll();
+  FMeasure.FixedLevel2Panel->setProperty(kTag, tag);
+  FMeasure.FixedLevel2Panel->adjustSize();
+  FMeasure.FixedLevel2Panel->move(4, 4);
+  FMeasure.FixedLevel2Panel->show();
+  FMeasure.FixedLevel2Panel->raise();
+  FMeasure.FixedLevel2Edit1->setFocus();
+  FMeasure.FixedLevel2Edit1->selectAll();
 }
 
 void TCalidarix::FixedLevelCancelBtnClick() {
-  HideEntry(FixedLevelPanel);
+  HideEntry(FMeasure.FixedLevelPanel);
   FAcquisition.FrameSB->setChecked(false);
 }
 
 void TCalidarix::FixedLevel2CancelBtnClick() {
-  HideEntry(FixedLevel2Panel);
+  HideEntry(FMeasure.FixedLevel2Panel);
 }
 
 void TCalidarix::FixedLevelOKBtnClick() {
-  if (FixedLevelPanel->isHidden() || !CurrentDTV)
+  if (FMeasure.FixedLevelPanel->isHidden() || !CurrentDTV)
     return;
   TDTV &dtv = *CurrentDTV;
-  const int tag = TagOf(FixedLevelPanel);
+  const int tag = TagOf(FMeasure.FixedLevelPanel);
   const TCheckedNumber checked =
-      CheckEntry(FixedLevelEdit->text(), ValuePanelRule(tag, dtv.FHeader.FrameCount));
+      CheckEntry(FMeasure.FixedLevelEdit->text(), ValuePanelRule(tag, dtv.FHeader.FrameCount));
   if (!checked.Ok()) {
     MeasureNotice(QString::fromStdString(checked.Message));
-    KeepRefusedEntry(FixedLevelEdit, checked, ValueEntryText);
+    KeepRefusedEntry(FMeasure.FixedLevelEdit, checked, ValueEntryText);
     return;
   }
   const double v = checked.Value;
   if (tag == 1 && !ApplyFixedLevel(v)) {
-    FixedLevelEdit->setFocus();
+    FMeasure.FixedLevelEdit->setFocus();
     return;
   }
-  HideEntry(FixedLevelPanel);
+  HideEntry(FMeasure.FixedLevelPanel);
   switch (tag) {
   case 1:
     // Every temperature of the frame moved: whatever shows one follows, so no two readings disagree.
@@ -279,13 +281,13 @@ void TCalidarix::FixedLevelOKBtnClick() {
 }
 
 void TCalidarix::FixedLevel2OKBtnClick() {
-  if (FixedLevel2Panel->isHidden() || !CurrentDTV)
+  if (FMeasure.FixedLevel2Panel->isHidden() || !CurrentDTV)
     return;
-  const auto [rule1, rule2] = ValuePanel2Rules(TagOf(FixedLevel2Panel));
-  const TCheckedNumber checked[] = {CheckEntry(FixedLevel2Edit1->text(), rule1),
-                                    CheckEntry(FixedLevel2Edit2->text(), rule2)};
-  const std::pair<QLineEdit *, const QString *> entries[] = {{FixedLevel2Edit1, &FMeasure.FValueText1},
-                                                             {FixedLevel2Edit2, &FMeasure.FValueText2}};
+  const auto [rule1, rule2] = ValuePanel2Rules(TagOf(FMeasure.FixedLevel2Panel));
+  const TCheckedNumber checked[] = {CheckEntry(FMeasure.FixedLevel2Edit1->text(), rule1),
+                                    CheckEntry(FMeasure.FixedLevel2Edit2->text(), rule2)};
+  const std::pair<QLineEdit *, const QString *> entries[] = {
+      {FMeasure.FixedLevel2Edit1, &FMeasure.FValueText1}, {FMeasure.FixedLevel2Edit2, &FMeasure.FValueText2}};
   for (int i = 0; i < 2; ++i)
     if (!checked[i].Ok()) {
       MeasureNotice(QString::fromStdString(checked[i].Message));
@@ -294,13 +296,13 @@ void TCalidarix::FixedLevel2OKBtnClick() {
     }
   const double e1 = checked[0].Value;
   const double e2 = checked[1].Value;
-  HideEntry(FixedLevel2Panel);
+  HideEntry(FMeasure.FixedLevel2Panel);
   TDTV &dtv = *CurrentDTV;
   const auto showEmissivity = [this, &dtv] {
     FMeasure.FEmissivityText = QStringLiteral("E:") + QString::fromStdString(FixedText(dtv.FEmissivity, 2));
     ImagePB->update();
   };
-  switch (TagOf(FixedLevel2Panel)) {
+  switch (TagOf(FMeasure.FixedLevel2Panel)) {
   case 1:
     // The whole frame is corrected from the data as read, so OK pressed twice does not compound. A
     // thermogram without a file (the demo image, averaged frames) is corrected as it stands.
@@ -318,8 +320,8 @@ void TCalidarix::FixedLevel2OKBtnClick() {
     const TAirTemperatures air = AirTemperatures(e1, e2);
     TIn = air.In;
     TOut = air.Out;
-    QString caption = FixedLevelLabel->text();
-    QString text = FixedLevelEdit->text();
+    QString caption = FMeasure.FixedLevelLabel->text();
+    QString text = FMeasure.FixedLevelEdit->text();
     if (ArrayStatistic == 4) {
       caption = QStringLiteral("Array In Alpha");
       text = Fixed2(AlphaIn);

@@ -25,6 +25,9 @@ struct TExportState {
   bool FViewPaintDeferred = false;
   // A drawing of the image box was put off meanwhile.
   bool FViewPaintPending = false;
+  // The companion photo of the thermogram shown, drawn over the image by PhotoPB while it is shown;
+  // a null image when there is none.
+  QImage CompanionPhoto;
 
   // Widgets
   // The tool-bar buttons of these commands; PrintSB stays down while the print window is shown.
@@ -34,9 +37,5 @@ struct TExportState {
   QToolButton *PrintSB = nullptr;
   QToolButton *CopyInfoSB = nullptr;
 };
-
-// The companion photo of the thermogram shown, drawn over the image by PhotoPB while it is shown;
-// a null image when there is none.
-extern QImage CompanionPhoto;
 
 } // namespace calidarix

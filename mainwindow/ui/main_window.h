@@ -172,7 +172,11 @@ public:
   bool FIsShowMinMax = false;
   bool FIsDoubleMinMax = false;
   bool FIsReadDTI = false;
-  bool isIsoAuto = false;
+  // The isotherm spread over the band on its own ("Auto Isotherm"): a switch of the thermogram shown,
+  // which its key, the setup panel, the stored settings and the image's sidecar set. Without a
+  // thermogram it is kept with the stored settings, as the sum count is.
+  bool IsoAuto() const;
+  void SetIsoAuto(bool on);
   bool FMetroMode = false;
   QString FDriveLetter = QStringLiteral("C");
   // The camera's frames are shown twice as wide ("Calidarix.ini", read at start-up).
@@ -359,8 +363,9 @@ public:
   void SaveSelectionRect();
   void RestoreSelectionRect();
   TMarkerLists FMarkers;
+  // A free polygon is being drawn: its points are FMarkers.FFreePolygon, not counted until it is closed.
+  // Esc and a view update drop it (a reload that fails gives it back). No mouse command starts one.
   bool FPolygonDrawing = false;
-  bool FPolygonMoving = false;
 
   std::unique_ptr<TDTV> FThumbDTV;
   bool FZoomFitted = false;
@@ -375,7 +380,6 @@ public:
   bool FScalePainting = false;
   bool FSubtraction = false;
   bool FStretchView = false;
-  bool FAngleTool = false;
   bool FFocusTool = false;
   TPoint FPalMousePos;
   // Rendering the frame or painting the scale and the bar, for the log of slow paints and tests.
@@ -544,12 +548,7 @@ public:
   UserDialogs &Dialogs() { return *FDialogs; }
   void SetDialogs(std::unique_ptr<UserDialogs> dialogs) { FDialogs = std::move(dialogs); }
 
-  bool FGraphShown = false;
-  bool FTimeGraphShown = false;
-  bool FHistogramShown = false;
   bool FPrintFormShown = false;
-  int FTimeGraphWidth = 255;
-  int FGraphHeight = 225;
   // A window that filled the screen (maximised or full screen) when the docked graph windows took
   // their room from it: its bounds, its outer bounds within the screen and its state. While graphs are
   // docked the window shares that area with them; when the last one closes it gets its bounds and its
@@ -702,21 +701,9 @@ public:
   void Thermo2FrameClick();
   void BoxModeClick();
 
-  QLabel *MinLabel = nullptr, *MaxLabel = nullptr, *AvgLabel = nullptr, *PtsLabel = nullptr;
-  QLabel *AIsoLabel = nullptr, *AnswerLabel = nullptr, *LevLabel = nullptr, *RngLabel = nullptr;
-  QLabel *LevelLabel = nullptr, *RangeLabel = nullptr, *TLab = nullptr;
-  QFrame *FixedLevelPanel = nullptr, *FixedLevel2Panel = nullptr, *HeatPanel = nullptr;
-  QLabel *FixedLevelLabel = nullptr, *FixedLevel2Label1 = nullptr, *FixedLevel2Label2 = nullptr;
-  QLineEdit *FixedLevelEdit = nullptr, *FixedLevel2Edit1 = nullptr, *FixedLevel2Edit2 = nullptr;
-  QLineEdit *DistanceEdit = nullptr, *ThicknessEdit = nullptr, *DensityEdit = nullptr,
-            *SpecificHeatEdit = nullptr;
-  QCheckBox *CountHeatCB = nullptr, *ReferenceCB = nullptr;
-  QToolButton *HeatSB = nullptr;
-  QAction *ResSwitch = nullptr, *Thermo2Frame = nullptr;
-
   // ---- Graph windows (analysis/ui/) ----
-  // main_window_graphs.cpp. The flags FGraphShown, FTimeGraphShown, FHistogramShown and the docked sizes
-  // FGraphHeight, FTimeGraphWidth are with the window's messages above.
+  // main_window_graphs.cpp. The flags FGraphShown, FTimeGraphShown, FHistogramShown, the docked sizes
+  // FGraphHeight, FTimeGraphWidth and the last notice FLastGraphNotice are in FMeasure.
   // Show or hide, and dock, the thermo-profile, time-profile and histogram windows; each call turns its
   // window over (the button follows), so buttons, menu items and keys may all call them.
   void GraphSBClick();
@@ -742,12 +729,12 @@ public:
   void BuildGraphControls();
   // Why a graph could not be read, over the image and in the log; a text already shown is not repeated.
   void GraphNotice(const QString &text);
-  QString FLastGraphNotice;
 
   // ---- 3-D view and relief view (analysis/ui/) ----
-  // The software relief view (main_window_relief.cpp): ThreeDPB lies over the image and is shown instead
-  // of it while FRelief.FReliefView is set. View3dSB switches between the two; with Ctrl held it shows
-  // the OpenGL 3-D view (GLview) in surface mode instead (main_window_view3d.cpp).
+  // The software relief view (main_window_relief.cpp): FMeasure.ThreeDPB lies over the image and is shown
+  // instead of it while FRelief.FReliefView is set. FMeasure.View3dSB switches between the two; with Ctrl
+  // held it shows the OpenGL 3-D view (GLview) in surface mode instead (main_window_view3d.cpp); the
+  // automatic turn runs on FMeasure.Timer3D.
   TReliefState FRelief;
   // The button's command; the first form reads Ctrl from the keyboard.
   void View3DSBClick();
@@ -764,9 +751,6 @@ public:
   // Menu "GL", "Surface Mode": the 3-D view shows the surface of the current thermogram.
   void SurfaceModeClick();
   void BuildView3DControls();
-  TPaintBox *ThreeDPB = nullptr;
-  QToolButton *View3dSB = nullptr;
-  QTimer *Timer3D = nullptr;
 
   // ---- Keyboard command table (mainwindow/ui/main_window_keys.cpp) ----
   // main_window_keys.cpp: a key message chooses its command by scan code from the command table
@@ -869,7 +853,7 @@ public:
   void Print1Click();
   void PrintFormClosed();
   // The companion photo over the whole image panel (hidden at start; shown by the keyboard command that
-  // loads the photo): draws CompanionPhoto stretched, nothing without one.
+  // loads the photo): draws FExportState.CompanionPhoto stretched, nothing without one.
   void PhotoPBPaint();
   TPaintBox *PhotoPB = nullptr;
   // Connects the buttons, menu items and shortcuts of these commands (main_window_export_controls.cpp).
@@ -1282,7 +1266,6 @@ extern double PalCursorTemp;     // relative height 0..1 of the bar's cursor; -1
 extern bool DateTimeMode;        // frame number, date and time written on the image
 extern bool BadgeOverlay;        // the badge at the upper left corner of the image
 extern bool CenterCross;         // a cross through the centre of the image box
-extern bool GridOverlay;         // a grid over the image box
 extern bool RowEditMode;         // the row-alignment mode marks its selected row
 extern int RowEditIndex;
 // Back to the start-of-run values.

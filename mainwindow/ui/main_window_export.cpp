@@ -55,10 +55,8 @@ int SecondsOfDay(const TDTV &dtv) {
 
 } // namespace
 
-QImage CompanionPhoto;
-
 void TCalidarix::PhotoPBPaint() {
-  if (CompanionPhoto.isNull()) {
+  if (FExportState.CompanionPhoto.isNull()) {
     PhotoPB->Picture = QImage();
     return;
   }
@@ -66,7 +64,7 @@ void TCalidarix::PhotoPBPaint() {
   {
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(picture.rect(), CompanionPhoto);
+    painter.drawImage(picture.rect(), FExportState.CompanionPhoto);
   }
   PhotoPB->Picture = picture;
 }

@@ -57,7 +57,7 @@ void TCalidarix::EscapeKey() {
   FKeys.FilmTimer->stop();
   FKeys.FPlaySpeedStep = 0;
   // The file list has no timer of its own that steps through it: there is none to stop here.
-  Timer3D->stop();
+  FMeasure.Timer3D->stop();
   if (CenterCross) {
     CenterCross = false;
     ImagePBPaint(this);
@@ -268,7 +268,7 @@ void TCalidarix::PhotoOrVideoKey(bool up) {
   if (!up) {
     PhotoPB->hide();
     ImagePB->show();
-    ThreeDPB->hide();
+    FMeasure.ThreeDPB->hide();
     return;
   }
   if (AcquisitionRunning())
@@ -281,9 +281,9 @@ void TCalidarix::PhotoOrVideoKey(bool up) {
   QImage picture(*photo);
   if (picture.isNull())
     return ShowViewNotice(QStringLiteral("The photo \"%1\" cannot be read").arg(*photo), *photo);
-  CompanionPhoto = picture;
+  FExportState.CompanionPhoto = picture;
   ImagePB->hide();
-  ThreeDPB->hide();
+  FMeasure.ThreeDPB->hide();
   PhotoPB->show();
   PhotoPB->raise();
   PhotoPB->update();

@@ -240,7 +240,7 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
     return TimeGraphSBClick();
   case KeyCommand::View3D:
     ShowCtrlCursor(false);
-    toggleButton(View3dSB);
+    toggleButton(FMeasure.View3dSB);
     return View3DSBClick();
   case KeyCommand::StoreProfiles:
     return StoreGraphProfiles();
@@ -310,8 +310,8 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
     }
     return repaint();
   case KeyCommand::AngleTool:
-    FAngleTool = !FAngleTool;
-    if (FAngleTool) {
+    FMeasure.FAngleTool = !FMeasure.FAngleTool;
+    if (FMeasure.FAngleTool) {
       FMeasure.Gesture.FAnglePos = TPoint{0, 0};
       FMeasure.Gesture.FAngleArms = {0, 90};
     }
@@ -341,7 +341,7 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
   case KeyCommand::NoiseVsReference:
     return NoiseVsReference();
   case KeyCommand::Grid:
-    GridOverlay = !GridOverlay;
+    FMeasure.GridOverlay = !FMeasure.GridOverlay;
     FMeasure.Gesture.FGridOffset = TPoint{0, 0};
     FMeasure.Gesture.FGridStep = 32;
     return repaint();
@@ -392,7 +392,6 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
     return repaint();
   case KeyCommand::IsothermAuto:
     dtv.isIsoAuto = !dtv.isIsoAuto;
-    isIsoAuto = dtv.isIsoAuto;
     PalPBPaint(this);
     return repaint();
   case KeyCommand::ShowOverlay:

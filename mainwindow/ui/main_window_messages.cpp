@@ -326,12 +326,13 @@ void TCalidarix::DockCompanionWindows(bool printFormToo) {
   // desktop's room, as every other window does.
   const QRect available = shown ? shown->availableGeometry() : QRect();
   const QRect area = FullScreenOn && shown ? shown->geometry() : available;
-  const std::pair<bool, TGraphForm *> graphs[] = {
-      {FGraphShown, GraphForm}, {FTimeGraphShown, TimeProfileForm}, {FHistogramShown, HistogramForm}};
+  const std::pair<bool, TGraphForm *> graphs[] = {{FMeasure.FGraphShown, GraphForm},
+                                                  {FMeasure.FTimeGraphShown, TimeProfileForm},
+                                                  {FMeasure.FHistogramShown, HistogramForm}};
   for (int tag = 0; tag < 3; ++tag)
     if (graphs[tag].first && graphs[tag].second)
       PlaceWindowFrame(graphs[tag].second,
-                       DockedGraphBounds(tag, bounds, area, FGraphHeight, FTimeGraphWidth));
+                       DockedGraphBounds(tag, bounds, area, FMeasure.FGraphHeight, FMeasure.FTimeGraphWidth));
   if (printFormToo && FPrintFormShown && PrintForm)
     PlaceWindowFrame(PrintForm, KeptWithin(QRect(bounds.left(), bounds.bottom() + 1, bounds.width(),
                                                  WindowFrame(*PrintForm).height()),
@@ -349,7 +350,7 @@ void TCalidarix::ImagePanelMouseLeave() {
   FMouseInImage = false;
   // The time-profile window is drawn again; the live profile of the point last under the mouse stays
   // in it.
-  if (FTimeGraphShown && FMarkers.FCurrentArea.IsEmpty() && TimeProfileForm)
+  if (FMeasure.FTimeGraphShown && FMarkers.FCurrentArea.IsEmpty() && TimeProfileForm)
     TimeProfileForm->update();
 }
 

@@ -184,7 +184,7 @@ void TCalidarix::DrawViewOverlays(QPainter &painter) {
     painter.drawLine(0, h2, boxW, h2);
   }
   const TGestureState &gesture = FMeasure.Gesture;
-  if (FAngleTool) {
+  if (FMeasure.FAngleTool) {
     painter.save();
     painter.setCompositionMode(QPainter::RasterOp_NotDestination);
     for (int arm : gesture.FAngleArms) {
@@ -206,7 +206,7 @@ void TCalidarix::DrawViewOverlays(QPainter &painter) {
     TextOut(painter, w2 + gesture.FAnglePos.X + 3, h2 + gesture.FAnglePos.Y + 3, angle);
     painter.restore();
   }
-  if (GridOverlay) {
+  if (FMeasure.GridOverlay) {
     const int step = gesture.FGridStep == 0 ? 1 : std::abs(gesture.FGridStep);
     const int n = boxW / step - 1;
     for (int i = 1; i <= n; ++i) {

@@ -215,7 +215,7 @@ void TCalidarix::MinEditKeyDown(int key) {
   if (!CurrentDTV)
     return;
   if (key == Qt::Key_Escape) {
-    MaxLabel->setText(QString::fromStdString(FixedText(CurrentDTV->MaxTemperature(), 2)));
+    FMeasure.MaxLabel->setText(QString::fromStdString(FixedText(CurrentDTV->MaxTemperature(), 2)));
     HideEntry(MinEdit);
     return;
   }

@@ -208,14 +208,14 @@ void TCalidarix::ConnectSetupPanel() {
 
 void TCalidarix::ConnectFixedLevelSpin() {
   PanelsState &p = FPanels;
-  QFrame *panel = FixedLevelPanel;
+  QFrame *panel = FMeasure.FixedLevelPanel;
   if (!panel)
     return;
   // The value-entry panel may already carry its edit and spin panels; only missing ones are made.
-  if (!FixedLevelEdit) {
-    FixedLevelEdit = Named(new QLineEdit(QStringLiteral("0.00"), panel), "FixedLevelEdit");
+  if (!FMeasure.FixedLevelEdit) {
+    FMeasure.FixedLevelEdit = Named(new QLineEdit(QStringLiteral("0.00"), panel), "FixedLevelEdit");
     if (auto *row = qobject_cast<QBoxLayout *>(panel->layout()))
-      row->insertWidget(0, FixedLevelEdit);
+      row->insertWidget(0, FMeasure.FixedLevelEdit);
   }
   auto *spin = new TEventHook(this, [this](QObject *watched, QEvent *event) {
     auto *face = static_cast<QFrame *>(watched);
@@ -283,6 +283,17 @@ void TCalidarix::SetupSBClick() {
   p.FilmFramesEdit->setFocus();
 }
 
+bool TCalidarix::IsoAuto() const {
+  return CurrentDTV ? CurrentDTV->isIsoAuto : FRegistrySettings.isIsoAuto;
+}
+
+void TCalidarix::SetIsoAuto(bool on) {
+  if (CurrentDTV)
+    CurrentDTV->isIsoAuto = on;
+  else
+    FRegistrySettings.isIsoAuto = on;
+}
+
 void TCalidarix::SetupOkBtnClick() {
   PanelsState &p = FPanels;
   const SetupTexts texts{p.FilmFramesEdit->text(), p.FrameTimeEdit->text(), p.SumCountEdit->text(),
@@ -331,9 +342,7 @@ void TCalidarix::SetupOkBtnClick() {
     BigButtonsPanel->hide();
     ToolPanel->show();
   }
-  isIsoAuto = p.AutoIsothermCB->isChecked();
-  if (CurrentDTV)
-    CurrentDTV->isIsoAuto = isIsoAuto;
+  SetIsoAuto(p.AutoIsothermCB->isChecked());
   FIsBigButtons = big;
   FIsInteger = p.IntegerCB->isChecked();
   FIsReadDTI = p.ReadDTICB->isChecked();
@@ -440,8 +449,9 @@ void TCalidarix::InfoPanelDblClick() {
 void TCalidarix::UpDownPanelMouseDown(QFrame *panel) {
   panel->setFrameShadow(QFrame::Sunken);
   QCoreApplication::processEvents();
-  if (FixedLevelEdit)
-    FixedLevelEdit->setText(FixedLevelStep(FixedLevelEdit->text(), panel->property("Tag").toInt()));
+  if (FMeasure.FixedLevelEdit)
+    FMeasure.FixedLevelEdit->setText(
+        FixedLevelStep(FMeasure.FixedLevelEdit->text(), panel->property("Tag").toInt()));
 }
 
 void TCalidarix::UpDownPanelMouseUp(QFrame *panel) {

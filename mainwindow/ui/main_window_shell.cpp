@@ -100,7 +100,7 @@ void TCalidarix::SetLanguageCaptions(int language) {
   const LanguageTexts texts = calidarix::SetLanguageCaptions(*this, language);
   FBaseCaption = texts.baseCaption;
   FStatTexts = texts.statTexts;
-  if (ResSwitch)
+  if (FMeasure.Menu.ResSwitch)
     ShowResSwitchCaption(language);
   SetOtherWindowsCaptions(language);
   // A notice over the image is drawn in the window's language; the picture shows the new one.

@@ -44,8 +44,8 @@ TSnapshotRequest TCalidarix::SnapshotRequest() const {
       SnapshotInfoLines(dtv.FFileName, dtv.CommentText(), date ? ShortDateText(date->date()) : QString(),
                         date ? LongTimeText(date->time()) : QString());
   request.FontSize = FontN;
-  request.ThermoProfilePane = FGraphShown;
-  request.TimeProfilePane = FTimeGraphShown;
+  request.ThermoProfilePane = FMeasure.FGraphShown;
+  request.TimeProfilePane = FMeasure.FTimeGraphShown;
   return request;
 }
 

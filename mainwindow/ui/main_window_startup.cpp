@@ -135,7 +135,7 @@ void TCalidarix::FormCreate(const QStringList &arguments) {
   const PanelsState &p = FPanels;
   const std::pair<QCheckBox *, bool> boxes[] = {
       {p.AutoSaveCB, isAutoSave},      {p.FullScreenCB, FIsFullScreen}, {p.FixedRangeCB, FIsFixedRange},
-      {p.BigButtonsCB, FIsBigButtons}, {p.AutoIsothermCB, isIsoAuto},   {p.MenuVisibleCB, FIsMenuVisible},
+      {p.BigButtonsCB, FIsBigButtons}, {p.AutoIsothermCB, IsoAuto()},   {p.MenuVisibleCB, FIsMenuVisible},
       {p.IntegerCB, FIsInteger},       {p.SavebyF2CB, isSaveByF2},      {p.NightModeCB, FIsNightMode},
       {p.ReadDTICB, FIsReadDTI},
   };

@@ -230,7 +230,8 @@ void TCalidarix::ThumbPageChanged() {
       if (logger)
         logger->AppendLine(read.message);
       // No figures of another file beside the message.
-      for (QLabel *label : {MinLabel, MaxLabel, AvgLabel, PtsLabel, AIsoLabel})
+      for (QLabel *label :
+           {FMeasure.MinLabel, FMeasure.MaxLabel, FMeasure.AvgLabel, FMeasure.PtsLabel, FMeasure.AIsoLabel})
         label->clear();
     } else {
       // Its figures as the view will show them once it is opened: the same whole-frame statistics.

@@ -39,7 +39,6 @@ double PalCursorTemp = -1.0;
 bool DateTimeMode = false;
 bool BadgeOverlay = false;
 bool CenterCross = false;
-bool GridOverlay = false;
 bool RowEditMode = false;
 int RowEditIndex = 0;
 
@@ -52,7 +51,6 @@ void ResetViewGlobals() {
   DateTimeMode = false;
   BadgeOverlay = false;
   CenterCross = false;
-  GridOverlay = false;
   RowEditMode = false;
   RowEditIndex = 0;
 }
@@ -223,7 +221,7 @@ bool TCalidarix::ChangeDTV(bool reload) {
   EnableProjectionMenu();
   RefreshView3D();
   PlaceSoundButton();
-  if (ResSwitch && ResSwitch->isChecked())
+  if (FMeasure.Menu.ResSwitch && FMeasure.Menu.ResSwitch->isChecked())
     ShowResolutionRatio();
   if (reload)
     ShowReloadNotices();
@@ -327,7 +325,7 @@ void TCalidarix::ResetViewForNewFile() {
 
 void TCalidarix::ApplyImageDifferences() {
   SubtractReference();
-  if (AreaSumMode)
+  if (FMeasure.AreaSumMode)
     BuildDifferenceImage();
 }
 

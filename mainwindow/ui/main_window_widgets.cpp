@@ -342,7 +342,7 @@ void TCalidarix::BuildToolBar() {
       {"FrameSB", "Frm", &FAcquisition.FrameSB},
       {"MinMaxAvgSB", "MMA", &FMeasure.MinMaxAvgSB},
       {"CropSB", "Zoom", &CropSB},
-      {"View3dSB", "3D", &View3dSB},
+      {"View3dSB", "3D", &FMeasure.View3dSB},
       {"GraphSB", "Prof", &FMeasure.GraphSB},
       {"HistogramSB", "Hist", &FMeasure.HistogramSB},
       {"TimeGraphSB", "Time", &FMeasure.TimeGraphSB},
@@ -545,14 +545,14 @@ void TCalidarix::BuildPanels() {
   const std::tuple<const char *, const char *, QLabel **, QLabel **> measurements[] = {
       {"XLab", "XLabel", nullptr, &XLabel},
       {"YLab", "YLabel", nullptr, &YLabel},
-      {"TLab", "TemperatureLabel", &TLab, &TemperatureLabel},
-      {"MaxLab", "MaxLabel", &FMeasure.MaxLab, &MaxLabel},
-      {"MinLab", "MinLabel", &FMeasure.MinLab, &MinLabel},
-      {"AvgLab", "AvgLabel", &FMeasure.AvgLab, &AvgLabel},
-      {"PtsLab", "PtsLabel", &FMeasure.PtsLab, &PtsLabel},
+      {"TLab", "TemperatureLabel", &FMeasure.TLab, &TemperatureLabel},
+      {"MaxLab", "MaxLabel", &FMeasure.MaxLab, &FMeasure.MaxLabel},
+      {"MinLab", "MinLabel", &FMeasure.MinLab, &FMeasure.MinLabel},
+      {"AvgLab", "AvgLabel", &FMeasure.AvgLab, &FMeasure.AvgLabel},
+      {"PtsLab", "PtsLabel", &FMeasure.PtsLab, &FMeasure.PtsLabel},
       {"FrsLab", "FramesLabel", nullptr, &FramesLabel},
       {"FrmLab", "FrameLabel", nullptr, &FrameLabel},
-      {"IsoLab", "AIsoLabel", nullptr, &AIsoLabel},
+      {"IsoLab", "AIsoLabel", nullptr, &FMeasure.AIsoLabel},
       {"TimLab", "TimeLabel", nullptr, &TimeLabel},
       {"FrtLab", "FrameTimeLabel", nullptr, &FrameTimeLabel},
   };
@@ -574,7 +574,7 @@ void TCalidarix::BuildPanels() {
     (*valueField)->setMinimumWidth(valueWidth);
     info->addWidget(*valueField, r++, 1);
   }
-  TLab->setText("T:");
+  FMeasure.TLab->setText("T:");
   FPanels.InfoLabel = infoLabel("InfoLabel");
   info->addWidget(FPanels.InfoLabel, r++, 0);
   // The temperature in white over the image's own colours: laid over TemperatureLabel, hidden

@@ -62,15 +62,13 @@ RegistrySettings GatherRegistrySettings(const TCalidarix &w) {
   if (CurrentDTV) {
     s.isIso = CurrentDTV->isIso;
     s.isIsoColor = CurrentDTV->isIsoColor;
-    s.isIsoAuto = CurrentDTV->isIsoAuto;
     s.IsoTop = CurrentDTV->IsoTop;
     s.IsoBottom = CurrentDTV->IsoBottom;
     s.PalTop = CurrentDTV->PalTop;
     s.PalBottom = CurrentDTV->PalBottom;
     s.SumCount = CurrentDTV->SumCount;
-  } else {
-    s.isIsoAuto = w.isIsoAuto;
   }
+  s.isIsoAuto = w.IsoAuto();
 
   s.isAutoSave = w.isAutoSave;
   s.FIsInteger = w.FIsInteger;
@@ -105,17 +103,16 @@ RegistrySettings GatherRegistrySettings(const TCalidarix &w) {
 
 void ApplyRegistrySettings(TCalidarix &w, const RegistrySettings &s) {
   w.FRegistrySettings = s;
+  w.SetIsoAuto(s.isIsoAuto);
   if (CurrentDTV) {
     CurrentDTV->isIso = s.isIso;
     CurrentDTV->isIsoColor = s.isIsoColor;
-    CurrentDTV->isIsoAuto = s.isIsoAuto;
     CurrentDTV->IsoTop = s.IsoTop;
     CurrentDTV->IsoBottom = s.IsoBottom;
     CurrentDTV->PalTop = s.PalTop;
     CurrentDTV->PalBottom = s.PalBottom;
     CurrentDTV->SumCount = s.SumCount;
   }
-  w.isIsoAuto = s.isIsoAuto;
 
   w.isAutoSave = s.isAutoSave;
   w.FIsInteger = s.FIsInteger;

@@ -105,8 +105,8 @@ const test::RenamedWidgetCase kRenamedAcquisitionWidgets[] = {
     {"TheFrameButtonWithoutAScanOpensTheFrameEntry", "FrameSB",
      [](TCalidarix &w, QObject &renamed) {
        static_cast<QToolButton &>(renamed).click();
-       EXPECT_TRUE(w.FixedLevelPanel->isVisible());
-       EXPECT_EQ(w.FixedLevelLabel->text(), "Frame");
+       EXPECT_TRUE(w.FMeasure.FixedLevelPanel->isVisible());
+       EXPECT_EQ(w.FMeasure.FixedLevelLabel->text(), "Frame");
      }},
     {"TheOptionsPanelMarksTheSpeedInUse", "Speed1NamePanel",
      [](TCalidarix &w, QObject &renamed) {

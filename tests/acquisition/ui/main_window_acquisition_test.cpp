@@ -367,10 +367,10 @@ TEST_F(AcquisitionCommands, FrameButtonAltF6SumAndAutoFocus) {
 
   CurrentDTV->SumCount = 8;
   w.SumPanelClick();
-  EXPECT_TRUE(w.FixedLevelPanel->isVisible());
-  EXPECT_EQ(w.FixedLevelLabel->text(), "Sum Count:");
-  EXPECT_EQ(w.FixedLevelEdit->text(), "8.00");
-  EXPECT_EQ(w.FixedLevelPanel->property("Tag").toInt(), 4);
+  EXPECT_TRUE(w.FMeasure.FixedLevelPanel->isVisible());
+  EXPECT_EQ(w.FMeasure.FixedLevelLabel->text(), "Sum Count:");
+  EXPECT_EQ(w.FMeasure.FixedLevelEdit->text(), "8.00");
+  EXPECT_EQ(w.FMeasure.FixedLevelPanel->property("Tag").toInt(), 4);
 
   w.findChild<QAction *>("ButterAutoFocus1")->trigger();
   EXPECT_TRUE(ScanRequests.FAutoFocusRequest.Get());
@@ -401,10 +401,10 @@ TEST_F(AcquisitionCommands, TheFocusClickAndTheFocusEntryMoveTheCamerasFocusMoto
   w.Focus1Click();
   w.activateWindow();
   test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y);
-  ASSERT_TRUE(w.FixedLevelPanel->isVisible());
-  EXPECT_EQ(w.FixedLevelLabel->text(), "Focus");
-  QTest::keyClick(w.FixedLevelEdit, Qt::Key_Return);
-  EXPECT_FALSE(w.FixedLevelPanel->isVisible());
+  ASSERT_TRUE(w.FMeasure.FixedLevelPanel->isVisible());
+  EXPECT_EQ(w.FMeasure.FixedLevelLabel->text(), "Focus");
+  QTest::keyClick(w.FMeasure.FixedLevelEdit, Qt::Key_Return);
+  EXPECT_FALSE(w.FMeasure.FixedLevelPanel->isVisible());
   EXPECT_FALSE(w.FFocusTool) << "the entry switches the focus tool off";
   EXPECT_TRUE(ScanRequests.FFocusRequest.Get());
   EXPECT_EQ(ScanRequests.FocusRequestFraction.Get(), 0.5);
@@ -431,8 +431,8 @@ TEST_F(AcquisitionCommands, TheFocusClickAndTheFocusEntryWithoutAThreadOnlySwitc
     w.Focus1Click();
     w.activateWindow();
     test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y);
-    ASSERT_EQ(w.FixedLevelLabel->text(), "Focus");
-    QTest::keyClick(w.FixedLevelEdit, Qt::Key_Return);
+    ASSERT_EQ(w.FMeasure.FixedLevelLabel->text(), "Focus");
+    QTest::keyClick(w.FMeasure.FixedLevelEdit, Qt::Key_Return);
     EXPECT_FALSE(w.FFocusTool);
     EXPECT_FALSE(ScanRequests.FFocusRequest.Get());
     ExpectNothingNotAvailable(w, logged);
@@ -445,11 +445,11 @@ TEST_F(AcquisitionCommands, FrameButtonWithoutAScanGoesToAFrame) {
   auto *frame = w.findChild<QToolButton *>("FrameSB");
   frame->click();
   EXPECT_TRUE(frame->isChecked());
-  EXPECT_TRUE(w.FixedLevelPanel->isVisible());
-  EXPECT_EQ(w.FixedLevelLabel->text(), "Frame");
-  EXPECT_EQ(w.FixedLevelPanel->property("Tag").toInt(), 2);
+  EXPECT_TRUE(w.FMeasure.FixedLevelPanel->isVisible());
+  EXPECT_EQ(w.FMeasure.FixedLevelLabel->text(), "Frame");
+  EXPECT_EQ(w.FMeasure.FixedLevelPanel->property("Tag").toInt(), 2);
   frame->click();
-  EXPECT_FALSE(w.FixedLevelPanel->isVisible());
+  EXPECT_FALSE(w.FMeasure.FixedLevelPanel->isVisible());
 }
 
 TEST_F(AcquisitionCommands, FilmPlaybackWrapsAround) {

@@ -146,7 +146,7 @@ protected:
   }
   void PointerOnPixel(int x, int y) { Pointer(window->ImagePB, Pixel(x, y)); }
   // Off the image onto the statistics under it.
-  void PointerOffTheImage() { Pointer(window->MinLabel, QPoint(2, 2)); }
+  void PointerOffTheImage() { Pointer(window->FMeasure.MinLabel, QPoint(2, 2)); }
 
   // X, Y, T and the white T, and Min, Max, Avg and Pts, joined by "|".
   std::string Readout() const {
@@ -156,8 +156,8 @@ protected:
         .toStdString();
   }
   std::string Figures() const {
-    return QStringList{window->MinLabel->text(), window->MaxLabel->text(), window->AvgLabel->text(),
-                       window->PtsLabel->text()}
+    return QStringList{window->FMeasure.MinLabel->text(), window->FMeasure.MaxLabel->text(),
+                       window->FMeasure.AvgLabel->text(), window->FMeasure.PtsLabel->text()}
         .join('|')
         .toStdString();
   }
@@ -181,11 +181,11 @@ TEST_F(FrameReadings, AFixedLevelMovesTheFiguresWithTheCursor) {
   ASSERT_EQ(Readout(), "15|1|30.00|30.00");
 
   Key(Qt::Key_Y, KEY_Y, Qt::AltModifier);
-  ASSERT_TRUE(w.FixedLevelPanel->isVisible());
-  ASSERT_TRUE(w.FixedLevelEdit->hasFocus());
+  ASSERT_TRUE(w.FMeasure.FixedLevelPanel->isVisible());
+  ASSERT_TRUE(w.FMeasure.FixedLevelEdit->hasFocus());
   Digit('5'); // over the opening value, which the panel selects
   Key(Qt::Key_Return, KEY_ENTER, {}, "\r");
-  ASSERT_FALSE(w.FixedLevelPanel->isVisible());
+  ASSERT_FALSE(w.FMeasure.FixedLevelPanel->isVisible());
   ASSERT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 24.5f);
 
   EXPECT_EQ(Figures(), "25.00|35.00|30.00|128");
@@ -199,7 +199,7 @@ TEST_F(FrameReadings, TheHistogramLeavesTheWholeFrameFiguresInTheirOwnFormat) {
   TCalidarix &w = StartOn(a);
   ASSERT_EQ(Figures(), "20.00|30.00|25.00|128");
   Key(Qt::Key_H, KEY_H, {}, "h");
-  ASSERT_TRUE(w.FHistogramShown);
+  ASSERT_TRUE(w.FMeasure.FHistogramShown);
   EXPECT_EQ(Figures(), "20.00|30.00|25.00|128");
   // The next file, counted by the histogram too.
   Key(Qt::Key_PageDown, KEY_PAGEDOWN);
@@ -214,7 +214,7 @@ TEST_F(FrameReadings, TheHistogramLeavesTheWholeFrameFiguresInTheirOwnFormat) {
   w.ChangeDTV(false);
   EXPECT_EQ(Figures(), "20|22.5|21.25|8");
   Key(Qt::Key_H, KEY_H, {}, "h");
-  ASSERT_FALSE(w.FHistogramShown);
+  ASSERT_FALSE(w.FMeasure.FHistogramShown);
   w.ChangeDTV(false);
   EXPECT_EQ(Figures(), "20|22.5|21.25|8");
 }
@@ -254,11 +254,11 @@ TEST_F(FrameReadings, WithoutAnAreaTheIsothermShareIsTheWholeFrames) {
   TCalidarix &w = StartOn(inside);
   Key(Qt::Key_I, KEY_I, {}, "i");
   ASSERT_TRUE(CurrentDTV->isIso);
-  EXPECT_EQ(w.AIsoLabel->text().toStdString(), "100%");
+  EXPECT_EQ(w.FMeasure.AIsoLabel->text().toStdString(), "100%");
   Screenshot("iso_share");
   Key(Qt::Key_PageDown, KEY_PAGEDOWN);
   ASSERT_EQ(CurrentDTV->FFileName, half);
-  EXPECT_EQ(w.AIsoLabel->text().toStdString(), "50%");
+  EXPECT_EQ(w.FMeasure.AIsoLabel->text().toStdString(), "50%");
   // The band's top dragged to the top of the palette bar: the share follows once the bar is let go.
   const QPoint bar(w.PalPB->width() / 2, w.PalPB->height() / 2);
   const QPoint left = bar - QPoint(w.PalPB->height(), 0);
@@ -266,17 +266,17 @@ TEST_F(FrameReadings, WithoutAnAreaTheIsothermShareIsTheWholeFrames) {
   Mouse(QEvent::MouseMove, w.PalPB, left, Qt::NoButton, Qt::LeftButton);
   ASSERT_EQ(CurrentDTV->IsoTop, 255);
   Mouse(QEvent::MouseButtonRelease, w.PalPB, left, Qt::LeftButton, Qt::NoButton);
-  EXPECT_EQ(w.AIsoLabel->text().toStdString(), "100%");
+  EXPECT_EQ(w.FMeasure.AIsoLabel->text().toStdString(), "100%");
   // An area has its own share.
   w.FMarkers.FCurrentArea.SetRect(TRect{0, 4, 15, 7});
   CurrentDTV->IsoTop = 96;
   w.ChangeDTV(false);
-  EXPECT_EQ(w.AIsoLabel->text().toStdString(), "0%");
+  EXPECT_EQ(w.FMeasure.AIsoLabel->text().toStdString(), "0%");
   // Without the band and without an area there is no share to show.
   w.FMarkers.FCurrentArea.SetRect(TRect{});
   Key(Qt::Key_I, KEY_I, {}, "i");
   ASSERT_FALSE(CurrentDTV->isIso);
-  EXPECT_EQ(w.AIsoLabel->text().toStdString(), "");
+  EXPECT_EQ(w.FMeasure.AIsoLabel->text().toStdString(), "");
 }
 
 TEST_F(FrameReadings, TheCursorReadoutLivesOnlyWhileThePointerIsOverTheImage) {

@@ -259,7 +259,7 @@ TEST_F(GraphWindows, AProfileLineOnTheDemoImageFillsTheDockedThermoProfile) {
   TCalidarix &w = StartWithGraphs();
   Button("GraphSB")->click();
   Settle();
-  EXPECT_TRUE(w.FGraphShown);
+  EXPECT_TRUE(w.FMeasure.FGraphShown);
   EXPECT_TRUE(Button("GraphSB")->isChecked());
   ASSERT_TRUE(GraphForm->isVisible());
   const QRect m = w.frameGeometry();
@@ -290,17 +290,17 @@ TEST_F(GraphWindows, AProfileLineOnTheDemoImageFillsTheDockedThermoProfile) {
   EXPECT_TRUE(GraphForm->FProfiles[0].empty());
 
   Button("GraphSB")->click();
-  EXPECT_FALSE(w.FGraphShown);
+  EXPECT_FALSE(w.FMeasure.FGraphShown);
   EXPECT_FALSE(GraphForm->isVisible());
 }
 
 // Each Tools item shows and hides its graph window as its button does, and the button follows.
 TEST_F(GraphWindows, TheToolsItemsShowAndHideTheirWindowsWithTheirButtons) {
   TCalidarix &w = StartWithGraphs();
-  const std::tuple<const char *, const char *, TGraphForm *, bool TCalidarix::*> graphs[] = {
-      {"ThermoProfile1", "GraphSB", GraphForm, &TCalidarix::FGraphShown},
-      {"TimeProfile1", "TimeGraphSB", TimeProfileForm, &TCalidarix::FTimeGraphShown},
-      {"Histogram1", "HistogramSB", HistogramForm, &TCalidarix::FHistogramShown},
+  const std::tuple<const char *, const char *, TGraphForm *, bool TMeasureState::*> graphs[] = {
+      {"ThermoProfile1", "GraphSB", GraphForm, &TMeasureState::FGraphShown},
+      {"TimeProfile1", "TimeGraphSB", TimeProfileForm, &TMeasureState::FTimeGraphShown},
+      {"Histogram1", "HistogramSB", HistogramForm, &TMeasureState::FHistogramShown},
   };
   for (auto [item, button, form, shown] : graphs) {
     SCOPED_TRACE(item);
@@ -309,12 +309,12 @@ TEST_F(GraphWindows, TheToolsItemsShowAndHideTheirWindowsWithTheirButtons) {
     action->trigger();
     Settle();
     EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(w.*shown);
+    EXPECT_TRUE(w.FMeasure.*shown);
     EXPECT_TRUE(Button(button)->isChecked());
     action->trigger();
     Settle();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(w.*shown);
+    EXPECT_FALSE(w.FMeasure.*shown);
     EXPECT_FALSE(Button(button)->isChecked());
   }
 }
@@ -347,7 +347,7 @@ TEST_F(GraphWindows, TheHistogramCountsTheAreaOrTheWholeFrame) {
   const TDTV &dtv = *CurrentDTV;
   Button("HistogramSB")->click();
   Settle();
-  ASSERT_TRUE(w.FHistogramShown);
+  ASSERT_TRUE(w.FMeasure.FHistogramShown);
   const QRect m = w.frameGeometry();
   EXPECT_EQ(HistogramForm->frameGeometry(), QRect(m.right() + 1, m.bottom() + 1, 255, 225));
   const auto total = [] {
@@ -379,7 +379,7 @@ TEST_F(GraphWindows, TheTimeProfileFollowsTheAreaThePixelUnderTheMouseAndTheFram
   ASSERT_TRUE(w.OpenInView(SpotFilm()));
   Button("TimeGraphSB")->click();
   Settle();
-  ASSERT_TRUE(w.FTimeGraphShown);
+  ASSERT_TRUE(w.FMeasure.FTimeGraphShown);
   const QRect m = w.frameGeometry();
   EXPECT_EQ(TimeProfileForm->frameGeometry(), QRect(m.right() + 1, m.top(), 255, m.height()));
   EXPECT_NEAR(TimeProfileForm->FMax, 100.0, 1e-4);
@@ -519,7 +519,7 @@ TEST_F(GraphWindows, KeysOfTheGraphWindow) {
   EXPECT_TRUE(GraphForm->isVisible());
   Key(GraphForm, Qt::Key_Escape);
   EXPECT_FALSE(GraphForm->isVisible());
-  EXPECT_FALSE(w.FGraphShown);
+  EXPECT_FALSE(w.FMeasure.FGraphShown);
   EXPECT_FALSE(Button("GraphSB")->isChecked());
 }
 
@@ -742,7 +742,7 @@ TEST_F(GraphWindows, InFullScreenAHiddenGraphGivesItsRoomBack) {
   PressKey(GraphForm, Qt::Key_Escape, KEY_ESC);
   Settle();
   EXPECT_FALSE(GraphForm->isVisible());
-  EXPECT_FALSE(w.FGraphShown);
+  EXPECT_FALSE(w.FMeasure.FGraphShown);
   EXPECT_EQ(w.frameGeometry(), s);
 }
 

@@ -40,13 +40,13 @@ TEST_F(MeasureControls, EachWidgetFieldHoldsTheWidgetOfItsName) {
   const TMeasureState &m = w.FMeasure;
   const TMeasureState::MenuItems &menu = m.Menu;
   const std::pair<const QObject *, const char *> fields[] = {
-      {w.MinLabel, "MinLabel"},
-      {w.MaxLabel, "MaxLabel"},
-      {w.AvgLabel, "AvgLabel"},
-      {w.PtsLabel, "PtsLabel"},
-      {w.AIsoLabel, "AIsoLabel"},
-      {w.TLab, "TLab"},
-      {w.View3dSB, "View3dSB"},
+      {w.FMeasure.MinLabel, "MinLabel"},
+      {w.FMeasure.MaxLabel, "MaxLabel"},
+      {w.FMeasure.AvgLabel, "AvgLabel"},
+      {w.FMeasure.PtsLabel, "PtsLabel"},
+      {w.FMeasure.AIsoLabel, "AIsoLabel"},
+      {w.FMeasure.TLab, "TLab"},
+      {w.FMeasure.View3dSB, "View3dSB"},
       {w.FAcquisition.FrameSB, "FrameSB"},
       {w.FPanels.Menu.ShowMinMax1, "ShowMinMax1"},
       {w.FPanels.Menu.DoubleMinMax1, "DoubleMinMax1"},
@@ -162,16 +162,16 @@ TEST_F(MeasureControls, TheEditItemsCopyTheMarkersAndOpenTheCorrections) {
   EXPECT_TRUE(QApplication::clipboard()->text().startsWith("P1\t"));
 
   Item("Emissivity1")->trigger();
-  ASSERT_TRUE(w.FixedLevel2Panel->isVisible());
-  EXPECT_EQ(w.FixedLevel2Label1->text(), "E:");
+  ASSERT_TRUE(w.FMeasure.FixedLevel2Panel->isVisible());
+  EXPECT_EQ(w.FMeasure.FixedLevel2Label1->text(), "E:");
   w.FixedLevel2CancelBtnClick();
 
   Item("RealTemperature1")->trigger();
-  EXPECT_FALSE(w.FixedLevel2Panel->isVisible()) << "no area to measure";
+  EXPECT_FALSE(w.FMeasure.FixedLevel2Panel->isVisible()) << "no area to measure";
   w.FMarkers.FCurrentArea.SetRect(TRect{0, 0, 10, 10});
   Item("RealTemperature1")->trigger();
-  ASSERT_TRUE(w.FixedLevel2Panel->isVisible());
-  EXPECT_EQ(w.FixedLevel2Label1->text(), "Tr:");
+  ASSERT_TRUE(w.FMeasure.FixedLevel2Panel->isVisible());
+  EXPECT_EQ(w.FMeasure.FixedLevel2Label1->text(), "Tr:");
 }
 
 // The frame button opens the frame number's entry; the entry closed either way lets the button up.
@@ -181,13 +181,13 @@ TEST_F(MeasureControls, TheFrameEntryClosedLetsTheFrameButtonUp) {
   for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
     QTest::mouseClick(frame, Qt::LeftButton);
     ASSERT_TRUE(frame->isChecked());
-    ASSERT_TRUE(w.FixedLevelPanel->isVisible());
-    EXPECT_EQ(w.FixedLevelLabel->text(), "Frame");
+    ASSERT_TRUE(w.FMeasure.FixedLevelPanel->isVisible());
+    EXPECT_EQ(w.FMeasure.FixedLevelLabel->text(), "Frame");
     // The keys go where the window's focus is: the entry took it.
     QWidget *focus = w.focusWidget();
-    ASSERT_EQ(focus, w.FixedLevelEdit);
+    ASSERT_EQ(focus, w.FMeasure.FixedLevelEdit);
     QTest::keyClick(focus, key);
-    EXPECT_FALSE(w.FixedLevelPanel->isVisible()) << key;
+    EXPECT_FALSE(w.FMeasure.FixedLevelPanel->isVisible()) << key;
     EXPECT_FALSE(frame->isChecked()) << key;
   }
 }

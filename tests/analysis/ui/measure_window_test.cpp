@@ -126,18 +126,18 @@ TEST_F(MeasureWindow, RectangleAndEllipseDrawnWithTheMouseAreMeasuredAndDrawn) {
   Drag(Box(40, 30), Box(120, 110));
   EXPECT_EQ(w.FMarkers.FCurrentArea.Rect(), (TRect{40, 30, 120, 110}));
   TRegionStatistics st = CountRegion(dtv, TRect{40, 30, 120, 110}, false, TStatisticsSettings{});
-  EXPECT_EQ(Text(w.PtsLabel), QString::number(81 * 81));
-  EXPECT_EQ(Text(w.MinLabel), QString::number(dtv.RawToTemperature(st.RawMin), 'g', 15).left(5));
-  EXPECT_EQ(Text(w.MaxLabel), QString::number(dtv.RawToTemperature(st.RawMax), 'g', 15).left(5));
-  EXPECT_EQ(Text(w.AvgLabel), QString::number(dtv.RawToTemperature(st.RawAvg), 'g', 15).left(5));
+  EXPECT_EQ(Text(w.FMeasure.PtsLabel), QString::number(81 * 81));
+  EXPECT_EQ(Text(w.FMeasure.MinLabel), QString::number(dtv.RawToTemperature(st.RawMin), 'g', 15).left(5));
+  EXPECT_EQ(Text(w.FMeasure.MaxLabel), QString::number(dtv.RawToTemperature(st.RawMax), 'g', 15).left(5));
+  EXPECT_EQ(Text(w.FMeasure.AvgLabel), QString::number(dtv.RawToTemperature(st.RawAvg), 'g', 15).left(5));
   w.ImagePB->repaint();
   EXPECT_NE(w.ImagePB->Picture, before) << "the outline is drawn";
   Screenshot("measure_rectangle");
 
   // Standard deviation instead of the count, by a double-click on the count.
   w.PtsLabelDblClick();
-  EXPECT_NE(Text(w.PtsLabel), QString::number(81 * 81));
-  EXPECT_NE(Text(w.PtsLabel), "0");
+  EXPECT_NE(Text(w.FMeasure.PtsLabel), QString::number(81 * 81));
+  EXPECT_NE(Text(w.FMeasure.PtsLabel), "0");
   w.PtsLabelDblClick();
 
   // Stored with the right button; a second right-click inside stores nothing more.
@@ -150,7 +150,7 @@ TEST_F(MeasureWindow, RectangleAndEllipseDrawnWithTheMouseAreMeasuredAndDrawn) {
   EXPECT_EQ(ArrayType, 1);
   Drag(Box(140, 20), Box(220, 100));
   st = CountRegion(dtv, TRect{140, 20, 220, 100}, true, TStatisticsSettings{});
-  EXPECT_EQ(Text(w.PtsLabel), QString::number(st.Count));
+  EXPECT_EQ(Text(w.FMeasure.PtsLabel), QString::number(st.Count));
   EXPECT_LT(st.Count, 81 * 81);
   Screenshot("measure_ellipse");
 }
@@ -158,19 +158,19 @@ TEST_F(MeasureWindow, RectangleAndEllipseDrawnWithTheMouseAreMeasuredAndDrawn) {
 TEST_F(MeasureWindow, ClicksKeepOrClearTheAreaAndPointsAreAddedOnce) {
   TCalidarix &w = Start();
   Drag(Box(40, 30), Box(120, 110));
-  const QString count = Text(w.PtsLabel);
+  const QString count = Text(w.FMeasure.PtsLabel);
   // A click inside keeps and recounts the area; a click outside shows the whole frame.
   Click(Box(60, 60), Qt::LeftButton);
   EXPECT_EQ(w.FMarkers.FCurrentArea.Rect(), (TRect{40, 30, 120, 110}));
-  EXPECT_EQ(Text(w.PtsLabel), count);
+  EXPECT_EQ(Text(w.FMeasure.PtsLabel), count);
   Click(Box(200, 200), Qt::LeftButton);
   EXPECT_TRUE(w.FMarkers.FCurrentArea.IsAllZero());
-  EXPECT_EQ(Text(w.PtsLabel), QString::number(256 * 248));
+  EXPECT_EQ(Text(w.FMeasure.PtsLabel), QString::number(256 * 248));
 
   // A drag within one column is no area: it is cleared like a click.
   Drag(Box(50, 20), Box(50, 90));
   EXPECT_TRUE(w.FMarkers.FCurrentArea.IsAllZero());
-  EXPECT_TRUE(Text(w.PtsLabel).isEmpty());
+  EXPECT_TRUE(Text(w.FMeasure.PtsLabel).isEmpty());
 
   Click(Box(10, 10), Qt::RightButton);
   Click(Box(10, 10), Qt::RightButton);
@@ -199,7 +199,7 @@ TEST_F(MeasureWindow, ClicksKeepOrClearTheAreaAndPointsAreAddedOnce) {
   Drag(Box(40, 30), Box(120, 110));
   w.findChild<QToolButton *>("DelSB")->click();
   EXPECT_TRUE(w.FMarkers.FPoints.empty());
-  EXPECT_EQ(Text(w.PtsLabel), QString::number(256 * 248));
+  EXPECT_EQ(Text(w.FMeasure.PtsLabel), QString::number(256 * 248));
 }
 
 TEST_F(MeasureWindow, AltClickInsideTheAreaCropsToExactlyThatArea) {
@@ -301,25 +301,25 @@ TEST_F(MeasureWindow, ValuePanelActsOnceAndFallsBackToItsOpeningValue) {
   const float offset = CurrentDTV->FHeader.Offset;
   FixedLevelShift = true;
   w.OpenValuePanel(1, "Fixed Level", "0.00");
-  w.FixedLevelEdit->setText("2.5");
+  w.FMeasure.FixedLevelEdit->setText("2.5");
   Screenshot("measure_value_panel");
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QApplication::sendEvent(w.FixedLevelEdit, &enter);
-  QApplication::sendEvent(w.FixedLevelEdit, &enter); // a second Enter finds the panel hidden
-  EXPECT_TRUE(w.FixedLevelPanel->isHidden());
+  QApplication::sendEvent(w.FMeasure.FixedLevelEdit, &enter);
+  QApplication::sendEvent(w.FMeasure.FixedLevelEdit, &enter); // a second Enter finds the panel hidden
+  EXPECT_TRUE(w.FMeasure.FixedLevelPanel->isHidden());
   EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, offset + 2.5f);
   EXPECT_EQ(FixedLevel, 2.5);
 
   // Text that is no number is refused and gives way to the opening value, which OK then takes.
   w.OpenValuePanel(1, "Fixed Level", "1.00");
-  w.FixedLevelEdit->setText("abc");
+  w.FMeasure.FixedLevelEdit->setText("abc");
   w.FixedLevelOKBtnClick();
-  EXPECT_EQ(w.FixedLevelEdit->text(), "1.00");
-  EXPECT_FALSE(w.FixedLevelPanel->isHidden());
+  EXPECT_EQ(w.FMeasure.FixedLevelEdit->text(), "1.00");
+  EXPECT_FALSE(w.FMeasure.FixedLevelPanel->isHidden());
   EXPECT_EQ(w.FStatusNotice, "Enter a number from -10000 to 10000");
   EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, offset + 2.5f);
   w.FixedLevelOKBtnClick();
-  EXPECT_TRUE(w.FixedLevelPanel->isHidden());
+  EXPECT_TRUE(w.FMeasure.FixedLevelPanel->isHidden());
   EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, offset + 3.5f);
 
   // A sum count below 1 is refused and said so.
@@ -335,8 +335,8 @@ TEST_F(MeasureWindow, EntryPanelsOpenWithTwoDecimalsWithinSevenDigits) {
   TCalidarix &w = Start();
   const auto escape = [&] {
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(w.FixedLevelEdit, &key);
-    EXPECT_TRUE(w.FixedLevelPanel->isHidden());
+    QApplication::sendEvent(w.FMeasure.FixedLevelEdit, &key);
+    EXPECT_TRUE(w.FMeasure.FixedLevelPanel->isHidden());
   };
   const std::pair<double, const char *> cases[] = {
       {2.5, "2.50"}, {123456.789, "123456.80"}, {12345678.0, "1.234568E7"}};
@@ -344,12 +344,12 @@ TEST_F(MeasureWindow, EntryPanelsOpenWithTwoDecimalsWithinSevenDigits) {
     SCOPED_TRACE(text);
     FixedLevel = value;
     test::PressKeyWithCode(w, Qt::Key_Y, KEY_Y, Qt::AltModifier);
-    EXPECT_EQ(w.FixedLevelLabel->text(), "Fixed Level");
-    EXPECT_EQ(w.FixedLevelEdit->text().toStdString(), text);
+    EXPECT_EQ(w.FMeasure.FixedLevelLabel->text(), "Fixed Level");
+    EXPECT_EQ(w.FMeasure.FixedLevelEdit->text().toStdString(), text);
     escape();
     test::PressKeyWithCode(w, Qt::Key_Y, KEY_Y);
-    EXPECT_EQ(w.FixedLevelLabel->text(), "Time Delta");
-    EXPECT_EQ(w.FixedLevelEdit->text().toStdString(), text);
+    EXPECT_EQ(w.FMeasure.FixedLevelLabel->text(), "Time Delta");
+    EXPECT_EQ(w.FMeasure.FixedLevelEdit->text().toStdString(), text);
     escape();
   }
   CurrentDTV->SumCount = 12345678;
@@ -358,8 +358,8 @@ TEST_F(MeasureWindow, EntryPanelsOpenWithTwoDecimalsWithinSevenDigits) {
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), sum->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(sum, &press);
-  EXPECT_EQ(w.FixedLevelLabel->text(), "Sum Count:");
-  EXPECT_EQ(w.FixedLevelEdit->text().toStdString(), "1.234568E7");
+  EXPECT_EQ(w.FMeasure.FixedLevelLabel->text(), "Sum Count:");
+  EXPECT_EQ(w.FMeasure.FixedLevelEdit->text().toStdString(), "1.234568E7");
 }
 
 TEST_F(MeasureWindow, EmissivityOfTheDemoImageKeepsItsData) {
@@ -367,10 +367,10 @@ TEST_F(MeasureWindow, EmissivityOfTheDemoImageKeepsItsData) {
   // The demo image has no file; OK corrects the data in memory instead of reading the demo again.
   const std::vector<std::uint16_t> raw = CurrentDTV->FRaw;
   w.EmissivityActionExecute();
-  ASSERT_FALSE(w.FixedLevel2Panel->isHidden());
-  EXPECT_EQ(w.FixedLevel2Edit1->text(), "1.00");
-  w.FixedLevel2Edit1->setText("0.9");
-  w.FixedLevel2Edit2->setText("20");
+  ASSERT_FALSE(w.FMeasure.FixedLevel2Panel->isHidden());
+  EXPECT_EQ(w.FMeasure.FixedLevel2Edit1->text(), "1.00");
+  w.FMeasure.FixedLevel2Edit1->setText("0.9");
+  w.FMeasure.FixedLevel2Edit2->setText("20");
   w.FixedLevel2OKBtnClick();
   EXPECT_DOUBLE_EQ(CurrentDTV->FEmissivity, 0.9);
   EXPECT_EQ(CurrentDTV->FAmbientTemp, 20.0);
@@ -445,15 +445,15 @@ TEST_F(MeasureWindow, ViewUpdatesRecountTheAreaAndTheLabelsSwitchOnDoubleClicks)
   // A rectangle left from a larger frame reaches past this one: only its part inside is read.
   w.FMarkers.FCurrentArea.SetRect(TRect{1, 0, 40, 30});
   w.ChangeDTV(false);
-  EXPECT_EQ(Text(w.MinLabel), "20");
-  EXPECT_EQ(Text(w.MaxLabel), "80");
-  EXPECT_EQ(Text(w.AvgLabel), "50");
-  EXPECT_EQ(Text(w.PtsLabel), "6");
+  EXPECT_EQ(Text(w.FMeasure.MinLabel), "20");
+  EXPECT_EQ(Text(w.FMeasure.MaxLabel), "80");
+  EXPECT_EQ(Text(w.FMeasure.AvgLabel), "50");
+  EXPECT_EQ(Text(w.FMeasure.PtsLabel), "6");
 
   w.AvgLabelDblClick();
-  EXPECT_EQ(Text(w.AvgLabel), "60.00") << "the span of the area";
+  EXPECT_EQ(Text(w.FMeasure.AvgLabel), "60.00") << "the span of the area";
   w.ChangeDTV(false);
-  EXPECT_EQ(Text(w.AvgLabel), "60");
+  EXPECT_EQ(Text(w.FMeasure.AvgLabel), "60");
   w.AvgLabelDblClick();
 
   w.MaxLabelDblClick();
@@ -465,7 +465,7 @@ TEST_F(MeasureWindow, ViewUpdatesRecountTheAreaAndTheLabelsSwitchOnDoubleClicks)
   EXPECT_FALSE(w.FIsShowMinMax || w.FIsDoubleMinMax);
 
   w.TLabDblClick();
-  EXPECT_EQ(Text(w.TLab), "D:");
+  EXPECT_EQ(Text(w.FMeasure.TLab), "D:");
   w.TLabDblClick();
 
   // Three stored areas give the resolution figure while it is switched on.
@@ -474,8 +474,8 @@ TEST_F(MeasureWindow, ViewUpdatesRecountTheAreaAndTheLabelsSwitchOnDoubleClicks)
     a.SetRect(r);
     w.FMarkers.FAreas.push_back(a);
   }
-  w.ResSwitch->trigger();
-  EXPECT_EQ(w.ResSwitch->text(), "Off");
+  w.FMeasure.Menu.ResSwitch->trigger();
+  EXPECT_EQ(w.FMeasure.Menu.ResSwitch->text(), "Off");
   // T1 = 35 (average of 10, 20, 50, 60), T2 = 55, T3 = 70: (70 - 55) / (35 - 55).
   EXPECT_EQ(w.FMeasure.FResolutionText, "Res:-0.75");
   w.ChangeDTV(false);
@@ -484,7 +484,7 @@ TEST_F(MeasureWindow, ViewUpdatesRecountTheAreaAndTheLabelsSwitchOnDoubleClicks)
   // Without an area the real-temperature entry does not open.
   w.FMarkers.FCurrentArea.SetRect(TRect{});
   w.RealTemperatureActionExecute();
-  EXPECT_TRUE(w.FixedLevel2Panel->isHidden());
+  EXPECT_TRUE(w.FMeasure.FixedLevel2Panel->isHidden());
 }
 
 TEST_F(MeasureWindow, AreasRestoredFromASidecarAreMeasured) {

@@ -42,8 +42,8 @@ protected:
     return done();
   }
   void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-    QMouseEvent e(type, at, window->ThreeDPB->mapToGlobal(at), button, held, Qt::NoModifier);
-    QApplication::sendEvent(window->ThreeDPB, &e);
+    QMouseEvent e(type, at, window->FMeasure.ThreeDPB->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(window->FMeasure.ThreeDPB, &e);
   }
   // With CALIDARIX_SCREENSHOTS naming a folder, the window as the user sees it is kept there.
   void Screenshot(QWidget *widget, const char *name) {
@@ -59,17 +59,17 @@ protected:
 TEST_F(ReliefViewTest, TheButtonSwitchesBetweenTheImageAndTheRelief) {
   TCalidarix &w = Start();
   const int width = CurrentDTV->Width();
-  w.View3dSB->click();
+  w.FMeasure.View3dSB->click();
   EXPECT_TRUE(w.FRelief.FReliefView);
-  EXPECT_TRUE(w.View3dSB->isChecked());
-  EXPECT_TRUE(w.ThreeDPB->isVisible());
+  EXPECT_TRUE(w.FMeasure.View3dSB->isChecked());
+  EXPECT_TRUE(w.FMeasure.ThreeDPB->isVisible());
   EXPECT_FALSE(w.ImagePB->isVisible());
   EXPECT_DOUBLE_EQ(w.FRelief.FReliefScale, 460.8 / width);
   EXPECT_EQ(w.FRelief.FReliefAzimuth, 300);
   EXPECT_EQ(w.FRelief.FReliefTilt, 320);
-  ASSERT_FALSE(w.ThreeDPB->Picture.isNull());
+  ASSERT_FALSE(w.FMeasure.ThreeDPB->Picture.isNull());
   int drawn = 0;
-  const QImage &picture = w.ThreeDPB->Picture;
+  const QImage &picture = w.FMeasure.ThreeDPB->Picture;
   for (int y = 0; y < picture.height(); y += 2)
     for (int x = 0; x < picture.width(); x += 2)
       drawn += picture.pixel(x, y) != picture.pixel(0, 0);
@@ -81,26 +81,26 @@ TEST_F(ReliefViewTest, TheButtonSwitchesBetweenTheImageAndTheRelief) {
   w.ChangeDTV(false);
   EXPECT_EQ(w.FRenderCount, renders);
 
-  w.View3dSB->click();
+  w.FMeasure.View3dSB->click();
   EXPECT_FALSE(w.FRelief.FReliefView);
-  EXPECT_FALSE(w.View3dSB->isChecked());
-  EXPECT_FALSE(w.ThreeDPB->isVisible());
+  EXPECT_FALSE(w.FMeasure.View3dSB->isChecked());
+  EXPECT_FALSE(w.FMeasure.ThreeDPB->isVisible());
   EXPECT_TRUE(w.ImagePB->isVisible());
   // The menu item does the same as the button.
   w.findChild<QAction *>(QStringLiteral("N3DMode1"))->trigger();
   EXPECT_TRUE(w.FRelief.FReliefView);
-  EXPECT_TRUE(w.View3dSB->isChecked());
+  EXPECT_TRUE(w.FMeasure.View3dSB->isChecked());
 }
 
 TEST_F(ReliefViewTest, TheMouseTurnsAndScalesTheRelief) {
   TCalidarix &w = Start();
   w.View3DSBClick(false);
-  const QImage before = w.ThreeDPB->Picture;
+  const QImage before = w.FMeasure.ThreeDPB->Picture;
   Mouse(QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::LeftButton);
   Mouse(QEvent::MouseMove, QPoint(130, 90), Qt::NoButton, Qt::LeftButton);
   EXPECT_EQ(w.FRelief.FReliefAzimuth, 330);
   EXPECT_EQ(w.FRelief.FReliefTilt, 310);
-  EXPECT_NE(w.ThreeDPB->Picture, before);
+  EXPECT_NE(w.FMeasure.ThreeDPB->Picture, before);
   Mouse(QEvent::MouseButtonRelease, QPoint(130, 90), Qt::LeftButton, Qt::NoButton);
 
   const double scale = w.FRelief.FReliefScale;
@@ -117,10 +117,10 @@ TEST_F(ReliefViewTest, TheTimerTurnsTheReliefUntilTheImageReturns) {
   w.StartReliefRotation(true);
   EXPECT_TRUE(WaitFor([&] { return w.FRelief.FReliefAzimuth >= azimuth + 2; }));
   w.View3DSBClick(false);
-  EXPECT_FALSE(w.Timer3D->isActive());
+  EXPECT_FALSE(w.FMeasure.Timer3D->isActive());
   // A timer started while the image is shown stops itself at its first tick.
   w.StartReliefRotation(false);
-  EXPECT_TRUE(WaitFor([&] { return !w.Timer3D->isActive(); }));
+  EXPECT_TRUE(WaitFor([&] { return !w.FMeasure.Timer3D->isActive(); }));
 }
 
 TEST_F(ReliefViewTest, AltRightTurnsTheReliefOneWayAndAltLeftTheOther) {
@@ -135,9 +135,9 @@ TEST_F(ReliefViewTest, AltRightTurnsTheReliefOneWayAndAltLeftTheOther) {
                        Case{Qt::Key_Right, KEY_RIGHT, +1}}) {
     SCOPED_TRACE(c.step > 0 ? "Alt+Right" : "Alt+Left");
     test::PressKeyWithCode(w, c.key, c.linuxCode, Qt::AltModifier);
-    ASSERT_TRUE(w.Timer3D->isActive()) << "the key starts the turn";
+    ASSERT_TRUE(w.FMeasure.Timer3D->isActive()) << "the key starts the turn";
     // The ticks of the timer, counted here rather than waited for.
-    w.Timer3D->stop();
+    w.FMeasure.Timer3D->stop();
     const int azimuth = w.FRelief.FReliefAzimuth;
     for (int tick = 0; tick < 19; ++tick)
       w.Timer3DTimer();

@@ -52,12 +52,12 @@ TEST_F(PanByStripsWindow, TheHiddenItemAsksForColumnsAndLinesAndEnterSetsTheColu
   EXPECT_FALSE(item->isVisible());
   w.PanByStripsClick();
 
-  ASSERT_TRUE(w.FixedLevel2Panel->isVisible());
-  EXPECT_EQ(w.FixedLevel2Label1->text(), QStringLiteral("Hor:"));
-  EXPECT_EQ(w.FixedLevel2Label2->text(), QStringLiteral("Lns:"));
-  EXPECT_EQ(w.FixedLevel2Edit1->text(), QStringLiteral("4"));
-  EXPECT_EQ(w.FixedLevel2Edit2->text(), QStringLiteral("978"));
-  EXPECT_EQ(w.focusWidget(), w.FixedLevel2Edit1);
+  ASSERT_TRUE(w.FMeasure.FixedLevel2Panel->isVisible());
+  EXPECT_EQ(w.FMeasure.FixedLevel2Label1->text(), QStringLiteral("Hor:"));
+  EXPECT_EQ(w.FMeasure.FixedLevel2Label2->text(), QStringLiteral("Lns:"));
+  EXPECT_EQ(w.FMeasure.FixedLevel2Edit1->text(), QStringLiteral("4"));
+  EXPECT_EQ(w.FMeasure.FixedLevel2Edit2->text(), QStringLiteral("978"));
+  EXPECT_EQ(w.focusWidget(), w.FMeasure.FixedLevel2Edit1);
   const TPanoByFrames &seq = w.FPanoSequence.Sequence;
   EXPECT_EQ(seq.Grid().LastCol, 3);
   EXPECT_EQ(seq.Col(), 0);
@@ -67,12 +67,12 @@ TEST_F(PanByStripsWindow, TheHiddenItemAsksForColumnsAndLinesAndEnterSetsTheColu
   // Six columns, twelve lines, as typed.
   StripsDigit(6);
   StripsEnter();
-  EXPECT_EQ(w.focusWidget(), w.FixedLevel2Edit2);
-  w.FixedLevel2Edit2->selectAll();
+  EXPECT_EQ(w.focusWidget(), w.FMeasure.FixedLevel2Edit2);
+  w.FMeasure.FixedLevel2Edit2->selectAll();
   StripsDigit(1);
   StripsDigit(2);
   StripsEnter();
-  EXPECT_FALSE(w.FixedLevel2Panel->isVisible());
+  EXPECT_FALSE(w.FMeasure.FixedLevel2Panel->isVisible());
   EXPECT_EQ(seq.Grid().LastCol, 5);
   EXPECT_EQ(ScanRequests.StripLineCount.Get(), 978); // the line count is not taken
   EXPECT_FALSE(seq.Active());
@@ -87,7 +87,7 @@ TEST_F(PanByStripsWindow, WithoutARunningAcquisitionItOnlyCountsTheColumnsAfresh
   TCalidarix &w = Open();
   w.FPanoSequence.Sequence.SetLastCol(7);
   w.PanByStripsClick();
-  EXPECT_FALSE(w.FixedLevel2Panel->isVisible());
+  EXPECT_FALSE(w.FMeasure.FixedLevel2Panel->isVisible());
   EXPECT_TRUE(w.FStatusNotice.contains(QStringLiteral("Pan by Strips"))) << w.FStatusNotice.toStdString();
   EXPECT_EQ(w.FPanoSequence.Sequence.Grid().LastCol, 3);
   EXPECT_EQ(w.FPanoSequence.Sequence.Col(), 0);

@@ -114,10 +114,10 @@ TEST_F(MainWindowPanorama, AStitchedPanoramasEmptyPixelsStayOutOfItsStatistics) 
   ASSERT_GT(tmin, 20.0); // the scene never drops below 20 degrees
   const auto shows = [&](const char *what) {
     SCOPED_TRACE(what);
-    EXPECT_NEAR(w.MinLabel->text().toDouble(), tmin, 0.011);
-    EXPECT_NEAR(w.MaxLabel->text().toDouble(), tmax, 0.011);
-    EXPECT_NEAR(w.AvgLabel->text().toDouble(), mean, 0.011);
-    EXPECT_EQ(w.PtsLabel->text().toLongLong(), counted);
+    EXPECT_NEAR(w.FMeasure.MinLabel->text().toDouble(), tmin, 0.011);
+    EXPECT_NEAR(w.FMeasure.MaxLabel->text().toDouble(), tmax, 0.011);
+    EXPECT_NEAR(w.FMeasure.AvgLabel->text().toDouble(), mean, 0.011);
+    EXPECT_EQ(w.FMeasure.PtsLabel->text().toLongLong(), counted);
   };
   shows("stitched");
 

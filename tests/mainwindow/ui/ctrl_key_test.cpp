@@ -80,7 +80,7 @@ TEST_F(CtrlInEntries, ACtrlLeftInAnEditIsNotHeldForTheWindowsKeysAndClicks) {
       {"the Frame panel",
        [this](TCalidarix &w) {
          Key(Qt::Key_F);
-         ASSERT_EQ(Focused(), w.FixedLevelEdit);
+         ASSERT_EQ(Focused(), w.FMeasure.FixedLevelEdit);
          Retype("3");
          Key(Qt::Key_Return);
        },
@@ -130,23 +130,23 @@ TEST_F(CtrlInEntries, ACtrlLeftInAnEditIsNotHeldForTheWindowsKeysAndClicks) {
       {"the Time Delta panel",
        [this](TCalidarix &w) {
          Key(Qt::Key_Y);
-         ASSERT_EQ(Focused(), w.FixedLevelEdit);
+         ASSERT_EQ(Focused(), w.FMeasure.FixedLevelEdit);
          Retype("2");
          Key(Qt::Key_Return);
        },
-       [](TCalidarix &w) { EXPECT_FALSE(w.FixedLevelPanel->isVisible()); }},
+       [](TCalidarix &w) { EXPECT_FALSE(w.FMeasure.FixedLevelPanel->isVisible()); }},
       {"the two frames of Alt+S",
        [this](TCalidarix &w) {
          Key(Qt::Key_S, Qt::AltModifier);
-         ASSERT_EQ(Focused(), w.FixedLevel2Edit1);
+         ASSERT_EQ(Focused(), w.FMeasure.FixedLevel2Edit1);
          Retype("2");
          Key(Qt::Key_Return);
-         ASSERT_EQ(Focused(), w.FixedLevel2Edit2);
+         ASSERT_EQ(Focused(), w.FMeasure.FixedLevel2Edit2);
          Retype("4");
          Key(Qt::Key_Return);
        },
        [](TCalidarix &w) {
-         EXPECT_FALSE(w.FixedLevel2Panel->isVisible());
+         EXPECT_FALSE(w.FMeasure.FixedLevel2Panel->isVisible());
          EXPECT_EQ(CurrentDTV->FHeader.FrameCount, 1); // frames 2 to 4 averaged
        }},
       {"the comment",
@@ -178,8 +178,8 @@ TEST_F(CtrlInEntries, ACtrlLeftInAnEditIsNotHeldForTheWindowsKeysAndClicks) {
     const int frames = CurrentDTV->FHeader.FrameCount;
     const QString shown = CurrentDTV->FFileName;
     Key(Qt::Key_F);
-    EXPECT_TRUE(w.FixedLevelPanel->isVisible());
-    EXPECT_EQ(w.FixedLevelLabel->text(), "Frame");
+    EXPECT_TRUE(w.FMeasure.FixedLevelPanel->isVisible());
+    EXPECT_EQ(w.FMeasure.FixedLevelLabel->text(), "Frame");
     EXPECT_EQ(CurrentDTV->FHeader.FrameCount, frames);
     EXPECT_EQ(CurrentDTV->FFileName, shown);
     EXPECT_EQ(FilesWritten(), 0);

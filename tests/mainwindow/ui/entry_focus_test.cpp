@@ -133,15 +133,15 @@ TEST_F(EntryFocus, AfterEachEntryPanelTheKeyCommandsWorkAgain) {
 
   // The one-value panel (Y, the time delta) and the two-value panel (E, emissivity).
   Type("y");
-  ASSERT_TRUE(w.FixedLevelPanel->isVisible());
+  ASSERT_TRUE(w.FMeasure.FixedLevelPanel->isVisible());
   Press(kEnter);
-  EXPECT_FALSE(w.FixedLevelPanel->isVisible());
+  EXPECT_FALSE(w.FMeasure.FixedLevelPanel->isVisible());
   KeysWork("the value panel");
   Type("e");
-  ASSERT_TRUE(w.FixedLevel2Panel->isVisible());
+  ASSERT_TRUE(w.FMeasure.FixedLevel2Panel->isVisible());
   Press(kEnter);
   Press(kEnter);
-  EXPECT_FALSE(w.FixedLevel2Panel->isVisible());
+  EXPECT_FALSE(w.FMeasure.FixedLevel2Panel->isVisible());
   KeysWork("the two-value panel");
   Type("e");
   Press(kEscape);
@@ -162,10 +162,10 @@ TEST_F(EntryFocus, AfterEachEntryPanelTheKeyCommandsWorkAgain) {
 TEST_F(EntryFocus, AButtonThatClosesAPanelGivesTheKeyboardBackToo) {
   TCalidarix &w = StartOnFilm();
   Type("f");
-  ASSERT_TRUE(w.FixedLevelPanel->isVisible());
+  ASSERT_TRUE(w.FMeasure.FixedLevelPanel->isVisible());
   // The frame button up again closes the panel without a value.
   w.findChild<QToolButton *>("FrameSB")->click();
-  EXPECT_FALSE(w.FixedLevelPanel->isVisible());
+  EXPECT_FALSE(w.FMeasure.FixedLevelPanel->isVisible());
   KeysWork("the frame button");
 }
 

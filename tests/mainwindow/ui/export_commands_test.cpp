@@ -249,13 +249,12 @@ TEST_F(ExportWindow, TheCompanionPhotoFillsItsBoxOnlyWhenThereIsOne) {
   QApplication::processEvents();
   w.PhotoPBPaint();
   EXPECT_TRUE(w.PhotoPB->Picture.isNull());
-  CompanionPhoto = QImage(4, 3, QImage::Format_RGB32);
-  CompanionPhoto.fill(Qt::green);
+  w.FExportState.CompanionPhoto = QImage(4, 3, QImage::Format_RGB32);
+  w.FExportState.CompanionPhoto.fill(Qt::green);
   w.PhotoPBPaint();
   EXPECT_EQ(w.PhotoPB->Picture.size(), w.PhotoPB->size());
   EXPECT_EQ(w.PhotoPB->Picture.pixel(w.PhotoPB->width() - 1, w.PhotoPB->height() - 1), qRgb(0, 255, 0));
   EXPECT_EQ(w.PhotoPB->size(), w.ImagePanel->contentsRect().size()); // over the whole panel
-  CompanionPhoto = QImage();
 }
 
 TEST_F(ExportWindow, AWriteFailureIsShown) {

@@ -713,7 +713,7 @@ TEST_F(FileWindow, AThermogramOfNoFileIsShownUnderNoNameCommentOrFolder) {
   w.OpenSBClick();
   ASSERT_EQ(w.FileNameLabel->text(), "film");
   test::PressKeyWithCodeInFocus(w, Qt::Key_S, KEY_S, Qt::AltModifier);
-  ASSERT_TRUE(w.FixedLevel2Panel->isVisible());
+  ASSERT_TRUE(w.FMeasure.FixedLevel2Panel->isVisible());
   w.findChild<QPushButton *>("FixedLevel2OKBtn")->click();
   EXPECT_TRUE(Shown().isEmpty());
   EXPECT_FLOAT_EQ(static_cast<float>(CurrentDTV->TemperatureAt(0, 0)), 10.5f);

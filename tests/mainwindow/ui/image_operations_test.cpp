@@ -158,14 +158,14 @@ TEST_F(ImageOperations, TheLabelsAndSpaceFollowThePixelsAfterEveryOperation) {
     ASSERT_TRUE(w.OpenInView(image));
     const TDTV &dtv = *CurrentDTV;
     const Figures before = FiguresOfThePixels(dtv);
-    ASSERT_EQ(w.MaxLabel->text(), LabelText(80.0));
+    ASSERT_EQ(w.FMeasure.MaxLabel->text(), LabelText(80.0));
 
     Key(c.key, c.modifiers);
     const Figures after = FiguresOfThePixels(dtv);
     ASSERT_TRUE(after.Min != before.Min || after.Max != before.Max) << "the operation changed the figures";
-    EXPECT_EQ(w.MinLabel->text(), LabelText(after.Min));
-    EXPECT_EQ(w.MaxLabel->text(), LabelText(after.Max));
-    EXPECT_EQ(w.AvgLabel->text(), LabelText(after.Avg));
+    EXPECT_EQ(w.FMeasure.MinLabel->text(), LabelText(after.Min));
+    EXPECT_EQ(w.FMeasure.MaxLabel->text(), LabelText(after.Max));
+    EXPECT_EQ(w.FMeasure.AvgLabel->text(), LabelText(after.Avg));
 
     Key(Qt::Key_Space);
     const TPaletteWindow fitted = FitPaletteWindow(after.Min, after.Max, false, 0.0, 0.0,
@@ -203,8 +203,8 @@ TEST_F(ImageOperations, AltDStacksAFilmWithEveryFramesColdestColumn) {
     EXPECT_NEAR(stack.TemperatureAt(0, y), frame, 1e-3) << "row " << y;
     EXPECT_NEAR(stack.TemperatureAt(31, y), frame + 3.1, 1e-3) << "row " << y;
   }
-  EXPECT_EQ(w.MinLabel->text(), LabelText(10.0));
-  EXPECT_EQ(w.MaxLabel->text(), LabelText(33.1));
+  EXPECT_EQ(w.FMeasure.MinLabel->text(), LabelText(10.0));
+  EXPECT_EQ(w.FMeasure.MaxLabel->text(), LabelText(33.1));
 
   // Saved and read again, the stack holds the same temperatures.
   const QString saved = Path("stack.dtv");
@@ -240,13 +240,13 @@ TEST_F(ImageOperations, TheEmissivityStaysOnTheImageAsLongAsItsCorrectionApplies
   };
 
   Key(Qt::Key_E);
-  ASSERT_TRUE(w.FixedLevel2Panel->isVisible());
-  ASSERT_EQ(w.focusWidget(), w.FixedLevel2Edit1);
+  ASSERT_TRUE(w.FMeasure.FixedLevel2Panel->isVisible());
+  ASSERT_EQ(w.focusWidget(), w.FMeasure.FixedLevel2Edit1);
   Key(Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(Focused(), "0.01");
   Key(Qt::Key_Return);
   Key(Qt::Key_Return);
-  ASSERT_FALSE(w.FixedLevel2Panel->isVisible());
+  ASSERT_FALSE(w.FMeasure.FixedLevel2Panel->isVisible());
   ASSERT_DOUBLE_EQ(CurrentDTV->FEmissivity, 0.01);
   EXPECT_TRUE(written().contains("E:0.01")) << written().join('|').toStdString();
   CurrentDTV->SumCount = 4; // as the registry's default gives it, which the panel's Ok takes

@@ -163,7 +163,6 @@ protected:
   void TearDown() override {
     FileWindow::TearDown();
     ResetCameraState();
-    CompanionPhoto = QImage(); // the photo key loads it program-wide
     GraphForm = TimeProfileForm = HistogramForm = nullptr;
     graphs = {};
     FilmProcessForm = nullptr;
@@ -318,11 +317,12 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
       EXPECT_TRUE(ManualPaletteWindow);
     };
   };
-  const auto panel = [](QFrame *TCalidarix::*frame, int tag, const char *caption) {
+  const auto panel = [](QFrame *TMeasureState::*frame, int tag, const char *caption) {
     return [frame, tag, caption](TCalidarix &w) {
-      EXPECT_TRUE((w.*frame)->isVisible());
-      EXPECT_EQ((w.*frame)->property("Tag").toInt(), tag);
-      QLabel *label = frame == &TCalidarix::FixedLevelPanel ? w.FixedLevelLabel : w.FixedLevel2Label1;
+      EXPECT_TRUE((w.FMeasure.*frame)->isVisible());
+      EXPECT_EQ((w.FMeasure.*frame)->property("Tag").toInt(), tag);
+      QLabel *label = frame == &TMeasureState::FixedLevelPanel ? w.FMeasure.FixedLevelLabel
+                                                               : w.FMeasure.FixedLevel2Label1;
       EXPECT_EQ(label->text(), QString::fromUtf8(caption));
     };
   };
@@ -398,7 +398,7 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
        }},
       {A, 17, W::Always, [this](TCalidarix &) { paletteBefore = CurrentDTV->FPalette; },
        [this](TCalidarix &) { EXPECT_NE(CurrentDTV->FPalette, paletteBefore); }},
-      {A, 18, W::Always, none, panel(&TCalidarix::FixedLevel2Panel, 1, "E:")},
+      {A, 18, W::Always, none, panel(&TMeasureState::FixedLevel2Panel, 1, "E:")},
       {A, 19, W::NotCtrl, points,
        [this](TCalidarix &w) {
          EXPECT_EQ(CurrentDTV->Width(), kHeight);
@@ -418,7 +418,7 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
          EXPECT_EQ(w.FRangeEntry.MinEditTag, 0);
        }},
       {A, 21, W::Always, [](TCalidarix &) { FixedLevelShift = true; },
-       [p = panel(&TCalidarix::FixedLevelPanel, 6, "Time Delta")](TCalidarix &w) {
+       [p = panel(&TMeasureState::FixedLevelPanel, 6, "Time Delta")](TCalidarix &w) {
          p(w);
          EXPECT_FALSE(FixedLevelShift);
        }},
@@ -475,9 +475,9 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
          EXPECT_TRUE(w.findChild<QToolButton *>("FrameSB")->isChecked());
          EXPECT_TRUE(Shown("FixedLevelPanel"));
        }},
-      {A, 34, W::Always, graphWindows, [](TCalidarix &w) { EXPECT_TRUE(w.FGraphShown); }},
-      {A, 35, W::Always, graphWindows, [](TCalidarix &w) { EXPECT_TRUE(w.FHistogramShown); }},
-      {A, 36, W::Always, graphWindows, [](TCalidarix &w) { EXPECT_TRUE(w.FTimeGraphShown); }},
+      {A, 34, W::Always, graphWindows, [](TCalidarix &w) { EXPECT_TRUE(w.FMeasure.FGraphShown); }},
+      {A, 35, W::Always, graphWindows, [](TCalidarix &w) { EXPECT_TRUE(w.FMeasure.FHistogramShown); }},
+      {A, 36, W::Always, graphWindows, [](TCalidarix &w) { EXPECT_TRUE(w.FMeasure.FTimeGraphShown); }},
       {A, 37, W::Always, [this](TCalidarix &) { flagBefore = CurrentDTV->FSmoothPalette; },
        [this](TCalidarix &) { EXPECT_NE(CurrentDTV->FSmoothPalette, flagBefore); }},
       {A, 38, W::Always, none, [](TCalidarix &w) { EXPECT_TRUE(w.FPanels.InfoEdit->isVisible()); }},
@@ -569,7 +569,7 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
          EXPECT_TRUE(w.FAcquisition.FScanSetChanged);
        }},
       {A, 65, W::ScanRuns, [this](TCalidarix &) { Scanning(); },
-       panel(&TCalidarix::FixedLevelPanel, 4, "Sum Count:")},
+       panel(&TMeasureState::FixedLevelPanel, 4, "Sum Count:")},
       {A, 66, W::Always, [this](TCalidarix &) { flagBefore = CurrentDTV->FRangeLocked; },
        [this](TCalidarix &w) {
          EXPECT_NE(CurrentDTV->FRangeLocked, flagBefore);
@@ -597,7 +597,7 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
        [](TCalidarix &w) {
          EXPECT_TRUE(w.PhotoPB->isVisible());
          EXPECT_FALSE(w.ImagePB->isVisible());
-         EXPECT_FALSE(CompanionPhoto.isNull());
+         EXPECT_FALSE(w.FExportState.CompanionPhoto.isNull());
        }},
       {A, 73, W::Always,
        [this](TCalidarix &w) {
@@ -677,7 +677,7 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
          EXPECT_EQ(ReferenceDTV->FRaw, before);
        }},
       {B, 18, W::Always, [this](TCalidarix &) { SelectArea(1, 1, 6, 6); },
-       panel(&TCalidarix::FixedLevel2Panel, 7, "Tr:")},
+       panel(&TMeasureState::FixedLevel2Panel, 7, "Tr:")},
       {B, 19, W::NoScan, none,
        [this](TCalidarix &) {
          EXPECT_EQ(CurrentDTV->Width(), kHeight);
@@ -689,14 +689,14 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
          Scanning();
          SelectArea(1, 1, 6, 6);
        },
-       panel(&TCalidarix::FixedLevelPanel, 3, "Enter Repper Value")},
+       panel(&TMeasureState::FixedLevelPanel, 3, "Enter Repper Value")},
       {B, 20, W::Always, none,
        [](TCalidarix &w) {
          EXPECT_TRUE(w.MaxEdit->isVisible());
          EXPECT_EQ(w.FRangeEntry.MinEditTag, 1);
        }},
       {B, 21, W::Always, none,
-       [p = panel(&TCalidarix::FixedLevelPanel, 1, "Fixed Level")](TCalidarix &w) {
+       [p = panel(&TMeasureState::FixedLevelPanel, 1, "Fixed Level")](TCalidarix &w) {
          p(w);
          EXPECT_TRUE(FixedLevelShift);
        }},
@@ -724,15 +724,15 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
        }},
       {B, 30, W::Always, none,
        [](TCalidarix &w) {
-         EXPECT_TRUE(w.FAngleTool);
+         EXPECT_TRUE(w.FMeasure.FAngleTool);
          EXPECT_EQ(w.FMeasure.Gesture.FAngleArms[1] - w.FMeasure.Gesture.FAngleArms[0], 90);
        }},
       {B, 31, W::ScanRuns, [this](TCalidarix &) { Scanning(); }, notice("Start Strip")},
       {B, 31, W::FilmOfTwoFrames, none,
-       [p = panel(&TCalidarix::FixedLevel2Panel, 2, "F1:")](TCalidarix &w) {
+       [p = panel(&TMeasureState::FixedLevel2Panel, 2, "F1:")](TCalidarix &w) {
          p(w);
-         EXPECT_EQ(w.FixedLevel2Edit1->text(), "1");
-         EXPECT_EQ(w.FixedLevel2Edit2->text(), "2");
+         EXPECT_EQ(w.FMeasure.FixedLevel2Edit1->text(), "1");
+         EXPECT_EQ(w.FMeasure.FixedLevel2Edit2->text(), "2");
        }},
       {B, 31, W::Always, [this](TCalidarix &w) { ASSERT_TRUE(w.OpenInView(Thermogram("one.dtv", 0.0f))); },
        notice("Maximum over")},
@@ -766,7 +766,7 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
       {B, 46, W::Always, none,
        [](TCalidarix &w) {
          EXPECT_TRUE(CurrentDTV->isIsoAuto);
-         EXPECT_TRUE(w.isIsoAuto);
+         EXPECT_TRUE(w.IsoAuto());
        }},
       {B, 47, W::Always, none,
        [this](TCalidarix &) {
@@ -776,7 +776,7 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
       {B, 48, W::Always, none, [this](TCalidarix &) { EXPECT_EQ(dialogs->OpenRequests.size(), 1); }},
       {B, 49, W::Always, [](TCalidarix &w) { w.FMeasure.Gesture.FGridStep = 8; },
        [](TCalidarix &w) {
-         EXPECT_TRUE(GridOverlay);
+         EXPECT_TRUE(w.FMeasure.GridOverlay);
          EXPECT_EQ(w.FMeasure.Gesture.FGridStep, 32);
        }},
       {B, 50, W::Always,
@@ -1185,7 +1185,7 @@ TEST_F(KeySequences, CtrlFInALineScanAsksForTheFrameToMergeItOnceTaken) {
   Key(QEvent::KeyPress, 33, Qt::ControlModifier);
   EXPECT_TRUE(w.FAcquisition.FMergeScansPending);
   EXPECT_TRUE(ScanRequests.GrabFrameRequest.Get());
-  EXPECT_FALSE(w.FixedLevelPanel->isVisible());
+  EXPECT_FALSE(w.FMeasure.FixedLevelPanel->isVisible());
   EXPECT_EQ(CurrentDTV->FHeader.FrameCount, 3); // merged when the frame comes, not now
 }
 

@@ -302,7 +302,7 @@ TEST_F(MainView, TheCursorReadoutShowsTheTemperatureUnderThePointerOnlyWhileItIs
     EXPECT_EQ(w.YLabel->text(), "1");
   }
   // Once the pointer is elsewhere a new picture has nothing under it to read.
-  pointer(w.MinLabel, QPoint(1, 1));
+  pointer(w.FMeasure.MinLabel, QPoint(1, 1));
   CurrentDTV->FHeader.Offset = 5.0f;
   w.ChangeDTV(false);
   for (QLabel *label : {w.XLabel, w.YLabel, w.TemperatureLabel, w.TemperatureLabelWhite})

@@ -283,7 +283,7 @@ TEST_F(Messages, CompanionWindowsFollowMovesAndThePrintWindowOnlyMoves) {
   HistogramForm = &histogram;
   PrintForm = &print;
   print.resize(300, 150);
-  w.FTimeGraphShown = w.FHistogramShown = w.FPrintFormShown = true;
+  w.FMeasure.FTimeGraphShown = w.FMeasure.FHistogramShown = w.FPrintFormShown = true;
 
   w.move(40, 30);
   QApplication::processEvents();

@@ -297,18 +297,18 @@ TEST_F(SetupPanel, UpAndDownPanelsStepTheFixedLevel) {
                      Qt::NoModifier);
     QApplication::sendEvent(panel, &down);
   };
-  w.FixedLevelEdit->setText("36.55");
+  w.FMeasure.FixedLevelEdit->setText("36.55");
   press(P().UpPanel);
-  EXPECT_EQ(w.FixedLevelEdit->text(), "37.55");
+  EXPECT_EQ(w.FMeasure.FixedLevelEdit->text(), "37.55");
   EXPECT_EQ(P().UpPanel->frameShadow(), QFrame::Sunken);
   w.UpDownPanelMouseUp(P().UpPanel);
   EXPECT_EQ(P().UpPanel->frameShadow(), QFrame::Raised);
-  w.FixedLevelEdit->setText("0.50");
+  w.FMeasure.FixedLevelEdit->setText("0.50");
   press(P().DownPanel);
-  EXPECT_EQ(w.FixedLevelEdit->text(), "0.50");
-  w.FixedLevelEdit->setText("abc");
+  EXPECT_EQ(w.FMeasure.FixedLevelEdit->text(), "0.50");
+  w.FMeasure.FixedLevelEdit->setText("abc");
   press(P().UpPanel);
-  EXPECT_EQ(w.FixedLevelEdit->text(), "5.00");
+  EXPECT_EQ(w.FMeasure.FixedLevelEdit->text(), "5.00");
 }
 
 TEST_F(SetupPanel, PingIsRefusedUnderLoopbackAndSaysSo) {

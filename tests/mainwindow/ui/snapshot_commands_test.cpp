@@ -41,12 +41,12 @@ TEST_F(FileWindow, SnapshotSizesForEveryLayout) {
       w.ChangeDTV(true);
     }
     w.BMPLook = c.look;
-    w.FGraphShown = c.thermo;
-    w.FTimeGraphShown = c.time;
+    w.FMeasure.FGraphShown = c.thermo;
+    w.FMeasure.FTimeGraphShown = c.time;
     const QImage snapshot = w.BuildSnapshot();
     EXPECT_EQ(snapshot.size(), c.size) << c.look << " " << c.wideFile;
   }
-  w.FGraphShown = w.FTimeGraphShown = false;
+  w.FMeasure.FGraphShown = w.FMeasure.FTimeGraphShown = false;
 }
 
 TEST_F(FileWindow, TheSnapshotShowsTheViewAndLeavesItAsItWas) {

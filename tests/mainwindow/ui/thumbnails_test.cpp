@@ -196,7 +196,7 @@ TEST_F(Thumbnails, TheFileNameLabelNamesTheFocusedFileWithItsFigures) {
   };
   const auto named = [&](const char *name, const char *hottest) {
     EXPECT_EQ(w.FileNameLabel->text().toStdString(), name);
-    EXPECT_EQ(w.MaxLabel->text().toStdString(), hottest);
+    EXPECT_EQ(w.FMeasure.MaxLabel->text().toStdString(), hottest);
     EXPECT_EQ(w.windowTitle(), caption);
   };
   named("t01", "11.00");

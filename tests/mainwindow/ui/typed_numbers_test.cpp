@@ -321,7 +321,7 @@ std::function<QWidget *(TypedNumbers &, TCalidarix &)> SecondEdit(std::function<
   return [open](TypedNumbers &, TCalidarix &w) -> QWidget * {
     open(w);
     KeyInFocus(Qt::Key_Return);
-    return w.FixedLevel2Edit2;
+    return w.FMeasure.FixedLevel2Edit2;
   };
 }
 
@@ -340,11 +340,11 @@ std::vector<Entry> Entries() {
       return w.FPanels.*edit;
     };
   };
-  const auto heatEdit = [](QLineEdit *W::*edit) {
+  const auto heatEdit = [](QLineEdit *TMeasureState::*edit) {
     return [edit](F &, W &w) -> QWidget * {
       w.HeatSBClick();
-      (w.*edit)->setFocus();
-      return w.*edit;
+      (w.FMeasure.*edit)->setFocus();
+      return w.FMeasure.*edit;
     };
   };
   const auto listCell = [](TFormGrid *TCalibrForm::*list, int row) {
@@ -360,7 +360,7 @@ std::vector<Entry> Entries() {
   const auto valuePanel = [](int tag, const char *caption, const char *text) {
     return [=](F &, W &w) -> QWidget * {
       w.OpenValuePanel(tag, QString::fromLatin1(caption), QString::fromLatin1(text));
-      return w.FixedLevelEdit;
+      return w.FMeasure.FixedLevelEdit;
     };
   };
   const auto valuePanel2 = [](int tag, const char *caption1, const char *caption2) {
@@ -376,7 +376,7 @@ std::vector<Entry> Entries() {
   const auto first = [](std::function<void(W &)> open) {
     return [open](F &, W &w) -> QWidget * {
       open(w);
-      return w.FixedLevel2Edit1;
+      return w.FMeasure.FixedLevel2Edit1;
     };
   };
   const auto okButton = [] { QTest::mouseClick(Calidarix->FPanels.SetupOkBtn, Qt::LeftButton); };
@@ -416,7 +416,7 @@ std::vector<Entry> Entries() {
       {"Fixed Level (Alt+Y)", "RRRRRRRR",
        [](F &, W &w) -> QWidget * {
          test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y, Qt::AltModifier);
-         return w.FixedLevelEdit;
+         return w.FMeasure.FixedLevelEdit;
        }},
       {"Frame", "CCCRRRRR", valuePanel(2, "Frame", "1")}, // lands on the first or the last frame
       {"Array In Alpha", "RRRRRRRR", valuePanel(3, "Array In Alpha", "8.70")},
@@ -425,12 +425,12 @@ std::vector<Entry> Entries() {
        [](F &, W &w) -> QWidget * {
          w.FFocusTool = true;
          test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y);
-         return w.FixedLevelEdit;
+         return w.FMeasure.FixedLevelEdit;
        }},
       {"Time Delta (Y)", "RRRRRRRR",
        [](F &, W &w) -> QWidget * {
          test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y);
-         return w.FixedLevelEdit;
+         return w.FMeasure.FixedLevelEdit;
        }},
       {"Average Value", "RRRRRRRR", valuePanel(7, "Average Value", "20.00")},
       // The two-value panel: the emissivity and the ambient temperature are limited by the correction.
@@ -445,10 +445,10 @@ std::vector<Entry> Entries() {
       {"Real temperature Tr: (Alt+E)", "RRRRRRRR", first(realTemperature), EnterThenOk},
       {"Real temperature Ta:", "CCCRRRRR", SecondEdit(realTemperature)},
       // The heat panel takes digits and the point.
-      {"Heat Distance", "DDRRRRDR", heatEdit(&W::DistanceEdit)},
-      {"Heat Thickness", "RRRRRRRR", heatEdit(&W::ThicknessEdit)}, // 139 m and 125 m are no wall
-      {"Heat Density", "DDRRRRDR", heatEdit(&W::DensityEdit)},
-      {"Heat SpecificHeat", "DDRRRRDR", heatEdit(&W::SpecificHeatEdit)},
+      {"Heat Distance", "DDRRRRDR", heatEdit(&TMeasureState::DistanceEdit)},
+      {"Heat Thickness", "RRRRRRRR", heatEdit(&TMeasureState::ThicknessEdit)}, // 139 m and 125 m are no wall
+      {"Heat Density", "DDRRRRDR", heatEdit(&TMeasureState::DensityEdit)},
+      {"Heat SpecificHeat", "DDRRRRDR", heatEdit(&TMeasureState::SpecificHeatEdit)},
       // The graph window's length entry takes digits only.
       {"Graph length", "DDRRRRDR", [](F &f, W &) -> QWidget * { return f.Graph().DistanceEdit; }},
       // The calibration form: the point grid, the curve list (digits only) and the parameter list.
