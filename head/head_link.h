@@ -92,6 +92,9 @@ public:
 
   // Ends every wait now running (a nested wait too); the next operation starts afresh.
   void Cancel();
+  // Whether a wait of the link runs now, further up the stack: its message pump may be delivering
+  // the message being handled.
+  bool InWait() const { return FWaitDepth > 0; }
   bool Cancelled() const { return FCancelRequested; }
 
   // ---- Fields ----

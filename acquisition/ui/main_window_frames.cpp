@@ -92,9 +92,11 @@ void TCalidarix::FrameDoneMessage(const Message &message) {
     LogLine(QStringLiteral("FrameDone Message"));
   TFrameResult result = frame.Result;
 
-  // Panorama by frames: the head has settled, so the thread marks the next complete frame.
+  // Panorama by frames: the head has settled, so the thread marks the next complete frame. A frame
+  // delivered by the pump of the head's own wait leaves the asking to that wait: asked again from
+  // inside it, every frame of the camera would nest one more wait, without end.
   if (ScanRequests.PanByFramesActive.Get() && !ScanRequests.PanFrameReady.Get() &&
-      ScanRequests.HeadConnected.Get() && QorHead && QorHead->CheckDone())
+      ScanRequests.HeadConnected.Get() && QorHead && !QorHead->InWait() && QorHead->CheckDone())
     ScanRequests.PanHeadSettled.Set(true);
 
   if (ScanRequests.HeadConnected.Get() && ScanRequests.StripScanning.Get()) {
