@@ -142,6 +142,10 @@ TPaletteForm::TPaletteForm(QWidget *parent) : QDialog(parent) {
   UpDatePalette();
 }
 
+TPaletteForm::~TPaletteForm() {
+  DeleteEventHooks(*this);
+}
+
 void TPaletteForm::BuildControls() {
   LabelsPanel = new QFrame(this);
   LabelsPanel->setObjectName(QStringLiteral("LabelsPanel"));

@@ -35,6 +35,9 @@ struct TPalFileDialog {
 class TPaletteForm : public QDialog {
 public:
   explicit TPaletteForm(QWidget *parent = nullptr);
+  // Deletes the event hooks first: the dialog's own destructor hides the window, and the focus it takes
+  // from an edit would reach the hooks of a form that is half gone.
+  ~TPaletteForm() override;
 
   const TPaletteTable &FPalTable() const { return FNodes.Table(); }
   const TPaletteNodes &Nodes() const { return FNodes; }

@@ -323,7 +323,7 @@ TEST(PaletteForm, TheSaveDialogGivesATypedNameTheExtensionOfTheChosenFilter) {
 // Once a name is confirmed in an open dialog: a message box over it (such as "File not found") fails
 // the test and is closed, and a dialog that stays open is cancelled, so that the test goes on.
 void FailOnMessageOrOpenDialog(QFileDialog &box) {
-  auto *poll = new QTimer;
+  auto *poll = new QTimer(&box); // goes with the dialog at the latest
   const QDeadlineTimer deadline(3000);
   QObject::connect(poll, &QTimer::timeout, poll, [poll, deadline, dialog = QPointer<QFileDialog>(&box)] {
     if (auto *message = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
