@@ -1,6 +1,9 @@
 #include "tests/support/test_run_setup.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <cstring>
@@ -21,6 +24,11 @@ bool PrepareTestRun(int &argc, char **argv) {
   // Nor open a camera of the machine: video devices are looked for in a folder that holds none.
   if (qEnvironmentVariableIsEmpty("CALIDARIX_VIDEO_DEVICES"))
     qputenv("CALIDARIX_VIDEO_DEVICES", "/nonexistent/calidarix-video");
+  // Nor leave files in the user's own data folder, such as the user logs of the windows it opens: the
+  // run has a data folder of its own, removed when the run ends.
+  static QTemporaryDir dataHome(QDir::tempPath() + QStringLiteral("/calidarix-test-data-XXXXXX"));
+  if (dataHome.isValid())
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
   return listing;
 }
 
