@@ -16,8 +16,7 @@ void SetSize(TDTV &dtv, std::int32_t width, std::int32_t height) {
   dtv.FHeader.Width = static_cast<std::uint16_t>(std::clamp(width, 0, 65535));
   dtv.FHeader.Height = static_cast<std::uint16_t>(std::clamp(height, 0, 65535));
   dtv.FRaw.assign(static_cast<std::size_t>(dtv.FHeader.Width) * dtv.FHeader.Height, 0);
-  dtv.FEmissivityCorrected = false;
-  dtv.FReferenceSubtracted = false;
+  dtv.ClearCorrectionFlags();
 }
 
 std::uint16_t ToRaw(std::int32_t v) {

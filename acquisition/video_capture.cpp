@@ -144,8 +144,7 @@ bool GrabVideoToImage(TDTV &thermogram) {
     thermogram.FRaw.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
   }
   // A frame as read: no correction applies to it yet, and subtraction mode takes it.
-  thermogram.FEmissivityCorrected = false;
-  thermogram.FReferenceSubtracted = false;
+  thermogram.ClearCorrectionFlags();
   std::uint16_t *out = thermogram.FRaw.data();
   for (int y = 0; y < h; ++y) {
     const uchar *p = frame.constScanLine(y);

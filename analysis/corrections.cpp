@@ -241,8 +241,7 @@ IoResult AverageFilmFrames(TDTV &dtv, int f1, int f2) {
   dtv.FFrameIndex = 1;
   dtv.FFileName.clear();
   dtv.FIsoPoints.clear();
-  dtv.FEmissivityCorrected = false; // the mean of the frames as the film holds them
-  dtv.FReferenceSubtracted = false;
+  dtv.ClearCorrectionFlags(); // the mean of the frames as the film holds them
   dtv.UpdateStatistics();
   return IoResult::Ok();
 }

@@ -294,8 +294,7 @@ void TDTV::MakeHeatMap(const TDTV &reference, const TRect &rect) {
   SetScale(FHeader, range);
   // Raw 0 is now the lowest value of the new quantity, not a pixel without data.
   FZeroIsNoData = false;
-  FEmissivityCorrected = false;
-  FReferenceSubtracted = false;
+  ClearCorrectionFlags();
   UpdateStatistics();
   FIsoPoints.clear();
 }
@@ -369,8 +368,7 @@ IoResult TDTV::StackFilmFrames(int first, int last) {
       pixelAspect = 1.0;
     }
     FRangeLocked = false;
-    FEmissivityCorrected = false; // the frames as the film holds them
-    FReferenceSubtracted = false;
+    ClearCorrectionFlags(); // the frames as the film holds them
     FHeader.Width = static_cast<std::uint16_t>(fw);
     FHeader.Height = static_cast<std::uint16_t>(n * fh);
     FHeader.Scale = frame.FHeader.Scale; // the film range, as the last frame was re-quantized to it

@@ -128,8 +128,7 @@ IoResult TDTV::LoadExistingFile(const QString &fileName, int frame) {
     return IoResult::Error(QStringLiteral("\"%1\" not loaded: %2").arg(fileName, read.message));
   }
   taken = true;
-  FEmissivityCorrected = false; // the pixels as the file holds them
-  FReferenceSubtracted = false;
+  ClearCorrectionFlags(); // the pixels as the file holds them
 
   FFileDate = FileDosDateTime(fileName).value_or(kDosDateTime2000);
   const TRect whole{0, 0, FHeader.Width - 1, FHeader.Height - 1};

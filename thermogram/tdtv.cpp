@@ -61,8 +61,7 @@ void TDTV::ResetHeader() {
   FRaw.assign(1, 0);
   FIsoPoints.clear();
   FZeroIsNoData = false;
-  FEmissivityCorrected = false;
-  FReferenceSubtracted = false;
+  ClearCorrectionFlags();
 }
 
 void TDTV::SetAspect(double aspect) {

@@ -329,6 +329,12 @@ public:
   // pixels and by a copy; whatever clears FEmissivityCorrected clears it, except a join, whose picture
   // goes on from the one it joins to.
   bool FReferenceSubtracted = false;
+  // The pixels are as a file, a camera or a computation from other pixels gave them: neither of the two
+  // above applies to them.
+  void ClearCorrectionFlags() {
+    FEmissivityCorrected = false;
+    FReferenceSubtracted = false;
+  }
 
   // Display geometry
   double FAspect = 0.0;      // display aspect of the whole frame (width / height on screen)

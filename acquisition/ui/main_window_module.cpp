@@ -92,8 +92,7 @@ void TCalidarix::ModuleFrameArrived(const Message &message) {
   if (picture.Opened && picture.Pixels.size() == dtv.FRaw.size())
     dtv.FRaw = picture.Pixels;
   // A camera frame: no correction applies to it yet, and subtraction mode takes it.
-  dtv.FEmissivityCorrected = false;
-  dtv.FReferenceSubtracted = false;
+  dtv.ClearCorrectionFlags();
   dtv.FRawMin = picture.Minimum;
   dtv.FRawMax = picture.Maximum;
   ChangeDTV(false);
