@@ -1,14 +1,18 @@
 #include "acquisition/video_capture.h"
 
+#include "platform/atomic_file.h"
 #include "platform/error_text.h"
+#include "platform/path_text.h"
 #include "thermogram/palette_commands.h"
 #include "thermogram/tdtv.h"
 
+#include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace calidarix {
 
@@ -114,17 +118,19 @@ IoResult SaveVideoFrameJPEG(const QString &fileName) {
     return IoResult::Error(QStringLiteral("Video is not running"));
   if (!GrabVideoFrame())
     return IoResult::Error(QStringLiteral("The video device has delivered no frame yet"));
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    return IoResult::Error(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
-  QImageWriter writer(&file, "jpeg");
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
   writer.setQuality(kJpegDefaultQuality);
-  if (!writer.write(VideoFrameBitmap())) {
-    file.cancelWriting();
+  if (!writer.write(VideoFrameBitmap()))
     return IoResult::Error(QStringLiteral("Cannot write %1: %2").arg(fileName, writer.errorString()));
-  }
-  if (!file.commit())
-    return IoResult::Error(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+  // Through the file's one temporary name, which the next save of it takes over after a kill.
+  std::string error;
+  if (!WriteFileAtomically(QtFileSystemPath(fileName), std::string_view(jpeg.constData(), jpeg.size()),
+                           &error))
+    return IoResult::Error(
+        QStringLiteral("Cannot write %1: %2").arg(fileName, QString::fromStdString(error)));
   return IoResult::Ok();
 }
 

@@ -1,13 +1,14 @@
 #include "mainwindow/auto_save.h"
 
+#include "platform/atomic_file.h"
 #include "platform/datetime.h"
 #include "platform/numbers.h"
+#include "platform/path_text.h"
 #include "platform/paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <filesystem>
 
@@ -43,27 +44,22 @@ QString UniqueName(const QString &base) {
 } // namespace
 
 IoResult WriteTwoBandFilm(TDTV &band35, TDTV &band812, const QString &fileName) {
-  QTemporaryFile temporary(QFileInfo(fileName).absolutePath() + QStringLiteral("/.bands-XXXXXX.dt~"));
-  temporary.setAutoRemove(false);
-  if (!temporary.open()) {
-    return IoResult::Error(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, temporary.errorString()));
+  // One temporary name per target: what a killed save left there is taken over, never piled up.
+  const std::filesystem::path target = QtFileSystemPath(fileName);
+  if (std::string error; !PrepareTemporaryFile(target, &error)) {
+    return IoResult::Error(
+        QStringLiteral("Cannot write \"%1\": %2").arg(fileName, QString::fromStdString(error)));
   }
-  const QString temporaryName = temporary.fileName();
-  temporary.close();
+  const QString temporaryName = QtPathText(TemporaryFileFor(target));
   IoResult written = band35.StartFilm(temporaryName);
   if (written) {
     band812.FFilmMin = band35.FFilmMin;
     band812.FFilmMax = band35.FFilmMax;
     written = band812.AppendFilmFrame(temporaryName);
   }
-  if (written) {
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(temporaryName).toStdString(),
-                            QFile::encodeName(fileName).toStdString(), ec);
-    if (ec) {
-      written = IoResult::Error(
-          QStringLiteral("Cannot write \"%1\": %2").arg(fileName, QString::fromStdString(ec.message())));
-    }
+  if (std::string error; written && !ReplaceTargetWithTemporary(target, &error)) {
+    written = IoResult::Error(
+        QStringLiteral("Cannot write \"%1\": %2").arg(fileName, QString::fromStdString(error)));
   }
   if (!written) {
     QFile::remove(temporaryName);

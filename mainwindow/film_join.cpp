@@ -1,11 +1,14 @@
 #include "mainwindow/film_join.h"
 
+#include "platform/atomic_file.h"
+#include "platform/path_text.h"
 #include "platform/paths.h"
 #include "thermogram/formats/dtv_format.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <cstdint>
@@ -40,14 +43,15 @@ IoResult SizeMismatch(const QString &fileName, int frame, const TDTV &t, int wid
           .arg(height));
 }
 
-bool Rename(const QString &from, const QString &to, QString &error) {
-  std::error_code ec;
-  std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
-  if (ec) {
-    error = QString::fromStdString(ec.message());
-    return false;
-  }
-  return true;
+// The hidden temporary films ".join-XXXXXX.dt~" that earlier versions left beside the joined film when
+// a join was killed.
+void RemoveOldJoinFiles(const QString &target) {
+  QDir folder = QFileInfo(target).absoluteDir();
+  const QRegularExpression oldName(
+      QRegularExpression::anchoredPattern(QStringLiteral("\\.join-[A-Za-z0-9]{6}\\.dt~")));
+  for (const QString &name : folder.entryList({QStringLiteral(".join-*.dt~")}, QDir::Files | QDir::Hidden))
+    if (oldName.match(name).hasMatch())
+      folder.remove(name);
 }
 
 } // namespace
@@ -103,15 +107,15 @@ JoinResult JoinFilesToFilm(const QStringList &files, const QString &target, TDTV
     return out;
   }
 
-  QTemporaryFile temporary(QFileInfo(target).absolutePath() + QStringLiteral("/.join-XXXXXX.dt~"));
-  temporary.setAutoRemove(false);
-  if (!temporary.open()) {
+  // One temporary name per target: what a killed join left there is taken over, never piled up.
+  RemoveOldJoinFiles(target);
+  const std::filesystem::path targetPath = QtFileSystemPath(target);
+  if (std::string error; !PrepareTemporaryFile(targetPath, &error)) {
     out.Result =
-        IoResult::Error(QStringLiteral("Cannot write \"%1\": %2").arg(target, temporary.errorString()));
+        IoResult::Error(QStringLiteral("Cannot write \"%1\": %2").arg(target, QString::fromStdString(error)));
     return out;
   }
-  const QString temporaryName = temporary.fileName();
-  temporary.close();
+  const QString temporaryName = QtPathText(TemporaryFileFor(targetPath));
 
   const auto fail = [&](IoResult result) {
     QFile::remove(temporaryName);
@@ -146,8 +150,10 @@ JoinResult JoinFilesToFilm(const QStringList &files, const QString &target, TDTV
     }
   }
 
-  if (QString error; !Rename(temporaryName, target, error)) {
-    return fail(IoResult::Error(QStringLiteral("Cannot write \"%1\": %2").arg(target, error)));
+  // The film gets the permissions of any file the program saves (or keeps those of the film it replaces).
+  if (std::string error; !ReplaceTargetWithTemporary(targetPath, &error)) {
+    return fail(IoResult::Error(
+        QStringLiteral("Cannot write \"%1\": %2").arg(target, QString::fromStdString(error))));
   }
   work.FFileName = target;
   work.FFrameIndex = out.FramesWritten;

@@ -1,6 +1,8 @@
 #include "mainwindow/folder_conversions.h"
 
+#include "mainwindow/partial_film.h"
 #include "mainwindow/scratch_thermogram.h"
+#include "platform/atomic_file.h"
 #include "platform/numbers.h"
 #include "platform/path_text.h"
 #include "platform/paths.h"
@@ -10,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <filesystem>
@@ -88,17 +89,15 @@ QString FolderPictureName(const QString &fileName) {
 TFolderFilmResult FolderToFilm(const QStringList &files, const QString &film, const TDTV &loadOptions,
                                Progress &progress, const std::function<void()> &letEventsRun) {
   TFolderFilmResult result;
-  const QFileInfo target(film);
-  QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                           QStringLiteral(".XXXXXX~"));
-  temporary.setAutoRemove(false);
-  if (!temporary.open()) {
+  // One temporary name per film: what a killed run left there is taken over, never piled up.
+  RemoveOldTemporaryFilms(film);
+  const std::filesystem::path target = QtFileSystemPath(film);
+  if (std::string error; !PrepareTemporaryFile(target, &error)) {
     result.Result =
-        IoResult::Error(QStringLiteral("Cannot write \"%1\": %2").arg(film, temporary.errorString()));
+        IoResult::Error(QStringLiteral("Cannot write \"%1\": %2").arg(film, QString::fromStdString(error)));
     return result;
   }
-  const QString temporaryName = temporary.fileName();
-  temporary.close();
+  const QString temporaryName = QtPathText(TemporaryFileFor(target));
   // Removed on every way out unless it became the film.
   bool renamed = false;
   const auto cleanUp = qScopeGuard([&] {
@@ -153,16 +152,10 @@ TFolderFilmResult FolderToFilm(const QStringList &files, const QString &film, co
         IoResult::Error(QStringLiteral("No thermogram of the folder could be read; no film was written"));
     return result;
   }
-  const QFileDevice::Permissions permissions =
-      QFileInfo::exists(film) ? QFile::permissions(film)
-                              : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                    QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-  QFile::setPermissions(temporaryName, permissions);
-  std::error_code ec;
-  std::filesystem::rename(QtFileSystemPath(temporaryName), QtFileSystemPath(film), ec);
-  if (ec) {
-    result.Result = IoResult::Error(
-        QStringLiteral("Cannot write \"%1\": %2").arg(film, QString::fromStdString(ec.message())));
+  // The film takes the permissions of the file it replaces, or those of any file the program saves.
+  if (std::string error; !ReplaceTargetWithTemporary(target, &error)) {
+    result.Result =
+        IoResult::Error(QStringLiteral("Cannot write \"%1\": %2").arg(film, QString::fromStdString(error)));
     return result;
   }
   renamed = true;
@@ -170,27 +163,41 @@ TFolderFilmResult FolderToFilm(const QStringList &files, const QString &film, co
   return result;
 }
 
-TMaxOverFilesResult MaxOverFiles(const QStringList &files, const TDTV &loadOptions, TDTV &result) {
+TMaxOverFilesResult MaxOverFiles(const QStringList &files, const TDTV &loadOptions, TDTV &result,
+                                 Progress &progress, const std::function<void()> &letEventsRun) {
   TMaxOverFilesResult outcome;
   TDTV first;
   TDTV frame;
   CopyLoadOptions(loadOptions, first);
   CopyLoadOptions(loadOptions, frame);
   std::vector<float> maxima;
-  for (const QString &name : files) {
+  progress.SetProgress(0);
+  progress.Show();
+  const auto hide = qScopeGuard([&progress] { progress.Hide(); });
+  const qsizetype count = files.size();
+  for (qsizetype j = 0; j < count; ++j) {
+    const QString &name = files[j];
     TDTV &into = maxima.empty() ? first : frame;
-    if (ReadListedFile(into, name))
-      continue;
-    if (!maxima.empty() && SizeProblem(into, first.Width(), first.Height(), name))
-      continue;
-    if (maxima.empty())
-      maxima.assign(into.FRaw.size(), static_cast<float>(kAbsoluteZero));
-    for (std::size_t p = 0; p < maxima.size(); ++p) {
-      const auto t = static_cast<float>(into.RawToTemperature(into.FRaw[p]));
-      if (t > maxima[p])
-        maxima[p] = t;
+    const bool usable = !ReadListedFile(into, name) &&
+                        (maxima.empty() || !SizeProblem(into, first.Width(), first.Height(), name));
+    if (usable) {
+      if (maxima.empty())
+        maxima.assign(into.FRaw.size(), static_cast<float>(kAbsoluteZero));
+      for (std::size_t p = 0; p < maxima.size(); ++p) {
+        const auto t = static_cast<float>(into.RawToTemperature(into.FRaw[p]));
+        if (t > maxima[p])
+          maxima[p] = t;
+      }
+      ++outcome.FilesUsed;
     }
-    ++outcome.FilesUsed;
+    progress.SetProgress(static_cast<int>(static_cast<std::int64_t>(j + 1) * 100 / count));
+    if (letEventsRun)
+      letEventsRun();
+    if (progress.Cancelled()) {
+      outcome.Cancelled = true;
+      outcome.Result = IoResult::Error(QStringLiteral("cancelled"));
+      return outcome;
+    }
   }
   if (maxima.empty()) {
     outcome.Result =

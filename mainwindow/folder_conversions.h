@@ -58,13 +58,17 @@ TFolderFilmResult FolderToFilm(const QStringList &files, const QString &film, co
 
 struct TMaxOverFilesResult {
   IoResult Result;
+  bool Cancelled = false;
   int FilesUsed = 0;
 };
 
 // Each pixel's highest temperature over frame 1 of every file, as an unnamed single thermogram in
 // `result` (frame size, aspect and header of the first file read). When every maximum is the same
 // temperature the picture is flat at that temperature. An empty list, or one with no readable file,
-// changes nothing and gives an error.
-TMaxOverFilesResult MaxOverFiles(const QStringList &files, const TDTV &loadOptions, TDTV &result);
+// changes nothing and gives an error. The progress window shows how far it is and may stop it between
+// two files: a maximum over some of the files would pass for one over all of them, so a cancel changes
+// nothing. letEventsRun runs once per file, so that the progress window can take a Cancel.
+TMaxOverFilesResult MaxOverFiles(const QStringList &files, const TDTV &loadOptions, TDTV &result,
+                                 Progress &progress, const std::function<void()> &letEventsRun = {});
 
 } // namespace calidarix

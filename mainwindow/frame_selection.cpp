@@ -24,15 +24,23 @@ std::optional<int> WholeNumber(const QString &text) {
   return std::nullopt;
 }
 
-QString NotAWholeNumber(const QString &what, const QString &text) {
-  if (text.trimmed().isEmpty())
-    return QStringLiteral("Enter a frame number in \"%1\".").arg(what);
-  return QStringLiteral("\"%1\" in \"%2\" is not a whole number.").arg(text.trimmed(), what);
+// What an edit takes, in the words of every typed number's refusal.
+QString TakesText(int frameCount) {
+  return QString::fromStdString(
+      NumberRangeMessage(TNumberRange{1.0, static_cast<double>(frameCount), true}, '.'));
 }
 
-TFrameSelection Failed(const QString &error) {
+QString NotAWholeNumber(const QString &what, const QString &text, int frameCount) {
+  if (text.trimmed().isEmpty())
+    return QStringLiteral("Enter a frame number in \"%1\". %2.").arg(what, TakesText(frameCount));
+  return QStringLiteral("\"%1\" in \"%2\" is not a whole number. %3.")
+      .arg(text.trimmed(), what, TakesText(frameCount));
+}
+
+TFrameSelection Failed(const QString &error, TFramesField field = TFramesField::None) {
   TFrameSelection out;
   out.Error = error;
+  out.ErrorField = field;
   return out;
 }
 
@@ -66,7 +74,8 @@ TFrameSelection ReadFramesList(const QString &text, int frameCount) {
     }
     if (!first || !last)
       return Failed(
-          QStringLiteral("\"%1\" in \"Frames\" is not a frame number or a range such as 1-10.").arg(item));
+          QStringLiteral("\"%1\" in \"Frames\" is not a frame number or a range such as 1-10.").arg(item),
+          TFramesField::FramesList);
     if (*first > *last)
       std::swap(first, last);
     const int from = std::max(*first, 1);
@@ -75,13 +84,15 @@ TFrameSelection ReadFramesList(const QString &text, int frameCount) {
       AddRange(frames, from, to, 1);
   }
   if (!anyItem)
-    return Failed(QStringLiteral("Enter the frames to save in \"Frames\", for example 1-10,15."));
+    return Failed(QStringLiteral("Enter the frames to save in \"Frames\", for example 1-10,15."),
+                  TFramesField::FramesList);
   std::sort(frames.begin(), frames.end());
   frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
   if (frames.empty())
     return Failed(QStringLiteral("No frame of \"%1\" lies in the film (frames 1 to %2).")
                       .arg(text.trimmed())
-                      .arg(frameCount));
+                      .arg(frameCount),
+                  TFramesField::FramesList);
   TFrameSelection out;
   out.Frames = std::move(frames);
   return out;
@@ -104,10 +115,12 @@ TFrameSelection SelectFilmFrames(const TFramesChoice &choice, int frameCount, in
   case TFramesOption::Numbers: {
     const std::optional<int> from = WholeNumber(choice.NumbersFrom);
     if (!from)
-      return Failed(NotAWholeNumber(QStringLiteral("Frames from"), choice.NumbersFrom));
+      return Failed(NotAWholeNumber(QStringLiteral("Frames from"), choice.NumbersFrom, frameCount),
+                    TFramesField::NumbersFrom);
     const std::optional<int> to = WholeNumber(choice.NumbersTo);
     if (!to)
-      return Failed(NotAWholeNumber(QStringLiteral("to"), choice.NumbersTo));
+      return Failed(NotAWholeNumber(QStringLiteral("to"), choice.NumbersTo, frameCount),
+                    TFramesField::NumbersTo);
     int first = std::clamp(*from, 1, frameCount);
     int last = std::clamp(*to, 1, frameCount);
     if (first > last) {
@@ -124,12 +137,17 @@ TFrameSelection SelectFilmFrames(const TFramesChoice &choice, int frameCount, in
   case TFramesOption::Every: {
     const std::optional<int> step = WholeNumber(choice.EveryStep);
     if (!step)
-      return Failed(NotAWholeNumber(QStringLiteral("Every"), choice.EveryStep));
+      return Failed(NotAWholeNumber(QStringLiteral("Every"), choice.EveryStep, frameCount),
+                    TFramesField::EveryStep);
     if (*step < 1)
-      return Failed(QStringLiteral("The step in \"Every\" must be at least 1, not %1.").arg(*step));
+      return Failed(QStringLiteral("The step in \"Every\" must be at least 1, not %1. %2.")
+                        .arg(*step)
+                        .arg(TakesText(frameCount)),
+                    TFramesField::EveryStep);
     const std::optional<int> from = WholeNumber(choice.EveryFrom);
     if (!from)
-      return Failed(NotAWholeNumber(QStringLiteral("from"), choice.EveryFrom));
+      return Failed(NotAWholeNumber(QStringLiteral("from"), choice.EveryFrom, frameCount),
+                    TFramesField::EveryFrom);
     AddRange(out.Frames, std::clamp(*from, 1, frameCount), frameCount, *step);
     break;
   }

@@ -4,8 +4,9 @@
 // One function serves the picture export and Save As, so both read the dialog the same way: frame
 // numbers are 1-based whole numbers, ranges are clamped into the film, a step below 1 is refused, and
 // the "Frames" option reads a list such as "1-10,15" (numbers and ranges separated by commas).
-// Texts that are not whole numbers are refused with a message that names them, before anything is
-// written.
+// Texts that are not whole numbers are refused with a message that names them and the numbers the
+// edit takes (frame numbers and steps 1 to the film's frame count; a frame number beyond that is
+// clamped, a step beyond it takes the first frame only), before anything is written.
 
 #include <QString>
 
@@ -30,9 +31,13 @@ struct TFramesChoice {
 // typed, Save As the first. Each caller keeps its own habit.
 enum class TReversedRange { TakeLast, TakeFirst };
 
+// The edit whose text an Error is about (None: the film itself).
+enum class TFramesField { None, NumbersFrom, NumbersTo, FramesList, EveryStep, EveryFrom };
+
 struct TFrameSelection {
   std::vector<int> Frames; // 1-based, ascending, no frame twice
-  QString Error;           // why nothing was selected; empty on success
+  QString Error;           // why nothing was selected, naming the numbers the edit takes; empty on success
+  TFramesField ErrorField = TFramesField::None;
 
   bool Ok() const { return Error.isEmpty() && !Frames.empty(); }
 };

@@ -1,9 +1,14 @@
 #include "mainwindow/log_text.h"
 
+#include "platform/atomic_file.h"
+#include "platform/path_text.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <string>
+#include <string_view>
 
 namespace calidarix {
 
@@ -37,15 +42,15 @@ QString WriteLogFile(const QString &path, const QStringList &lines) {
   const QString folder = QFileInfo(path).absolutePath();
   if (!QDir().mkpath(folder))
     return QStringLiteral("Cannot create the folder %1").arg(folder);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-    return file.errorString();
+  QByteArray text;
   for (const QString &line : lines) {
-    file.write(line.toUtf8());
-    file.write("\n");
+    text += line.toUtf8();
+    text += '\n';
   }
-  if (!file.commit())
-    return file.errorString();
+  // Through the file's one temporary name, which the next write of it takes over after a kill.
+  std::string error;
+  if (!WriteFileAtomically(QtFileSystemPath(path), std::string_view(text.constData(), text.size()), &error))
+    return QString::fromStdString(error);
   return {};
 }
 

@@ -1,11 +1,13 @@
 #include "mainwindow/partial_film.h"
 
+#include "platform/atomic_file.h"
 #include "platform/path_text.h"
 #include "thermogram/formats/dtv_format.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +47,19 @@ IoResult RestoreTimeStamps(const QString &film, const std::vector<std::optional<
 
 } // namespace
 
+void RemoveOldTemporaryFilms(const QString &target) {
+  const QFileInfo info(target);
+  QDir folder = info.absoluteDir();
+  const QString hidden = QStringLiteral(".") + info.fileName() + QStringLiteral(".");
+  const QStringList candidates =
+      folder.entryList({hidden + QStringLiteral("*~")}, QDir::Files | QDir::Hidden);
+  const QRegularExpression oldName(QRegularExpression::anchoredPattern(QRegularExpression::escape(hidden) +
+                                                                       QStringLiteral("[A-Za-z0-9]{6}~")));
+  for (const QString &name : candidates)
+    if (oldName.match(name).hasMatch())
+      folder.remove(name);
+}
+
 QString SaveTargetFile(const QString &target) {
   std::error_code ec;
   const std::filesystem::path path = QtFileSystemPath(target);
@@ -77,13 +92,13 @@ TPartialFilmResult WritePartialFilm(const TPartialFilmRequest &request) {
   const QDateTime sourceTime = source.lastModified();
   const QString finalName = SaveTargetFile(request.Target);
 
-  QTemporaryFile temporary(QFileInfo(finalName).absolutePath() + QStringLiteral("/.") +
-                           QFileInfo(finalName).fileName() + QStringLiteral(".XXXXXX~"));
-  temporary.setAutoRemove(false);
-  if (!temporary.open())
-    return Failure(QStringLiteral("Cannot write \"%1\": %2").arg(request.Target, temporary.errorString()));
-  const QString temporaryName = temporary.fileName();
-  temporary.close();
+  // One temporary name per target: what a killed save left there is taken over, never piled up.
+  RemoveOldTemporaryFilms(finalName);
+  const std::filesystem::path target = QtFileSystemPath(finalName);
+  if (std::string error; !PrepareTemporaryFile(target, &error))
+    return Failure(
+        QStringLiteral("Cannot write \"%1\": %2").arg(request.Target, QString::fromStdString(error)));
+  const QString temporaryName = QtPathText(TemporaryFileFor(target));
   const auto fail = [&](const QString &message) {
     QFile::remove(temporaryName);
     return Failure(message);
@@ -123,19 +138,9 @@ TPartialFilmResult WritePartialFilm(const TPartialFilmRequest &request) {
   if (IoResult restored = RestoreTimeStamps(temporaryName, stamps, frameBytes); !restored)
     return fail(restored.message);
 
-  // The temporary file is private to its owner; the film takes the permissions of the file it replaces,
-  // or those of an ordinary new file.
-  const QFileDevice::Permissions permissions = QFileInfo::exists(finalName)
-                                                   ? QFile::permissions(finalName)
-                                                   : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                         QFileDevice::ReadUser | QFileDevice::WriteUser |
-                                                         QFileDevice::ReadGroup | QFileDevice::ReadOther;
-  QFile::setPermissions(temporaryName, permissions);
-  std::error_code ec;
-  std::filesystem::rename(QtFileSystemPath(temporaryName), QtFileSystemPath(finalName), ec);
-  if (ec)
-    return fail(
-        QStringLiteral("Cannot write \"%1\": %2").arg(finalName, QString::fromStdString(ec.message())));
+  // The film takes the permissions of the file it replaces, or those of any file the program saves.
+  if (std::string error; !ReplaceTargetWithTemporary(target, &error))
+    return fail(QStringLiteral("Cannot write \"%1\": %2").arg(finalName, QString::fromStdString(error)));
   const int last = *std::max_element(request.Frames.begin(), request.Frames.end());
   // A file time that cannot be set leaves the film correct; only its date in the view is off.
   SetFileModificationTime(finalName, KeptFramesFileTime(sourceTime, frameCount, last, interval));

@@ -1,12 +1,12 @@
 #pragma once
 // Saving chosen frames of a film under a new name (Save As of a film), without the window.
 //
-// The new film is put together in a temporary file beside the target and renamed over it only when
-// every frame was written, so a failure leaves neither a half film nor a damaged old file, and saving a
-// film over its own file is safe whatever name reaches that file: the file system, not the spelling of
-// the names, decides whether two names are one file. The frames keep their time stamps, and the new
-// file's modification time is moved back by the frames of the source that follow the last frame kept,
-// so the view dates every frame as before.
+// The new film is put together in the target's temporary file (platform/atomic_file.h) and renamed over
+// it only when every frame was written, so a failure leaves neither a half film nor a damaged old file, and
+// saving a film over its own file is safe whatever name reaches that file: the file system, not the spelling
+// of the names, decides whether two names are one file. The frames keep their time stamps, and the new file's
+// modification time is moved back by the frames of the source that follow the last frame kept, so the view
+// dates every frame as before.
 
 #include "thermogram/io_result.h"
 #include "thermogram/tdtv.h"
@@ -29,6 +29,11 @@ struct TPartialFilmResult {
   IoResult Result;
   QString FileName; // the file written (the target, or the file it links to)
 };
+
+// Removes the hidden temporary films ".<name>.XXXXXX~" that earlier versions of the program left beside
+// `target` when a save of it was killed. (Films are now put together under the one temporary name of
+// their target, platform/atomic_file.h, which the next save of the target takes over.)
+void RemoveOldTemporaryFilms(const QString &target);
 
 // The file a save to `target` should replace: an existing target is followed to the file it names (a
 // link to the source film is the source itself), a new one is taken as it is.

@@ -3,6 +3,10 @@
 // folder list, scrolled by whole rows. The list entry of the cell (column, row) is
 // row x c + column + top row x c. Keys, the wheel and the right mouse button act on this state; the
 // window draws it.
+//
+// The focus is always on a file of the list (while there is one): a move that would take it onto an
+// empty cell past the last file does not happen, and when the page itself moves (a scroll, a page key,
+// another column count) and leaves the focused cell empty, the focus goes to the last file of the page.
 
 #include "thermogram/rect.h"
 
@@ -62,8 +66,12 @@ struct TThumbKeyResult {
 // A key going down in the grid; count is the number of listed files.
 TThumbKeyResult ThumbKeyDown(TThumbGrid &grid, TThumbKey key, int count);
 // A key going up: while a Left or Right on the edge column is pending, the focus wraps to the other
-// end of the previous or next row. True when the focus moved.
-bool ThumbKeyUp(TThumbGrid &grid, TThumbKey key);
+// end of the previous or next row (Left to the last file of the page, Right to the first cell, where
+// that row holds no file). True when the focus moved.
+bool ThumbKeyUp(TThumbGrid &grid, TThumbKey key, int count);
+// Puts the focus on the last file of the page when the focused cell holds none (the list grew shorter,
+// the page moved). True when the focus moved.
+bool KeepFocusOnAFile(TThumbGrid &grid, int count);
 // The wheel moves the focus a row; on the first or last row it scrolls when there is more. True when
 // something changed.
 bool ThumbWheel(TThumbGrid &grid, bool up, int count);

@@ -1,5 +1,7 @@
 #include "mainwindow/wave_recorder.h"
 
+#include "platform/atomic_file.h"
+#include "platform/path_text.h"
 #include "platform/paths.h"
 
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,10 +146,10 @@ void TWaveRecorder::ProcessBuffer(int message, const std::uint8_t *data, std::si
 }
 
 bool TWaveRecorder::CreateFile() {
-  static std::atomic<unsigned> counter{0};
-  const std::string target = QFileInfo(FFileName).absoluteFilePath().toStdString();
-  FTemporary = target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-  FStream = open(FTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // The target's one temporary name: what a recording cut off by a kill left there is taken over.
+  const std::filesystem::path target = QtFileSystemPath(QFileInfo(FFileName).absoluteFilePath());
+  FTemporary = TemporaryFileFor(target).string();
+  FStream = open(FTemporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (FStream < 0) {
     Fail(QStringLiteral("The sound file \"%1\" could not be created: %2").arg(FFileName, SystemText(errno)));
     return false;
@@ -192,7 +195,7 @@ void TWaveRecorder::FinishFile() {
     code = errno;
   }
   FStream = -1;
-  const std::string target = QFileInfo(FFileName).absoluteFilePath().toStdString();
+  const std::string target = QtFileSystemPath(QFileInfo(FFileName).absoluteFilePath()).string();
   if (ok && rename(FTemporary.c_str(), target.c_str()) != 0) {
     ok = false;
     code = errno;

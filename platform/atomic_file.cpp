@@ -172,6 +172,34 @@ bool AtomicFileWriter::Commit(bool syncToDisk) {
   return true;
 }
 
+bool PrepareTemporaryFile(const std::filesystem::path &target, std::string *error) {
+  const std::filesystem::path temporary = TemporaryFileFor(target);
+  for (const std::filesystem::path &leftover : {TemporaryFileFor(temporary), temporary}) {
+    if (unlink(leftover.c_str()) != 0 && errno != ENOENT) {
+      if (error)
+        *error = "cannot remove " + leftover.string() + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReplaceTargetWithTemporary(const std::filesystem::path &target, std::string *error) {
+  const std::filesystem::path temporary = TemporaryFileFor(target);
+  struct stat old {};
+  if (stat(target.c_str(), &old) == 0 && chmod(temporary.c_str(), old.st_mode & 07777) != 0) {
+    if (error)
+      *error = "cannot write " + target.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  if (rename(temporary.c_str(), target.c_str()) != 0) {
+    if (error)
+      *error = "cannot write " + target.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 bool WriteFileAtomically(const std::filesystem::path &target, std::string_view content, std::string *error,
                          bool syncToDisk, OtherWriters others) {
   AtomicFileWriter writer(target, others);

@@ -63,6 +63,17 @@ private:
   std::string error_;
 };
 
+// For content written by name rather than through a writer, such as a film appended to frame by frame:
+// the target's temporary file is made ready by removing whatever an interrupted write left under that
+// name, and under the temporary name of that temporary file (through which a writer of it goes in
+// turn). The caller writes it, then moves it over the target with ReplaceTargetWithTemporary, or
+// removes it. False, and `error` says why, when a leftover cannot be removed.
+bool PrepareTemporaryFile(const std::filesystem::path &target, std::string *error = nullptr);
+
+// Renames the target's temporary file over the target. An existing target keeps its permission bits;
+// a new one has those its writer gave the temporary file (0666 less the umask for AtomicFileWriter).
+bool ReplaceTargetWithTemporary(const std::filesystem::path &target, std::string *error = nullptr);
+
 // Writes `content` to `target` through an AtomicFileWriter. On failure the target is untouched, no
 // temporary file is left, false is returned and `error` (when given) says why.
 bool WriteFileAtomically(const std::filesystem::path &target, std::string_view content,

@@ -111,6 +111,76 @@ void DrawSearchHeadPicture(QPainter &painter) {
   painter.drawLine(QPointF(32.5, 10), QPointF(37, 14.5));
 }
 
+// Speed s (0 the slowest): s + 1 arrow heads, as a player's fast forward.
+QPixmap SpeedPicture(int speed) {
+  QImage picture(64, 16, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(20, 90, 20));
+  const int heads = speed + 1;
+  const double left = 32.0 - heads * 4.5;
+  for (int k = 0; k < heads; ++k) {
+    const double x = left + k * 9.0;
+    painter.drawPolygon(QPolygonF({QPointF(x, 2), QPointF(x + 9, 8), QPointF(x, 14)}));
+  }
+  painter.end();
+  return QPixmap::fromImage(picture);
+}
+
+// Calibration range r (0 the lowest temperatures): a thermometer filled to r + 1 thirds.
+QPixmap RangePicture(int range) {
+  QImage picture(64, 16, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(Qt::black, 1));
+  painter.setBrush(Qt::white);
+  painter.drawRect(QRectF(14.5, 4.5, 36, 7));
+  painter.setBrush(QColor(220, 30, 20));
+  painter.drawEllipse(QPointF(12, 8), 5, 5);
+  painter.setPen(Qt::NoPen);
+  painter.drawRect(QRectF(15, 5, 12.0 * (range + 1), 6));
+  painter.end();
+  return QPixmap::fromImage(picture);
+}
+
+// A summing sign: the frames of a sum are added up.
+void DrawSumPicture(QPainter &painter) {
+  painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPolyline(
+      QPolygonF({QPointF(38, 3), QPointF(26, 3), QPointF(33, 8), QPointF(26, 13), QPointF(38, 13)}));
+}
+
+// A strip of film with its perforations.
+void DrawFilmPicture(QPainter &painter) {
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(40, 40, 40));
+  painter.drawRect(QRectF(12, 1, 40, 14));
+  painter.setBrush(Qt::white);
+  for (int k = 0; k < 6; ++k) {
+    painter.drawRect(QRectF(14 + k * 6.5, 2, 3, 2));
+    painter.drawRect(QRectF(14 + k * 6.5, 12, 3, 2));
+  }
+  painter.setBrush(ThermalBand(QPointF(0, 5), QPointF(0, 11)));
+  painter.drawRect(QRectF(15, 5, 15, 6));
+  painter.drawRect(QRectF(34, 5, 15, 6));
+}
+
+// A red beam from the camera to its spot.
+void DrawLaserPicture(QPainter &painter) {
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(60, 60, 60));
+  painter.drawRect(QRectF(8, 4, 10, 8));
+  painter.setPen(QPen(QColor(230, 0, 0), 2));
+  painter.drawLine(QPointF(18, 8), QPointF(50, 8));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(255, 40, 40));
+  painter.drawEllipse(QPointF(53, 8), 4, 4);
+}
+
 } // namespace
 
 TAcquisitionState::TAcquisitionState() = default;
@@ -607,21 +677,26 @@ void TCalidarix::BuildAcquisitionControls() {
   };
   TToolButtonPanel tools(centralWidget(), QStringLiteral("ScanToolPanel"), press);
   ScanToolPanel = tools.Panel();
-  // A button the Options panel marks, kept with its caption.
+  // A button the Options panel marks, kept with its caption, and its picture.
   const auto marked = [&tools](TAcquisitionState::MarkedButton &button, int index, const QString &base,
-                               const QString &caption, const QString &kind, int tag) {
-    button.Panel = tools.AddButton(index, base, caption, kind, tag, nullptr, &button.NamePanel);
+                               const QString &caption, const QString &kind, int tag, const QPixmap &face) {
+    QLabel *picture = nullptr;
+    button.Panel = tools.AddButton(index, base, caption, kind, tag, &picture, &button.NamePanel);
+    picture->setPixmap(face);
   };
   const char *speedCaptions[] = {"Spd0 (F12)", "Spd1 (F11)", "Spd2 (F10)", "Spd3 (F9)"};
   for (int s = 0; s <= 3; ++s)
     marked(a.Speed[static_cast<std::size_t>(s)], s, QStringLiteral("Speed%1").arg(s),
-           QString::fromLatin1(speedCaptions[s]), QStringLiteral("speed"), s);
+           QString::fromLatin1(speedCaptions[s]), QStringLiteral("speed"), s, SpeedPicture(s));
   for (int r = 0; r <= 2; ++r)
     marked(a.Range[static_cast<std::size_t>(r)], 4 + r, QStringLiteral("Range%1").arg(r + 1),
-           QStringLiteral("R%1 (Alt+%1)").arg(r + 1), QStringLiteral("range"), r);
-  marked(a.Sum, 8, QStringLiteral("Sum"), QStringLiteral("Sum"), QStringLiteral("sum"), 0);
-  marked(a.Film, 9, QStringLiteral("Film"), QStringLiteral("Film (F)"), QStringLiteral("film"), 0);
-  marked(a.Laser, 10, QStringLiteral("Laser"), QStringLiteral("Laser"), QStringLiteral("laser"), 0);
+           QStringLiteral("R%1 (Alt+%1)").arg(r + 1), QStringLiteral("range"), r, RangePicture(r));
+  marked(a.Sum, 8, QStringLiteral("Sum"), QStringLiteral("Sum"), QStringLiteral("sum"), 0,
+         ToolPicture(DrawSumPicture));
+  marked(a.Film, 9, QStringLiteral("Film"), QStringLiteral("Film (F)"), QStringLiteral("film"), 0,
+         ToolPicture(DrawFilmPicture));
+  marked(a.Laser, 10, QStringLiteral("Laser"), QStringLiteral("Laser"), QStringLiteral("laser"), 0,
+         ToolPicture(DrawLaserPicture));
   // The head's two panels. "Strip (S)" is there only while a head is linked; "Pano (P)" shows the
   // panorama picture then, and the search picture while there is none, as its press looks for the head
   // first. The Options panel sets both each time it opens them.

@@ -68,6 +68,7 @@ SaveDialogAnswer QtUserDialogs::SaveFile(QWidget *parent, const SaveDialogReques
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+  dialog.SetSaveTypes(request.Filter);
   const QStringList filters = dialog.nameFilters();
   const int start =
       std::clamp(request.FilterIndex, 1, static_cast<int>(std::max<qsizetype>(filters.size(), 1)));
@@ -90,11 +91,12 @@ SaveDialogAnswer QtUserDialogs::SaveFile(QWidget *parent, const SaveDialogReques
                           static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
 }
 
-std::optional<TFramesChoice> QtUserDialogs::ChooseFilmFrames(QWidget *parent) {
+std::optional<TFramesChoice> QtUserDialogs::ChooseFilmFrames(QWidget *parent, int frameCount,
+                                                             int currentFrame, TReversedRange reversed) {
   if (FilmSaveForm)
-    return FilmSaveForm->Execute(parent);
+    return FilmSaveForm->Execute(parent, frameCount, currentFrame, reversed);
   TFilmSaveForm form(parent);
-  return form.Execute(parent);
+  return form.Execute(parent, frameCount, currentFrame, reversed);
 }
 
 bool QtUserDialogs::ConfirmPrint(QWidget *parent, QPrinter &printer) {
@@ -116,7 +118,7 @@ SaveDialogAnswer ScriptedDialogs::SaveFile(QWidget *, const SaveDialogRequest &r
   return answer;
 }
 
-std::optional<TFramesChoice> ScriptedDialogs::ChooseFilmFrames(QWidget *) {
+std::optional<TFramesChoice> ScriptedDialogs::ChooseFilmFrames(QWidget *, int, int, TReversedRange) {
   ++FramesAsked;
   if (FramesAnswers.empty())
     return std::nullopt;

@@ -55,8 +55,11 @@ public:
   virtual void ShowError(QWidget *parent, const QString &text) = 0;
   // The save dialog; it asks before an existing file is replaced.
   virtual SaveDialogAnswer SaveFile(QWidget *parent, const SaveDialogRequest &request) = 0;
-  // "Frames to Save": the frames of a film to save or export; nullopt when cancelled.
-  virtual std::optional<TFramesChoice> ChooseFilmFrames(QWidget *parent) = 0;
+  // "Frames to Save": the frames of a film of frameCount frames showing currentFrame to save or export
+  // (a backwards range read as `reversed` says); nullopt when cancelled. The real dialog closes only
+  // on a choice that selects frames of that film.
+  virtual std::optional<TFramesChoice> ChooseFilmFrames(QWidget *parent, int frameCount, int currentFrame,
+                                                        TReversedRange reversed) = 0;
   // The print dialog over `printer`; false when cancelled.
   virtual bool ConfirmPrint(QWidget *parent, QPrinter &printer) = 0;
   // A question with the buttons Yes and No; true only for Yes.
@@ -75,7 +78,8 @@ public:
   void ShowMessage(QWidget *parent, const QString &text) override;
   void ShowError(QWidget *parent, const QString &text) override;
   SaveDialogAnswer SaveFile(QWidget *parent, const SaveDialogRequest &request) override;
-  std::optional<TFramesChoice> ChooseFilmFrames(QWidget *parent) override;
+  std::optional<TFramesChoice> ChooseFilmFrames(QWidget *parent, int frameCount, int currentFrame,
+                                                TReversedRange reversed) override;
   bool ConfirmPrint(QWidget *parent, QPrinter &printer) override;
   bool Confirm(QWidget *parent, const QString &text) override;
 };
@@ -87,7 +91,8 @@ public:
   void ShowMessage(QWidget *parent, const QString &text) override;
   void ShowError(QWidget *parent, const QString &text) override;
   SaveDialogAnswer SaveFile(QWidget *parent, const SaveDialogRequest &request) override;
-  std::optional<TFramesChoice> ChooseFilmFrames(QWidget *parent) override;
+  std::optional<TFramesChoice> ChooseFilmFrames(QWidget *parent, int frameCount, int currentFrame,
+                                                TReversedRange reversed) override;
   // Prints to the PDF file of the next print answer, in its orientation; an answer without a file (or
   // none left) cancels.
   bool ConfirmPrint(QWidget *parent, QPrinter &printer) override;

@@ -1,8 +1,11 @@
 #include "mainwindow/ui/file_dialog.h"
 
 #include "mainwindow/open_dialog_names.h"
+#include "mainwindow/save_file_types.h"
 
 #include <QDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 
 #include <optional>
 
@@ -16,6 +19,22 @@ TFileDialog::TFileDialog(QWidget *parent, const QString &caption, const QString 
 }
 
 void TFileDialog::accept() {
+  if (acceptMode() == QFileDialog::AcceptSave && !saveTypes_.isEmpty() && selectedFiles().size() == 1 &&
+      !QFileInfo(selectedFiles().front()).isDir()) {
+    const QStringList filters = nameFilters();
+    const int index = static_cast<int>(filters.indexOf(selectedNameFilter())) + 1;
+    const TSaveNameAndType matched = MatchSaveNameToType(selectedFiles().front(), saveTypes_, index);
+    if (matched.FilterIndex != index && matched.FilterIndex <= filters.size())
+      selectNameFilter(filters[matched.FilterIndex - 1]);
+    // After the type: a new type puts its own extension on the name in the edit. The edit is written
+    // directly, as Qt leaves an edit that has the keyboard alone.
+    if (matched.FileName != selectedFiles().front() || matched.FilterIndex != index) {
+      if (auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        edit->setText(directory().relativeFilePath(matched.FileName));
+      else
+        selectFile(matched.FileName);
+    }
+  }
   const QStringList named = selectedFiles();
   const bool opening = acceptMode() == QFileDialog::AcceptOpen && !named.isEmpty();
   const std::optional<QStringList> files =

@@ -22,6 +22,11 @@ public:
   // case only, and the name would then miss "mypal.IRP".
   void SetOpenExtension(const QString &extension) { openExtension_ = extension; }
 
+  // Saving with a list of file types ("text|*.jpg|text|*.bmp", the order of the dialog's filters): a
+  // name confirmed with an extension of another type chooses that type, and one with an extension of no
+  // type gets the chosen type's (MatchSaveNameToType), before the dialog asks about replacing the file.
+  void SetSaveTypes(const QString &filter) { saveTypes_ = filter; }
+
   // The files chosen, once the dialog has ended with Accepted.
   QStringList ChosenFiles() const { return chosen_; }
 
@@ -30,6 +35,7 @@ protected:
 
 private:
   QString openExtension_;
+  QString saveTypes_;
   QStringList chosen_;
 };
 

@@ -1,4 +1,6 @@
 #include "mainwindow/ui/film_save_form.h"
+
+#include "mainwindow/ui/entry_hint.h"
 #include "mainwindow/ui/widget_names.h"
 
 #include <QGridLayout>
@@ -72,7 +74,7 @@ TFilmSaveForm::TFilmSaveForm(QWidget *parent) : QDialog(parent) {
   column->addLayout(buttons);
   resize(293, 174);
 
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+  connect(Button1, &QPushButton::clicked, this, &TFilmSaveForm::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
   const std::pair<QRadioButton *, void (TFilmSaveForm::*)()> handlers[] = {
       {AllRB, &TFilmSaveForm::AllRBEnter},         {CurrentRB, &TFilmSaveForm::CurrentRBEnter},
@@ -136,7 +138,39 @@ TFramesChoice TFilmSaveForm::Choice() const {
   return choice;
 }
 
-std::optional<TFramesChoice> TFilmSaveForm::Execute(QWidget *parent) {
+QLineEdit *TFilmSaveForm::EditOf(TFramesField field) const {
+  switch (field) {
+  case TFramesField::NumbersFrom:
+    return NumbersEdit1;
+  case TFramesField::NumbersTo:
+    return NumbersEdit2;
+  case TFramesField::FramesList:
+    return FramesStrEdit;
+  case TFramesField::EveryStep:
+    return EveryEdit1;
+  case TFramesField::EveryFrom:
+    return EveryEdit2;
+  case TFramesField::None:
+    break;
+  }
+  return nullptr;
+}
+
+void TFilmSaveForm::Button1Click() {
+  const TFrameSelection selection = SelectFilmFrames(Choice(), FFrameCount, FCurrentFrame, FReversed);
+  QLineEdit *fault = selection.Ok() ? nullptr : EditOf(selection.ErrorField);
+  if (!fault)
+    return accept();
+  fault->setFocus();
+  fault->selectAll();
+  ShowEntryHint(fault, selection.Error);
+}
+
+std::optional<TFramesChoice> TFilmSaveForm::Execute(QWidget *parent, int frameCount, int currentFrame,
+                                                    TReversedRange reversed) {
+  FFrameCount = frameCount;
+  FCurrentFrame = currentFrame;
+  FReversed = reversed;
   if (parent != nullptr && parentWidget() == nullptr)
     move(parent->geometry().center() - rect().center());
   if (exec() != QDialog::Accepted)

@@ -570,6 +570,9 @@ public:
   // The confirmation of the last automatic save (its file name), drawn on the image until the view
   // changes (ImagePBPaint with the window as sender).
   QString FSavedNotice;
+  // The confirmation of a save of fileName: over the relief while it is shown, until it is drawn
+  // again; else over the image (FSavedNotice).
+  void ShowSaveConfirmation(const QString &fileName);
   // A stepped-to file that could not be shown (unreadable: the image before it stays; missing: the
   // nameless demo image shows), so that the next step continues from it.
   QString FFailedStepFile;
@@ -772,8 +775,9 @@ public:
   void IsothermBandKey();
   void RotateKey(double degrees);
   void ValueEntryKey(int tag);
-  // A save key: the F2 choice (the save with a comment when "Save by F2" is set) or its opposite.
-  void SaveKey(bool f2Choice);
+  // A save key: the F2 choice (the save with a comment when "Save by F2" is set) or its opposite;
+  // the thumbnails are emptied first unless the key is Space while scanning.
+  void SaveKey(bool f2Choice, bool emptyThumbnails);
   // Arrows without Alt: split shifts, panning, the head jog, range steps, row alignment, film frames,
   // the photo and video views, in that order of conditions.
   void ArrowKey(int scan, bool ctrl);
@@ -878,6 +882,8 @@ public:
   // Hides the grid. With open the focused file is opened, unless it is the file shown before; else, and
   // then, the view returns to that file as it was: its frame, markers and view.
   void LeaveThumbnailGrid(bool open);
+  // Hides the grid without showing anything else: the command that hides it shows what comes next.
+  void HideThumbnailGrid();
   void MultyDGDrawCell(QPainter &painter, int column, int row, const QRect &r);
   void MultyDGKeyDown(int key, Qt::KeyboardModifiers modifiers);
   void MultyDGKeyUp(int key);
@@ -1199,9 +1205,10 @@ private:
   void ShowPixelFigures(bool reload);
   // Lays the image out for a new frame size and renders the image, the scale and the palette bar.
   void RepaintThermogramBoxes();
-  // The frame number, frame count, film length, frame time, and the frame's date and time of day.
-  void ShowFrameLabels();
-  void UpdateFrameTimeLabels();
+  // The frame number, frame count, film length, frame time, and the frame's date and time of day, of the
+  // thermogram shown or of the file focused in the thumbnail grid.
+  void ShowFrameLabels(const TDTV &dtv);
+  void UpdateFrameTimeLabels(const TDTV &dtv);
   // The camera temperature of the frame, in its record and in ThermoLabel.
   void ShowFrameCameraTemperature();
   // ShowFileLabels for the thermogram shown, which stands for no file while the camera delivers.

@@ -21,12 +21,12 @@ namespace calidarix {
 
 namespace {
 
-// Lets the window repaint and the progress window take a Cancel, as often as the eye follows.
+// Lets the window repaint and the progress window take a Cancel, after the first file and then as often
+// as the eye follows.
 class TEventPacer {
 public:
-  TEventPacer() { FSince.start(); }
   void operator()() {
-    if (FSince.elapsed() < 30)
+    if (FSince.isValid() && FSince.elapsed() < 30)
       return;
     QCoreApplication::processEvents();
     FSince.start();
@@ -135,7 +135,15 @@ void TCalidarix::MaxOverListedFiles(bool) {
     return;
   }
   TDTV &dtv = *CurrentDTV;
-  const TMaxOverFilesResult result = MaxOverFiles(FileList, dtv, dtv);
+  TMaxOverFilesResult result;
+  {
+    // The result replaces the thermogram shown only at the end; meanwhile nothing may change it.
+    const TBusyJob busy(*this, QStringLiteral("Maximum over the folder"));
+    Progress &progress = JobProgress();
+    progress.SetProgressPrefix(QStringLiteral("Maximum over the folder"));
+    TEventPacer pacer;
+    result = MaxOverFiles(FileList, dtv, dtv, progress, [&pacer] { pacer(); });
+  }
   if (!result.Result) {
     ShowViewNotice(QStringLiteral("Maximum over the folder: ") + result.Result.message);
     return;

@@ -9,6 +9,7 @@
 #include "mainwindow/jpeg_writer.h"
 #include "mainwindow/metro_report.h"
 #include "mainwindow/picture_export.h"
+#include "mainwindow/save_file_types.h"
 #include "mainwindow/ui/glyphs.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
@@ -87,9 +88,13 @@ void TCalidarix::SaveBMPSBClick() {
     request.FileName = QFileInfo(dtv.FFileName).fileName();
     request.FileName.chop(4);
   }
-  const SaveDialogAnswer answer = FDialogs->SaveFile(this, request);
-  if (answer.FileName.isEmpty())
+  const SaveDialogAnswer chosen = FDialogs->SaveFile(this, request);
+  if (chosen.FileName.isEmpty())
     return;
+  // The picture's data matches its name: a picture extension typed chooses that type, any other gives
+  // way to the extension of the type chosen.
+  const TSaveNameAndType matched = MatchSaveNameToType(chosen.FileName, request.Filter, chosen.FilterIndex);
+  const SaveDialogAnswer answer{matched.FileName, matched.FilterIndex};
   FExportState.BMPFilterIndex = static_cast<int>(PictureTypeOf(answer.FilterIndex));
   const QString chosenFolder = AbsoluteFolderOf(answer.FileName);
   FExportState.LastPictureDir =
@@ -134,7 +139,8 @@ void TCalidarix::SaveBMPSBClick() {
   }
 
   // A film: the frames chosen, each loaded in turn and written under its own name.
-  const std::optional<TFramesChoice> choice = FDialogs->ChooseFilmFrames(this);
+  const std::optional<TFramesChoice> choice =
+      FDialogs->ChooseFilmFrames(this, dtv.FHeader.FrameCount, dtv.FFrameIndex, TReversedRange::TakeLast);
   if (!choice)
     return;
   const TFrameSelection selection =

@@ -55,6 +55,8 @@ TRect ClientRect(const QWidget *box) {
 
 void TCalidarix::UpDateFilesList(const QString &folder) {
   calidarix::UpDateFilesList(folder);
+  // The thumbnails go with the list they were made for: the grid renders the new list when shown.
+  FFilms.MultyIL.Clear();
   if (OpenForm)
     OpenForm->FillFilesList(folder, FileListMask);
 }
@@ -242,6 +244,7 @@ bool TCalidarix::LoadImageSidecar() {
 void TCalidarix::OpenSBClick() {
   if (!CurrentDTV || RefusedWhileBusy(QStringLiteral("Open")))
     return;
+  HideToolPanels();
   const QStringList files = FDialogs->OpenFiles(this, OpenRequest(FOpenDirectory, QString()));
   if (files.isEmpty())
     return;
@@ -252,6 +255,12 @@ void TCalidarix::OpenSBClick() {
     FDialogs->ShowMessage(this, QStringLiteral("service mode"));
     StartServiceMode();
     return;
+  }
+  // What was chosen is shown next, not the thumbnails of the folder left. The labels go back to the
+  // image shown meanwhile: an open that fails leaves that image, not the file focused in the grid.
+  if (MultyDG && MultyDG->isVisible()) {
+    HideThumbnailGrid();
+    ChangeDTV(false);
   }
   TDTV &dtv = *CurrentDTV;
   if (files.size() == 1) {

@@ -153,8 +153,10 @@ void TCalidarix::ValueEntryKey(int tag) {
   }
 }
 
-void TCalidarix::SaveKey(bool f2Choice) {
-  // The thumbnails need no emptying: the grid renders a file again once its size or time changed.
+void TCalidarix::SaveKey(bool f2Choice, bool emptyThumbnails) {
+  // The grid is rendered anew with the file about to be written; Space while scanning leaves it.
+  if (emptyThumbnails)
+    FFilms.MultyIL.Clear();
   const bool withComment = f2Choice == isSaveByF2;
   if (withComment)
     SaveWithComment();

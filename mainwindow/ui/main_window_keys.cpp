@@ -253,15 +253,15 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
   case KeyCommand::AppendFile:
     return AppendDTVFile();
   case KeyCommand::SaveF2:
-    return SaveKey(true);
+    return SaveKey(true, row.argument != 0);
   case KeyCommand::SaveAltF2:
-    return SaveKey(false);
+    return SaveKey(false, row.argument != 0);
   case KeyCommand::SpaceWhileScanning:
     if (ScanRequests.PanByFramesActive.Get()) {
       FAcquisition.PanoPaused = !FAcquisition.PanoPaused;
       return;
     }
-    return SaveKey(true);
+    return SaveKey(true, row.argument != 0);
   case KeyCommand::LaserToggle:
     ScanRequests.LaserOn.Set(!ScanRequests.LaserOn.Get());
     return;

@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -157,6 +158,22 @@ private:
   TCalidarix &window_;
   std::map<QObject *, void (TCalidarix::*)()> bigButtons_;
 };
+
+// "DTV FILE SAVED..." and the file's name at the top left, in white over a black shadow.
+void DrawSaveConfirmation(QPainter &painter, const QString &fileName, int language) {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPointSize(12);
+  font.setBold(true);
+  painter.setFont(font);
+  const QString title = LanguageText(QStringLiteral("DTV FILE SAVED..."), language);
+  const int ascent = painter.fontMetrics().ascent();
+  painter.setPen(Qt::black);
+  painter.drawText(4, 4 + ascent, title);
+  painter.drawText(4, 20 + ascent, fileName);
+  painter.setPen(Qt::white);
+  painter.drawText(2, 2 + ascent, title);
+  painter.drawText(2, 18 + ascent, fileName);
+}
 
 } // namespace
 
@@ -524,9 +541,14 @@ void TCalidarix::ConnectFilesAndMessages() {
   };
   for (auto [panel, command] : bigButtons)
     translator->AddBigButton(panel, command);
-  // The tool bar's own surface and the big-button panel switch between the two on a double-click.
-  auto *switcher = new TEventHook(this, [this](QObject *, QEvent *event) {
+  // The tool bar's own surface and the big-button panel switch between the two on a double-click. A
+  // double-click on a button or tile is two presses of that button, which its parent also hears when
+  // the button lets the click go by: only the bare surface switches.
+  auto *switcher = new TEventHook(this, [this](QObject *watched, QEvent *event) {
     if (event->type() != QEvent::MouseButtonDblClick)
+      return false;
+    const auto *panel = static_cast<QWidget *>(watched);
+    if (panel->childAt(static_cast<QMouseEvent *>(event)->position().toPoint()))
       return false;
     ToolPBDblClick();
     return true;
@@ -581,16 +603,22 @@ void TCalidarix::DrawImageNotices(QPainter &painter) {
     painter.setPen(Qt::yellow);
     painter.drawText(text, flags, notice);
   }
-  if (FSavedNotice.isEmpty())
+  if (!FSavedNotice.isEmpty())
+    DrawSaveConfirmation(painter, FSavedNotice, FLanguage);
+}
+
+void TCalidarix::ShowSaveConfirmation(const QString &fileName) {
+  TPaintBox *relief = FMeasure.ThreeDPB;
+  if (!FRelief.FReliefView || !relief || relief->Picture.isNull()) {
+    FSavedNotice = fileName;
+    ImagePB->update();
     return;
-  const QString title = LanguageText(QStringLiteral("DTV FILE SAVED..."), FLanguage);
-  const int ascent = painter.fontMetrics().ascent();
-  painter.setPen(Qt::black);
-  painter.drawText(4, 4 + ascent, title);
-  painter.drawText(4, 20 + ascent, FSavedNotice);
-  painter.setPen(Qt::white);
-  painter.drawText(2, 2 + ascent, title);
-  painter.drawText(2, 18 + ascent, FSavedNotice);
+  }
+  // The relief's picture is drawn anew only when the relief changes: the words stay until then.
+  QPainter painter(&relief->Picture);
+  DrawSaveConfirmation(painter, fileName, FLanguage);
+  painter.end();
+  relief->update();
 }
 
 void TCalidarix::EndViewNotices() {

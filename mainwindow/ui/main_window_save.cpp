@@ -33,6 +33,7 @@ void TCalidarix::SaveDTVAuto() {
   context.CameraNo = ScanUnit.CameraNo;
   context.CameraTemperature = ScanUnit.CameraTemperature;
   context.VideoOn = ScanRequests.VideoOn.Get();
+  context.Sectors = ScanUnit.Sectors;
   context.PolyFormLeft = PolyFormLeft;
   context.PolyFormRight = PolyFormRight;
   context.HeadConnected = ScanRequests.HeadConnected.Get();
@@ -70,10 +71,8 @@ void TCalidarix::SaveDTVAuto() {
   // and the live picture of a scan stands for no file.
   if (!context.ScanRunning)
     ShowFileLabels();
-  if (!FImagePainting) {
-    FSavedNotice = QFileInfo(saved.FileName).fileName();
-    ImagePB->update();
-  }
+  if (!FImagePainting && !FRelief.FReliefPainting)
+    ShowSaveConfirmation(QFileInfo(saved.FileName).fileName());
   if (UserLogOn())
     logger->AppendLine(QStringLiteral("DTV saved:") + saved.FileName);
   QApplication::beep();
@@ -99,7 +98,13 @@ void TCalidarix::SaveWithComment() {
     if (ScanThreadRunning())
       Scan->Resume();
   };
-  steps.AskComment = [this] { return InfoFormExecute(); };
+  steps.AskComment = [this] {
+    if (!InfoFormExecute())
+      return false;
+    // The grid is rendered anew with the file about to be written.
+    FFilms.MultyIL.Clear();
+    return true;
+  };
   steps.SaveAs = [this] { return SaveDTVAs(); };
   const SaveWithCommentResult result =
       calidarix::SaveWithComment(AcquisitionRunning(), ScanRequests.FilmRecording.Get(), steps);
@@ -108,6 +113,8 @@ void TCalidarix::SaveWithComment() {
 }
 
 void TCalidarix::SaveSBClick() {
+  // The grid is rendered anew with the file about to be written.
+  FFilms.MultyIL.Clear();
   if (isSaveByF2)
     SaveWithComment();
   else

@@ -9,6 +9,7 @@
 #include "mainwindow/file_list.h"
 #include "mainwindow/partial_film.h"
 #include "mainwindow/save_as.h"
+#include "mainwindow/save_file_types.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "platform/datetime.h"
@@ -65,13 +66,20 @@ IoResult TCalidarix::SaveDTVAs() {
     request.FileName = QFileInfo(dtv.FFileName).fileName();
   }
   const bool film = dtv.FHeader.FrameCount > 1 && !scanning;
-  const QString chosen = FDialogs->SaveFile(this, request).FileName;
+  // Thermogram data goes under a ".dtv" name, whatever extension the name proposed or typed had.
+  const SaveDialogAnswer answer = FDialogs->SaveFile(this, request);
+  const QString chosen =
+      answer.FileName.isEmpty()
+          ? QString()
+          : MatchSaveNameToType(answer.FileName, request.Filter, answer.FilterIndex).FileName;
 
   IoResult result = Cancelled();
   bool keepRecording = false; // a recording that could not be moved is kept for another try
   if (film) {
     const std::optional<TFramesChoice> choice =
-        chosen.isEmpty() ? std::nullopt : FDialogs->ChooseFilmFrames(this);
+        chosen.isEmpty() ? std::nullopt
+                         : FDialogs->ChooseFilmFrames(this, dtv.FHeader.FrameCount, dtv.FFrameIndex,
+                                                      TReversedRange::TakeFirst);
     if (choice) {
       const TFrameSelection selection =
           SelectFilmFrames(*choice, dtv.FHeader.FrameCount, dtv.FFrameIndex, TReversedRange::TakeFirst);
@@ -94,10 +102,12 @@ IoResult TCalidarix::SaveDTVAs() {
     FSaveNameBase = SaveNameBaseOf(chosen);
     const int cameraType = ScanUnit.CameraInterfaceType;
     if (scanning) {
-      // The live picture carries the camera's identity; a thermogram from a file keeps its own.
+      // The live picture carries the camera's identity and body temperature; a thermogram from a file
+      // keeps its own.
       const int cameraNo = ScanUnit.CameraNo;
       dtv.FHeader.ModelHigh = static_cast<std::uint8_t>((cameraNo / 100) & 0xFF);
       dtv.FHeader.ModelLow = static_cast<std::uint8_t>((cameraNo % 100) & 0xFF);
+      dtv.FHeader.CameraTemp = static_cast<float>(ScanUnit.CameraTemperature);
     }
     const QString target = SaveTargetFile(chosen);
     if (scanning && (cameraType == 64 || cameraType == 257) && BandDTV35 && BandDTV812) {

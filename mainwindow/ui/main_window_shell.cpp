@@ -189,8 +189,10 @@ void TCalidarix::FormShow() {
   if (FixedFileStart)
     FHideOnStart = true;
   if (PolyFormLeft || PolyFormRight) {
+    // With both switches the right half is taken: it is set up last and so holds the window at the end.
+    // There is one video window for the one main window.
     const QRect m = QGuiApplication::screens().value(0)->geometry();
-    const int left = PolyFormLeft ? m.left() : m.left() + m.width() / 2;
+    const int left = PolyFormRight ? m.left() + m.width() / 2 : m.left();
     setGeometry(left, m.top() + m.height() / 2, m.width() / 2, m.height() / 2);
     FormVideo = new TFormVideo(this);
     FormVideo->setGeometry(left, m.top(), m.width() / 2, m.height() / 2);
@@ -437,6 +439,12 @@ void TCalidarix::ShowProgressFormClick() {
 }
 
 void TCalidarix::ColorClick() {
+  // The custom colours offered are the sixteen standard ones, whatever another dialog left there.
+  const QRgb standard[] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x808080,
+                           0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  for (int i = 0; i < QColorDialog::customCount(); ++i)
+    QColorDialog::setCustomColor(i,
+                                 QColor(i < static_cast<int>(std::size(standard)) ? standard[i] : 0xFFFFFF));
   const QColor chosen =
       QColorDialog::getColor(FTextColor, this, QString(), QColorDialog::DontUseNativeDialog);
   if (chosen.isValid())

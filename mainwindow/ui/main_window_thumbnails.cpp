@@ -6,6 +6,7 @@
 // Painting only draws what is ready.
 
 #include "acquisition/scan_thread.h"
+#include "analysis/measure_texts.h"
 #include "mainwindow/file_list.h"
 #include "mainwindow/scratch_thermogram.h"
 #include "mainwindow/ui/entry_focus.h"
@@ -169,13 +170,20 @@ void TCalidarix::TabExecute() {
   LeaveThumbnailGrid(true);
 }
 
-void TCalidarix::LeaveThumbnailGrid(bool open) {
-  if (!CurrentDTV || !MultyDG || MultyDG->isHidden())
+void TCalidarix::HideThumbnailGrid() {
+  if (!MultyDG || MultyDG->isHidden())
     return;
   HideEntry(MultyDG);
   Multy1->setChecked(false);
-  const QString focused = std::exchange(FFilms.FocusFile, QString());
+  FFilms.FocusFile.clear();
   FFilms.FocusPicture = QImage();
+}
+
+void TCalidarix::LeaveThumbnailGrid(bool open) {
+  if (!CurrentDTV || !MultyDG || MultyDG->isHidden())
+    return;
+  const QString focused = FFilms.FocusFile;
+  HideThumbnailGrid();
   TDTV &dtv = *CurrentDTV;
   const QString shown = dtv.FFileName;
   // A file deleted from the grid cannot be gone back to.
@@ -197,6 +205,8 @@ void TCalidarix::ThumbPageChanged() {
   const int count = static_cast<int>(FileList.size());
   grid.FThumbTopRow =
       std::clamp(grid.FThumbTopRow, 0, std::max(LastThumbTopRow(count, grid.FThumbColumns), 0));
+  // A list that grew shorter since the grid was last shown leaves no focus on an empty cell.
+  KeepFocusOnAFile(grid, count);
 
   // The page's thumbnails, rendered where missing or where the file changed since.
   const QSize size(MultyDG->DefaultColWidth(), MultyDG->DefaultRowHeight());
@@ -229,9 +239,10 @@ void TCalidarix::ThumbPageChanged() {
       FileInfoLabel->setText(read.message);
       if (logger)
         logger->AppendLine(read.message);
-      // No figures of another file beside the message.
-      for (QLabel *label :
-           {FMeasure.MinLabel, FMeasure.MaxLabel, FMeasure.AvgLabel, FMeasure.PtsLabel, FMeasure.AIsoLabel})
+      // No figures, frames or times of another file beside the message.
+      for (QLabel *label : {FMeasure.MinLabel, FMeasure.MaxLabel, FMeasure.AvgLabel, FMeasure.PtsLabel,
+                            FMeasure.AIsoLabel, FrameLabel, FramesLabel, TimeLabel, FrameTimeLabel,
+                            FrameRealDateLabel, FrameRealTimeLabel, ThermoLabel})
         label->clear();
     } else {
       // Its figures as the view will show them once it is opened: the same whole-frame statistics.
@@ -244,6 +255,8 @@ void TCalidarix::ThumbPageChanged() {
       FFilms.FocusFrames = scratch.FHeader.FrameCount;
       FileInfoLabel->setText(scratch.CommentText());
       ShowFrameStatistics(scratch);
+      ShowFrameLabels(scratch);
+      ThermoLabel->setText(CameraTemperatureText(0.0, scratch.FHeader.CameraTemp, false));
     }
   }
 
@@ -372,7 +385,7 @@ void TCalidarix::MultyDGKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void TCalidarix::MultyDGKeyUp(int key) {
-  if (ThumbKeyUp(FFilms.FThumb, ThumbKeyOf(key, Qt::NoModifier)))
+  if (ThumbKeyUp(FFilms.FThumb, ThumbKeyOf(key, Qt::NoModifier), static_cast<int>(FileList.size())))
     ThumbPageChanged();
 }
 
@@ -382,7 +395,10 @@ void TCalidarix::MultyDGMouseDown(Qt::MouseButton button, int x, int y, Qt::Keyb
       ThumbCellAt(grid, x, y, MultyDG->DefaultColWidth(), MultyDG->DefaultRowHeight());
   if (button == Qt::LeftButton) {
     MultyDG->setFocus();
-    if (cell && (cell->Column != grid.FocusColumn || cell->Row != grid.FocusRow)) {
+    // A click past the last file leaves the focus on the file it is on.
+    const bool onAFile =
+        cell && ThumbEntry(grid, cell->Column, cell->Row) < static_cast<int>(FileList.size());
+    if (onAFile && (cell->Column != grid.FocusColumn || cell->Row != grid.FocusRow)) {
       grid.FocusColumn = cell->Column;
       grid.FocusRow = cell->Row;
       ThumbPageChanged();

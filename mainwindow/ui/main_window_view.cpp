@@ -141,8 +141,7 @@ void TCalidarix::ApplyLoadedRangeLock() {
   LockSB->setChecked(dtv.FRangeLocked);
 }
 
-void TCalidarix::UpdateFrameTimeLabels() {
-  const TDTV &dtv = *CurrentDTV;
+void TCalidarix::UpdateFrameTimeLabels(const TDTV &dtv) {
   FrameRealDateLabel->show();
   FrameRealTimeLabel->show();
   const std::optional<QDateTime> fileDate = UnpackDosDateTime(dtv.FFileDate);
@@ -215,7 +214,7 @@ bool TCalidarix::ChangeDTV(bool reload) {
   ApplyMetroFilmRange();
   FrameLabel->setText(QString::number(CurrentDTV->FFrameIndex));
   ShowPixelFigures(reload);
-  ShowFrameLabels();
+  ShowFrameLabels(*CurrentDTV);
   ShowFrameCameraTemperature();
   UpdateFileLabels();
   EnableProjectionMenu();
@@ -357,14 +356,13 @@ void TCalidarix::RepaintThermogramBoxes() {
   PalPBPaint(this);
 }
 
-void TCalidarix::ShowFrameLabels() {
-  const TDTV &dtv = *CurrentDTV;
+void TCalidarix::ShowFrameLabels(const TDTV &dtv) {
   FramesLabel->setText(QString::number(dtv.FHeader.FrameCount));
   FrameLabel->setText(QString::number(dtv.FFrameIndex));
   const double interval = dtv.FHeader.FrameInterval;
   TimeLabel->setText(QString::fromStdString(Cut5(FloatToText(dtv.FHeader.FrameCount * interval))));
   FrameTimeLabel->setText(QString::fromStdString(Cut5(FloatToText(dtv.FFrameIndex * interval))));
-  UpdateFrameTimeLabels();
+  UpdateFrameTimeLabels(dtv);
 }
 
 void TCalidarix::ShowFrameCameraTemperature() {

@@ -1,5 +1,6 @@
 #include "mainwindow/ui/palette_form.h"
 
+#include "mainwindow/save_file_types.h"
 #include "mainwindow/ui/dialogs.h"
 #include "mainwindow/ui/entry_hint.h"
 #include "mainwindow/ui/event_hook.h"
@@ -102,6 +103,7 @@ bool RunQtFileDialog(QWidget *parent, TPalFileDialog &dialog, bool save) {
     return suffix.isEmpty() ? defaultSuffix : suffix;
   };
   if (save) {
+    box.SetSaveTypes(dialog.Filter);
     box.setDefaultSuffix(suffixOf(dialog.FilterIndex));
     QObject::connect(&box, &QFileDialog::filterSelected, &box, [&box, filters, suffixOf](const QString &f) {
       box.setDefaultSuffix(suffixOf(static_cast<int>(filters.indexOf(f)) + 1));
@@ -470,7 +472,12 @@ void TPaletteForm::ResetBtnClick() {
 void TPaletteForm::SavePalSBClick() {
   if (!RunFileDialog(this, SavePalDialog, true))
     return;
-  // The format follows the filter chosen, whatever the name's extension.
+  // A file's data matches its name: an extension of one of the formats chooses that format, any other
+  // gives way to the chosen format's.
+  const TSaveNameAndType matched =
+      MatchSaveNameToType(SavePalDialog.FileName, SavePalDialog.Filter, SavePalDialog.FilterIndex);
+  SavePalDialog.FileName = matched.FileName;
+  SavePalDialog.FilterIndex = matched.FilterIndex;
   const PaletteFileKind kind = SavedKind(SavePalDialog.FilterIndex);
   const QString name = PaletteFileNameFor(SavePalDialog.FileName, kind);
   SavePalDialog.FileName = name;

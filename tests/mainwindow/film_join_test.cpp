@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -174,6 +175,25 @@ TEST_F(FilmJoinTest, RefusedJoinsLeaveTheTargetUntouched) {
 
   EXPECT_EQ(ReadFile(dir.file("joined.dtv")), before);
   EXPECT_EQ(FolderEntries(), 3);
+}
+
+// The joined film is an ordinary saved file: the permissions any new file gets, through the one
+// temporary name of its target, which the next join takes over after a kill. The hidden random files
+// earlier versions left behind go too.
+TEST_F(FilmJoinTest, TheJoinedFilmHasThePermissionsOfANormalSaveAndLeavesNothingBehind) {
+  const QString a = Single("a.dtv", 1000);
+  const QString b = Single("b.dtv", 2000);
+  WriteFile(dir.file("joined.dtv.tmp"), {1, 2, 3});
+  WriteFile(dir.file(".join-Ab12Cd.dt~"), {4, 5});
+  const QString target = QPath(dir.file("joined.dtv"));
+  const mode_t mask = umask(022);
+  const JoinResult r = JoinFilesToFilm({a, b}, target, work, silent);
+  umask(mask);
+  ASSERT_TRUE(r.Result) << r.Result.message.toStdString();
+  EXPECT_EQ(fs::status(dir.file("joined.dtv")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(FirstPixels(target), (std::vector<std::uint16_t>{1000, 2000}));
+  EXPECT_EQ(FolderEntries(), 3) << "a.dtv, b.dtv and the film";
 }
 
 TEST(JoinRangeTest, NonFiniteFramesDoNotCount) {

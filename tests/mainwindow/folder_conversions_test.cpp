@@ -18,12 +18,15 @@ namespace fs = std::filesystem;
 class NullProgress : public Progress {
 public:
   void SetProgressPrefix(const QString &) override {}
-  void SetProgress(int) override {}
-  void Show() override {}
-  void Hide() override {}
+  void SetProgress(int position) override { Positions.push_back(position); }
+  void Show() override { ++Shows; }
+  void Hide() override { ++Hides; }
   bool Cancelled() const override { return CancelAfter > 0 && ++Checks >= CancelAfter; }
   int CancelAfter = 0;
   mutable int Checks = 0;
+  std::vector<int> Positions;
+  int Shows = 0;
+  int Hides = 0;
 };
 
 class FolderConversions : public test::ThermogramTest {
@@ -45,8 +48,10 @@ TEST_F(FolderConversions, FilmOfFirstFramesLeavesItselfAndOtherSizesOut) {
   test::WriteThermogram(Path("run1/c.dtv"), 5, 3, 22.0); // another size
   test::WriteThermogram(Path("run1/d.dtv"), 4, 3, 23.0);
   const QString film = FolderFilmName(Path("run1/a.dtv"));
-  // A film of an earlier run lies in the folder and is listed with the others.
+  // A film of an earlier run lies in the folder and is listed with the others; a run killed since left
+  // the film's temporary file, which this run takes over.
   test::WriteThermogram(film, 4, 3, 99.0);
+  test::WriteText(dir.file("run1/run1.dtv.tmp"), "half a film");
   QStringList log;
   SetThermogramLogSink([&log](const QString &line) { log << line; });
   UpDateFilesList(Path("run1"));
@@ -109,9 +114,16 @@ TEST_F(FolderConversions, MaximumOverThreeFiles) {
   test::WriteThermogram(Path("d.dtv"), 2, 2, 90.0); // another size: skipped
   TDTV result;
   result.FFileName = "shown.dtv";
-  const TMaxOverFilesResult max =
-      MaxOverFiles({Path("a.dtv"), Path("b.dtv"), Path("d.dtv"), Path("c.dtv")}, TDTV{}, result);
+  NullProgress progress;
+  int eventRuns = 0;
+  const TMaxOverFilesResult max = MaxOverFiles({Path("a.dtv"), Path("b.dtv"), Path("d.dtv"), Path("c.dtv")},
+                                               TDTV{}, result, progress, [&eventRuns] { ++eventRuns; });
   ASSERT_TRUE(max.Result) << max.Result.message.toStdString();
+  // The progress window goes with the job: shown, moved on after every file, hidden at the end.
+  EXPECT_EQ(progress.Shows, 1);
+  EXPECT_EQ(progress.Hides, 1);
+  EXPECT_EQ(progress.Positions, (std::vector<int>{0, 25, 50, 75, 100}));
+  EXPECT_EQ(eventRuns, 4);
   EXPECT_EQ(max.FilesUsed, 3);
   EXPECT_NEAR(result.TemperatureAt(1, 1), 35.0, 0.01);
   EXPECT_NEAR(result.TemperatureAt(0, 0), 12.0, 0.01);
@@ -126,7 +138,8 @@ TEST_F(FolderConversions, EqualMaximaGiveAFlatPictureAndAnEmptyListChangesNothin
   test::WriteThermogram(Path("a.dtv"), 3, 3, 25.0);
   test::WriteThermogram(Path("b.dtv"), 3, 3, 25.0);
   TDTV result;
-  ASSERT_TRUE(MaxOverFiles({Path("a.dtv"), Path("b.dtv")}, TDTV{}, result).Result);
+  NullProgress progress;
+  ASSERT_TRUE(MaxOverFiles({Path("a.dtv"), Path("b.dtv")}, TDTV{}, result, progress).Result);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 3; ++x)
       EXPECT_NEAR(result.TemperatureAt(x, y), 25.0, 1e-4);
@@ -136,9 +149,29 @@ TEST_F(FolderConversions, EqualMaximaGiveAFlatPictureAndAnEmptyListChangesNothin
   TDTV untouched;
   untouched.ResetHeader();
   untouched.FFileName = "kept.dtv";
-  EXPECT_FALSE(MaxOverFiles({}, TDTV{}, untouched).Result);
-  EXPECT_FALSE(MaxOverFiles({Path("missing.dtv")}, TDTV{}, untouched).Result);
+  EXPECT_FALSE(MaxOverFiles({}, TDTV{}, untouched, progress).Result);
+  EXPECT_FALSE(MaxOverFiles({Path("missing.dtv")}, TDTV{}, untouched, progress).Result);
   EXPECT_EQ(untouched.FFileName, "kept.dtv");
+}
+
+// A maximum over the files read before a Cancel would pass for one over the folder: nothing changes.
+TEST_F(FolderConversions, ACancelledMaximumChangesNothing) {
+  test::WriteThermogram(Path("a.dtv"), 3, 3, 25.0);
+  test::WriteThermogram(Path("b.dtv"), 3, 3, 40.0);
+  test::WriteThermogram(Path("c.dtv"), 3, 3, 30.0);
+  TDTV shown;
+  shown.ResetHeader();
+  shown.FFileName = "kept.dtv";
+  NullProgress progress;
+  progress.CancelAfter = 2;
+  const TMaxOverFilesResult max =
+      MaxOverFiles({Path("a.dtv"), Path("b.dtv"), Path("c.dtv")}, TDTV{}, shown, progress);
+  EXPECT_TRUE(max.Cancelled);
+  EXPECT_FALSE(max.Result);
+  EXPECT_EQ(progress.Checks, 2) << "no file is read after the cancel";
+  EXPECT_EQ(progress.Hides, 1);
+  EXPECT_EQ(shown.FFileName, "kept.dtv");
+  EXPECT_EQ(shown.Width(), 1) << "the thermogram is the one it was";
 }
 
 // The log window needs the service mode, so the message names the files left out and why: the first

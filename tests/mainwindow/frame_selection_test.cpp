@@ -101,6 +101,31 @@ TEST(FrameSelection, RefusesBadInputWithAMessageThatNamesIt) {
   }
 }
 
+// The dialog keeps the edit a refusal is about, and the message says what that edit takes.
+TEST(FrameSelection, ARefusalNamesItsEditAndTheNumbersItTakes) {
+  using O = TFramesOption;
+  using F = TFramesField;
+  const struct {
+    TFramesChoice choice;
+    F field;
+  } cases[] = {
+      {Choice(O::Numbers, "1e39", "5"), F::NumbersFrom}, {Choice(O::Numbers, "nan", "5"), F::NumbersFrom},
+      {Choice(O::Numbers, "", "5"), F::NumbersFrom},     {Choice(O::Numbers, "1", "x"), F::NumbersTo},
+      {Choice(O::Every, "0", "1"), F::EveryStep},        {Choice(O::Every, "2", "1e3"), F::EveryFrom},
+      {Choice(O::FramesList, "1-x"), F::FramesList},
+  };
+  for (const auto &c : cases) {
+    const TFrameSelection s = SelectFilmFrames(c.choice, 12, 1, TReversedRange::TakeFirst);
+    EXPECT_EQ(s.ErrorField, c.field) << s.Error.toStdString();
+    if (c.field != F::FramesList) {
+      EXPECT_TRUE(s.Error.contains("Enter a whole number from 1 to 12")) << s.Error.toStdString();
+    }
+  }
+  EXPECT_EQ(SelectFilmFrames(Choice(O::All), 0, 1, TReversedRange::TakeFirst).ErrorField, F::None);
+  EXPECT_EQ(SelectFilmFrames(Choice(O::Numbers, "2", "5"), 12, 1, TReversedRange::TakeFirst).ErrorField,
+            F::None);
+}
+
 TEST(FrameSelection, HugeNumbersAreClampedNotOverflowed) {
   TFramesChoice c = Choice(TFramesOption::Numbers, "99999999999999999999", "-99999999999999999999");
   EXPECT_EQ(SelectFilmFrames(c, 3, 1, TReversedRange::TakeLast).Frames, std::vector<int>{1});

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace calidarix {
 namespace {
@@ -142,12 +143,33 @@ TEST_F(PartialFilm, AFailureLeavesTheOldFileAndNoTemporaryFile) {
 TEST_F(PartialFilm, ANewFileGetsOrdinaryPermissionsAndAReplacedOneKeepsItsOwn) {
   const QString film = Film("film.dtv", 2);
   const QString out = QPath(dir.file("new.dtv"));
-  ASSERT_TRUE(WritePartialFilm({film, out, {1}, QString()}).Result);
-  EXPECT_TRUE(QFile::permissions(out) & QFileDevice::ReadGroup);
+  const mode_t mask = umask(027);
+  const bool written = static_cast<bool>(WritePartialFilm({film, out, {1}, QString()}).Result);
+  umask(mask);
+  ASSERT_TRUE(written);
+  // Those of any new file: 0666 less the umask.
+  EXPECT_EQ(fs::status(dir.file("new.dtv")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   QFile::setPermissions(out, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
   ASSERT_TRUE(WritePartialFilm({film, out, {2}, QString()}).Result);
   EXPECT_EQ(QFile::permissions(out) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
             QFileDevice::ReadOther);
+}
+
+// A save killed half-way leaves only the target's one temporary file (and, killed in the first frame,
+// that file's own), which the next save of the same target takes over; the hidden files with random
+// names that earlier versions left go too, and nothing of another target is touched.
+TEST_F(PartialFilm, TheNextSaveOfATargetTakesOverWhatAKilledSaveLeft) {
+  const QString film = Film("film.dtv", 3);
+  test::WriteText(dir.file("old.dtv.tmp"), "half a film");
+  test::WriteText(dir.file("old.dtv.tmp.tmp"), "half a frame");
+  test::WriteText(dir.file(".old.dtv.a1B2c3~"), "left by an earlier version");
+  test::WriteText(dir.file(".other.dtv.a1B2c3~"), "another target's");
+  test::WriteText(dir.file(".old.dtv.notmine~"), "not a name the program made");
+  const TPartialFilmResult saved = WritePartialFilm({film, QPath(dir.file("old.dtv")), {1, 3}, QString()});
+  ASSERT_TRUE(saved.Result) << saved.Result.message.toStdString();
+  EXPECT_EQ(Values(QPath(dir.file("old.dtv"))), (std::vector<int>{100, 300}));
+  EXPECT_EQ(Entries(), (QStringList{".old.dtv.notmine~", ".other.dtv.a1B2c3~", "film.dtv", "old.dtv"}));
 }
 
 TEST(PartialFilmTimes, KeptFramesMoveTheFileTimeBack) {

@@ -183,6 +183,63 @@ TEST_F(BigButtons, AClickOnEachBigButtonRunsItsCommand) {
   EXPECT_TRUE(ScanRequests.VideoOn.Get());
 }
 
+// A quick second press of a big button is a double-click on its tile: two presses of that button, not
+// the switch back to the tool bar, which only the panel's bare surface takes.
+TEST_F(BigButtons, ADoubleClickOnATileIsTwoPressesAndNoSwitchOfThePanels) {
+  TCalidarix &w = StartBig();
+  QStringList files;
+  for (const char *name : {"a.dtv", "b.dtv", "c.dtv", "d.dtv", "e.dtv", "f.dtv", "g.dtv"})
+    files << Thermogram(name, static_cast<float>(files.size()));
+  dialogs->OpenAnswers.push_back({files[0]});
+  Click("OpenPanel");
+  ASSERT_EQ(CurrentDTV->FFileName, files[0]);
+  int at = 0;
+  for (const char *tile : {"NextPanel", "NextNamePanel", "NextImage"}) {
+    SCOPED_TRACE(tile);
+    QWidget *part = Part(tile);
+    ASSERT_NE(part, nullptr);
+    // As the window system gives a double-click: press, release, the double-click, release.
+    const QPoint middle = part->rect().center();
+    QTest::mouseClick(part, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseDClick(part, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseRelease(part, Qt::LeftButton, Qt::NoModifier, middle);
+    at += 2;
+    EXPECT_EQ(CurrentDTV->FFileName, files[at]);
+    EXPECT_TRUE(w.FIsBigButtons);
+    EXPECT_TRUE(w.BigButtonsPanel->isVisible());
+    EXPECT_FALSE(w.ToolPanel->isVisible());
+  }
+
+  // The bare surface below the buttons switches.
+  QPoint bare(w.BigButtonsPanel->width() / 2, w.BigButtonsPanel->height() - 2);
+  while (bare.y() > 0 && w.BigButtonsPanel->childAt(bare))
+    bare.ry() -= 4;
+  ASSERT_EQ(w.BigButtonsPanel->childAt(bare), nullptr) << "the panel shows no bare surface";
+  QTest::mouseDClick(w.BigButtonsPanel, Qt::LeftButton, Qt::NoModifier, bare);
+  EXPECT_FALSE(w.FIsBigButtons);
+  EXPECT_TRUE(w.ToolPanel->isVisible());
+  EXPECT_FALSE(w.BigButtonsPanel->isVisible());
+}
+
+// The buttons of the scan tool panel each show a picture of their own, not a blank strip.
+TEST_F(BigButtons, EveryButtonOfTheScanToolPanelShowsAPicture) {
+  TCalidarix &w = Start();
+  const char *pictures[] = {"Speed0Image", "Speed1Image", "Speed2Image", "Speed3Image", "Range1Image",
+                            "Range2Image", "Range3Image", "SumImage",    "FilmImage",   "LaserImage"};
+  std::vector<QImage> seen;
+  for (const char *name : pictures) {
+    SCOPED_TRACE(name);
+    auto *picture = w.ScanToolPanel->findChild<QLabel *>(QString::fromLatin1(name));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->pixmap().size(), QSize(64, 16));
+    EXPECT_GT(Shades(picture->pixmap()), 1) << "a blank strip";
+    const QImage image = picture->pixmap().toImage();
+    for (const QImage &other : seen)
+      EXPECT_NE(image, other) << "two buttons alike";
+    seen.push_back(image);
+  }
+}
+
 // Over the thumbnail grid the big save buttons only fold the tool panels away: the grid shows no one
 // image to save.
 TEST_F(BigButtons, TheBigSaveButtonsSaveNothingOverTheThumbnailGrid) {

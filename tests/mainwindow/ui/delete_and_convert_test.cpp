@@ -2,8 +2,10 @@
 
 #include "mainwindow/file_list.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/progress_form.h"
 #include "tests/mainwindow/film_fixture.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
+#include "tests/support/key_events.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -11,8 +13,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
 
 #include <filesystem>
+#include <linux/input-event-codes.h>
 
 namespace calidarix {
 namespace {
@@ -124,6 +131,41 @@ TEST_F(DeleteAndConvert, MaximumOverTheListedFilesBecomesAnUnnamedImage) {
   EXPECT_NEAR(CurrentDTV->TemperatureAt(1, 1), 35.0, 0.01);
   EXPECT_NEAR(CurrentDTV->TemperatureAt(0, 0), 12.0, 0.01);
   EXPECT_EQ(w.FStatusNotice, "Maximum over 3 files");
+}
+
+// Alt+S over a folder is a long folder job: the progress window shows how far it is and takes a Cancel,
+// after which the image shown stays as it was.
+TEST_F(DeleteAndConvert, TheMaximumShowsItsProgressAndACancelLeavesTheImageShown) {
+  const QString a = Path("a.dtv");
+  test::WriteThermogram(a, 4, 3, 10.0, 5, 20.0);
+  test::WriteThermogram(Path("b.dtv"), 4, 3, 12.0, 5, 35.0);
+  test::WriteThermogram(Path("c.dtv"), 4, 3, 11.0, 5, 30.0);
+  TCalidarix &w = StartShowing(a);
+  TProgressForm progress;
+  ProgressForm = &progress;
+  const auto noProgress = qScopeGuard([] { ProgressForm = nullptr; });
+  bool shown = false;
+  QString job;
+  QTimer::singleShot(0, &w, [&] {
+    shown = progress.isVisible();
+    job = w.FBusyJob;
+    QTest::mouseClick(progress.CancelBtn, Qt::LeftButton);
+  });
+  test::PressKeyWithCodeInFocus(w, Qt::Key_S, KEY_S, Qt::AltModifier);
+  EXPECT_TRUE(shown) << "no progress window while the files were read";
+  EXPECT_EQ(job, "Maximum over the folder");
+  EXPECT_FALSE(progress.isVisible());
+  EXPECT_TRUE(w.FBusyJob.isEmpty());
+  EXPECT_EQ(CurrentDTV->FFileName, a);
+  EXPECT_NEAR(CurrentDTV->TemperatureAt(1, 1), 20.0, 0.01);
+  EXPECT_TRUE(w.FStatusNotice.contains("cancelled")) << w.FStatusNotice.toStdString();
+
+  // Not cancelled, it runs to its end.
+  test::PressKeyWithCodeInFocus(w, Qt::Key_S, KEY_S, Qt::AltModifier);
+  EXPECT_TRUE(CurrentDTV->FFileName.isEmpty());
+  EXPECT_NEAR(CurrentDTV->TemperatureAt(1, 1), 35.0, 0.01);
+  EXPECT_EQ(w.FStatusNotice, "Maximum over 3 files");
+  EXPECT_FALSE(progress.isVisible());
 }
 
 } // namespace

@@ -6,14 +6,20 @@
 #include "tests/mainwindow/scale_pane_check.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
 #include "tests/mainwindow/ui/snapshot_texts.h"
+#include "tests/support/modal_dialogs.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QMessageBox>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QToolButton>
+
+#include <memory>
 
 namespace calidarix {
 namespace {
@@ -67,6 +73,71 @@ TEST_F(ExportWindow, TheDemoImageWithScaleAndInfoAsJpegLeavesTheClipboardAlone) 
   Export(QString(), 1);
   EXPECT_EQ(dialogs->SaveRequests.last().FilterIndex, 3);
   EXPECT_EQ(QImage(Path("demo.bmp")).size(), QSize(576, 434));
+}
+
+// The data of a picture matches its name: an extension of one of the picture types chooses that type,
+// any other gives way to the extension of the type chosen.
+TEST_F(ExportWindow, AnExtensionTypedChoosesItsPictureTypeAndAnyOtherGivesWay) {
+  TCalidarix &w = Start();
+  const struct {
+    const char *typed;
+    int filter;
+    const char *written;
+    QByteArray magic;
+    int type;
+  } cases[] = {
+      {"a.bmp", 1, "a.bmp", "BM", 3},
+      {"b.GIF", 1, "b.GIF", "GIF8", 4},
+      {"c.png", 2, "c.png", "\x89PNG", 5},
+      {"d.jpg", 5, "d.jpg", "\xFF\xD8\xFF", 1},
+      {"e.JPG", 2, "e.JPG", "\xFF\xD8\xFF", 2}, // the low quality has the extension too
+      {"f.v2", 3, "f.bmp", "BM", 3},
+      {"g", 4, "g.gif", "GIF8", 4},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    Export(Path(c.typed), c.filter);
+    EXPECT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join("; ").toStdString();
+    QFile written(Path(c.written));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(8).startsWith(c.magic));
+    EXPECT_EQ(w.FExportState.BMPFilterIndex, c.type) << "the next dialog starts on the type written";
+  }
+  EXPECT_FALSE(QFileInfo::exists(Path("f.v2")));
+}
+
+// In the save dialog itself: the type follows the extension typed before the dialog asks about
+// replacing a file, so it asks about the file that would really be replaced.
+TEST_F(ExportWindow, TheSaveDialogTakesTheTypeOfTheExtensionTypedBeforeItAsksToReplace) {
+  TCalidarix &w = Start();
+  w.SetDialogs(std::make_unique<QtUserDialogs>());
+  CurrentDTV->FFileName = Thermogram("shown.dtv", 1.0f);
+  w.ChangeDTV(true);
+  QToolButton *button = w.findChild<QToolButton *>(QStringLiteral("SaveBMPSB"));
+
+  test::AnswerModal<QFileDialog>(
+      [](QFileDialog &box) { test::TypeAndEnter(box, QStringLiteral("pic.bmp")); });
+  button->click();
+  QFile bmp(Path("pic.bmp"));
+  ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(bmp.read(2).startsWith("BM"));
+  EXPECT_EQ(w.FExportState.BMPFilterIndex, 3);
+
+  // "old.v2" with the BMP type is "old.bmp", which exists: that is the file the dialog asks about.
+  test::WriteText(dir.file("old.bmp"), "keep");
+  QString asked;
+  test::AnswerModal<QFileDialog>([&asked](QFileDialog &box) {
+    test::AnswerModal<QMessageBox>([&asked, &box](QMessageBox &question) {
+      asked = question.text();
+      question.reject();
+      QTimer::singleShot(0, &box, [&box] { box.reject(); });
+    });
+    test::TypeAndEnter(box, QStringLiteral("old.v2"));
+  });
+  button->click();
+  EXPECT_TRUE(asked.contains(QStringLiteral("old.bmp"))) << asked.toStdString();
+  EXPECT_EQ(test::ReadText(dir.file("old.bmp")), "keep");
+  EXPECT_FALSE(QFileInfo::exists(Path("old.v2")));
 }
 
 TEST_F(ExportWindow, TheScalePaneOfAnExportedPictureHoldsWholeTemperatures) {

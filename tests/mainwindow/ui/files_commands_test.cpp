@@ -2,9 +2,11 @@
 // several (joined into a film), stepping through the folder with the sidecars written and read on the
 // way, and the automatic save into the database folders with its failures shown to the user.
 
+#include "acquisition/camera_state.h"
 #include "mainwindow/command_line.h"
 #include "mainwindow/film_join.h"
 #include "mainwindow/ui/logger_window.h"
+#include "mainwindow/ui/multy_grid.h"
 #include "mainwindow/ui/progress_form.h"
 #include "mainwindow/ui/view_texts.h"
 #include "platform/path_text.h"
@@ -21,6 +23,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -47,6 +50,86 @@ void ClickNearTopLeft(QWidget *widget) {
 
 QString Shown() {
   return CurrentDTV->FFileName;
+}
+
+// Open folds the drop-down tool panels away before its dialog, and what it opens is shown instead of
+// the thumbnail grid; a file that cannot be read leaves the image shown, named under it, not the file
+// focused in the grid.
+TEST_F(FileWindow, OpenFoldsTheToolPanelsAwayAndLeavesTheThumbnailGrid) {
+  TCalidarix &w = Start();
+  const QString a = Thermogram("a.dtv", 1.0f);
+  Thermogram("b.dtv", 2.0f);
+  const QString c = Thermogram("c.dtv", 3.0f);
+  test::WriteText(dir.file("broken.dtv"), "no thermogram");
+  dialogs->OpenAnswers.push_back({a});
+  w.OpenSBClick();
+  QToolButton *open = w.findChild<QToolButton *>("OpenSB");
+
+  w.OptionsPanelClick();
+  ASSERT_TRUE(w.PalToolPanel->isVisible());
+  QTest::mouseClick(open, Qt::LeftButton); // cancelled
+  EXPECT_FALSE(w.PalToolPanel->isVisible());
+
+  const auto key = [&w](Qt::Key k) {
+    QWidget *focus = w.focusWidget();
+    QTest::keyClick(focus ? focus : &w, k);
+  };
+  key(Qt::Key_Tab);
+  ASSERT_TRUE(w.MultyDG->isVisible());
+  key(Qt::Key_Right);
+  ASSERT_EQ(w.FileNameLabel->text(), "b");
+  QTest::mouseClick(open, Qt::LeftButton); // cancelled: the grid stays
+  EXPECT_TRUE(w.MultyDG->isVisible());
+
+  dialogs->OpenAnswers.push_back({Path("broken.dtv")});
+  QTest::mouseClick(open, Qt::LeftButton);
+  EXPECT_FALSE(w.MultyDG->isVisible());
+  EXPECT_FALSE(w.Multy1->isChecked());
+  EXPECT_EQ(Shown(), a);
+  EXPECT_EQ(w.FileNameLabel->text(), "a");
+
+  key(Qt::Key_Tab);
+  ASSERT_TRUE(w.MultyDG->isVisible());
+  dialogs->OpenAnswers.push_back({c});
+  QTest::mouseClick(open, Qt::LeftButton);
+  EXPECT_FALSE(w.MultyDG->isVisible());
+  EXPECT_EQ(Shown(), c);
+  EXPECT_EQ(w.FileNameLabel->text(), "c");
+  EXPECT_TRUE(w.ImagePB->isVisible());
+}
+
+// A save in line mode (255 sectors) lists the day folder it went into, as a save while scanning does.
+TEST_F(FileWindow, ASaveInLineModeListsTheDayFolder) {
+  TCalidarix &w = Start();
+  const auto reset = qScopeGuard([] { ResetCameraState(); });
+  ScanUnit.Sectors = 255;
+  dialogs->OpenAnswers.push_back({Thermogram("a.dtv", 7.0f)});
+  w.OpenSBClick();
+  SetClockForTests(QDateTime(QDate(2024, 5, 31), QTime(9, 5, 7)));
+  QTest::mouseClick(w.findChild<QToolButton *>("SaveSB"), Qt::LeftButton);
+  const std::filesystem::path day = dir.path() / "DATABASE.KVD" / "24-05-31.KVD";
+  EXPECT_EQ(w.FOpenDirectory.toStdString(), day.string());
+  EXPECT_EQ(FileList, QStringList{QString::fromStdString((day / "09_05_07.dtv").string())});
+}
+
+// While the relief is shown in the image's place, the confirmation of a save is drawn over the relief,
+// until the relief is drawn again.
+TEST_F(FileWindow, TheSaveConfirmationIsDrawnOverTheReliefWhileItIsShown) {
+  TCalidarix &w = Start();
+  dialogs->OpenAnswers.push_back({Thermogram("a.dtv", 7.0f, 32, 24)});
+  w.OpenSBClick();
+  w.View3DSBClick(false);
+  ASSERT_TRUE(w.FMeasure.ThreeDPB->isVisible());
+  const QImage relief = w.FMeasure.ThreeDPB->Picture;
+  ASSERT_FALSE(relief.isNull());
+  SetClockForTests(QDateTime(QDate(2024, 5, 31), QTime(9, 5, 7)));
+  QTest::mouseClick(w.findChild<QToolButton *>("SaveSB"), Qt::LeftButton);
+  const QImage confirmed = w.FMeasure.ThreeDPB->Picture;
+  const QRect words(0, 0, std::min(confirmed.width(), 200), std::min(confirmed.height(), 40));
+  EXPECT_NE(confirmed.copy(words), relief.copy(words)) << "no confirmation over the relief";
+  EXPECT_EQ(confirmed.copy(words.translated(0, 60)), relief.copy(words.translated(0, 60)));
+  w.ThreeDPBPaint();
+  EXPECT_EQ(w.FMeasure.ThreeDPB->Picture, relief);
 }
 
 TEST_F(FileWindow, OpeningOneFileShowsItAndListsItsFolderByItsExtension) {

@@ -23,10 +23,12 @@
 #include "mainwindow/ui/progress_form.h"
 #include "mainwindow/ui/thermogram_view.h"
 #include "tests/mainwindow/ui/shell_fakes.h"
+#include "tests/support/modal_dialogs.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
@@ -40,6 +42,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace calidarix {
 namespace {
@@ -426,6 +429,27 @@ TEST_F(MainWindow, ClockStopsAFrameTimedScanWhenTheProgressWasCancelled) {
   ProgressForm = nullptr;
 }
 
+// "Color..." offers the sixteen standard colours as its custom colours, whatever an earlier colour
+// dialog of the run left there, and takes the colour confirmed for the texts on the image.
+TEST_F(MainWindow, TheTextColourDialogOffersTheSixteenStandardColours) {
+  TCalidarix &w = Start();
+  for (int i = 0; i < QColorDialog::customCount(); ++i)
+    QColorDialog::setCustomColor(i, QColor(1, 2, 3));
+  std::vector<QRgb> offered;
+  test::AnswerModal<QColorDialog>([&offered](QColorDialog &dialog) {
+    for (int i = 0; i < 16; ++i)
+      offered.push_back(QColorDialog::customColor(i).rgb() & 0xFFFFFF);
+    dialog.setCurrentColor(QColor(0x80, 0x00, 0x80));
+    dialog.accept();
+  });
+  w.Color->trigger();
+  const std::vector<QRgb> standard = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                      0x008080, 0x808080, 0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                      0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  EXPECT_EQ(offered, standard);
+  EXPECT_EQ(w.FTextColor, QColor(0x80, 0x00, 0x80));
+}
+
 TEST_F(MainWindow, LogMemoShowsTheLogAndSwitchesLoggingOn) {
   Start();
   window->LogMemoClick();
@@ -697,6 +721,34 @@ TEST(ProgramWindowsOrder, ServicesForTheRestAreMadeJustBeforeIt) {
   ProgramWindows windows(services, QStringList{"/userlog"}, TWindowCreation::AllAtOnce, hook);
   EXPECT_EQ(runs, 1);
   EXPECT_FALSE(restFirst);
+}
+
+// With both switches the right one, taken last, decides: one main window and one video window, both
+// in the right half.
+TEST(ProgramWindowsOrder, WithBothTwoWindowSwitchesTheRightHalfIsTaken) {
+  const QRect m = QGuiApplication::screens().value(0)->geometry();
+  const int right = m.left() + m.width() / 2;
+  const struct {
+    QStringList arguments;
+    int left;
+  } cases[] = {
+      {{"/polyformleft"}, m.left()},
+      {{"/polyformright"}, right},
+      {{"/polyformleft", "/polyformright"}, right},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    ShellServices services;
+    ProgramWindows windows(services, c.arguments);
+    EXPECT_EQ(Calidarix->geometry(), QRect(c.left, m.top() + m.height() / 2, m.width() / 2, m.height() / 2));
+    std::vector<TFormVideo *> videos;
+    for (QWidget *child : Calidarix->findChildren<QWidget *>())
+      if (auto *video = dynamic_cast<TFormVideo *>(child))
+        videos.push_back(video);
+    ASSERT_EQ(videos.size(), 1u);
+    EXPECT_EQ(videos.front(), Calidarix->FormVideo);
+    EXPECT_EQ(videos.front()->geometry(), QRect(c.left, m.top(), m.width() / 2, m.height() / 2));
+  }
 }
 
 TEST(ProgramWindowsOrder, TwoWindowLayoutTakesTheLowerQuarter) {

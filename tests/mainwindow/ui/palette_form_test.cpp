@@ -192,14 +192,15 @@ TEST(PaletteForm, SavingWritesTheFormatOfTheChosenFilter) {
   ScriptedForm s;
   const struct {
     int filter;
+    const char *name;
     std::size_t size;
-  } cases[] = {{1, 192}, {2, 1048}, {3, 768}};
+  } cases[] = {{1, "p1.irp", 192}, {2, "p2.pal", 1048}, {3, "p3.col", 768}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.filter);
-    s.answer = QPath(dir.file("p" + std::to_string(c.filter) + ".pal")); // the filter decides, not the name
+    s.answer = QPath(dir.file(c.name));
     s.filter = c.filter;
     s.form.SavePalSB->click();
-    EXPECT_EQ(test::ReadFile(dir.file("p" + std::to_string(c.filter) + ".pal")).size(), c.size);
+    EXPECT_EQ(test::ReadFile(dir.file(c.name)).size(), c.size);
     EXPECT_EQ(LastSavedPalName, s.answer);
   }
   EXPECT_TRUE(s.errors.isEmpty());
@@ -223,8 +224,10 @@ TEST(PaletteForm, ANameSavedWithoutExtensionTakesTheFiltersAndLoadFindsIt) {
       {2, "riff", "riff.PAL", 1048},
       {3, "bytes", "bytes.COL", 768},
       {1, "dot.", "dot.IRP", 192},
-      // A typed extension stays; the filter still decides the format.
-      {3, "typed.rgb", "typed.rgb", 768},
+      // A file's data matches its name: an extension of another format chooses that format, one of no
+      // format gives way to the chosen format's.
+      {1, "known.col", "known.col", 768},
+      {3, "typed.rgb", "typed.COL", 768},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.typed);
@@ -236,7 +239,7 @@ TEST(PaletteForm, ANameSavedWithoutExtensionTakesTheFiltersAndLoadFindsIt) {
   }
   EXPECT_TRUE(s.errors.isEmpty());
   const QStringList files = QDir(QPath(dir.path())).entryList(QDir::Files, QDir::Name);
-  EXPECT_EQ(files, QStringList({"bytes.COL", "dot.IRP", "nodes.IRP", "riff.PAL", "typed.rgb"}))
+  EXPECT_EQ(files, QStringList({"bytes.COL", "dot.IRP", "known.col", "nodes.IRP", "riff.PAL", "typed.COL"}))
       << files.join(' ').toStdString();
 
   // The load dialog's own pattern lists the node files saved under their filter's extension.

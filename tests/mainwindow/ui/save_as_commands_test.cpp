@@ -1,19 +1,27 @@
 // Save As through the window: frames of a film kept under a new name or over the film itself, the
 // frame shown as a single thermogram, and a single thermogram with its voice comment.
 
+#include "acquisition/camera_state.h"
+#include "mainwindow/ui/film_save_form.h"
 #include "mainwindow/ui/info_form.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
 #include "tests/support/key_events.h"
+#include "tests/support/modal_dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
 #include <linux/input-event-codes.h>
+#include <memory>
+#include <utility>
 
 namespace calidarix {
 namespace {
@@ -125,6 +133,80 @@ TEST_F(SaveAsWindow, ASingleThermogramTakesItsVoiceCommentAndNamesTheNextSaves) 
   test::WriteText(dir.file("IRSound.wav"), "voice");
   EXPECT_FALSE(SaveAs(QString()));
   EXPECT_FALSE(std::filesystem::exists(dir.file("IRSound.wav")));
+}
+
+// The live picture saved while a scan runs carries the camera's number and body temperature, as the
+// automatic save's does.
+TEST_F(SaveAsWindow, TheLivePictureSavedWhileScanningCarriesTheCameraAndItsTemperature) {
+  TCalidarix &w = Start();
+  const auto reset = qScopeGuard([] { ResetCameraState(); });
+  ScanUnit.CameraNo = 1207;
+  ScanUnit.CameraTemperature = 36.5f;
+  fakes.acquisition->scanRunning = true;
+  w.FSaveDirectory = Path("");
+  const IoResult saved = SaveAs(Path("live.dtv"));
+  ASSERT_TRUE(saved) << saved.message.toStdString();
+  TDTV back;
+  ASSERT_TRUE(back.LoadDTV(Path("live.dtv"), 1));
+  EXPECT_EQ(back.FHeader.ModelHigh * 100 + back.FHeader.ModelLow, 1207);
+  EXPECT_FLOAT_EQ(back.FHeader.CameraTemp, 36.5f);
+}
+
+// Thermogram data goes under a ".dtv" name: another extension, typed or proposed for a foreign file,
+// gives way to it.
+TEST_F(SaveAsWindow, ASingleThermogramIsSavedUnderADtvName) {
+  Start();
+  const struct {
+    const char *typed;
+    const char *written;
+  } cases[] = {
+      {"pic.bmp", "pic.dtv"}, {"plain", "plain.dtv"}, {"UPPER.DTV", "UPPER.DTV"}, {"a.img", "a.dtv"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    const IoResult saved = SaveAs(Path(c.typed));
+    ASSERT_TRUE(saved) << saved.message.toStdString();
+    TDTV back;
+    EXPECT_TRUE(back.LoadDTV(Path(c.written), 1));
+    EXPECT_EQ(CurrentDTV->FFileName, Path(c.written));
+  }
+  EXPECT_EQ(Entries(), (QStringList{"UPPER.DTV", "a.dtv", "pic.dtv", "plain.dtv"}));
+}
+
+// The frames dialog itself: a frame number it cannot take keeps it open, with the keyboard in that
+// edit, until it is put right; then the film is written.
+TEST_F(SaveAsWindow, AFrameNumberThatIsNoneKeepsTheFramesDialogOpenUntilItIsPutRight) {
+  class RealFramesDialog : public ScriptedDialogs {
+  public:
+    std::optional<TFramesChoice> ChooseFilmFrames(QWidget *parent, int frameCount, int currentFrame,
+                                                  TReversedRange reversed) override {
+      return QtUserDialogs().ChooseFilmFrames(parent, frameCount, currentFrame, reversed);
+    }
+  };
+  TCalidarix &w = OpenFilm(10);
+  auto real = std::make_unique<RealFramesDialog>();
+  dialogs = real.get();
+  w.SetDialogs(std::move(real));
+  dialogs->SaveAnswers.push_back({Path("part.dtv"), 1});
+  bool stayed = false;
+  bool focusKept = false;
+  test::AnswerModal<TFilmSaveForm>([&](TFilmSaveForm &form) {
+    QTest::mouseClick(form.NumbersRB, Qt::LeftButton);
+    for (auto [edit, text] : {std::pair{form.NumbersEdit1, "1e39"}, std::pair{form.NumbersEdit2, "5"}}) {
+      QTest::mouseClick(edit, Qt::LeftButton);
+      QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(edit, QString::fromLatin1(text));
+    }
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    stayed = form.isVisible();
+    focusKept = form.focusWidget() == form.NumbersEdit1;
+    QTest::keyClicks(form.NumbersEdit1, QStringLiteral("2"));
+    QTest::keyClick(form.NumbersEdit1, Qt::Key_Return);
+  });
+  const IoResult saved = w.SaveDTVAs();
+  ASSERT_TRUE(saved) << saved.message.toStdString();
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(focusKept);
+  EXPECT_EQ(Offsets(Path("part.dtv")), (std::vector<float>{11.0f, 12.0f, 13.0f, 14.0f}));
 }
 
 // Alt+F2, the comment confirmed, and a single image saved into another folder: the window now names

@@ -3,10 +3,13 @@
 // and a large folder.
 
 #include "mainwindow/file_list.h"
+#include "mainwindow/partial_film.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/multy_grid.h"
+#include "mainwindow/ui/view_texts.h"
 #include "platform/path_text.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
+#include "tests/support/key_events.h"
 #include "tests/support/text_recorder.h"
 
 #include <QAction>
@@ -19,6 +22,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <linux/input-event-codes.h>
 
 namespace calidarix {
 namespace {
@@ -214,6 +218,70 @@ TEST_F(Thumbnails, TheFileNameLabelNamesTheFocusedFileWithItsFigures) {
   ASSERT_FALSE(w.MultyDG->isVisible());
   EXPECT_EQ(CurrentDTV->FFileName, files[1]);
   named("t01", "11.00");
+}
+
+// Past the last file the cells are empty: the focus stays on a file, so Enter opens the file the frame
+// is drawn around. Every label under the grid names the focused file: its frames and its date as well.
+TEST_F(Thumbnails, TheFocusStaysOnAFileAndEveryLabelNamesIt) {
+  QStringList files = Folder(3);
+  files << Film("t03.dtv", 3, 3.0f);
+  for (qsizetype i = 0; i < files.size(); ++i)
+    ASSERT_TRUE(
+        SetFileModificationTime(files[i], QDateTime(QDate(2020, 1, 1 + static_cast<int>(i)), QTime(10, 0))));
+  TCalidarix &w = StartIn({files[0]});
+  const auto key = [&w](Qt::Key k) {
+    QWidget *focus = w.focusWidget();
+    QTest::keyClick(focus ? focus : &w, k);
+  };
+  key(Qt::Key_Tab);
+  ASSERT_TRUE(w.MultyDG->isVisible());
+  for (int i = 0; i < 3; ++i)
+    key(Qt::Key_Right);
+  ASSERT_EQ(w.FFilms.FocusFile, files[3]);
+  key(Qt::Key_Down); // the four files fill one row: nothing below
+  EXPECT_EQ(FocusedThumbEntry(w.FFilms.FThumb), 3);
+  EXPECT_EQ(w.FFilms.FocusFile, files[3]);
+  EXPECT_EQ(w.FileNameLabel->text(), "t03");
+  EXPECT_EQ(w.FramesLabel->text(), "3");
+  EXPECT_EQ(w.FrameLabel->text(), "1");
+  EXPECT_EQ(w.FrameRealDateLabel->text(), ShortDateText(QDate(2020, 1, 4)));
+  key(Qt::Key_Left);
+  EXPECT_EQ(w.FrameRealDateLabel->text(), ShortDateText(QDate(2020, 1, 3)));
+  EXPECT_EQ(w.FramesLabel->text(), "1");
+  key(Qt::Key_Right);
+
+  key(Qt::Key_Return);
+  EXPECT_FALSE(w.MultyDG->isVisible());
+  EXPECT_EQ(CurrentDTV->FFileName, files[3]);
+}
+
+// F2 and the Save button write a file into the folder on show; the grid, shown again, holds it.
+TEST_F(Thumbnails, AFileSavedIntoTheFolderShownIsInTheGridWhenItIsShownAgain) {
+  SetClockForTests(QDateTime(QDate(2024, 5, 31), QTime(9, 5, 7)));
+  std::filesystem::create_directories(dir.path() / "DATABASE.KVD" / "24-05-31.KVD");
+  const QString first = Thermogram("DATABASE.KVD/24-05-31.KVD/08_00_00.dtv", 1.0f);
+  TCalidarix &w = Start();
+  dialogs->OpenAnswers.push_back({first});
+  w.OpenSBClick();
+  const auto key = [&w](Qt::Key k) {
+    QWidget *focus = w.focusWidget();
+    QTest::keyClick(focus ? focus : &w, k);
+  };
+  key(Qt::Key_Tab);
+  ASSERT_TRUE(w.MultyDG->isVisible());
+  ASSERT_EQ(FileList.size(), 1);
+  key(Qt::Key_Escape);
+  ASSERT_FALSE(w.MultyDG->isVisible());
+
+  test::PressKeyWithCodeInFocus(w, Qt::Key_F2, KEY_F2);
+  SetClockForTests(QDateTime(QDate(2024, 5, 31), QTime(9, 5, 8)));
+  QTest::mouseClick(w.findChild<QToolButton *>("SaveSB"), Qt::LeftButton);
+  ASSERT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join("; ").toStdString();
+
+  key(Qt::Key_Tab);
+  ASSERT_TRUE(w.MultyDG->isVisible());
+  EXPECT_EQ(FileList.size(), 3);
+  EXPECT_EQ(w.FFilms.MultyIL.Count(), 3);
 }
 
 TEST_F(Thumbnails, TheFileShownDeletedFromTheGridGivesWayToTheFocusedOne) {
