@@ -5,6 +5,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace calidarix {
 namespace {
 
@@ -29,9 +31,12 @@ TEST(LogText, WritesTheWholeFileAndReplacesIt) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(file.readAll()), QString::fromUtf8("first\nвторой\n"));
   file.close();
+  // A write killed half-way left the file's one temporary name, which the next write takes over.
+  test::WriteText(dir.path() / "sub" / "log.log.tmp", "cut off");
   EXPECT_EQ(WriteLogFile(path, {"only"}), "");
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), "only\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "sub" / "log.log.tmp"));
 }
 
 TEST(LogText, ReportsAFolderThatCannotBeMade) {

@@ -36,6 +36,8 @@ TEST(WaveRecorderTest, RecordingWritesTheWholeBuffersReturnedAndAMatchingHeader)
   recorder.FFormat.AvgBytesPerSec = 8000;
   ASSERT_TRUE(recorder.Open());
   EXPECT_EQ(recorder.FBytesPerBuffer, 2048);
+  // What a recording killed half-way left: the file's one temporary name, taken over by this one.
+  test::WriteText(dir.file("rec.wav.tmp"), "cut off");
   ASSERT_TRUE(recorder.Start());
   device.WaitForEmitted(36000);
   recorder.Stop();
@@ -53,7 +55,7 @@ TEST(WaveRecorderTest, RecordingWritesTheWholeBuffersReturnedAndAMatchingHeader)
   EXPECT_EQ(U32(file, 40), 17u * 2048u);
   for (std::size_t i = 0; i < 17u * 2048u; i += 997)
     ASSERT_EQ(file[44 + i], FakeSoundDevice::PatternByte(i)) << i;
-  // Nothing of the unfinished recording is left beside the file.
+  // Nothing of an unfinished recording is left beside the file.
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(dir.path()))
     ++entries;
