@@ -84,15 +84,16 @@ TEST_F(ExportWindow, AnExtensionTypedChoosesItsPictureTypeAndAnyOtherGivesWay) {
     int filter;
     const char *written;
     QByteArray magic;
+    const char *format; // as ImageMagick names it
     int type;
   } cases[] = {
-      {"a.bmp", 1, "a.bmp", "BM", 3},
-      {"b.GIF", 1, "b.GIF", "GIF8", 4},
-      {"c.png", 2, "c.png", "\x89PNG", 5},
-      {"d.jpg", 5, "d.jpg", "\xFF\xD8\xFF", 1},
-      {"e.JPG", 2, "e.JPG", "\xFF\xD8\xFF", 2}, // the low quality has the extension too
-      {"f.v2", 3, "f.bmp", "BM", 3},
-      {"g", 4, "g.gif", "GIF8", 4},
+      {"a.bmp", 1, "a.bmp", "BM", "BMP3", 3},
+      {"b.GIF", 1, "b.GIF", "GIF8", "GIF", 4},
+      {"c.png", 2, "c.png", "\x89PNG", "PNG", 5},
+      {"d.jpg", 5, "d.jpg", "\xFF\xD8\xFF", "JPEG", 1},
+      {"e.JPG", 2, "e.JPG", "\xFF\xD8\xFF", "JPEG", 2}, // the low quality has the extension too
+      {"f.v2", 3, "f.bmp", "BM", "BMP3", 3},
+      {"g", 4, "g.gif", "GIF8", "GIF", 4},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.typed);
@@ -101,6 +102,11 @@ TEST_F(ExportWindow, AnExtensionTypedChoosesItsPictureTypeAndAnyOtherGivesWay) {
     QFile written(Path(c.written));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.read(8).startsWith(c.magic));
+    const QString identified = Identify(Path(c.written));
+    if (!identified.isEmpty()) {
+      EXPECT_TRUE(identified.contains(QLatin1String(" ") + QLatin1String(c.format) + QLatin1String(" ")))
+          << identified.toStdString();
+    }
     EXPECT_EQ(w.FExportState.BMPFilterIndex, c.type) << "the next dialog starts on the type written";
   }
   EXPECT_FALSE(QFileInfo::exists(Path("f.v2")));
