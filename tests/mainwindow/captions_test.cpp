@@ -1,4 +1,5 @@
 #include "mainwindow/captions.h"
+#include "mainwindow/frame_selection.h"
 
 #include "platform/checked_number.h"
 
@@ -196,6 +197,15 @@ TEST(LanguageText, TheRefusalsOfATypedNumberReadRussian) {
   };
   for (auto [english, russian] : composed)
     EXPECT_EQ(LanguageText(QString::fromUtf8(english), 1).toStdString(), russian);
+
+  // The frames dialog's hint names its edit and what the edit takes.
+  TFramesChoice range;
+  range.Option = TFramesOption::Numbers;
+  range.NumbersFrom = QStringLiteral("1e39");
+  const QString refused = SelectFilmFrames(range, 12, 1, TReversedRange::TakeFirst).Error;
+  EXPECT_EQ(LanguageText(refused, 1).toStdString(),
+            "\"1e39\" в поле «Кадры с» — не целое число. Введите целое число от 1 до 12.")
+      << refused.toStdString();
 }
 
 // The "%n" of a row, as a sorted list.
