@@ -229,6 +229,14 @@ public:
   QString FPalOpenDirectory;
   QString FPalSaveDirectory;
   QString FSaveNameBase = QStringLiteral("kvd");
+  // The save dialog of Save As, one for the run: Save As sets its folder and proposed name before it
+  // shows it, and the end of a film recording prepares it with the name the recording was started
+  // under.
+  SaveDialogRequest DTVSaveDialog{.Title = QStringLiteral("Save As"),
+                                  .Folder = {},
+                                  .FileName = {},
+                                  .Filter = QStringLiteral("DTV - files|*.dtv"),
+                                  .DefaultSuffix = QStringLiteral("dtv")};
   // This window's handle as published in "Active_Handle"; 0 when it could not be published.
   std::int64_t FPublishedHandle = 0;
   // WM_SIBLINGOPEN: the sibling program asks for new bounds and a file to show.
@@ -1004,6 +1012,8 @@ public:
   void StartScan();
   void StopScan();
   void SaveFilm();
+  // DTVSaveDialog as the end of a film recording leaves it for the next Save As.
+  void PrepareFilmSaveDialog();
   void F9Execute();
   void F10Execute();
   void F11Execute();
@@ -1031,6 +1041,9 @@ public:
   // posts to this window. Stop ends and releases it.
   TScan &StartAcquisitionThread(const TScanUnit &unit, std::uint16_t cameraPort, const TLanTimings &timings);
   void StopAcquisitionThread();
+  // A suspended acquisition thread that posts to this window and sounds its tones on the window's
+  // sound device.
+  std::unique_ptr<TScan> NewAcquisitionThread(const TScanUnit &unit);
   WindowHandle AcquisitionWindowHandle();
   // Frame arrival (main_window_frames.cpp) and scan lines (main_window_scan_lines.cpp).
   void DrawAcquisitionOverlay(QPainter &painter);
