@@ -2,6 +2,7 @@
 // views up to date in a fixed order; the thermograms and palette slots of the run; image and box
 // coordinates; the marker lists.
 
+#include "acquisition/camera_state.h"
 #include "acquisition/scan_thread.h"
 #include "analysis/coordinate_mapping.h"
 #include "analysis/markers.h"
@@ -369,10 +370,15 @@ void TCalidarix::ShowFrameLabels() {
 
 void TCalidarix::ShowFrameCameraTemperature() {
   TDTV &dtv = *CurrentDTV;
-  if (!AcquisitionRunning())
+  const TScanUnit &camera = ScanUnit;
+  // A live frame was taken at the camera's body temperature plus its offset to the reference shutter;
+  // a frame from a file carries the temperature it was recorded with.
+  if (AcquisitionRunning())
+    dtv.FFrameRec.CameraTemp = static_cast<double>(camera.CameraTemperature) + camera.TermoDelta;
+  else
     dtv.FFrameRec.CameraTemp = dtv.FHeader.CameraTemp;
-  // Without a camera there is no camera temperature of its own and no blind correction.
-  ThermoLabel->setText(CameraTemperatureText(0.0, dtv.FFrameRec.CameraTemp, false));
+  ThermoLabel->setText(CameraTemperatureText(camera.CameraTemperature, dtv.FFrameRec.CameraTemp,
+                                             ScanRequests.BlindCorrectionOn.Get()));
 }
 
 void TCalidarix::UpdateFileLabels() {
