@@ -322,13 +322,14 @@ void TCalidarix::PalPBMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
   FPalMousePos = TPoint{x, y};
   PalPBPaint(this);
   ImagePBPaint(this);
+  // A band moved on the bar changes the share inside it and the pixels an area counts, which follow
+  // the band as it is dragged.
+  if (dtv.isIso)
+    RefreshAreaStatistics();
 }
 
 void TCalidarix::PalPBMouseUp() {
   PalDragActive = false;
-  // A band moved on the bar changes the share inside it and the pixels an area counts.
-  if (CurrentDTV && CurrentDTV->isIso)
-    RefreshAreaStatistics();
 }
 
 } // namespace calidarix

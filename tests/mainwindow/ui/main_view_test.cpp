@@ -2,6 +2,7 @@
 
 #include "analysis/coordinate_mapping.h"
 #include "analysis/markers.h"
+#include "analysis/measure_texts.h"
 #include "mainwindow/ui/glyphs.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/thermogram_view.h"
@@ -22,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QTest>
 #include <QToolButton>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -451,6 +453,39 @@ TEST_F(MainView, DraggingOnTheBarMovesAndStretchesThePaletteWindow) {
   EXPECT_EQ(dtv.PalBottom, 0);
   EXPECT_EQ(dtv.PalTop, 255);
   EXPECT_FALSE(ManualPaletteWindow);
+}
+
+TEST_F(MainView, TheAreaFiguresFollowTheIsothermBandWhileItIsDragged) {
+  TCalidarix &w = Start();
+  w.PalPB->setFixedHeight(200);
+  QApplication::processEvents();
+  ASSERT_EQ(w.PalPB->height(), 200);
+  // Half the frame at raw 0, half at the top of the scale; the area is the whole frame.
+  std::vector<std::uint16_t> raw(32, 0);
+  for (int y = 0; y < 4; ++y)
+    std::fill_n(raw.begin() + y * 8 + 4, 4, std::uint16_t{65535});
+  TDTV &dtv = SmallFrame(8, 4, std::move(raw));
+  dtv.isIso = true;
+  dtv.IsoBottom = 0;
+  dtv.IsoTop = 96;
+  w.FMarkers.FCurrentArea.SetRect(TRect{0, 0, 7, 3});
+  w.ChangeDTV(false);
+  ASSERT_EQ(w.FMeasure.PtsLabel->text(), "16");
+  ASSERT_EQ(w.FMeasure.AIsoLabel->text(), ShortText(50.0) + "%");
+
+  // A quarter of the bar up moves the band to 64 .. 160, above the cold half: the figures say so at
+  // once, with the button still held.
+  const QPoint from(10, 150);
+  const QPoint to(10, 100);
+  QTest::mousePress(w.PalPB, Qt::LeftButton, Qt::NoModifier, from);
+  QMouseEvent move(QEvent::MouseMove, to, w.PalPB->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(w.PalPB, &move);
+  ASSERT_EQ(dtv.IsoBottom, 64);
+  EXPECT_EQ(w.FMeasure.PtsLabel->text(), "0");
+  EXPECT_EQ(w.FMeasure.AIsoLabel->text(), ShortText(0.0) + "%");
+  QTest::mouseRelease(w.PalPB, Qt::LeftButton, Qt::NoModifier, to);
+  EXPECT_FALSE(PalDragActive);
 }
 
 TEST_F(MainView, ARightClickOnAFullLockedWindowReleasesTheFilmLockToo) {
