@@ -455,6 +455,46 @@ TEST_F(MainView, DraggingOnTheBarMovesAndStretchesThePaletteWindow) {
   EXPECT_FALSE(ManualPaletteWindow);
 }
 
+TEST_F(MainView, TheLockAndLinkButtonsStayAtTheFootOfTheScale) {
+  TCalidarix &w = Start();
+  ASSERT_EQ(w.LockSB->parentWidget(), w.ScalePanel);
+  ASSERT_EQ(w.LinkSB->parentWidget(), w.ScalePanel);
+  EXPECT_FALSE(w.ToolPanel->isAncestorOf(w.LockSB));
+  for (const QSize size : {QSize(900, 640), QSize(1000, 820), QSize(900, 600)}) {
+    SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+    w.resize(size);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 100)
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    w.ScalePBPaint(&w);
+    const QRect lock = w.LockSB->geometry();
+    const QRect link = w.LinkSB->geometry();
+    EXPECT_EQ(lock.bottom(), w.ScalePanel->height() - 1);
+    EXPECT_EQ(link.bottom(), w.ScalePanel->height() - 1);
+    EXPECT_EQ(lock.right(), w.ScalePB->geometry().right()) << "in the scale's lower right corner";
+    EXPECT_EQ(link.right(), lock.left() - 1);
+    EXPECT_TRUE(w.LockSB->isVisible() && w.LinkSB->isVisible());
+
+    // The scale's gradient stops short of the lock button in the rows it covers.
+    const QImage &scale = w.ScalePB->Picture;
+    const int h = scale.height();
+    const int shortWidth = scale.width() - w.LockSB->width();
+    const auto gradient = [h](int y) {
+      const int k = static_cast<int>(static_cast<double>(y) / h * 32.0);
+      return qRgb(255 - k, 224, 224 + k);
+    };
+    EXPECT_EQ(scale.pixel(shortWidth - 1, h - 1), gradient(h - 1));
+    EXPECT_NE(scale.pixel(shortWidth, h - 1), gradient(h - 1));
+    const int above = h - w.LockSB->height() - 1;
+    EXPECT_EQ(scale.pixel(scale.width() - 1, above), gradient(above));
+  }
+  // The button in its new place is the lock button still.
+  CurrentDTV->FRangeLocked = false;
+  QTest::mouseClick(w.LockSB, Qt::LeftButton);
+  EXPECT_TRUE(CurrentDTV->FRangeLocked);
+}
+
 TEST_F(MainView, TheAreaFiguresFollowTheIsothermBandWhileItIsDragged) {
   TCalidarix &w = Start();
   w.PalPB->setFixedHeight(200);
