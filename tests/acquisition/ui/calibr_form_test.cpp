@@ -723,6 +723,11 @@ TEST_F(CalibrFormFiles, SaveCommitsTheOpenEditAndCopiesEverySetOfTheFile) {
   EXPECT_EQ(exported.ReadFloat("CALIBRATION TABLE", "T2", 0.0), 20.0);
   EXPECT_EQ(exported.ReadFloat("CALIBRATION TABLE12", "T2", 0.0), 50.0);
   EXPECT_EQ(test::ReadText(dir.file("Calidarix.ini")), programBefore);
+  if (const char *folder =
+          std::getenv("CALIDARIX_SCREENSHOT_DIR")) // for a reader of INI files of another make
+    std::filesystem::copy_file(dir.file("export.ini"),
+                               std::filesystem::path(folder) / "calibration_export.ini",
+                               std::filesystem::copy_options::overwrite_existing);
   // The form keeps the set it shows, with the edit, for its own next save.
   ASSERT_EQ(form->FTable.FPointCount, 3);
   EXPECT_EQ(form->FTable.FCalibrPoints[2].Temperature, 25.0);
