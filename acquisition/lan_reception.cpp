@@ -19,6 +19,9 @@ constexpr std::uint8_t kBlindMadeBit = 0x40;
 constexpr int kSpikeStep = 2000;
 constexpr std::int32_t kLineModeHeight = 32;
 constexpr std::int32_t kStripStep2Height = 32;
+constexpr int kStripFrameHighToneHz = 500;
+constexpr int kStripFrameLowToneHz = 250;
+constexpr int kStripFrameToneMs = 200;
 
 bool IsQuarterLanType(std::int32_t type) {
   return type == CamIfLan2 || type == CamIfLan2Dual || type == CamIfLan3;
@@ -164,7 +167,7 @@ TLanFrameGeometry LanFrameGeometry(const TScanUnit &unit, bool stripSequence, st
       g.TimeoutMs = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{stripLineCount} * 1000 / 60, 0,
                                                               std::numeric_limits<int>::max()));
       g.MultiplierReset = true;
-      g.StripLineCountLog = true;
+      g.StripFrame = true;
     } else {
       g.TimeoutMs = 0;
     }
@@ -457,8 +460,14 @@ TFrameResult ReceiveLanFrame(TLanFrameContext &c) {
   if (g.MultiplierReset)
     u.FrameMultiplier = 1;
   const int timeout = c.Timings.FrameTimeoutMs > 0 ? c.Timings.FrameTimeoutMs : g.TimeoutMs;
-  if (g.StripLineCountLog)
+  if (g.StripFrame) {
+    // A high tone and a low one tell the operator that the sweep's frame is about to be asked for.
+    if (c.OnTone) {
+      c.OnTone(kStripFrameHighToneHz, kStripFrameToneMs);
+      c.OnTone(kStripFrameLowToneHz, kStripFrameToneMs);
+    }
     CameraLog(QStringLiteral("LineCount:%1 Wait:%2").arg(g.FrameHeight).arg(g.TimeoutMs));
+  }
 
   if (u.Sectors == kLineModeSectors) {
     u.LineModeFrame = true;

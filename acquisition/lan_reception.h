@@ -57,7 +57,7 @@ struct TLanFrameGeometry {
   std::int32_t FrameHeight = 0;
   int TimeoutMs = 0;
   bool MultiplierReset = false; // FrameMultiplier := 1
-  bool StripLineCountLog = false;
+  bool StripFrame = false;      // the strip frame of a strip sequence: its tones and its line-count log
 };
 TLanFrameGeometry LanFrameGeometry(const TScanUnit &unit, bool stripSequence, std::uint8_t stripStep,
                                    std::int32_t stripLineCount);
@@ -133,6 +133,9 @@ struct TLanFrameContext {
   // Called after line n was copied into FrameBuffer, with that row as stored (before the byte order
   // is applied); not called for lines after 0 while SuppressLineMessages is set.
   std::function<void(std::int32_t line, std::span<const std::uint16_t> row)> OnLine;
+  // Sounds a tone of `hz` for `ms` and returns when it has ended: the strip frame is announced by two
+  // before it is asked for.
+  std::function<void(int hz, int ms)> OnTone;
 };
 
 // Requests and receives one frame into Unit.FrameBuffer (rows before finishing in received order,

@@ -179,13 +179,14 @@ TFrameResult TScan::GrabFrame(std::int32_t &rows, bool &wait) {
       return TFrameResult{kFrameLinkFailure, 0, kCodeBlindLost};
     }
     FLanConnected.store(true);
-    TLanFrameContext context{FUnit, requests_, link_, reception_, Timings, {}, {}};
+    TLanFrameContext context{FUnit, requests_, link_, reception_, Timings, {}, {}, {}};
     // The step goes with the message: the window may take it only after the thread moved on.
     context.OnHeadStep = [this] {
       const std::uint8_t step = requests_.StripStep.Get();
       headStepPosted_ = step;
       Post(WM_HEADSTEP, static_cast<WPARAM>(step));
     };
+    context.OnTone = Tone;
     context.OnLine = [this](std::int32_t line, std::span<const std::uint16_t> row) {
       {
         const std::lock_guard lock(lineMutex_);

@@ -102,6 +102,9 @@ public:
   TLanTimings Timings;
   std::uint16_t CameraPort = kCameraPort;
   std::unique_ptr<TFrameGrabber> OtherLink; // for interface types 8, 16 and 128
+  // Plays a tone on this thread and returns when it has ended (the strip frame's announcement); none
+  // leaves the strip frame silent.
+  std::function<void(int hz, int ms)> Tone;
   // The network link. Before the thread starts the calibration form may use it for its exchange.
   TLanLink &Link() { return link_; }
 

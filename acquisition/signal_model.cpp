@@ -152,6 +152,18 @@ std::uint8_t LptRangeForTemperature(const TScanUnit &unit, std::uint8_t level, s
   return ClampToByte((level * unit.KLevel + out - unit.VirtualZero) * 255.0 / signal, 3);
 }
 
+TLptConverters LptConvertersForRange(const TScanUnit &unit, double lo, double hi, double middle) {
+  constexpr std::uint8_t kMidScale = 128;
+  TLptConverters out;
+  out.Range = LptRangeForSpan(unit, 0, 255, lo, hi);
+  if (out.Range > 5)
+    out.Range = static_cast<std::uint8_t>(out.Range - 3);
+  out.Level = LptLevelForTemperature(unit, out.Range, kMidScale, middle);
+  if (out.Level == 0)
+    out.Range = LptRangeForTemperature(unit, out.Level, kMidScale, middle);
+  return out;
+}
+
 void BuildLinearLut(TScanUnit &unit, std::int32_t lo, std::int32_t hi) {
   OrderAndWiden(lo, hi);
   unit.SignalLut.resize(kFullScale + 1);

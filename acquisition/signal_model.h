@@ -52,6 +52,16 @@ std::uint8_t LptLevelForTemperature(const TScanUnit &unit, std::uint8_t range, s
 std::uint8_t LptRangeForTemperature(const TScanUnit &unit, std::uint8_t level, std::uint8_t out,
                                     double temperature);
 
+// The converter settings that make a type-8 camera cover lo .. hi degrees: the range for the span over
+// the whole 8-bit output, three steps narrower once it is above 5 so that the ends of the span stay
+// inside the output; the level that puts `middle` at mid-scale (128); and where no level can (the level
+// comes out 0), the range that puts it there with that level.
+struct TLptConverters {
+  std::uint8_t Level = 0;
+  std::uint8_t Range = 0;
+};
+TLptConverters LptConvertersForRange(const TScanUnit &unit, double lo, double hi, double middle);
+
 // SignalLut[lo..hi] := signals mapped linearly onto 0..65535; other entries keep their values.
 void BuildLinearLut(TScanUnit &unit, std::int32_t lo, std::int32_t hi);
 // The whole SignalLut: 0 up to lo, 65535 from hi, linear in temperature between.

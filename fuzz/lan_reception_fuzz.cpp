@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   requests.StripLineCount.Set(data[5] >> 6);
   DatagramLink link(std::span(data + 6, size - 6));
   TLanReceptionState state;
-  TLanFrameContext context{unit, requests, link, state, TLanTimings{}, {}, {}};
+  TLanFrameContext context{unit, requests, link, state, TLanTimings{}, {}, {}, {}};
   std::int32_t lines = 0;
   context.OnLine = [&](std::int32_t line, std::span<const std::uint16_t> row) {
     Require(line >= 0 && line < unit.FrameHeight && row.size() == static_cast<std::size_t>(unit.FrameWidth));

@@ -272,7 +272,9 @@ void TFOV::BlendPanoFrame(int index, TDTV &pano, const TRect &panoRect) {
       if (weighted)
         FBoxWeights[b] = FWeightMap[row + static_cast<std::size_t>(c)];
       FBoxValues[b] = source[srcColumn[static_cast<std::size_t>(c - u.Left)]];
-      if (FDrawFrameBorders && (c == u.Left || c == u.Right || r == u.Top || r == u.Bottom)) {
+      // The border runs along column 0 and row 0 of the direction table and along the last used column
+      // and row: a frame cut on the left or at the top takes that side's line away with it.
+      if (FDrawFrameBorders && (c == 0 || c == u.Right || r == 0 || r == u.Bottom)) {
         FBoxValues[b] = kBorderValue;
         std::size_t q = 0;
         if (FBlending && panoIndex(px, py, q) && q < FLevelMap.size())

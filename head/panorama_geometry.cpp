@@ -31,6 +31,11 @@ double UnitsToDegrees(double units) {
   return units / 180.0;
 }
 
+// A real number in the diagnostic lines: fixed, two decimals.
+QString LogNumber(double v) {
+  return QString::fromStdString(FixedText(v, 2));
+}
+
 } // namespace
 
 void TFOV::SetRotation(double angle) {
@@ -81,7 +86,7 @@ void TFOV::PredProcess9points() {
   FUsedRect = TRect{0, 0, 15, 1};
   FHorAnglePerPixel = FScanArcH / 15.0;
   FVerAnglePerPixel = FScanArcV / 1.0;
-  Trace(QStringLiteral("<PredProcess9points> called 16 x 2"));
+  Log(QStringLiteral("<PredProcess9points> called 16 x 2"));
   FDirTable.assign(32, TDirVec{});
   for (int x = 0; x < 8; ++x) {
     TDirVec e{0, 0, kDirLength};
@@ -258,11 +263,9 @@ void TFOV::PanoLimits() {
     f.MaxEl = Elevation(static_cast<std::int16_t>(std::clamp<std::int32_t>(f.MaxEl, -32768, 32767)));
     f.MinEl = Elevation(static_cast<std::int16_t>(std::clamp<std::int32_t>(f.MinEl, -32768, 32767)));
   }
-  Trace(QStringLiteral("panolimits  Vert: %1 %2Hor : %3 %4")
-            .arg(UnitsToDegrees(FTopLimit), 0, 'f', 6)
-            .arg(UnitsToDegrees(FBottomLimit), 0, 'f', 6)
-            .arg(UnitsToDegrees(FLeftAz), 0, 'f', 6)
-            .arg(UnitsToDegrees(FRightAz), 0, 'f', 6));
+  Log(QStringLiteral("panolimits  Vert: %1 %2Hor : %3 %4")
+          .arg(LogNumber(UnitsToDegrees(FTopLimit)), LogNumber(UnitsToDegrees(FBottomLimit)),
+               LogNumber(UnitsToDegrees(FLeftAz)), LogNumber(UnitsToDegrees(FRightAz))));
   FHorAnglePerPixel = FFrameWidth > 1 ? FScanArcH / (FFrameWidth - 1) : 0.0;
   FVerAnglePerPixel = FFrameHeight > 1 ? FScanArcV / (FFrameHeight - 1) : 0.0;
 }
@@ -346,16 +349,10 @@ void TFOV::PredProcess() {
   const int hw = w / 2;
   const int hh = h / 2;
   const auto deg = [](double radians) { return radians * 180.0 / std::numbers::pi; };
-  Trace(
-      QStringLiteral("<PredProcess> called size:%1 x %2 tilt=%3  heel=%4  yaw=%5  nonOrth=%6  hor=%7  ver=%8")
-          .arg(w)
-          .arg(h)
-          .arg(deg(FFrameTilt), 0, 'f', 6)
-          .arg(deg(FLineHeel), 0, 'f', 6)
-          .arg(deg(FLineYaw), 0, 'f', 6)
-          .arg(deg(FNonorthogonality), 0, 'f', 6)
-          .arg(deg(FScanArcH), 0, 'f', 6)
-          .arg(deg(FScanArcV), 0, 'f', 6));
+  Log(QStringLiteral("<PredProcess> called size:%1 x %2").arg(w).arg(h) +
+      QStringLiteral(" tilt=%1  heel=%2  yaw=%3  nonOrth=%4  hor=%5  ver=%6")
+          .arg(LogNumber(deg(FFrameTilt)), LogNumber(deg(FLineHeel)), LogNumber(deg(FLineYaw)),
+               LogNumber(deg(FNonorthogonality)), LogNumber(deg(FScanArcH)), LogNumber(deg(FScanArcV))));
   const std::size_t sw = static_cast<std::size_t>(w);
   FDirTable.assign(sw * static_cast<std::size_t>(h), TDirVec{});
   FWorkTable.assign(FDirTable.size(), TDirVec{});

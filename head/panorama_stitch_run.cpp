@@ -80,9 +80,8 @@ std::int64_t TFOV::ElapsedMs() const {
   return QDateTime::currentMSecsSinceEpoch() - FRunStartMs;
 }
 
-void TFOV::LogTime(const QString &text) const {
-  if (FLogging)
-    Log(text + QString::number(ElapsedMs()));
+void TFOV::LogTime(const QString &text, const QString &after) const {
+  Log(text + QString::number(ElapsedMs()) + after);
 }
 
 QString TFOV::OutputFileName(const QString &folder) const {
@@ -178,12 +177,14 @@ TStitchResult TFOV::ProcessPanoFolder(const QString &folderName, int /*frameLimi
     if (frame.InLimits)
       FAnyInLimits = true;
     // The range a frame's raw values can stand for: a byte per pixel for version 2, 16 bits otherwise
-    // (a film's header carries the film's Scale and Offset like any other).
+    // (a film's header carries the film's Scale and Offset like any other). The frame's maximum is kept
+    // in single precision, like the Scale and Offset it comes from: the common range, and with it the
+    // panorama's Scale and every re-quantized pixel, follow from it.
     const double fullScale = header->Version == 2 ? 256.0 : 65535.0;
-    const double low = header->Offset;
-    const double high = static_cast<double>(header->Scale) * fullScale + header->Offset;
-    FMinTemp = std::min(FMinTemp, low);
-    FMaxTemp = std::max(FMaxTemp, high);
+    FFrameOffset = header->Offset;
+    FFrameMaxTemp = static_cast<float>(static_cast<double>(header->Scale) * fullScale + header->Offset);
+    FMinTemp = std::min(FMinTemp, static_cast<double>(FFrameOffset));
+    FMaxTemp = std::max(FMaxTemp, static_cast<double>(FFrameMaxTemp));
     frame.FilmFrames = std::max<int>(1, header->FrameCount);
     FFrames.push_back(frame);
   }
@@ -192,6 +193,15 @@ TStitchResult TFOV::ProcessPanoFolder(const QString &folderName, int /*frameLimi
     result.Outcome = TStitchOutcome::Listed;
     return result;
   }
+  // However the run ends from here, written, cancelled or refused, a logged run says so and keeps its
+  // log.
+  const auto done = qScopeGuard([this] {
+    if (!FLogging)
+      return;
+    Log(QStringLiteral("all done @:") + QString::number(ElapsedMs()));
+    if (FSaveLog)
+      FSaveLog();
+  });
 
   if (FFrames.empty())
     return stop(TStitchOutcome::NoFrames,
@@ -229,7 +239,7 @@ TStitchResult TFOV::ProcessPanoFolder(const QString &folderName, int /*frameLimi
                     .arg(FPanoWidth)
                     .arg(FPanoHeight)
                     .arg(FFrames.size()));
-  LogTime(QStringLiteral("Panorama estmtd @:") +
+  LogTime(QStringLiteral("Panorama estmtd @:"),
           QStringLiteral(" _ size:%1 x %2").arg(FPanoWidth).arg(FPanoHeight));
 
   TDTV pano;
@@ -319,7 +329,7 @@ TStitchResult TFOV::ProcessPanoFolder(const QString &folderName, int /*frameLimi
       written = pano.AppendFilmFrame(filmFile);
     if (!written)
       return stop(TStitchOutcome::Failed, written.message);
-    Trace(QStringLiteral("Panorama:") + output);
+    Log(QStringLiteral("Panorama:") + output);
   }
   if (films > 1) {
     QString error;
@@ -329,8 +339,6 @@ TStitchResult TFOV::ProcessPanoFolder(const QString &folderName, int /*frameLimi
   PanoWeightedSums.clear();
   PanoWeightTotals.clear();
   PanoMaxWeightMap.clear();
-  if (FLogging)
-    Log(QStringLiteral("all done @:") + QString::number(ElapsedMs()));
   result.Outcome = TStitchOutcome::Written;
   result.FilmFrames = films;
   return result;

@@ -178,6 +178,8 @@ public:
   TRect FUsedRect; // inclusive
   double FMinTemp = 0.0;
   double FMaxTemp = 0.0;
+  float FFrameOffset = 0.0f; // Offset and maximum temperature of the frame being listed
+  float FFrameMaxTemp = 0.0f;
   bool FStitchRequested = false;
   bool FKeepGeometry = false;
   TRect FCamPosLimits{-180, -90, 180, 90}; // degrees; left and top included, right and bottom not
@@ -231,17 +233,14 @@ public:
   // FLetEventsRun lets the message queue run once, so that a click on Cancel is seen.
   Progress *FProgress = nullptr;
   std::function<void()> FLetEventsRun;
-  // Diagnostics; FLogging asks for the timing lines of a run as well.
+  // Diagnostics: the lines of a run go to FLog. With FLogging a run past its listing ends with
+  // "all done @:" and FSaveLog.
   std::function<void(const QString &)> FLog;
+  std::function<void()> FSaveLog;
   bool FLogging = false;
 
 private:
   void Log(const QString &text) const;
-  // Diagnostic lines, written only with FLogging.
-  void Trace(const QString &text) const {
-    if (FLogging)
-      Log(text);
-  }
   bool Cancelled() const;
   void LetEventsRun() const;
   // Rotation scratch.
@@ -273,7 +272,8 @@ private:
   void UpdateSpans(const Box &box, int x, int y);
   void FillHole(const Box &box, int lx, int ly);
   std::int64_t ElapsedMs() const;
-  void LogTime(const QString &text) const;
+  // text + the milliseconds since the run started + after.
+  void LogTime(const QString &text, const QString &after = {}) const;
 };
 
 } // namespace calidarix

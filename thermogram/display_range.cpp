@@ -128,6 +128,17 @@ SetTempRangeResult SetTempRange(TDTV &dtv, bool rescaleMode, double lo, double h
   return out;
 }
 
+TRangeLock RangeLockOf(const TDTV &dtv) {
+  return TRangeLock{dtv.FRangeLocked, dtv.FFilmRangeLock, dtv.LockMin, dtv.LockMax};
+}
+
+void ApplyRangeLock(TDTV &dtv, const TRangeLock &lock) {
+  dtv.FRangeLocked = lock.Locked;
+  dtv.FFilmRangeLock = lock.FilmLock;
+  dtv.LockMin = lock.Min;
+  dtv.LockMax = lock.Max;
+}
+
 LockResult LockSBClick(TDTV &dtv, TDTV *band35, TDTV *band812, const LockContext &context) {
   LockResult out;
   if (context.FilmRecording) {

@@ -97,6 +97,16 @@ struct SetTempRangeResult {
 SetTempRangeResult SetTempRange(TDTV &dtv, bool rescaleMode, double lo, double hi,
                                 const RangeScanState &scan);
 
+// The display-range lock of a thermogram: locked by the user or to its film's range, and the range.
+struct TRangeLock {
+  bool Locked = false;
+  bool FilmLock = false;
+  double Min = 0.0;
+  double Max = 0.0;
+};
+TRangeLock RangeLockOf(const TDTV &dtv);
+void ApplyRangeLock(TDTV &dtv, const TRangeLock &lock);
+
 // The lock button.
 struct LockContext {
   bool FilmRecording = false; // the acquisition thread exists and records a film

@@ -256,6 +256,29 @@ void TDTV::MakeAbsDifference(const TDTV &other) {
   FIsoPoints.clear();
 }
 
+TOwnPicture TDTV::OwnPicture() const {
+  return TOwnPicture{FRaw,           FHeader.Width, FHeader.Height, FHeader.Scale,
+                     FHeader.Offset, FAspect,       FZeroIsNoData,  FEmissivityCorrected};
+}
+
+void TDTV::RestoreOwnPicture(const TOwnPicture &own) {
+  const bool resized = own.Width != FHeader.Width || own.Height != FHeader.Height;
+  FRaw = own.Raw;
+  FHeader.Width = own.Width;
+  FHeader.Height = own.Height;
+  FHeader.Scale = own.Scale;
+  FHeader.Offset = own.Offset;
+  if (resized || own.Aspect != FAspect) {
+    SetAspect(own.Aspect);
+  }
+  FZeroIsNoData = own.ZeroIsNoData;
+  FEmissivityCorrected = own.EmissivityCorrected;
+  FReferenceSubtracted = false;
+  // The contours were traced on the picture that goes.
+  FIsoPoints.clear();
+  UpdateStatistics();
+}
+
 void TDTV::MakeHeatMap(const TDTV &reference, const TRect &rect) {
   const int w = Width();
   const TRect r =

@@ -111,6 +111,19 @@ struct TFilmProcessTable {
   QString Note;
 };
 
+// A frame's own pixels and temperature rule, kept while a picture computed from them (the difference
+// of subtraction mode) is shown in their place.
+struct TOwnPicture {
+  std::vector<std::uint16_t> Raw;
+  std::uint16_t Width = 0;
+  std::uint16_t Height = 0;
+  float Scale = 0.0f;
+  float Offset = 0.0f;
+  double Aspect = 0.0;
+  bool ZeroIsNoData = false;
+  bool EmissivityCorrected = false;
+};
+
 class TDTV {
 public:
   TDTV();
@@ -245,6 +258,10 @@ public:
   // made (too large a picture) changes neither thermogram and returns the reason.
   IoResult AppendImage(TDTV &other, const TRect &view);
   void MakeAbsDifference(const TDTV &other);
+  // The pixels as they are now, and the same given back: the computed picture and whatever was done to
+  // it since go, and the frame is what it was when kept, its size and aspect included.
+  TOwnPicture OwnPicture() const;
+  void RestoreOwnPicture(const TOwnPicture &own);
   void MakeHeatMap(const TDTV &reference, const TRect &rect); // rect half-open
   // Replaces the frame by frames first .. last of the film FFileName, one below the other; a film
   // that does not hold them, or a stack beyond the frame budget, is refused and nothing changes.

@@ -2,6 +2,8 @@
 
 #include "acquisition/camera_settings.h"
 #include "acquisition/camera_state.h"
+#include "acquisition/frame_grabbers.h"
+#include "acquisition/lpt_camera_link.h"
 #include "acquisition/scan_thread.h"
 #include "acquisition/signal_model.h"
 #include "mainwindow/ini_settings.h"
@@ -90,6 +92,15 @@ ServiceStatus TCameraAcquisition::RequestSpeedStep(int step) {
 void TCameraAcquisition::SetAutoRange(bool on) {
   if (Scan)
     Scan->FAutoRange.store(on);
+}
+
+ServiceStatus TCameraAcquisition::RequestLevelRange(int level, int range) {
+  // Only the parallel-port link of a running scan has converters to set.
+  auto *lpt = Scan ? dynamic_cast<TLptFrameGrabber *>(Scan->OtherLink.get()) : nullptr;
+  if (!lpt)
+    return ServiceStatus::NotAvailable;
+  return RequestLptLevelRange(lpt->LevelRequests(), level, range) ? ServiceStatus::Done
+                                                                  : ServiceStatus::Failed;
 }
 
 void TCameraAcquisition::TakeIniCameraSettings(const IniCameraSettings &ini) {

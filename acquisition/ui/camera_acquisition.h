@@ -22,6 +22,7 @@ public:
   ServiceStatus RequestFilmStart() override;
   ServiceStatus RequestSpeedStep(int step) override;
   void SetAutoRange(bool on) override;
+  ServiceStatus RequestLevelRange(int level, int range) override;
   void TakeIniCameraSettings(const IniCameraSettings &ini) override;
 
 private:

@@ -19,7 +19,9 @@
 #include "acquisition/ui/acquisition_state.h"
 #include "acquisition/ui/focus_slider.h"
 #include "acquisition/ui/main_window_remote.h"
+#include "mainwindow/file_list.h"
 #include "mainwindow/film_recovery.h"
+#include "mainwindow/tone.h"
 #include "mainwindow/ui/desktop_pictures.h"
 #include "mainwindow/ui/entry_focus.h"
 #include "mainwindow/ui/event_hook.h"
@@ -36,6 +38,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QImage>
@@ -135,14 +138,25 @@ WindowHandle TCalidarix::AcquisitionWindowHandle() {
   return FAcquisition.OwnerHandle;
 }
 
+std::unique_ptr<TScan> TCalidarix::NewAcquisitionThread(const TScanUnit &unit) {
+  const WindowHandle owner = AcquisitionWindowHandle();
+  auto scan = std::make_unique<TScan>(
+      [owner](MessageId msg, WPARAM w, LPARAM l) { PostMessage(owner, msg, w, l); }, ScanRequests, unit);
+  // The device outlives the thread: the program's own, or the one a test handed the window.
+  scan->Tone = [device = &SoundOutput()](int hz, int ms) {
+    QString error;
+    if (!PlayTone(*device, hz, ms, error))
+      CameraUserLog(QStringLiteral("Tone of %1 Hz not played: %2").arg(hz).arg(error));
+  };
+  return scan;
+}
+
 TScan &TCalidarix::StartAcquisitionThread(const TScanUnit &unit, std::uint16_t cameraPort,
                                           const TLanTimings &timings) {
   StopAcquisitionThread();
-  const WindowHandle owner = AcquisitionWindowHandle();
   ScanRequests.FPauseRequest.Set(false);
   SetCameraUserLog(UserLogOn());
-  auto scan = std::make_unique<TScan>(
-      [owner](MessageId msg, WPARAM w, LPARAM l) { PostMessage(owner, msg, w, l); }, ScanRequests, unit);
+  std::unique_ptr<TScan> scan = NewAcquisitionThread(unit);
   scan->CameraPort = cameraPort;
   scan->Timings = timings;
   // The USB and parallel-port cameras; null for the network ones, which the thread serves itself.
@@ -290,6 +304,22 @@ void TCalidarix::StopScan() {
   }
 }
 
+void TCalidarix::PrepareFilmSaveDialog() {
+  // The name a remote client started the recording under, else the next free automatic name in the
+  // save folder. The finished film is named by the time it ends, whatever the dialog holds.
+  if (!FAcquisition.FTcpFileName.isEmpty()) {
+    DTVSaveDialog.FileName = FAcquisition.FTcpFileName;
+    return;
+  }
+  SaveNameCamera camera;
+  camera.InterfaceType = ScanUnit.CameraInterfaceType;
+  camera.ScanRunning = AcquisitionRunning();
+  camera.FilmRecording = false; // the recording has just ended
+  DTVSaveDialog.Folder = FSaveDirectory;
+  DTVSaveDialog.FileName =
+      QDir(FSaveDirectory).filePath(NextFreeSaveName(FSaveDirectory, FSaveNameBase, camera));
+}
+
 void TCalidarix::SendUsbStopCommand() {
   // The pipe is the thread's: it may be used here only while the handshake holds the thread still.
   auto *usb = dynamic_cast<TUsbFrameGrabber *>(Scan->OtherLink.get());
@@ -304,6 +334,7 @@ void TCalidarix::SendUsbStopCommand() {
 void TCalidarix::SaveFilm() {
   if (!ScanRequests.FilmRecording.Exchange(false))
     return;
+  PrepareFilmSaveDialog();
   const bool dual = IsDualBandType(ScanUnit.CameraInterfaceType);
   const std::optional<std::filesystem::path> drive =
       DriveFolder(FDriveLetter.isEmpty() ? 'C' : FDriveLetter.at(0).toLatin1());

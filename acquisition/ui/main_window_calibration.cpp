@@ -62,10 +62,7 @@ void OpenOnCurrentSet(TCalibrForm &form, const std::filesystem::path &ini, TExch
 TCameraCommandLink *TCalidarix::CalibrationLanLink(const std::string *address) {
   if (!Scan && address) {
     // Made as the Scan command makes it, but left suspended: only its link is used.
-    const WindowHandle owner = AcquisitionWindowHandle();
-    FAcquisition.OwnedScan =
-        std::make_unique<TScan>([owner](MessageId msg, WPARAM w, LPARAM l) { PostMessage(owner, msg, w, l); },
-                                ScanRequests, ScanUnit);
+    FAcquisition.OwnedScan = NewAcquisitionThread(ScanUnit);
     Scan = FAcquisition.OwnedScan.get();
   }
   if (!Scan || Scan->Started())

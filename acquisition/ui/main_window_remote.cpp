@@ -8,7 +8,6 @@
 
 #include <QToolButton>
 
-#include <algorithm>
 #include <memory>
 
 namespace calidarix {
@@ -75,9 +74,9 @@ std::pair<std::int32_t, std::int32_t> TMainWindowRemoteHost::RemoteImageSize() {
 }
 
 void TMainWindowRemoteHost::RemoteAddPoint(std::int32_t x, std::int32_t y, std::int32_t direction) {
+  // Every point the client sets is a marker of its own, also on a pixel that has one: the client
+  // reads back one temperature per point it set.
   std::vector<TPointRecord> &points = window_.FMarkers.FPoints;
-  if (std::any_of(points.begin(), points.end(), [&](const TPointRecord &p) { return p.X == x && p.Y == y; }))
-    return;
   TPointRecord point;
   point.X = x;
   point.Y = y;

@@ -109,7 +109,7 @@ void BM_ReceiveFrames320x480(benchmark::State &state) {
   const std::int64_t datagramsBefore = camera.camera.DatagramsSent();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    TLanFrameContext context{unit, requests, link, reception, timings, {}, {}};
+    TLanFrameContext context{unit, requests, link, reception, timings, {}, {}, {}};
     const TFrameResult result = ReceiveLanFrame(context);
     lost += result.Kind != kFrameComplete;
     ++frames;

@@ -210,6 +210,10 @@ void TCalidarix::ProcessPanFolder(const QString &folder, bool allOrders) {
     if (logger)
       logger->AppendLine(text);
   };
+  fov.FSaveLog = [] {
+    if (logger)
+      logger->SaveLog();
+  };
   if (logger)
     logger->FUserLog = ServiceMode;
   fov.FLogging = ServiceMode;

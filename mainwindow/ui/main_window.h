@@ -229,6 +229,14 @@ public:
   QString FPalOpenDirectory;
   QString FPalSaveDirectory;
   QString FSaveNameBase = QStringLiteral("kvd");
+  // The save dialog of Save As, one for the run: Save As sets its folder and proposed name before it
+  // shows it, and the end of a film recording prepares it with the name the recording was started
+  // under.
+  SaveDialogRequest DTVSaveDialog{.Title = QStringLiteral("Save As"),
+                                  .Folder = {},
+                                  .FileName = {},
+                                  .Filter = QStringLiteral("DTV - files|*.dtv"),
+                                  .DefaultSuffix = QStringLiteral("dtv")};
   // This window's handle as published in "Active_Handle"; 0 when it could not be published.
   std::int64_t FPublishedHandle = 0;
   // WM_SIBLINGOPEN: the sibling program asks for new bounds and a file to show.
@@ -378,7 +386,16 @@ public:
   // because the show gives the boxes their final sizes and their first paints draw them there anyway.
   bool FRenderAtFirstPaint = false;
   bool FScalePainting = false;
+  // Subtraction mode (Alt+W): each picture shows its absolute difference from ReferenceDTV.
   bool FSubtraction = false;
+  // The frame's own picture while its difference is shown in its place; shown again when the mode ends.
+  std::optional<TOwnPicture> FOwnPicture;
+  // The display-range lock in temperatures, set aside while the picture holds differences, so that the
+  // range, the lock and Space work on the differences shown; it comes back when the mode ends or a file
+  // is read anew.
+  std::optional<TRangeLock> FTemperatureLock;
+  // Alt+W: subtraction mode on (the picture shown becomes the reference) or off.
+  void ToggleSubtraction();
   bool FStretchView = false;
   bool FFocusTool = false;
   TPoint FPalMousePos;
@@ -392,7 +409,9 @@ public:
   QLabel *XLabel, *YLabel, *TemperatureLabel, *TemperatureLabelWhite, *FrameLabel, *FramesLabel, *TimeLabel;
   QLabel *FrameTimeLabel, *ThermoLabel, *FileInfoLabel, *MaximumLabel, *MinimumLabel, *PalMaxLabel;
   QLabel *PalMinLabel, *PalBegLabel, *PalEndLabel;
+  // The lock and link buttons at the foot of the scale.
   QToolButton *LockSB = nullptr;
+  QToolButton *LinkSB = nullptr;
   QWidget *SoundBtn = nullptr;
 
   // Palette and range commands
@@ -1004,6 +1023,8 @@ public:
   void StartScan();
   void StopScan();
   void SaveFilm();
+  // DTVSaveDialog as the end of a film recording leaves it for the next Save As.
+  void PrepareFilmSaveDialog();
   void F9Execute();
   void F10Execute();
   void F11Execute();
@@ -1031,6 +1052,9 @@ public:
   // posts to this window. Stop ends and releases it.
   TScan &StartAcquisitionThread(const TScanUnit &unit, std::uint16_t cameraPort, const TLanTimings &timings);
   void StopAcquisitionThread();
+  // A suspended acquisition thread that posts to this window and sounds its tones on the window's
+  // sound device.
+  std::unique_ptr<TScan> NewAcquisitionThread(const TScanUnit &unit);
   WindowHandle AcquisitionWindowHandle();
   // Frame arrival (main_window_frames.cpp) and scan lines (main_window_scan_lines.cpp).
   void DrawAcquisitionOverlay(QPainter &painter);
@@ -1175,6 +1199,8 @@ private:
   // View: the paint boxes beside the image and their handlers.
   void BuildViewBoxes(QWidget *scalePanel);
   void ImagePBResize();
+  // Keeps LockSB and LinkSB at the bottom of the scale panel, LockSB in the scale's corner.
+  void ScalePanelResize();
   // The steps of ChangeDTV, in the order it takes them.
   // Ends the drawing of a free polygon; gives back its points (none when no polygon was being drawn).
   std::optional<TPolygon> DropUnfinishedPolygon();
@@ -1192,6 +1218,8 @@ private:
   void ApplyImageDifferences();
   // In subtraction mode, the picture made the difference from the reference, unless it is one already.
   void SubtractReference();
+  // The temperature lock set aside for a difference, back on the thermogram.
+  void PutBackTemperatureLock();
   // In metro mode each film frame is shown around its own mean.
   void ApplyMetroFilmRange();
   // The figures of the pixels: the stored areas counted afresh, the image, the scale and the palette

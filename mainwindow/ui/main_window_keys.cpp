@@ -298,17 +298,7 @@ void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifi
   case KeyCommand::ContextKeyUp:
     return ContextMenuKey(false);
   case KeyCommand::Subtraction:
-    if (FSubtraction) {
-      ReferenceDTV.reset();
-      FSubtraction = false;
-    } else if (CurrentDTV) {
-      ReferenceDTV = std::make_unique<TDTV>();
-      ReferenceDTV->Assign(*CurrentDTV);
-      // The picture shown is the new reference's own: the next view update subtracts it.
-      CurrentDTV->FReferenceSubtracted = false;
-      FSubtraction = true;
-    }
-    return repaint();
+    return ToggleSubtraction();
   case KeyCommand::AngleTool:
     FMeasure.FAngleTool = !FMeasure.FAngleTool;
     if (FMeasure.FAngleTool) {

@@ -317,6 +317,8 @@ void TCalidarix::PalBottomPanelMouseDown() {
     return;
   const bool on = ToggleIsothermBand(*CurrentDTV);
   SetBackground(PalBottomPanel, on ? kIsoBandColour : FMinPanelColor);
+  // The band decides the share shown and the pixels an area counts, as with the I key.
+  RefreshAreaStatistics();
   ImagePBPaint(this);
   PalPBPaint(this);
 }
@@ -326,6 +328,7 @@ void TCalidarix::PalIsoPanelClick() {
     return;
   const bool on = ToggleIsothermBand(*CurrentDTV);
   SetBackground(PalBottomPanel, on ? kIsoBandColour : FMinPanelColor);
+  RefreshAreaStatistics();
   FSidecarState.FSidecarSaved = false;
   HideToolPanels();
   ImagePBPaint(this);

@@ -5,6 +5,7 @@
 
 #include "acquisition/camera_state.h"
 #include "acquisition/scan_thread.h"
+#include "acquisition/signal_model.h"
 #include "mainwindow/ui/entry_focus.h"
 #include "mainwindow/ui/entry_hint.h"
 #include "mainwindow/ui/event_hook.h"
@@ -217,6 +218,8 @@ void TCalidarix::MinEditKeyDown(int key) {
   if (key == Qt::Key_Escape) {
     FMeasure.MaxLabel->setText(QString::fromStdString(FixedText(CurrentDTV->MaxTemperature(), 2)));
     HideEntry(MinEdit);
+    // The upper end typed before it was never applied: the range panels show the range in force.
+    UpDateScaleMinMax();
     return;
   }
   if (!IsEnter(key))
@@ -271,6 +274,15 @@ void TCalidarix::SetTempRange(double lo, double hi) {
   }
   if (applied.StopAutoRange)
     FServices.acquisition->SetAutoRange(false);
+  if (applied.CameraRangeFollows) {
+    // The camera's analogue settings follow the range, so that its 8-bit samples cover it.
+    const TLptConverters converters =
+        LptConvertersForRange(ScanUnit, applied.Low, applied.High, applied.Middle);
+    ScanUnit.Level = converters.Level;
+    ScanUnit.Range = converters.Range;
+    Note(FServices.acquisition->RequestLevelRange(converters.Level, converters.Range),
+         "Camera level and range");
+  }
   // The view update repaints the scale and the bar, whose temperatures follow the new range.
   ChangeDTV(false);
 }

@@ -50,10 +50,7 @@ IoResult TCalidarix::SaveDTVAs() {
   TDTV &dtv = *CurrentDTV;
   const bool scanning = AcquisitionRunning();
 
-  SaveDialogRequest request;
-  request.Title = QStringLiteral("Save As");
-  request.Filter = QStringLiteral("DTV - files|*.dtv");
-  request.DefaultSuffix = QStringLiteral("dtv");
+  SaveDialogRequest &request = DTVSaveDialog;
   if (dtv.FFileName.isEmpty()) {
     SaveNameCamera camera;
     camera.InterfaceType = ScanUnit.CameraInterfaceType;

@@ -3,6 +3,7 @@
 // are made here; the boxes copy them in their paint events.
 
 #include "analysis/ui/gl_view.h"
+#include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/glyphs.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/paint_boxes.h"
@@ -12,6 +13,8 @@
 #include "thermogram/scale_ticks.h"
 #include "thermogram/thermogram_globals.h"
 
+#include <QEvent>
+#include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,6 +96,41 @@ void TCalidarix::BuildViewBoxes(QWidget *scalePanel) {
   ImagePB->OnPaint = [this] { ImagePBPaint(ImagePB); };
   ImagePB->OnPaintOver = [this](QPainter &painter) { DrawScreenLayers(painter); };
   ImagePB->OnResize = [this] { ImagePBResize(); };
+
+  // The lock and link buttons lie over the foot of the scale, outside its layout.
+  const auto footButton = [scalePanel](const char *name, const char *face) {
+    auto *button = new QToolButton(scalePanel);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(QString::fromLatin1(face));
+    // The keys are the window's commands, as on the tool bar.
+    button->setFocusPolicy(Qt::NoFocus);
+    QFont small = button->font();
+    small.setPointSize(7);
+    button->setFont(small);
+    button->setFixedSize(30, 18);
+    return button;
+  };
+  LockSB = footButton("LockSB", "Lock");
+  LockSB->setCheckable(true);
+  LinkSB = footButton("LinkSB", "Link");
+  // "Link palette" has no command of its own: it says so in the window instead of doing nothing.
+  connect(LinkSB, &QToolButton::clicked, this,
+          [this] { NotAvailable(LinkSB->toolTip().isEmpty() ? LinkSB->objectName() : LinkSB->toolTip()); });
+  // The panel's layout has placed the boxes by the time its resize reaches the hook.
+  auto *resized = new TEventHook(scalePanel, [this](QObject *, QEvent *event) {
+    if (event->type() == QEvent::Resize)
+      ScalePanelResize();
+    return false;
+  });
+  resized->Watch(scalePanel);
+}
+
+void TCalidarix::ScalePanelResize() {
+  const int right = ScalePB->geometry().right() + 1;
+  LockSB->move(right - LockSB->width(), ScalePanel->height() - LockSB->height());
+  LinkSB->move(LockSB->x() - LinkSB->width(), ScalePanel->height() - LinkSB->height());
+  LockSB->raise();
+  LinkSB->raise();
 }
 
 void TCalidarix::UpDateScaleMinMax() {
@@ -145,11 +183,16 @@ void TCalidarix::ScalePBPaint(QObject *sender) {
       QPainter scalePainter(&scale);
       QPainter spacerPainter(&spacer);
       // A gradient from reddish at the top to bluish at the bottom, across the scale and the spacer.
+      // The rows behind the lock button stop short of it; the panel's own colour lies under it.
       const int h = scale.height();
+      const int lockRows = h - LockSB->height() - 1;
+      const int shortWidth = scale.width() - LockSB->width();
+      scalePainter.fillRect(shortWidth, lockRows + 1, LockSB->width(), h - lockRows - 1,
+                            Background(ScalePanel));
       for (int y = 0; y < h; ++y) {
         const int k = TruncToInt32(static_cast<double>(y) / h * 32.0);
         const QColor colour = FIsNightMode ? QColor(128 - k, 96, 96 + k) : QColor(255 - k, 224, 224 + k);
-        scalePainter.fillRect(0, y, scale.width(), 1, colour);
+        scalePainter.fillRect(0, y, y > lockRows ? shortWidth : scale.width(), 1, colour);
         spacerPainter.fillRect(0, y, spacer.width(), 1, colour);
       }
       ScalePBPaintTo(scalePainter, BoxRect(ScalePB), &spacerPainter);
@@ -322,13 +365,14 @@ void TCalidarix::PalPBMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
   FPalMousePos = TPoint{x, y};
   PalPBPaint(this);
   ImagePBPaint(this);
+  // A band moved on the bar changes the share inside it and the pixels an area counts, which follow
+  // the band as it is dragged.
+  if (dtv.isIso)
+    RefreshAreaStatistics();
 }
 
 void TCalidarix::PalPBMouseUp() {
   PalDragActive = false;
-  // A band moved on the bar changes the share inside it and the pixels an area counts.
-  if (CurrentDTV && CurrentDTV->isIso)
-    RefreshAreaStatistics();
 }
 
 } // namespace calidarix

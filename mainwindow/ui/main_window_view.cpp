@@ -2,6 +2,7 @@
 // views up to date in a fixed order; the thermograms and palette slots of the run; image and box
 // coordinates; the marker lists.
 
+#include "acquisition/camera_state.h"
 #include "acquisition/scan_thread.h"
 #include "analysis/coordinate_mapping.h"
 #include "analysis/markers.h"
@@ -264,6 +265,10 @@ bool TCalidarix::ReloadCurrentFile(const std::optional<TPolygon> &unfinished) {
   const int fieldMode = dtv.FHeader.FieldMode;
   if (!ReadCurrentFileAgain(unfinished))
     return false;
+  // The file's picture is in temperatures: a lock set aside for a difference is the one the file's
+  // own lock rules start from.
+  FOwnPicture.reset();
+  PutBackTemperatureLock();
   ApplyLoadedRangeLock();
   ResetViewForNewFile();
   // How the user last looked at this image, when sidecars are in use.
@@ -332,8 +337,59 @@ void TCalidarix::ApplyImageDifferences() {
 void TCalidarix::SubtractReference() {
   // Once, from the frame as read: a view update after a command on the difference (Space, a crop, a
   // correction) shows that difference, not the difference of it from the reference.
-  if (FSubtraction && ReferenceDTV && !CurrentDTV->FReferenceSubtracted)
-    CurrentDTV->MakeAbsDifference(*ReferenceDTV);
+  if (!FSubtraction || !ReferenceDTV || CurrentDTV->FReferenceSubtracted)
+    return;
+  TDTV &dtv = *CurrentDTV;
+  FOwnPicture = dtv.OwnPicture();
+  if (!FTemperatureLock) {
+    // A lock in temperatures (a film's, or the user's) would show differences of a few degrees as the
+    // bottom of a range of tens: the differences are shown over their own range until the user locks
+    // one of theirs.
+    FTemperatureLock = RangeLockOf(dtv);
+    dtv.FRangeLocked = false;
+    dtv.FFilmRangeLock = false;
+    LockSB->setChecked(false);
+  }
+  dtv.MakeAbsDifference(*ReferenceDTV);
+}
+
+void TCalidarix::PutBackTemperatureLock() {
+  if (!FTemperatureLock)
+    return;
+  ApplyRangeLock(*CurrentDTV, *FTemperatureLock);
+  FTemperatureLock.reset();
+  LockSB->setChecked(CurrentDTV->FRangeLocked);
+}
+
+void TCalidarix::ToggleSubtraction() {
+  if (!FSubtraction) {
+    if (!CurrentDTV)
+      return;
+    ReferenceDTV = std::make_unique<TDTV>();
+    ReferenceDTV->Assign(*CurrentDTV);
+    // The picture shown is the new reference's own: the next view update subtracts it.
+    CurrentDTV->FReferenceSubtracted = false;
+    FSubtraction = true;
+    ImagePBPaint(this);
+    return;
+  }
+  ReferenceDTV.reset();
+  FSubtraction = false;
+  if (!CurrentDTV)
+    return;
+  // No figure, no saved file and no export may take the difference for temperatures: the frame's own
+  // picture and its lock come back at once, and every view with them.
+  TDTV &dtv = *CurrentDTV;
+  const bool difference = dtv.FReferenceSubtracted && FOwnPicture;
+  if (difference)
+    dtv.RestoreOwnPicture(*FOwnPicture);
+  FOwnPicture.reset();
+  const bool locked = FTemperatureLock.has_value();
+  PutBackTemperatureLock();
+  if (difference || locked)
+    ChangeDTV(false);
+  else
+    ImagePBPaint(this);
 }
 
 void TCalidarix::ApplyMetroFilmRange() {
@@ -369,10 +425,15 @@ void TCalidarix::ShowFrameLabels() {
 
 void TCalidarix::ShowFrameCameraTemperature() {
   TDTV &dtv = *CurrentDTV;
-  if (!AcquisitionRunning())
+  const TScanUnit &camera = ScanUnit;
+  // A live frame was taken at the camera's body temperature plus its offset to the reference shutter;
+  // a frame from a file carries the temperature it was recorded with.
+  if (AcquisitionRunning())
+    dtv.FFrameRec.CameraTemp = static_cast<double>(camera.CameraTemperature) + camera.TermoDelta;
+  else
     dtv.FFrameRec.CameraTemp = dtv.FHeader.CameraTemp;
-  // Without a camera there is no camera temperature of its own and no blind correction.
-  ThermoLabel->setText(CameraTemperatureText(0.0, dtv.FFrameRec.CameraTemp, false));
+  ThermoLabel->setText(CameraTemperatureText(camera.CameraTemperature, dtv.FFrameRec.CameraTemp,
+                                             ScanRequests.BlindCorrectionOn.Get()));
 }
 
 void TCalidarix::UpdateFileLabels() {

@@ -329,7 +329,6 @@ void TCalidarix::BuildToolBar() {
   // Short faces of the speed buttons; the hints carry the full names. Each button is kept in the field
   // of the part of the window whose command it runs.
   QToolButton *fixedFile = nullptr;
-  QToolButton *link = nullptr;
   const std::tuple<const char *, const char *, QToolButton **> buttons[] = {
       {"ScanSB", "Scan", &ScanSB},
       {"OpenSB", "Open", &FPanels.OpenSB},
@@ -353,8 +352,6 @@ void TCalidarix::BuildToolBar() {
       {"PrintSB", "Prn", &FExportState.PrintSB},
       {"ExcelSB", "SLK", &FMeasure.ExcelSB},
       {"FixedFileSB", "!", &fixedFile},
-      {"LockSB", "Lock", &LockSB},
-      {"LinkSB", "Link", &link},
       {"CopyInfoSB", "Info", &FExportState.CopyInfoSB},
   };
   for (auto [name, face, field] : buttons) {
@@ -368,15 +365,11 @@ void TCalidarix::BuildToolBar() {
     if (field)
       *field = button;
   }
-  LockSB->setCheckable(true);
   connect(ScanSB, &QToolButton::clicked, this,
           [this] { Note(FServices.acquisition->ScanSBClick(), "Scan"); });
   // The "!" button records a short sound; it is hidden, and only the program's own calls press it.
   fixedFile->setVisible(false);
   connect(fixedFile, &QToolButton::clicked, this, &TCalidarix::FixedFileSBClick);
-  // "Link palette" has no command of its own: it says so in the window instead of doing nothing.
-  connect(link, &QToolButton::clicked, this,
-          [this, link] { NotAvailable(link->toolTip().isEmpty() ? link->objectName() : link->toolTip()); });
 }
 
 void TCalidarix::BuildPanels() {

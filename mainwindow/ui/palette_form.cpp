@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 namespace calidarix {
@@ -246,6 +247,11 @@ void TPaletteForm::BuildControls() {
       const int key = static_cast<QKeyEvent *>(event)->key();
       if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
+      // A value the edit had to change stays in view with its hint; the next Enter goes on.
+      if (!ColorProcess(true)) {
+        edit->selectAll();
+        return true;
+      }
       QWidget *next = edit == Edit1   ? static_cast<QWidget *>(Edit2)
                       : edit == Edit2 ? static_cast<QWidget *>(Edit3)
                                       : static_cast<QWidget *>(BitBtn1);
@@ -413,23 +419,35 @@ void TPaletteForm::EditEnter(QLineEdit *edit) {
   entry = ColourEditValue(edit->text(), entry);
 }
 
-void TPaletteForm::ColorProcess() {
-  // A value the edit limits, or a text it replaces by the value it held on entry, is said beside it.
-  const auto take = [](QLineEdit *edit, std::uint8_t onEntry) {
+bool TPaletteForm::ColorProcess(bool hintNow) {
+  bool allAsTyped = true;
+  const auto take = [this, hintNow, &allAsTyped](QLineEdit *edit, std::uint8_t onEntry) {
     bool asTyped = true;
     const std::uint8_t value = ColourEditValue(edit->text(), onEntry, &asTyped);
-    if (!asTyped)
-      ShowEntryHint(edit, QStringLiteral("%1 is now %2. %3")
-                              .arg(edit->toolTip())
-                              .arg(value)
-                              .arg(QString::fromStdString(NumberRangeMessage(kColourEntry, '.'))));
     edit->setText(QString::number(value));
+    if (asTyped)
+      return value;
+    allAsTyped = false;
+    const QString hint = QStringLiteral("%1 is now %2. %3")
+                             .arg(edit->toolTip())
+                             .arg(value)
+                             .arg(QString::fromStdString(NumberRangeMessage(kColourEntry, '.')));
+    if (hintNow) {
+      ShowEntryHint(edit, hint);
+    } else {
+      // The edit is losing the focus: the focus arriving elsewhere would hide a hint shown now.
+      QTimer::singleShot(0, edit, [edit, hint] {
+        if (edit->isVisible())
+          ShowEntryHint(edit, hint);
+      });
+    }
     return value;
   };
   const TRGB color{take(Edit1, FEntryR), take(Edit2, FEntryG), take(Edit3, FEntryB)};
   SetPanelColor(color);
   FNodes.SetSelectedColor(color);
   UpDatePalette();
+  return allAsTyped;
 }
 
 void TPaletteForm::ColPanelClick(QFrame *swatch) {

@@ -152,6 +152,11 @@ public:
   virtual ServiceStatus RequestSpeedStep(int) { return ServiceStatus::NotAvailable; }
   // The running scan's automatic display range per frame, switched off when a range is locked.
   virtual void SetAutoRange(bool) {}
+  // The converter level and range (0 .. 255, range at least 1) of a scanning parallel-port camera
+  // with analogue level and range control, taken before its next frame.
+  virtual ServiceStatus RequestLevelRange(int /*level*/, int /*range*/) {
+    return ServiceStatus::NotAvailable;
+  }
   // The main window the commands act on; called once from the window's constructor.
   virtual void Attach(TCalidarix &) {}
   // The camera values "Calidarix.ini" gave at start-up.

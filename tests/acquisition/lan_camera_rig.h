@@ -44,9 +44,11 @@ struct LanRig {
   TFrameResult Frame() {
     lines.clear();
     headSteps = 0;
-    TLanFrameContext context{unit, requests, link, state, timings, {}, {}};
+    tones.clear();
+    TLanFrameContext context{unit, requests, link, state, timings, {}, {}, {}};
     context.OnHeadStep = [this] { ++headSteps; };
     context.OnLine = [this](std::int32_t line, std::span<const std::uint16_t>) { lines.push_back(line); };
+    context.OnTone = [this](int hz, int ms) { tones.push_back({hz, ms, camera.Requests().size()}); };
     return ReceiveLanFrame(context);
   }
 
@@ -59,6 +61,14 @@ struct LanRig {
   TLanTimings timings;
   std::vector<std::int32_t> lines;
   int headSteps = 0;
+  // The tones of the last frame, each with the number of frame requests the camera had then.
+  struct Tone {
+    int hz = 0;
+    int ms = 0;
+    std::size_t requestsBefore = 0;
+    bool operator==(const Tone &) const = default;
+  };
+  std::vector<Tone> tones;
 };
 
 } // namespace calidarix::test

@@ -495,6 +495,41 @@ TEST(LanReception, SharpestLine) {
   EXPECT_EQ(FindSharpestLine(unit, 0, 0, 8, 1), 0);
 }
 
+// The strip frame of a strip sequence is announced by a high tone and a low one, sounded before the
+// frame is asked for, with the line-count log line; no other frame sounds or logs so.
+TEST(LanReception, StripFrameIsAnnouncedByTwoTones) {
+  using Tone = LanRig::Tone;
+  struct Case {
+    const char *name;
+    bool strip;
+    std::uint8_t step;
+    std::vector<Tone> tones;
+    QStringList log;
+  };
+  const Case cases[] = {
+      {"strip frame", true, 3, {{500, 200, 0}, {250, 200, 0}}, {"LineCount:64 Wait:1066"}},
+      {"short strip frame", true, 2, {}, {}},
+      {"no strip", false, 3, {}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    LanRig rig({});
+    CameraLogCapture log;
+    rig.unit.Speed = 0;
+    rig.requests.HeadConnected.Set(true);
+    rig.requests.StripScanning.Set(c.strip);
+    rig.requests.StripStep.Set(c.step);
+    rig.requests.StripLineCount.Set(64);
+    EXPECT_EQ(rig.Frame().Kind, kFrameComplete);
+    EXPECT_EQ(rig.tones, c.tones);
+    QStringList counts;
+    for (const QString &line : log.Lines())
+      if (line.startsWith("LineCount:"))
+        counts << line;
+    EXPECT_EQ(counts, c.log);
+  }
+}
+
 TEST(LanReception, GeometryBySpeedAndStripStep) {
   TScanUnit unit;
   unit.ScanWidth = 320;

@@ -307,6 +307,25 @@ TEST_F(SignalModel, ParallelPortConverterValues) {
   EXPECT_EQ(LptLevelForTemperature(u, 40, 50, 100.0), 26);
   EXPECT_EQ(LptLevelForTemperature(u, 100, 50, 30.0), 0);
   EXPECT_EQ(LptRangeForTemperature(u, 20, 50, 100.0), 39);
+  // A displayed range: the span's range three steps narrower, the level of the middle at mid-scale.
+  // (With the start-up zero of -2360 no level reaches mid-scale at these temperatures.)
+  const TLptConverters cold = LptConvertersForRange(u, -40.0, -20.0, -30.0);
+  u.VirtualZero = 0;
+  const std::uint8_t spanRange = LptRangeForSpan(u, 0, 255, 20.0, 40.0);
+  ASSERT_GT(spanRange, 5);
+  const TLptConverters shown = LptConvertersForRange(u, 20.0, 40.0, 30.0);
+  EXPECT_EQ(shown.Range, spanRange - 3);
+  EXPECT_EQ(shown.Level, LptLevelForTemperature(u, shown.Range, 128, 30.0));
+  EXPECT_NE(shown.Level, 0);
+  // A span so wide that its range is at the bottom keeps it.
+  const TLptConverters wide = LptConvertersForRange(u, -50.0, 3000.0, 1475.0);
+  EXPECT_LE(wide.Range, 5);
+  EXPECT_EQ(wide.Range, LptRangeForSpan(u, 0, 255, -50.0, 3000.0));
+  // A middle no level reaches: level 0, and the range that puts the middle at mid-scale with it.
+  u.VirtualZero = -2360;
+  EXPECT_EQ(cold.Level, 0);
+  EXPECT_EQ(cold.Range, LptRangeForTemperature(u, 0, 128, -30.0));
+  EXPECT_NE(cold.Range, LptRangeForSpan(u, 0, 255, -40.0, -20.0) - 3);
   // A level factor of 0 or a curve without an answer gives a clamped value, not undefined behaviour.
   u.KLevel = 0.0;
   EXPECT_EQ(LptLevelForTemperature(u, 40, 50, 100.0), 255);

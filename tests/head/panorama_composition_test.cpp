@@ -240,6 +240,54 @@ TEST_F(TwoFrames, BordersAndHitCounts) {
   EXPECT_GT(total, 2 * 320 * 240 * 95 / 100);
 }
 
+// The border lines lie on column 0 and row 0 of the frame and on its last used column and row: a cut
+// on the left takes the left line away, a cut on the right moves the right line inwards. (The lines
+// along the rows fall on the frame's outline, which the composition leaves to its neighbours.)
+TEST(PanoramaComposition, FrameCutsOnTheLeftTakeTheLeftBorderAway) {
+  TempDir dir;
+  const SynthCamera cam{80, 60, 20.0, 15.0, 0.0};
+  const auto folder =
+      MakeSynthFolder(dir.path(), "IRPano-cut", cam, {{0.0, 0.0}}, [](double, double) { return 25.0; });
+  struct Case {
+    const char *name;
+    TRect cuts;
+    bool left, right; // the side's first pixel with data carries the border value in most rows
+  };
+  const Case cases[] = {
+      {"no cuts", TRect{0, 0, 0, 0}, true, true},
+      {"left and top", TRect{4, 4, 0, 0}, false, true},
+      {"right and bottom", TRect{0, 0, 4, 4}, true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Stitched s = Stitch(folder, [&c](TFOV &f) {
+      f.FDrawFrameBorders = true;
+      f.FFrameCuts = c.cuts;
+    });
+    ASSERT_TRUE(s.result.Written()) << s.result.Message.toStdString();
+    const TDTV &p = s.pano();
+    const int w = p.Width();
+    int rows = 0, left = 0, right = 0;
+    for (int y = 0; y < p.Height(); ++y) {
+      const std::uint16_t *row = &p.FRaw[static_cast<std::size_t>(y) * static_cast<std::size_t>(w)];
+      int first = 0, last = w - 1;
+      while (first < w && row[first] == 0)
+        ++first;
+      while (last >= 0 && row[last] == 0)
+        --last;
+      if (first > last)
+        continue;
+      ++rows;
+      left += row[first] == 65535;
+      right += row[last] == 65535;
+    }
+    ASSERT_GT(rows, 40);
+    EXPECT_EQ(left > rows * 3 / 4, c.left) << left << " of " << rows;
+    EXPECT_EQ(right > rows * 3 / 4, c.right) << right << " of " << rows;
+    EXPECT_EQ(left == 0, !c.left) << left;
+  }
+}
+
 TEST(PanoramaComposition, FullTurnHasNoSeam) {
   TempDir dir;
   SynthCamera cam;

@@ -5,7 +5,10 @@
 #include "tests/head/synthetic_panorama.h"
 #include "thermogram/thermogram_globals.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace calidarix {
 namespace {
@@ -309,6 +312,112 @@ TEST(PanoramaStitcher, TemperatureRangeOfFilmsAndTheCommonScale) {
   EXPECT_NEAR(s.fov->FMinTemp, 0.0 - 60.0 / 65535, 1e-6);
   EXPECT_NEAR(s.pano().FHeader.Offset, s.fov->FMinTemp, 1e-6);
   EXPECT_NEAR(s.pano().FHeader.Scale, (60.0 - s.fov->FMinTemp) / 65535, 1e-9);
+}
+
+// The diagnostic lines of a run, in their order and form: timing lines end in the milliseconds since
+// the run began, real numbers have two decimals. A run with logging on ends with "all done" and has
+// its log saved, also when it writes nothing; without logging neither.
+TEST(PanoramaStitcher, LogLinesOfARun) {
+  TempDir dir;
+  const SynthCamera cam{80, 60, 20.0, 15.0, 0.0};
+  const auto folder =
+      MakeSynthFolder(dir.path(), "IRPano-log", cam, {{0.0, 0.0}}, [](double, double) { return 25.0; });
+  struct Run {
+    QStringList lines;
+    int saves = 0;
+    Stitched stitched;
+  };
+  const auto run = [](const std::filesystem::path &f, bool logging) {
+    Run r;
+    r.stitched = Stitch(f, [&r, logging](TFOV &fov) {
+      fov.FLog = [&r](const QString &line) { r.lines << line; };
+      fov.FSaveLog = [&r] { ++r.saves; };
+      fov.FLogging = logging;
+    });
+    return r;
+  };
+  const auto matches = [](const QStringList &lines, const QStringList &patterns) {
+    if (lines.size() != patterns.size())
+      return ::testing::AssertionFailure() << lines.join('\n').toStdString();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      if (!QRegularExpression(QRegularExpression::anchoredPattern(patterns[i])).match(lines[i]).hasMatch())
+        return ::testing::AssertionFailure()
+               << lines[i].toStdString() << " against " << patterns[i].toStdString();
+    }
+    return ::testing::AssertionSuccess();
+  };
+
+  const Run quiet = run(folder, false);
+  ASSERT_TRUE(quiet.stitched.result.Written());
+  const TDTV &p = quiet.stitched.pano();
+  const QStringList expected = {
+      R"(Time one:\d+)",
+      R"(<PredProcess9points> called 16 x 2)",
+      R"(Time pred process:\d+)",
+      R"(Coords Processed:\d+)",
+      R"(panolimits  Vert: 7\.5\d -7\.5\dHor : -10\.\d\d 10\.\d\d)",
+      QStringLiteral(R"(Panorama estmtd @:\d+ _ size:%1 x %2)").arg(p.Width()).arg(p.Height()),
+      R"(<PredProcess> called size:80 x 60 tilt=0\.00  heel=0\.00  yaw=0\.00  nonOrth=0\.00  hor=20\.00  ver=15\.00)",
+      R"(b4 PredProcess frame:\d+)",
+      R"(b4 0 frame:\d+)",
+      R"(frame processed:\d+)",
+      QRegularExpression::escape(QStringLiteral("Panorama:") + quiet.stitched.result.OutputFile),
+  };
+  EXPECT_TRUE(matches(quiet.lines, expected));
+  EXPECT_EQ(quiet.saves, 0);
+
+  const Run logged = run(folder, true);
+  EXPECT_TRUE(matches(logged.lines, expected + QStringList{R"(all done @:\d+)"}));
+  EXPECT_EQ(logged.saves, 1);
+
+  // A folder without frames: nothing is written, the logged run still ends with its line.
+  const std::filesystem::path empty = dir.path() / "IRPano-empty";
+  std::filesystem::create_directory(empty);
+  WriteParams(empty / "p.ini", kGoodParams);
+  const Run none = run(empty, true);
+  EXPECT_EQ(none.stitched.result.Outcome, TStitchOutcome::NoFrames);
+  EXPECT_TRUE(matches(none.lines, {R"(Time one:\d+)", R"(all done @:\d+)"}));
+  EXPECT_EQ(none.saves, 1);
+}
+
+// A frame's maximum temperature is a single-precision value, and the common range follows from it: a
+// double-precision maximum moves the panorama's Scale by one step of its last bit, and with it the
+// re-quantized raw values of half the frame's range (raw 32768 becomes 32768 instead of 32769).
+TEST(PanoramaStitcher, FrameMaximumIsHeldInSinglePrecision) {
+  TempDir dir;
+  const std::filesystem::path folder = dir.path() / "pano";
+  std::filesystem::create_directory(folder);
+  WriteParams(folder / "p.ini", kGoodParams);
+  TDTV frame;
+  frame.FHeader.Version = 3;
+  frame.FHeader.Width = 32;
+  frame.FHeader.Height = 24;
+  frame.FHeader.Scale = 0.0123f;
+  frame.FHeader.Offset = -40.5f;
+  frame.FRaw.assign(32 * 24, 32768);
+  ASSERT_TRUE(frame.SaveDTV(QPath(folder / PanoFrameName(0, 0).toStdString())));
+
+  const Stitched s = Stitch(folder);
+  ASSERT_TRUE(s.result.Written()) << s.result.Message.toStdString();
+  EXPECT_EQ(s.fov->FMaxTemp, 765.5804443359375); // 0.0123f x 65535 - 40.5, as a Single
+  // Scale and Offset of the file, byte for byte.
+  const std::string bytes = ReadText(dir.file("pano.dtv"));
+  ASSERT_GE(bytes.size(), 42u);
+  const auto singleAt = [&bytes](std::size_t offset) {
+    float v = 0.0f;
+    std::memcpy(&v, bytes.data() + offset, sizeof v);
+    return v;
+  };
+  EXPECT_EQ(singleAt(34), 0.0123001868f);
+  EXPECT_EQ(singleAt(38), -40.512298584f);
+  std::size_t covered = 0;
+  for (const std::uint16_t raw : s.pano().FRaw) {
+    if (raw == 0)
+      continue;
+    ++covered;
+    ASSERT_EQ(raw, 32769);
+  }
+  EXPECT_GT(covered, 32u * 24u / 2);
 }
 
 } // namespace

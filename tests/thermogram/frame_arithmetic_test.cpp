@@ -340,6 +340,46 @@ TEST_F(FrameArithmeticTest, TheDifferenceFromTheReferenceStaysWithThePixelsItWas
   }
 }
 
+// The picture kept before a difference comes back whole: pixels, temperature rule, size, aspect and the
+// flags of the pixels, whatever was done to the difference since.
+TEST_F(FrameArithmeticTest, TheOwnPictureKeptBeforeADifferenceComesBackWhole) {
+  TDTV reference;
+  Make(reference, 4, 3, 10.0, 30.0, [](int x, int) { return 20.0 + x; });
+  const std::vector<std::pair<const char *, std::function<void(TDTV &)>>> cases = {
+      {"as made", [](TDTV &) {}},
+      {"cropped",
+       [](TDTV &d) {
+         d.CropToRect(TRect{1, 1, 3, 3});
+       }},
+      {"turned", [](TDTV &d) { d.Rotate90(true); }},
+  };
+  for (const auto &[name, act] : cases) {
+    SCOPED_TRACE(name);
+    TDTV t;
+    Make(t, 4, 3, 0.0, 50.0, [](int x, int y) { return 25.0 + x + y; });
+    t.FEmissivityCorrected = true;
+    TDTV own;
+    own.Assign(t);
+    own.FAspect = t.FAspect;
+    const TOwnPicture kept = t.OwnPicture();
+    t.MakeAbsDifference(reference);
+    act(t);
+    ASSERT_TRUE(t.FReferenceSubtracted);
+    t.RestoreOwnPicture(kept);
+    EXPECT_EQ(t.FRaw, own.FRaw);
+    EXPECT_EQ(t.Width(), 4);
+    EXPECT_EQ(t.Height(), 3);
+    EXPECT_EQ(t.FHeader.Scale, own.FHeader.Scale);
+    EXPECT_EQ(t.FHeader.Offset, own.FHeader.Offset);
+    EXPECT_DOUBLE_EQ(t.FAspect, own.FAspect);
+    EXPECT_DOUBLE_EQ(t.FPixelAspect, 1.0);
+    EXPECT_TRUE(t.FEmissivityCorrected);
+    EXPECT_FALSE(t.FReferenceSubtracted);
+    EXPECT_NEAR(t.MaxTemperature(), 30.0, 1e-3) << "the statistics are the own picture's";
+    EXPECT_NEAR(t.MinTemperature(), 25.0, 1e-3);
+  }
+}
+
 TEST_F(FrameArithmeticTest, HeatMap) {
   struct Case {
     double reference0, reference1; // reference temperatures of the two columns; the frame is 20 degrees

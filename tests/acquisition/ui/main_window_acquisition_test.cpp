@@ -1,4 +1,5 @@
 #include "acquisition/camera_protocol.h"
+#include "acquisition/frame_grabbers.h"
 #include "acquisition/scan_lines.h"
 #include "acquisition/scan_thread.h"
 #include "acquisition/ui/camera_acquisition.h"
@@ -575,6 +576,22 @@ TEST(CameraIniSettings, ReachTheCameraState) {
   EXPECT_EQ(ScanUnit.ScanWidth, 640);
   EXPECT_EQ(ScanUnit.CameraInterfaceType, 257);
   ResetCameraState();
+}
+
+TEST(CameraAcquisitionService, HandsLevelAndRangeToTheParallelPortLinkOfTheRunningScan) {
+  TCameraAcquisition service;
+  EXPECT_EQ(service.RequestLevelRange(120, 30), ServiceStatus::NotAvailable) << "no scan";
+  TScan scan([](MessageId, WPARAM, LPARAM) {}, ScanRequests, ScanUnit);
+  Scan = &scan;
+  const auto release = qScopeGuard([] { Scan = nullptr; });
+  EXPECT_EQ(service.RequestLevelRange(120, 30), ServiceStatus::NotAvailable) << "a network camera";
+  scan.OtherLink = std::make_unique<TLptFrameGrabber>(CamIfLptLevel, nullptr);
+  auto &requests = static_cast<TLptFrameGrabber &>(*scan.OtherLink).LevelRequests();
+  EXPECT_EQ(service.RequestLevelRange(120, 30), ServiceStatus::Done);
+  EXPECT_EQ(requests.PendingLevel.Get(), 120);
+  EXPECT_EQ(requests.PendingRange.Get(), 30);
+  EXPECT_EQ(service.RequestLevelRange(120, 0), ServiceStatus::Failed) << "a range of 0 divides by zero";
+  EXPECT_EQ(requests.PendingRange.Get(), 30);
 }
 
 } // namespace

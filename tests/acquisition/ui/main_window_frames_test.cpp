@@ -3,6 +3,7 @@
 #include "acquisition/scan_thread.h"
 #include "acquisition/scanner_exchange.h"
 #include "acquisition/ui/calibr_form.h"
+#include "acquisition/ui/main_window_remote.h"
 #include "acquisition/video_capture.h"
 #include "mainwindow/film_recovery.h"
 #include "mainwindow/ui/multy_grid.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -200,6 +202,47 @@ TEST_F(FrameArrival, AFilmIsRecordedRolledOverAndFinishedIntoTheDatabase) {
   EXPECT_GE(films, 2);
   EXPECT_FALSE(w.FAcquisition.FilmSavedName.isEmpty());
   EXPECT_FALSE(w.ScanSB->isChecked());
+}
+
+// The end of a film prepares the save dialog for the next Save As: a film a remote client started
+// under a name leaves that name, one started in the window the next free automatic name of the save
+// folder. The film itself is named by the time it ends either way (a second film of the same second
+// gets a number after the time).
+TEST_F(FrameArrival, AFinishedFilmPreparesTheSaveDialog) {
+  TCalidarix &w = Open();
+  const auto filmNamedByItsEnd = [&w] {
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d_\\d\\d_\\d\\d(_\\d+)?\\.dtv$"))
+                    .match(w.FAcquisition.FilmSavedName)
+                    .hasMatch())
+        << w.FAcquisition.FilmSavedName.toStdString();
+  };
+  Start({});
+  ASSERT_TRUE(WaitForShownFrames(1));
+  // The client's "start" presses the frame button: the first press begins a film, the next ends it.
+  TMainWindowRemoteHost remote(w);
+  remote.RemoteStart(QStringLiteral("Take 2"));
+  ASSERT_TRUE(WaitUntil([] { return ScanRequests.FilmRecording.Get(); }));
+  ASSERT_TRUE(WaitForShownFrames(1));
+  remote.RemoteStart(QStringLiteral("Take 2"));
+  ASSERT_FALSE(ScanRequests.FilmRecording.Get());
+  EXPECT_EQ(w.DTVSaveDialog.FileName, QStringLiteral("Take 2"));
+  filmNamedByItsEnd();
+
+  Start({});
+  ASSERT_TRUE(WaitForShownFrames(1));
+  w.FAcquisition.FTcpFileName.clear();
+  w.FilmPanelClick();
+  ASSERT_TRUE(WaitUntil([] { return ScanRequests.FilmRecording.Get(); }));
+  ASSERT_TRUE(WaitForShownFrames(1));
+  const fs::path folder = driveDir.path() / "saves";
+  fs::create_directories(folder);
+  test::WriteText(folder / "kvd00000.dtv", "taken");
+  w.FSaveDirectory = test::QPath(folder);
+  w.StopScan();
+  ASSERT_FALSE(ScanRequests.FilmRecording.Get());
+  EXPECT_EQ(w.DTVSaveDialog.Folder, test::QPath(folder));
+  EXPECT_EQ(w.DTVSaveDialog.FileName, test::QPath(folder / "kvd00001.dtv"));
+  filmNamedByItsEnd();
 }
 
 TEST_F(FrameArrival, AFilmRecordedWithVideoHasItsVisibleFramesBesideIt) {

@@ -87,8 +87,9 @@ TEST_F(MainWindowRemote, SetPointAddsMarkersThatGetPointReads) {
   EXPECT_EQ(Exchange("setpoint\r\n318&10\r\n"), "");
   EXPECT_EQ(Exchange("setpoint\r\n319&10\r\n"), ""); // the last column
   EXPECT_EQ(Exchange("setpoint\r\n5&200\r\n"), "");
-  EXPECT_EQ(Exchange("setpoint\r\n318&10\r\n"), ""); // already there
-  ASSERT_EQ(w.FMarkers.FPoints.size(), 2u);
+  // A point set again is a marker of its own: the client reads one temperature per point it set.
+  EXPECT_EQ(Exchange("setpoint\r\n318&10\r\n"), "");
+  ASSERT_EQ(w.FMarkers.FPoints.size(), 3u);
   TPointRecord first;
   first.X = 318;
   first.Y = 10;
@@ -96,12 +97,13 @@ TEST_F(MainWindowRemote, SetPointAddsMarkersThatGetPointReads) {
   EXPECT_EQ(w.FMarkers.FPoints[0], first);
   EXPECT_EQ(w.FMarkers.FPoints[1].Direction, 3);
   EXPECT_EQ(w.FMarkers.FPoints[1].Number, 0);
+  EXPECT_EQ(w.FMarkers.FPoints[2], first);
 
   const double t1 = w.T_XY(318, 10);
   const double t2 = w.T_XY(5, 200);
   ASSERT_NE(t1, t2);
-  EXPECT_EQ(Exchange("GETPOINT\r\n"),
-            Text(RoundHalfEven(t1 * 100) / 100) + "&" + Text(RoundHalfEven(t2 * 100) / 100) + "\r\n");
+  const std::string r1 = Text(RoundHalfEven(t1 * 100) / 100);
+  EXPECT_EQ(Exchange("GETPOINT\r\n"), r1 + "&" + Text(RoundHalfEven(t2 * 100) / 100) + "&" + r1 + "\r\n");
 }
 
 TEST_F(MainWindowRemote, GetTempReportsTheWholeFrameOrTheSelectedArea) {

@@ -8,6 +8,7 @@
 #include "head/head_link.h"
 #include "head/ui/pano_scan_dialog.h"
 #include "head/ui/qor_ctrl.h"
+#include "mainwindow/ui/logger_window.h"
 #include "platform/inifile.h"
 #include "tests/head/synthetic_panorama.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
@@ -39,6 +40,13 @@ protected:
     return w;
   }
   QAction *Item(const char *name) { return window->findChild<QAction *>(name); }
+  // A line of the log window holds `text`.
+  static bool Logged(const QString &text) {
+    for (const QString &line : logger->Lines())
+      if (line.contains(text))
+        return true;
+    return false;
+  }
   // A folder of two frames side by side, the left one at 20 degrees, the right one at 40.
   std::filesystem::path TwoFrames(const std::string &name) {
     const test::SynthCamera cam{80, 60, 20.0, 15.0, 0.0};
@@ -71,6 +79,12 @@ TEST_F(MainWindowPanorama, MenuStitchesAChosenFolderAndShowsIt) {
   EXPECT_GT(CurrentDTV->Width(), 80);
   EXPECT_EQ(w.FRegistrySettings.LastPanoPath, QPath(folder));
   EXPECT_TRUE(window->findChild<QMenu *>("Panoram1")->isEnabled());
+
+  // The run's lines reach the log window; its closing line and the saved log only in service mode.
+  ASSERT_NE(logger, nullptr);
+  EXPECT_TRUE(Logged("panolimits  Vert: "));
+  EXPECT_FALSE(Logged("all done @:"));
+  EXPECT_TRUE(logger->FLogFileName.isEmpty());
 
   blending->setChecked(false);
   Item("OpenPanFolder1")->trigger();
@@ -182,6 +196,10 @@ TEST_F(MainWindowPanorama, RestitchInServiceModeTakesAndReturnsTheFormsSettings)
   // The re-stitch keeps the zoom the user looked at.
   EXPECT_DOUBLE_EQ(CurrentDTV->FZoom, 2.5);
   EXPECT_EQ(CurrentDTV->FFileName, QPath(dir.file("IRPano-re_Blended.dtv")));
+  // Service mode logs the run to its end and saves the log.
+  ASSERT_NE(logger, nullptr);
+  EXPECT_TRUE(Logged("all done @:"));
+  EXPECT_FALSE(logger->FLogFileName.isEmpty());
   QorCtrl = nullptr;
 }
 

@@ -164,12 +164,14 @@ void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &soun
   EXPECT_EQ(strip.Height, out.Lines());
   EXPECT_GT(strip.VertExtent, 0);
   EXPECT_EQ(bytes.size(), static_cast<qsizetype>(kDtvHeaderBytes + 2 * 320 * strip.Height));
-  // The saved strip was signalled by a low tone and then a high one, a fifth of a second each.
+  // The strip frame was announced by a high tone and then a low one, and the saved strip signalled by
+  // a low tone and then a high one, a fifth of a second each.
   const std::vector<WaveSound> tones = sound.Playbacks();
-  ASSERT_EQ(tones.size(), 2u);
-  for (const auto &[tone, hz] : {std::pair{tones[0], 250.0}, std::pair{tones[1], 500.0}}) {
-    EXPECT_NEAR(StripTonePitch(tone), hz, 10.0);
-    EXPECT_EQ(tone.Data.size(), tone.Format.AvgBytesPerSec / 5);
+  const std::vector<double> pitches = {500.0, 250.0, 250.0, 500.0};
+  ASSERT_EQ(tones.size(), pitches.size());
+  for (std::size_t i = 0; i < tones.size(); ++i) {
+    EXPECT_NEAR(StripTonePitch(tones[i]), pitches[i], 10.0) << i;
+    EXPECT_EQ(tones[i].Data.size(), tones[i].Format.AvgBytesPerSec / 5) << i;
   }
   // "Keep on stripping" is off: the acquisition stopped and the sequence ended.
   EXPECT_TRUE(WaitUntil([] { return !ScanRequests.ScanRunning.Get(); }));

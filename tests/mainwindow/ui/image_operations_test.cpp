@@ -6,10 +6,12 @@
 #include "analysis/coordinate_mapping.h"
 #include "analysis/corrections.h"
 #include "mainwindow/ui/main_window.h"
+#include "platform/datetime.h"
 #include "platform/numbers.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
 #include "tests/support/text_recorder.h"
 #include "thermogram/image_layout.h"
+#include "thermogram/scale_ticks.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -21,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -30,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <numeric>
 #include <string>
 
@@ -116,6 +120,30 @@ protected:
     ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
     ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 2000));
+  }
+
+  // A film of two frames: frame 1 reads 20 + 0.1x degrees in column x; frame 2 reads 0.1y more, and 5
+  // more in rows and columns 4 .. 11.
+  QString TwoFrameFilm() {
+    const QString film = Path("two.dtv");
+    TDTV t;
+    t.ResetHeader();
+    t.FHeader.Width = kBlockImageWidth;
+    t.FHeader.Height = kBlockImageHeight;
+    t.FRaw.resize(static_cast<std::size_t>(kBlockImageWidth) * kBlockImageHeight);
+    for (int k = 1; k <= 2; ++k) {
+      t.FHeader.Offset = 20.0f;
+      t.FHeader.Scale = static_cast<float>(15.0 / 65535);
+      for (int y = 0; y < kBlockImageHeight; ++y)
+        for (int x = 0; x < kBlockImageWidth; ++x) {
+          const bool block = x >= 4 && x <= 11 && y >= 4 && y <= 11;
+          const double above = 0.1 * x + (k == 2 ? 0.1 * y + (block ? 5.0 : 0.0) : 0.0);
+          t.FRaw[static_cast<std::size_t>(y) * kBlockImageWidth + x] =
+              static_cast<std::uint16_t>(std::lround(above / t.FHeader.Scale));
+        }
+      EXPECT_TRUE(k == 1 ? t.StartFilm(film) : t.AppendFilmFrame(film));
+    }
+    return film;
   }
 
   // The picture of two thermograms is the same: pixels and temperature rule.
@@ -269,26 +297,7 @@ TEST_F(ImageOperations, TheEmissivityStaysOnTheImageAsLongAsItsCorrectionApplies
 // difference of it from the reference once more.
 TEST_F(ImageOperations, SubtractionTakesTheDifferenceOnceFromTheFrameRead) {
   TCalidarix &w = Start();
-  // Frame 1 reads 20 + 0.1x degrees in column x; frame 2 reads 0.1y more, and 5 more in rows and
-  // columns 4 .. 11.
-  const QString film = Path("two.dtv");
-  TDTV t;
-  t.ResetHeader();
-  t.FHeader.Width = kBlockImageWidth;
-  t.FHeader.Height = kBlockImageHeight;
-  t.FRaw.resize(static_cast<std::size_t>(kBlockImageWidth) * kBlockImageHeight);
-  for (int k = 1; k <= 2; ++k) {
-    t.FHeader.Offset = 20.0f;
-    t.FHeader.Scale = static_cast<float>(15.0 / 65535);
-    for (int y = 0; y < kBlockImageHeight; ++y)
-      for (int x = 0; x < kBlockImageWidth; ++x) {
-        const bool block = x >= 4 && x <= 11 && y >= 4 && y <= 11;
-        const double above = 0.1 * x + (k == 2 ? 0.1 * y + (block ? 5.0 : 0.0) : 0.0);
-        t.FRaw[static_cast<std::size_t>(y) * kBlockImageWidth + x] =
-            static_cast<std::uint16_t>(std::lround(above / t.FHeader.Scale));
-      }
-    ASSERT_TRUE(k == 1 ? t.StartFilm(film) : t.AppendFilmFrame(film));
-  }
+  const QString film = TwoFrameFilm();
   w.StartServiceMode();
   w.menuBar()->show();
   ASSERT_TRUE(w.OpenInView(film));
@@ -401,6 +410,66 @@ TEST_F(ImageOperations, SubtractionTakesTheDifferenceOnceFromTheFrameRead) {
     Key(Qt::Key_Space);
     EXPECT_TRUE(allZero());
   }
+}
+
+// A film opened locked to its range: with subtraction on, the differences are shown over their own
+// range and Space fits the palette to them; with subtraction off again, the frame shown is its own at
+// once, locked as before, and every figure and a saved file hold its temperatures, not the difference.
+TEST_F(ImageOperations, SubtractionWorksOnTheDifferencesAndEndsOnTheFramesOwnPicture) {
+  TCalidarix &w = Start();
+  const QString film = TwoFrameFilm();
+  ASSERT_TRUE(w.OpenInView(film));
+  TDTV &dtv = *CurrentDTV;
+  ASSERT_TRUE(dtv.FRangeLocked && dtv.FFilmRangeLock);
+  ASSERT_TRUE(w.LockSB->isChecked());
+  const double filmMin = dtv.LockMin;
+  const double filmMax = dtv.LockMax;
+  TDTV second;
+  ASSERT_TRUE(second.LoadFromFile(film, 2));
+  // The figures of frame 2 without subtraction.
+  Key(Qt::Key_Right);
+  ASSERT_EQ(dtv.FFrameIndex, 2);
+  const QStringList figures = {w.FMeasure.MaxLabel->text(), w.FMeasure.MinLabel->text(),
+                               w.FMeasure.AvgLabel->text(), w.PalMaxLabel->text()};
+  Key(Qt::Key_Left);
+  ASSERT_EQ(dtv.FFrameIndex, 1);
+
+  Key(Qt::Key_W, Qt::AltModifier);
+  ASSERT_TRUE(w.FSubtraction);
+  Key(Qt::Key_Right);
+  ASSERT_TRUE(dtv.FReferenceSubtracted);
+  EXPECT_NEAR(dtv.MaxTemperature(), 6.1, 2e-3) << "5 degrees of the block, 1.1 of its lowest row";
+  EXPECT_FALSE(dtv.FRangeLocked) << "the film's lock in temperatures is set aside";
+  EXPECT_FALSE(dtv.FFilmRangeLock);
+  EXPECT_FALSE(w.LockSB->isChecked());
+  EXPECT_EQ(w.PalMaxLabel->text(), RangeLabelText(dtv.RawToTemperature(65535), false));
+  dtv.PalBottom = 100;
+  dtv.PalTop = 120;
+  Key(Qt::Key_Space);
+  EXPECT_EQ(dtv.PalBottom, 0) << "the palette fits the differences";
+  EXPECT_EQ(dtv.PalTop, 255);
+
+  Key(Qt::Key_W, Qt::AltModifier);
+  ASSERT_FALSE(w.FSubtraction);
+  EXPECT_FALSE(dtv.FReferenceSubtracted);
+  EXPECT_TRUE(SamePicture(dtv, second)) << "frame 2 as the film holds it";
+  EXPECT_TRUE(dtv.FRangeLocked && dtv.FFilmRangeLock);
+  EXPECT_DOUBLE_EQ(dtv.LockMin, filmMin);
+  EXPECT_DOUBLE_EQ(dtv.LockMax, filmMax);
+  EXPECT_TRUE(w.LockSB->isChecked());
+  EXPECT_EQ(QStringList({w.FMeasure.MaxLabel->text(), w.FMeasure.MinLabel->text(),
+                         w.FMeasure.AvgLabel->text(), w.PalMaxLabel->text()}),
+            figures);
+
+  SetClockForTests(QDateTime(QDate(2024, 5, 31), QTime(9, 5, 7)));
+  const auto clock = qScopeGuard([] { ResetClock(); });
+  w.SaveSBClick();
+  const std::filesystem::path saved = dir.path() / "DATABASE.KVD" / "24-05-31.KVD" / "09_05_07.dtv";
+  ASSERT_TRUE(std::filesystem::is_regular_file(saved));
+  TDTV read;
+  ASSERT_TRUE(read.LoadFromFile(QString::fromStdString(saved.string()), 1));
+  EXPECT_NEAR(read.MinTemperature(), second.MinTemperature(), 1e-3);
+  EXPECT_NEAR(read.MaxTemperature(), second.MaxTemperature(), 1e-3);
 }
 
 } // namespace

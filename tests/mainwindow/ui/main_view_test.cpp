@@ -2,6 +2,7 @@
 
 #include "analysis/coordinate_mapping.h"
 #include "analysis/markers.h"
+#include "analysis/measure_texts.h"
 #include "mainwindow/ui/glyphs.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/thermogram_view.h"
@@ -22,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QTest>
 #include <QToolButton>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -451,6 +453,79 @@ TEST_F(MainView, DraggingOnTheBarMovesAndStretchesThePaletteWindow) {
   EXPECT_EQ(dtv.PalBottom, 0);
   EXPECT_EQ(dtv.PalTop, 255);
   EXPECT_FALSE(ManualPaletteWindow);
+}
+
+TEST_F(MainView, TheLockAndLinkButtonsStayAtTheFootOfTheScale) {
+  TCalidarix &w = Start();
+  ASSERT_EQ(w.LockSB->parentWidget(), w.ScalePanel);
+  ASSERT_EQ(w.LinkSB->parentWidget(), w.ScalePanel);
+  EXPECT_FALSE(w.ToolPanel->isAncestorOf(w.LockSB));
+  for (const QSize size : {QSize(900, 640), QSize(1000, 820), QSize(900, 600)}) {
+    SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+    w.resize(size);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 100)
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    w.ScalePBPaint(&w);
+    const QRect lock = w.LockSB->geometry();
+    const QRect link = w.LinkSB->geometry();
+    EXPECT_EQ(lock.bottom(), w.ScalePanel->height() - 1);
+    EXPECT_EQ(link.bottom(), w.ScalePanel->height() - 1);
+    EXPECT_EQ(lock.right(), w.ScalePB->geometry().right()) << "in the scale's lower right corner";
+    EXPECT_EQ(link.right(), lock.left() - 1);
+    EXPECT_TRUE(w.LockSB->isVisible() && w.LinkSB->isVisible());
+
+    // The scale's gradient stops short of the lock button in the rows it covers.
+    const QImage &scale = w.ScalePB->Picture;
+    const int h = scale.height();
+    const int shortWidth = scale.width() - w.LockSB->width();
+    const auto gradient = [h](int y) {
+      const int k = static_cast<int>(static_cast<double>(y) / h * 32.0);
+      return qRgb(255 - k, 224, 224 + k);
+    };
+    EXPECT_EQ(scale.pixel(shortWidth - 1, h - 1), gradient(h - 1));
+    EXPECT_NE(scale.pixel(shortWidth, h - 1), gradient(h - 1));
+    const int above = h - w.LockSB->height() - 1;
+    EXPECT_EQ(scale.pixel(scale.width() - 1, above), gradient(above));
+  }
+  // The button in its new place is the lock button still.
+  CurrentDTV->FRangeLocked = false;
+  QTest::mouseClick(w.LockSB, Qt::LeftButton);
+  EXPECT_TRUE(CurrentDTV->FRangeLocked);
+}
+
+TEST_F(MainView, TheAreaFiguresFollowTheIsothermBandWhileItIsDragged) {
+  TCalidarix &w = Start();
+  w.PalPB->setFixedHeight(200);
+  QApplication::processEvents();
+  ASSERT_EQ(w.PalPB->height(), 200);
+  // Half the frame at raw 0, half at the top of the scale; the area is the whole frame.
+  std::vector<std::uint16_t> raw(32, 0);
+  for (int y = 0; y < 4; ++y)
+    std::fill_n(raw.begin() + y * 8 + 4, 4, std::uint16_t{65535});
+  TDTV &dtv = SmallFrame(8, 4, std::move(raw));
+  dtv.isIso = true;
+  dtv.IsoBottom = 0;
+  dtv.IsoTop = 96;
+  w.FMarkers.FCurrentArea.SetRect(TRect{0, 0, 7, 3});
+  w.ChangeDTV(false);
+  ASSERT_EQ(w.FMeasure.PtsLabel->text(), "16");
+  ASSERT_EQ(w.FMeasure.AIsoLabel->text(), ShortText(50.0) + "%");
+
+  // A quarter of the bar up moves the band to 64 .. 160, above the cold half: the figures say so at
+  // once, with the button still held.
+  const QPoint from(10, 150);
+  const QPoint to(10, 100);
+  QTest::mousePress(w.PalPB, Qt::LeftButton, Qt::NoModifier, from);
+  QMouseEvent move(QEvent::MouseMove, to, w.PalPB->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(w.PalPB, &move);
+  ASSERT_EQ(dtv.IsoBottom, 64);
+  EXPECT_EQ(w.FMeasure.PtsLabel->text(), "0");
+  EXPECT_EQ(w.FMeasure.AIsoLabel->text(), ShortText(0.0) + "%");
+  QTest::mouseRelease(w.PalPB, Qt::LeftButton, Qt::NoModifier, to);
+  EXPECT_FALSE(PalDragActive);
 }
 
 TEST_F(MainView, ARightClickOnAFullLockedWindowReleasesTheFilmLockToo) {

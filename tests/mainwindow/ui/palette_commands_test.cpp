@@ -1,6 +1,7 @@
 #include "mainwindow/ui/main_window.h"
 
 #include "analysis/markers.h"
+#include "analysis/measure_texts.h"
 #include "analysis/ui/graph_form.h"
 #include "mainwindow/ui/thermogram_view.h"
 #include "tests/mainwindow/ui/real_view_fixture.h"
@@ -324,6 +325,32 @@ TEST_F(PaletteCommands, TheBandSwitchUnderTheBarAndSlotNumbersFromFiles) {
   EXPECT_EQ(w.FPaletteSlots.IsoNumber, 3);
   EXPECT_EQ(CurrentDTV->FPalette, w.FPaletteSlots.FPalettes[0]);
   EXPECT_EQ(CurrentDTV->FIsoPalette, w.FPaletteSlots.FPalettes[3]);
+}
+
+// The band decides the share shown beside "Iso" and which pixels an area counts: every switch of it,
+// from the panel under the bar, its labels or the tool panel's "Iso (I)", counts the area again.
+TEST_F(PaletteCommands, SwitchingTheBandCountsTheAreaAgain) {
+  TCalidarix &w = Start();
+  // The whole frame as the area: half of it at raw 0, inside the band 0 .. 96.
+  w.FMarkers.FCurrentArea.SetRect(TRect{0, 0, 7, 3});
+  w.ChangeDTV(false);
+  ASSERT_EQ(w.FMeasure.PtsLabel->text(), "32");
+  const QString half = ShortText(50.0) + QStringLiteral("%");
+  for (const char *name : {"PalBottomPanel", "PalBegLabel", "PalIsoNamePanel"}) {
+    SCOPED_TRACE(name);
+    if (QString::fromLatin1(name).startsWith(QLatin1String("PalIso")))
+      w.PalToolPanel->show();
+    ASSERT_FALSE(CurrentDTV->isIso);
+    Press(w.findChild<QWidget *>(name));
+    ASSERT_TRUE(CurrentDTV->isIso);
+    EXPECT_EQ(w.FMeasure.PtsLabel->text(), "16") << "only the pixels inside the band";
+    EXPECT_EQ(w.FMeasure.AIsoLabel->text(), half);
+    if (QString::fromLatin1(name).startsWith(QLatin1String("PalIso")))
+      w.PalToolPanel->show();
+    Press(w.findChild<QWidget *>(name));
+    ASSERT_FALSE(CurrentDTV->isIso);
+    EXPECT_EQ(w.FMeasure.PtsLabel->text(), "32");
+  }
 }
 
 // The bar lays out the window's 256 colours from bottom to top, stretched to the bar's height: each

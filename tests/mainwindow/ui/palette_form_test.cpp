@@ -26,8 +26,10 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -170,6 +172,55 @@ TEST(PaletteForm, EnterMovesThroughTheEditsToOk) {
     EXPECT_EQ(QApplication::focusWidget(), next);
   }
   EXPECT_TRUE(form.isVisible()) << "Enter in an edit must not end the dialog";
+}
+
+// A colour the edit limits, or a text it gives up for its value on entry, is said beside the edit and
+// seen there: Enter keeps the edit with its hint, and Tab shows the hint once the focus has moved.
+TEST(PaletteForm, AColourTheEditChangesIsSaidBesideIt) {
+  TPaletteForm form;
+  form.show();
+  QApplication::setActiveWindow(&form);
+  form.Edit1->setFocus();
+  QApplication::processEvents();
+  if (!form.Edit1->hasFocus())
+    GTEST_SKIP() << "the window system gave the dialog no focus";
+  const auto typeInFocus = [](const QString &text) {
+    QWidget *edit = QApplication::focusWidget();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    for (QChar c : text)
+      QTest::keyClick(edit, c.toLatin1());
+  };
+  const auto hintShown = [](const QString &words) {
+    QApplication::processEvents();
+    return QToolTip::isVisible() && QToolTip::text().contains(words);
+  };
+  struct Case {
+    const char *typed;
+    const char *taken;
+    const char *hint;
+  };
+  for (const Case &c : {Case{"999", "255", "Red is now 255"}, Case{"1e39", "0", "Red is now 0"},
+                        Case{"-7", "0", "Red is now 0"}}) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_EQ(QApplication::focusWidget(), form.Edit1);
+    typeInFocus(QString::fromLatin1(c.typed));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(form.Edit1->text(), c.taken);
+    EXPECT_EQ(QApplication::focusWidget(), form.Edit1) << "the changed value stays in view";
+    EXPECT_TRUE(hintShown(QString::fromLatin1(c.hint))) << QToolTip::text().toStdString();
+    QToolTip::hideText();
+  }
+  // Taken as it stands now, Enter goes on to the next edit.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget(), form.Edit2);
+  EXPECT_EQ(form.Nodes().Color(1).R, 0) << "the last value taken, 0";
+
+  typeInFocus(QStringLiteral("300"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), form.Edit3);
+  EXPECT_EQ(form.Edit2->text(), "255");
+  EXPECT_TRUE(hintShown(QStringLiteral("Green is now 255"))) << QToolTip::text().toStdString();
+  EXPECT_EQ(form.Nodes().Color(1).G, 255);
 }
 
 TEST(PaletteForm, InvertRotateAndRestoreButtons) {

@@ -2,6 +2,7 @@
 
 #include "acquisition/camera_state.h"
 #include "acquisition/scan_thread.h"
+#include "acquisition/signal_model.h"
 #include "analysis/markers.h"
 #include "mainwindow/ui/thermogram_view.h"
 #include "platform/messages.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -339,6 +341,25 @@ TEST_F(RangeCommands, EscInTheLowerEditKeepsTheRangeAndShowsTheFrameMaximum) {
   EXPECT_EQ(w.KeyLabel->text(), "27");
   EXPECT_EQ(w.findChild<QLabel *>("MaxLabel")->text(), "50.00");
 
+  // Both ends in turn: the upper end typed and confirmed, then Esc on the lower one. Nothing was
+  // applied, so the panels go on showing the range in force, not the upper end typed.
+  Activate(w);
+  ASSERT_EQ(QApplication::activeWindow(), &w) << "the window system did not activate the window";
+  w.SetTempRange(20.0, 40.0);
+  ASSERT_EQ(w.PalMaxLabel->text(), "40");
+  KeyToFocus(Qt::Key_T, QStringLiteral("t"));
+  ASSERT_EQ(QApplication::focusWidget(), w.MaxEdit);
+  TypeToFocus(QStringLiteral("30"));
+  KeyToFocus(Qt::Key_Return);
+  ASSERT_EQ(QApplication::focusWidget(), w.MinEdit);
+  EXPECT_EQ(w.PalMaxLabel->text(), "30") << "the upper end typed, shown while the lower one is asked for";
+  KeyToFocus(Qt::Key_Escape);
+  EXPECT_FALSE(w.MinEdit->isVisible());
+  EXPECT_DOUBLE_EQ(CurrentDTV->LockMax, 40.0);
+  EXPECT_EQ(w.PalMaxLabel->text(), "40");
+  EXPECT_EQ(w.PalMinLabel->text(), "20");
+  w.LockSB->click();
+
   // The lower end alone keeps the upper end shown.
   Click(w.MinPanel);
   Type(w.MinEdit, "12");
@@ -432,6 +453,48 @@ TEST_F(RangeCommands, WhileADualBandCameraScansBothBandsShareTheWidestRange) {
   EXPECT_DOUBLE_EQ(CurrentDTV->LockMin, 25.0);
   EXPECT_DOUBLE_EQ(CurrentDTV->LockMax, 45.0);
   EXPECT_NEAR(CurrentDTV->RawToTemperature(65535), 45.0, 1e-4);
+}
+
+TEST_F(RangeCommands, WhileAParallelPortCameraScansItsLevelAndRangeFollowTheTypedRange) {
+  const auto restore = qScopeGuard([] { ResetCameraState(); });
+  struct Case {
+    int cameraType;
+    bool scanning;
+    bool follows;
+  };
+  for (const Case &c : {Case{8, true, true}, Case{8, false, false}, Case{16, true, false}}) {
+    SCOPED_TRACE(testing::Message() << "type " << c.cameraType << ", scanning " << c.scanning);
+    fakes.acquisition->cameraType = c.cameraType;
+    TCalidarix &w = Start();
+    Activate(w);
+    ASSERT_EQ(QApplication::activeWindow(), &w) << "the window system did not activate the window";
+    fakes.acquisition->scanRunning = c.scanning;
+    fakes.acquisition->calls.clear();
+    ScanUnit.KLevel = 16.0;
+    ScanUnit.Level = 190;
+    ScanUnit.Range = 40;
+    KeyToFocus(Qt::Key_T, QStringLiteral("t"));
+    ASSERT_EQ(QApplication::focusWidget(), w.MaxEdit);
+    TypeToFocus(QStringLiteral("40"));
+    KeyToFocus(Qt::Key_Return);
+    TypeToFocus(QStringLiteral("20"));
+    KeyToFocus(Qt::Key_Return);
+    ASSERT_TRUE(CurrentDTV->FRangeLocked);
+    if (!c.follows) {
+      EXPECT_EQ(ScanUnit.Level, 190);
+      EXPECT_EQ(ScanUnit.Range, 40);
+      EXPECT_FALSE(fakes.acquisition->calls.join(' ').contains("RequestLevelRange"));
+      continue;
+    }
+    // The range for the span 20 .. 40, the level for its middle, 30 degrees.
+    const TLptConverters expected = LptConvertersForRange(ScanUnit, 20.0, 40.0, 30.0);
+    EXPECT_EQ(ScanUnit.Level, expected.Level);
+    EXPECT_EQ(ScanUnit.Range, expected.Range);
+    EXPECT_NE(std::pair(ScanUnit.Level, ScanUnit.Range), (std::pair<std::uint8_t, std::uint8_t>(190, 40)));
+    EXPECT_TRUE(fakes.acquisition->calls.contains(
+        QStringLiteral("RequestLevelRange(%1, %2)").arg(expected.Level).arg(expected.Range)))
+        << fakes.acquisition->calls.join(' ').toStdString();
+  }
 }
 
 TEST_F(RangeCommands, TheCropButtonZoomsToTheAreaAndThenBackToTheWholeFrame) {

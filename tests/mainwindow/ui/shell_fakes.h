@@ -152,6 +152,10 @@ public:
     calls << "RequestFilmStart";
     return ServiceStatus::Done;
   }
+  ServiceStatus RequestLevelRange(int level, int range) override {
+    calls << QString("RequestLevelRange(%1, %2)").arg(level).arg(range);
+    return ServiceStatus::Done;
+  }
   void TakeIniCameraSettings(const IniCameraSettings &camera) override { iniCamera = camera; }
   std::optional<IniCameraSettings> iniCamera;
   QString ip;

@@ -508,8 +508,8 @@ std::vector<Entry> Entries() {
          return form.MaxEdit;
        }},
       // The palette editor limits a colour to 0 .. 255 and keeps the value on entry for what is no
-      // number; Enter goes on to the next edit.
-      {"Palette R", "UUUUUUUU",
+      // number, says so and keeps the edit; Enter once more goes on to the next edit.
+      {"Palette R", "RRRRRRRR",
        [](F &f, W &) -> QWidget * {
          TPaletteForm &form = f.Palette();
          form.Edit1->setFocus();

@@ -3,6 +3,7 @@
 
 #include "mainwindow/ui/main_window.h"
 
+#include "acquisition/camera_state.h"
 #include "analysis/markers.h"
 #include "tests/mainwindow/ui/real_view_fixture.h"
 #include "tests/support/test_support.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -144,22 +146,37 @@ TEST_F(ViewUpdate, TheCameraTemperatureProjectionItemAndSoundButtonFollowTheTher
   w.SetMenuItemsVisible(true); // a hidden menu is disabled whatever the update says
   auto *projection = w.findChild<QMenu *>(QStringLiteral("Projection1"));
   ASSERT_NE(projection, nullptr);
+  // The frame record holds the header's camera temperature, or while the camera delivers its body
+  // temperature plus the offset to its reference shutter. With the blind correction on the label shows
+  // that value alone; without it the camera's own temperature comes first.
   struct Case {
     bool scanning;
+    bool blindCorrection;
     bool reconstructed;
     bool voiceNote;
     double frameCamera; // what the frame record holds after the update
     const char *thermo;
   };
-  for (const Case &c :
-       {Case{false, true, true, 31.25678, "0 / 31.2568"}, Case{true, false, false, 20.5, "0 / 20.5"}}) {
+  const auto restore = qScopeGuard([] { ResetCameraState(); });
+  const Case cases[] = {
+      {false, false, true, true, 31.25678, "31.26 / 31.2568"},
+      {false, true, false, false, 31.25678, "31.26"},
+      {true, true, false, true, 30.9, "30.9"},
+      {true, false, true, false, 30.9, "30.5 / 30.9"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "scanning " << c.scanning << ", blind correction "
+                                    << c.blindCorrection);
     fakes.acquisition->scanRunning = c.scanning;
+    ScanRequests.BlindCorrectionOn.Set(c.blindCorrection);
+    ScanUnit.CameraTemperature = c.scanning ? 30.5f : 31.256f;
+    ScanUnit.TermoDelta = 0.4f;
     dtv.FHeader.CameraTemp = 31.25678f;
     dtv.FFrameRec.CameraTemp = 20.5;
     dtv.FScanReconstructed = c.reconstructed;
     dtv.FHasVoiceNote = c.voiceNote;
     w.ChangeDTV(false);
-    EXPECT_NEAR(dtv.FFrameRec.CameraTemp, c.frameCamera, 1e-5) << c.scanning;
+    EXPECT_NEAR(dtv.FFrameRec.CameraTemp, c.frameCamera, 1e-5);
     EXPECT_EQ(w.ThermoLabel->text(), c.thermo);
     EXPECT_EQ(projection->menuAction()->isEnabled(), c.reconstructed);
     EXPECT_EQ(w.SoundBtn->isVisible(), c.voiceNote);

@@ -35,7 +35,8 @@ std::string CutButtons(const TCalidarix &w) {
 
 TEST_F(FileWindow, EveryToolBarButtonIsShownWholeAtTheDefaultSizeAndInANarrowWindow) {
   TCalidarix &w = Start();
-  ASSERT_EQ(w.ToolPanel->findChildren<QToolButton *>().size(), 25);
+  // The lock and link buttons are not among them: they sit at the foot of the scale.
+  ASSERT_EQ(w.ToolPanel->findChildren<QToolButton *>().size(), 23);
   EXPECT_EQ(CutButtons(w), "");
   // The image keeps its start-up size: the rows of buttons come on top of it.
   EXPECT_EQ(w.ImagePB->size(), QSize(640, 540));
