@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 
 namespace calidarix {
 
@@ -288,22 +289,25 @@ bool SaveRangeKeys(IniFile *ini, const TScanUnit &unit, QString *error) {
   return true;
 }
 
-TIniTransfer ExportCalibration(IniFile &program, IniFile &chosen, int currentTab, TScanUnit &unit,
-                               TCalibrationTable &table, const TLiveValues &live, bool &liveValuesChanged,
-                               QString *error) {
+TIniTransfer ExportCalibration(const IniFile &program, IniFile &chosen, const TScanUnit &unit,
+                               const TLiveValues &live, bool liveValuesChanged, QString *error) {
+  // The flag is the program file's: its next save still writes the live values.
+  if (!SaveParamsData(&chosen, unit, live, liveValuesChanged, error))
+    return TIniTransfer::WriteFailed;
+  // Each set passes through copies of the camera state and the table, and the form's curve is put
+  // back after, so that nothing the form holds unsaved is replaced by the file's version.
+  const std::tuple curve{CalibrAmplification, CalibrExpA, CalibrExpB, CalibrSignal0};
+  TScanUnit copy = unit;
+  TCalibrationTable table;
   TIniTransfer result = TIniTransfer::Done;
-  if (!SaveParamsData(&chosen, unit, live, liveValuesChanged, error)) {
-    result = TIniTransfer::WriteFailed;
-  } else {
-    for (int set = 0; set < kCalibrationSetCount; ++set) {
-      LoadCalibrData(&program, set, unit, table);
-      if (!SaveCalibrData(&chosen, set, unit, table, error)) {
-        result = TIniTransfer::WriteFailed;
-        break;
-      }
+  for (int set = 0; set < kCalibrationSetCount; ++set) {
+    LoadCalibrData(&program, set, copy, table);
+    if (!SaveCalibrData(&chosen, set, copy, table, error)) {
+      result = TIniTransfer::WriteFailed;
+      break;
     }
   }
-  LoadCalibrData(&program, currentTab, unit, table);
+  std::tie(CalibrAmplification, CalibrExpA, CalibrExpB, CalibrSignal0) = curve;
   return result;
 }
 

@@ -57,11 +57,12 @@ bool SaveRangeKeys(IniFile *ini, const TScanUnit &unit, QString *error = nullptr
 
 enum class TIniTransfer { Done, WrongDriver, WriteFailed };
 
-// Copies the set-up and all six sets from the program's file into `chosen`, then reloads the set of
-// `currentTab` from the program's file.
-TIniTransfer ExportCalibration(IniFile &program, IniFile &chosen, int currentTab, TScanUnit &unit,
-                               TCalibrationTable &table, const TLiveValues &live, bool &liveValuesChanged,
-                               QString *error = nullptr);
+// Copies the set-up (from the camera state) and all six sets as the program's file holds them into
+// `chosen`; the live values go with the set-up when they moved since the program's file was last
+// saved. The camera state, the form's curve and its table stay as they are: a set the form shows with
+// changes not saved yet keeps them, and they are not in the copy. The program's file is not written.
+TIniTransfer ExportCalibration(const IniFile &program, IniFile &chosen, const TScanUnit &unit,
+                               const TLiveValues &live, bool liveValuesChanged, QString *error = nullptr);
 // Copies the set-up and all six sets from `chosen` into the program's file, then reloads the set of
 // `currentTab`. A file without "SETUP" "CameraNo" is refused ("Wrong Driver") and nothing changes.
 TIniTransfer ImportCalibration(IniFile &program, const IniFile &chosen, int currentTab, TScanUnit &unit,

@@ -278,6 +278,8 @@ struct TScanUnit {
   double KLevel = 0.0;
   double Termo_A = 0.0;
   double Termo_B = 0.0;
+  // The code of the last parallel-port handshake failure; for the USB camera, the 2-byte pieces its
+  // last frame read to find the start of the status block again (at most 255).
   std::uint8_t LptErrorCode = 0;
 };
 

@@ -1,5 +1,6 @@
-// The USB thermal module through libusb. The device is chosen by its vendor and product ids, so no
-// request ever reaches a device of another identity. Access needs a udev rule (see the README).
+// The USB thermal module through libusb. The device is chosen by its vendor and product ids (and, among
+// several such modules, by its place in the bus's list), so no request ever reaches a device of another
+// identity. Access needs a udev rule (see the README).
 
 #include "acquisition/thermal_module.h"
 
@@ -15,7 +16,7 @@ class LibUsbModuleDevice : public ModuleUsbDevice {
 public:
   ~LibUsbModuleDevice() override { Close(); }
 
-  bool Open(std::uint16_t vendor, std::uint16_t product, QString *error) override {
+  bool Open(std::uint16_t vendor, std::uint16_t product, int index, QString *error) override {
     Close();
     const auto fail = [&](const QString &text) {
       if (error)
@@ -27,11 +28,18 @@ public:
       context_ = nullptr;
       return fail(QStringLiteral("USB cannot be used"));
     }
-    handle_ = libusb_open_device_with_vid_pid(context_, vendor, product);
-    if (!handle_)
-      return fail(QStringLiteral("no USB device %1:%2 found, or no permission to open it")
-                      .arg(vendor, 4, 16, QLatin1Char('0'))
-                      .arg(product, 4, 16, QLatin1Char('0')));
+    const QString ids =
+        QStringLiteral("%1:%2").arg(vendor, 4, 16, QLatin1Char('0')).arg(product, 4, 16, QLatin1Char('0'));
+    libusb_device *device = MatchingDevice(vendor, product, index);
+    if (!device)
+      return fail(QStringLiteral("no USB device %1 number %2 found").arg(ids).arg(index));
+    const int opened = libusb_open(device, &handle_);
+    libusb_unref_device(device);
+    if (opened != 0) {
+      handle_ = nullptr;
+      return fail(QStringLiteral("the USB device %1 cannot be opened: %2")
+                      .arg(ids, QString::fromUtf8(libusb_strerror(opened))));
+    }
     libusb_set_auto_detach_kernel_driver(handle_, 1);
     if (const int r = libusb_claim_interface(handle_, 0); r != 0)
       return fail(QStringLiteral("the USB interface cannot be claimed: %1")
@@ -84,6 +92,28 @@ public:
   }
 
 private:
+  // Device `index` of those with the ids, in the bus's order, with a reference of its own; null when
+  // there are not that many.
+  libusb_device *MatchingDevice(std::uint16_t vendor, std::uint16_t product, int index) const {
+    if (index < 0)
+      return nullptr;
+    libusb_device **list = nullptr;
+    const ssize_t count = libusb_get_device_list(context_, &list);
+    libusb_device *found = nullptr;
+    int seen = 0;
+    for (ssize_t i = 0; i < count && !found; ++i) {
+      libusb_device_descriptor descriptor{};
+      if (libusb_get_device_descriptor(list[i], &descriptor) != 0 || descriptor.idVendor != vendor ||
+          descriptor.idProduct != product)
+        continue;
+      if (seen++ == index)
+        found = libusb_ref_device(list[i]);
+    }
+    if (list)
+      libusb_free_device_list(list, 1);
+    return found;
+  }
+
   libusb_context *context_ = nullptr;
   libusb_device_handle *handle_ = nullptr;
   bool claimed_ = false;

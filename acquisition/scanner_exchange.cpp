@@ -23,6 +23,8 @@ QString ExchangeOutcomeText(TExchangeOutcome outcome) {
     return QStringLiteral("Not while the camera is scanning");
   case TExchangeOutcome::NoLink:
     return QStringLiteral("No link to the camera");
+  case TExchangeOutcome::NetworkOnly:
+    return QStringLiteral("Read and WriteShort go over the network link, which a USB camera does not have");
   }
   return {};
 }
@@ -33,6 +35,11 @@ TScannerExchange::TScannerExchange(TScanUnit &unit, TScanRequests &requests, TEx
 
 bool TScannerExchange::IsUsb() const {
   return unit_.CameraInterfaceType == CamIfUsb;
+}
+
+TExchangeOutcome TScannerExchange::NoLanOutcome() const {
+  return IsUsb() || unit_.CameraInterfaceType == CamIfUsbVariant ? TExchangeOutcome::NetworkOnly
+                                                                 : TExchangeOutcome::NoLink;
 }
 
 bool TScannerExchange::IsLan() const {
@@ -254,18 +261,11 @@ TExchangeOutcome TScannerExchange::Read(IniFile *ini) {
   const TExchangeOutcome begun = BeginExchange();
   if (begun != TExchangeOutcome::Done)
     return begun;
-  TExchangeOutcome outcome = TExchangeOutcome::NoLink;
+  TExchangeOutcome outcome = NoLanOutcome();
   TLiveValues read = Live;
-  if (IsUsb() || unit_.CameraInterfaceType == CamIfUsbVariant) {
-    if (CalibrUsbPipe && CalibrUsbPipe->IsOpen()) {
-      TUsbCameraLink link(*CalibrUsbPipe, UsbSleep);
-      outcome = ReadCameraParametersUsb(unit_, link, &read) == 0 ? TExchangeOutcome::Done
-                                                                 : TExchangeOutcome::Failed;
-    }
-  } else if (TCameraCommandLink *link = Lan()) {
+  if (TCameraCommandLink *link = Lan())
     outcome =
         ReadCameraParameters(unit_, *link, &read) == 0 ? TExchangeOutcome::Done : TExchangeOutcome::Failed;
-  }
   if (outcome == TExchangeOutcome::Done)
     ApplyReply(read);
   if (outcome == TExchangeOutcome::Done && ini) {
@@ -299,7 +299,7 @@ TExchangeOutcome TScannerExchange::WriteShort() {
   const TExchangeOutcome begun = BeginExchange();
   if (begun != TExchangeOutcome::Done)
     return begun;
-  TExchangeOutcome outcome = TExchangeOutcome::NoLink;
+  TExchangeOutcome outcome = NoLanOutcome();
   if (TCameraCommandLink *link = Lan())
     outcome = WriteLiveParamsWithNumber(unit_, Live, *link) == 0 ? TExchangeOutcome::Done
                                                                  : TExchangeOutcome::Failed;

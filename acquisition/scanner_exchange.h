@@ -19,8 +19,8 @@
 // - Read, Write, Write-short and the timer's send are refused while acquisition runs;
 // - values read from the camera are put into the bars with their sending muted by a guard of the
 //   exchange's own, never by a flag the acquisition thread reads;
-// - Read on a USB camera reads its parameter block through the form's pipe (the network read has no
-//   USB counterpart in the form, which left the button without effect).
+// - Read and Write-short go over the thread object's network link only; on a USB camera without one
+//   they say so (NetworkOnly) instead of doing nothing unseen.
 
 #include "acquisition/camera_commands.h"
 #include "acquisition/camera_protocol.h"
@@ -64,6 +64,7 @@ enum class TExchangeOutcome {
   Busy,         // another exchange is under way
   ScanRunning,  // refused while acquisition runs
   NoLink,       // no pipe or thread object to talk through
+  NetworkOnly,  // the exchange goes over the network link, and a USB camera has none
 };
 QString ExchangeOutcomeText(TExchangeOutcome outcome);
 
@@ -98,8 +99,8 @@ public:
   void Activate();
   // The Connect button changed to `down`.
   void Connect(bool down);
-  // Read: the parameter block from the camera into the unit, then the first band's sets into the
-  // form's INI file (when given).
+  // Read: the parameter block from the camera, over the thread object's network link whatever the
+  // camera's type, into the unit, then the first band's sets into the form's INI file (when given).
   TExchangeOutcome Read(IniFile *ini);
   TExchangeOutcome Write();
   TExchangeOutcome WriteShort();
@@ -123,6 +124,8 @@ public:
 private:
   bool IsUsb() const;
   bool IsLan() const;
+  // What an exchange that needs the network link gives without one.
+  TExchangeOutcome NoLanOutcome() const;
   bool AcquisitionRunning() const { return requests_.ScanRunning.Get(); }
   // Settles a pending timer tick, checks the button and the running acquisition, and marks the
   // exchange busy; Done when the caller may go on.

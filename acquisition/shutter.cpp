@@ -27,6 +27,8 @@ void TModuleShutter::FindShutterPort() {
     SeekShutterPort = std::make_unique<TComPort>();
     Log(QStringLiteral("Com port class created"));
   }
+  // The port writes each step of its opening, so that the log shows how far a probe got.
+  SeekShutterPort->FLog = log_;
   FShutterFound = false;
   const int n = SeekShutterPortNumber;
   if (n > 0) {

@@ -100,7 +100,7 @@ int TSeekThermal::InitializeModule() {
   if (FOpened || !device_)
     return 1;
   QString error;
-  if (!device_->Open(SeekVendorId, SeekProductId, &error)) {
+  if (!device_->Open(SeekVendorId, SeekProductId, FDeviceIndex, &error)) {
     Log(QStringLiteral("USB thermal module: ") + error);
     return 1;
   }

@@ -31,9 +31,10 @@ namespace calidarix {
 class ModuleUsbDevice {
 public:
   virtual ~ModuleUsbDevice() = default;
-  // Opens the first device of that vendor and product and claims its interface 0. No request is sent
-  // to a device of another identity. False with the reason when there is none or it cannot be used.
-  virtual bool Open(std::uint16_t vendor, std::uint16_t product, QString *error) = 0;
+  // Opens device `index` (0: the first) of those with that vendor and product, in the bus's order, and
+  // claims its interface 0. No request is sent to a device of another identity. False with the reason
+  // when there is no such device or it cannot be used.
+  virtual bool Open(std::uint16_t vendor, std::uint16_t product, int index, QString *error) = 0;
   virtual void Close() = 0;
   // Vendor control transfers (value 0, index 0); false when the transfer failed.
   virtual bool ControlOut(std::uint8_t requestType, std::uint8_t request,
@@ -108,7 +109,7 @@ public:
   TModuleImage ProcessingSnapshot() const;
 
   WindowHandle FOwnerWindow = 0;
-  int FDeviceIndex = 0;
+  int FDeviceIndex = 0; // which of the modules on the bus InitializeModule opens (0: the first)
   std::atomic<bool> FOpened{false};
   std::atomic<bool> FFrameReady{false};
   std::atomic<bool> FReadBusy{false};

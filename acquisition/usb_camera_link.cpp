@@ -113,11 +113,14 @@ std::int32_t UsbSectorLineFactor(std::int32_t sectors) {
   return 1;
 }
 
-bool FindUsbSync(TUSBPipe &pipe, std::size_t maxBytes) {
+bool FindUsbSync(TUSBPipe &pipe, std::size_t maxBytes, std::uint8_t &pieces) {
   std::array<std::uint8_t, 2> piece{};
   for (std::size_t read = 0; read + 2 <= maxBytes; read += 2) {
     if (pipe.ReadPipe(piece) != kUsbPipeOk)
       return false;
+    // The count stays at its largest value rather than wrapping round to a small one.
+    if (pieces < 255)
+      ++pieces;
     if (piece[0] == kUsbSyncByte && piece[1] == kUsbSyncByte)
       return true;
   }
@@ -172,7 +175,8 @@ TFrameResult ReceiveUsbFrame(TScanUnit &unit, const TScanRequests &requests, TSe
   if (block[0] != kUsbSyncByte || block[1] != kUsbSyncByte) {
     // At most a frame's worth of bytes is searched, so a camera that sends noise ends the frame.
     const std::size_t limit = (static_cast<std::size_t>(height) + 2) * kUsbBlockSize;
-    if (!FindUsbSync(pipe, limit))
+    // The re-synchronisation counter counts the pieces it took to find the pattern.
+    if (!FindUsbSync(pipe, limit, unit.LptErrorCode))
       return Outcome(kUsbFrameSyncLost);
     block[0] = block[1] = kUsbSyncByte;
     if (pipe.ReadPipe(std::span<std::uint8_t>(block).subspan(2)) != kUsbPipeOk)

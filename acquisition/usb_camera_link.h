@@ -83,8 +83,9 @@ TFrameResult ReceiveUsbFrame(TScanUnit &unit, const TScanRequests &requests, TSe
                              TUsbCameraLink &link, std::int32_t &rows);
 
 // The pieces of ReceiveUsbFrame, for tests and the benchmark.
-// Reads 2-byte pieces until one is AA AA, at most maxBytes in all; true when found.
-bool FindUsbSync(TUSBPipe &pipe, std::size_t maxBytes);
+// Reads 2-byte pieces until one is AA AA, at most maxBytes in all; true when found. `pieces` counts
+// every piece read, the one with the pattern included, and stops at 255.
+bool FindUsbSync(TUSBPipe &pipe, std::size_t maxBytes, std::uint8_t &pieces);
 // Body temperature and blind signal from a status block (already moved into place).
 void DecodeUsbStatusBlock(TScanUnit &unit, std::span<std::uint8_t, kUsbBlockSize> block);
 

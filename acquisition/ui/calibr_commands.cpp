@@ -10,6 +10,7 @@
 #include "mainwindow/ui/entry_hint.h"
 #include "platform/checked_number.h"
 #include "platform/numbers.h"
+#include "platform/path_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -406,6 +407,57 @@ void TCalibrForm::NextTab() {
   SelectSet((ExpTC->currentIndex() + 1) % kCalibrationSetCount);
   QApplication::processEvents();
   LoadSet(FLoadedTab);
+  UpDateAll();
+}
+
+// ---- Export and import ----
+
+namespace {
+
+constexpr const char *kCalibrationFileFilter = "INI file|*.ini";
+
+} // namespace
+
+void TCalibrForm::CalibrSaveBBClick() {
+  CommitPendingEdit();
+  SaveDialogRequest request;
+  request.Filter = QString::fromLatin1(kCalibrationFileFilter);
+  request.DefaultSuffix = QStringLiteral("ini");
+  const QString chosen = FDialogs->SaveFile(this, request).FileName;
+  if (chosen.isEmpty() || !FIniFile) {
+    UpDateAll();
+    return;
+  }
+  IniFile file(QtFileSystemPath(chosen));
+  QString error;
+  if (ExportCalibration(*FIniFile, file, ScanUnit, FExchange.Live, FExchange.LiveValuesChanged, &error) !=
+      TIniTransfer::Done)
+    ShowError(error);
+  UpDateAll();
+}
+
+void TCalibrForm::CalibrLoadBBClick() {
+  CommitPendingEdit();
+  OpenDialogRequest request;
+  request.Filter = QString::fromLatin1(kCalibrationFileFilter);
+  request.DefaultSuffix = QStringLiteral("ini");
+  const QStringList chosen = FDialogs->OpenFiles(this, request);
+  if (chosen.isEmpty() || !FIniFile) {
+    UpDateAll();
+    return;
+  }
+  const IniFile file(QtFileSystemPath(chosen.front()));
+  QString error;
+  const TIniTransfer result = ImportCalibration(*FIniFile, file, ExpTC->currentIndex(), ScanUnit, FTable,
+                                                FExchange.Live, FExchange.LiveValuesChanged, &error);
+  // A file that is no camera file of this program is refused as it stands, the form untouched.
+  if (result == TIniTransfer::WrongDriver) {
+    ShowError(QStringLiteral("Wrong Driver"));
+    return;
+  }
+  if (result == TIniTransfer::WriteFailed)
+    ShowError(error);
+  FLoadedTab = ExpTC->currentIndex();
   UpDateAll();
 }
 

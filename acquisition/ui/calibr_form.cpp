@@ -189,6 +189,7 @@ TCalibrForm::TCalibrForm(QWidget *parent)
   FLoadedTab = 0;
   InitCalibrGrid();
   UpDateAll();
+  WatchActivation();
 }
 
 TCalibrForm::~TCalibrForm() = default;
@@ -220,9 +221,13 @@ QWidget *TCalibrForm::BuildLeftHalf() {
   InitValueList(ExpLE, {QStringLiteral("Amplification"), QStringLiteral("Signal0"), QStringLiteral("Exp_A"),
                         QStringLiteral("Exp_B")});
   ExpLE->setFixedHeight(4 * 18 + ExpLE->horizontalHeader()->sizeHint().height() + 4);
+  // The curve takes typed values on Enter only. An editor left otherwise (the focus going elsewhere,
+  // Escape) takes nothing, and the list shows the curve again rather than a value it does not hold.
   ExpLE->OnEditClosed = [this](QAbstractItemDelegate::EndEditHint hint) {
-    if (hint != QAbstractItemDelegate::RevertModelCache)
+    if (hint == QAbstractItemDelegate::SubmitModelCache)
       ApplyCurveValues();
+    else
+      ShowCurveValues();
   };
   ExpLE->installEventFilter(this);
   side->addWidget(ExpLE);
@@ -449,7 +454,7 @@ void TCalibrForm::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   // The window is modal, so the language cannot change while it is shown: the camera button's
   // composed caption takes it here.
-  ConnectBtn->setText(ProgramText(FExchange.ConnectLabel));
+  USBConnectSB->setText(ProgramText(FExchange.ConnectLabel));
 }
 
 void TCalibrForm::hideEvent(QHideEvent *event) {

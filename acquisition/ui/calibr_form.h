@@ -13,6 +13,7 @@
 
 #include "acquisition/calibration_fit.h"
 #include "acquisition/scanner_exchange.h"
+#include "mainwindow/ui/dialogs.h"
 #include "platform/inifile.h"
 
 #include <QAbstractItemDelegate>
@@ -109,6 +110,12 @@ public:
   void TabClicked(int index);
   void NextTab();
   void CopyTable();
+  // Export ("Save"): the set-up and every set as the program's file holds them into an INI file the
+  // user names; the form keeps what it shows.
+  void CalibrSaveBBClick();
+  // Import ("Load"): the set-up and every set of an INI file the user names into the camera state and
+  // the program's file; the form then shows the current set as imported.
+  void CalibrLoadBBClick();
   void EmissivityClick(bool altHeld);
   void AmbientClick();
   void RefCBClick();
@@ -120,6 +127,8 @@ public:
   // Message boxes, replaceable by tests.
   std::function<void(const QString &text)> ShowError;
   std::function<bool(const QString &question)> Ask;
+  // The file dialogs of the export and import; tests answer them from a script.
+  std::unique_ptr<UserDialogs> FDialogs = std::make_unique<QtUserDialogs>();
 
   // ---- Components (objectName = member name) ----
   QTabBar *ExpTC;
@@ -135,14 +144,14 @@ public:
   TCalibrGeometryPanel *GeomPanel;
   QLabel *OrvantPanel;
   QWidget *GamePB;
-  QPushButton *ConnectBtn, *ReadBtn, *WriteBtn, *WriteShortBtn;
+  QPushButton *USBConnectSB, *ReadBtn, *WriteBtn, *WriteShortBtn;
   std::vector<QScrollBar *> LiveBars; // in the order of TLiveBar
   QWidget *LivePanel = nullptr;       // the live bars with their captions and values
   QSpinBox *MinBatSE, *LimBatSE, *MaxBatSE;
   QScrollBar *DelaySB = nullptr, *EdgeSB = nullptr, *CenterSB = nullptr;
   QSpinBox *SectorsSE;
   QPushButton *CalibrSaveBB, *CalibrLoadBB;
-  QTimer *LiveTimer;
+  QTimer *TimerUSB;
   TScannerExchange FExchange;
 
 protected:
@@ -163,6 +172,8 @@ private:
   void TakeEditedTemperature();
   void RowSelection();
   void FormActivated();
+  // Follows the application's active window, for FOwnWindowActive.
+  void WatchActivation();
   bool SaveLoadedSet();
   void ReportExchange(TExchangeOutcome outcome);
   void SyncLiveBars();
@@ -177,6 +188,7 @@ private:
   QEventLoop *FModalLoop = nullptr; // the wait of a modal showing
   std::vector<std::pair<QScrollBar *, QLabel *>> FBarLabels;
   bool FEmissivityUsed = false;
+  bool FOwnWindowActive = false; // the window active before the form was a box or dialog of its own
 };
 
 extern TCalibrForm *CalibrForm;

@@ -1,18 +1,26 @@
 #include "acquisition/ui/calibr_geometry_panel.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace calidarix {
 
+namespace {
+
+// The middle bar fills the 16 pixels the width rule keeps between the two box panels.
+constexpr int kMiddleBarWidth = 16;
+constexpr int kSmallestBox = 80;
+
+} // namespace
+
 TGeometryBox::TGeometryBox(QWidget *parent, std::function<TGeometryLines(int, int)> lines)
     : QWidget(parent), FLines(std::move(lines)) {
-  setMinimumSize(80, 80);
+  setMinimumSize(kSmallestBox, kSmallestBox);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
@@ -21,6 +29,24 @@ void TGeometryBox::paintEvent(QPaintEvent *) {
   painter.fillRect(rect(), Qt::white);
   PaintGeometryBox(painter, FLines(width(), height()));
 }
+
+namespace {
+
+// A box over its bottom bar, with nothing between them.
+QWidget *BoxPanel(QWidget *parent, const char *name, QWidget *box, QWidget *bar) {
+  auto *panel = new QWidget(parent);
+  panel->setObjectName(QString::fromLatin1(name));
+  box->setParent(panel);
+  bar->setParent(panel);
+  auto *column = new QVBoxLayout(panel);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(box, 1);
+  column->addWidget(bar);
+  return panel;
+}
+
+} // namespace
 
 TCalibrGeometryPanel::TCalibrGeometryPanel(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("GeomPanel"));
@@ -45,14 +71,18 @@ TCalibrGeometryPanel::TCalibrGeometryPanel(QWidget *parent) : QWidget(parent) {
     connect(bar, &QScrollBar::valueChanged, this, [this, tag](int v) { BarMoved(tag, v); });
     *bars[tag].bar = bar;
   }
+  LeftBoxPanel = BoxPanel(this, "LeftBoxPanel", LPB, BLeftSB);
+  RightBoxPanel = BoxPanel(this, "RightBoxPanel", RPB, BRightSB);
 
-  LockCenterCB = new QCheckBox(QStringLiteral("Lock center"), this);
+  ValuePanel = new QWidget(this);
+  ValuePanel->setObjectName(QStringLiteral("ValuePanel"));
+  LockCenterCB = new QCheckBox(QStringLiteral("Lock center"), ValuePanel);
   LockCenterCB->setObjectName(QStringLiteral("LockCenterCB"));
   connect(LockCenterCB, &QCheckBox::toggled, this, [this](bool on) {
     FPreview.SetLockCenter(on);
     Sync();
   });
-  LockEdgeCB = new QCheckBox(QStringLiteral("Lock edge"), this);
+  LockEdgeCB = new QCheckBox(QStringLiteral("Lock edge"), ValuePanel);
   LockEdgeCB->setObjectName(QStringLiteral("LockEdgeCB"));
   connect(LockEdgeCB, &QCheckBox::toggled, this, [this](bool on) {
     FPreview.SetLockEdge(on);
@@ -60,26 +90,45 @@ TCalibrGeometryPanel::TCalibrGeometryPanel(QWidget *parent) : QWidget(parent) {
     if (OnLockEdge)
       OnLockEdge(on);
   });
-
-  auto *grid = new QGridLayout(this);
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setSpacing(2);
-  grid->addWidget(LeftSB, 0, 0);
-  grid->addWidget(LPB, 0, 1);
-  grid->addWidget(CentSB, 0, 2);
-  grid->addWidget(RPB, 0, 3);
-  grid->addWidget(RightSB, 0, 4);
-  grid->addWidget(BLeftSB, 1, 1);
-  grid->addWidget(BRightSB, 1, 3);
-  grid->setColumnStretch(1, 1);
-  grid->setColumnStretch(3, 1);
-  auto *locks = new QVBoxLayout;
+  auto *locks = new QVBoxLayout(ValuePanel);
+  locks->setContentsMargins(4, 0, 0, 0);
   locks->addWidget(LockCenterCB);
   locks->addWidget(LockEdgeCB);
   locks->addStretch(1);
-  grid->addLayout(locks, 0, 5, 2, 1);
 
   Init(0, 0, 0);
+}
+
+QSize TCalibrGeometryPanel::sizeHint() const {
+  return minimumSizeHint() + QSize(2 * 120, 80);
+}
+
+QSize TCalibrGeometryPanel::minimumSizeHint() const {
+  const int bars = LeftSB->sizeHint().width() + RightSB->sizeHint().width() + kMiddleBarWidth;
+  return {bars + ValuePanel->sizeHint().width() + 2 * kSmallestBox,
+          std::max(kSmallestBox + BLeftSB->sizeHint().height(), ValuePanel->sizeHint().height())};
+}
+
+void TCalibrGeometryPanel::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  const int h = height();
+  const int sideLeft = LeftSB->sizeHint().width();
+  const int sideRight = RightSB->sizeHint().width();
+  const int values = ValuePanel->sizeHint().width();
+  const auto [left, right] = GeometryBoxWidths(width(), values, sideLeft, sideRight);
+  // The side and middle bars stand beside the boxes, above the bottom bars.
+  const int boxHeight = std::max(h - BLeftSB->sizeHint().height(), 0);
+  int x = 0;
+  LeftSB->setGeometry(x, 0, sideLeft, boxHeight);
+  x += sideLeft;
+  LeftBoxPanel->setGeometry(x, 0, left, h);
+  x += left;
+  CentSB->setGeometry(x, 0, kMiddleBarWidth, boxHeight);
+  x += kMiddleBarWidth;
+  RightBoxPanel->setGeometry(x, 0, right, h);
+  x += right;
+  RightSB->setGeometry(x, 0, sideRight, boxHeight);
+  ValuePanel->setGeometry(std::max(width() - values, x + sideRight), 0, values, h);
 }
 
 void TCalibrGeometryPanel::Init(std::int32_t frameWidth, std::int32_t edge, std::int32_t center) {

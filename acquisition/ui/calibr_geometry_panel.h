@@ -49,9 +49,19 @@ public:
   const TGeometryPreview &Preview() const { return FPreview; }
 
   // ---- Components (objectName = member name) ----
+  // Each box over its bottom bar in a panel of its own; the side bars outside them, the middle bar
+  // between them and the lock boxes in the value panel on the right.
+  QWidget *LeftBoxPanel, *RightBoxPanel, *ValuePanel;
   TGeometryBox *LPB, *RPB;
   QScrollBar *BLeftSB, *BRightSB, *LeftSB, *RightSB, *CentSB;
   QCheckBox *LockCenterCB, *LockEdgeCB;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+protected:
+  // The box panels share the width the bars and the value panel leave (GeometryBoxWidths).
+  void resizeEvent(QResizeEvent *event) override;
 
 private:
   void BarMoved(int tag, int position);

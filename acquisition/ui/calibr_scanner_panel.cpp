@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValidator>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -128,27 +129,30 @@ QWidget *TCalibrForm::BuildRightHalf() {
     const auto which = static_cast<TLiveBar>(i);
     connect(bar, &QScrollBar::valueChanged, this, [this, which](int v) {
       FExchange.LiveBarChanged(which, static_cast<std::uint8_t>(v));
-      if (FExchange.TimerOn && !LiveTimer->isActive())
-        LiveTimer->start(kLiveTimerMs);
+      if (FExchange.TimerOn && !TimerUSB->isActive())
+        TimerUSB->start();
       SyncLiveBars();
     });
     LiveBars.push_back(bar);
   }
   column->addWidget(LivePanel);
 
-  LiveTimer = new QTimer(this);
-  LiveTimer->setSingleShot(true);
-  connect(LiveTimer, &QTimer::timeout, this, [this] {
+  // Several moves within one interval go to the camera as one block with the latest values.
+  TimerUSB = new QTimer(this);
+  TimerUSB->setObjectName(QStringLiteral("TimerUSB"));
+  TimerUSB->setInterval(kLiveTimerMs);
+  TimerUSB->setSingleShot(true);
+  connect(TimerUSB, &QTimer::timeout, this, [this] {
     const TExchangeOutcome outcome = FExchange.TimerTick();
     if (outcome != TExchangeOutcome::Done && outcome != TExchangeOutcome::Busy)
       ReportExchange(outcome);
   });
 
   auto *exchange = new QGridLayout;
-  ConnectBtn = new QPushButton(ProgramText(FExchange.ConnectLabel), right);
-  ConnectBtn->setObjectName(QStringLiteral("ConnectBtn"));
-  ConnectBtn->setCheckable(true);
-  connect(ConnectBtn, &QPushButton::clicked, this, [this](bool down) {
+  USBConnectSB = new QPushButton(ProgramText(FExchange.ConnectLabel), right);
+  USBConnectSB->setObjectName(QStringLiteral("USBConnectSB"));
+  USBConnectSB->setCheckable(true);
+  connect(USBConnectSB, &QPushButton::clicked, this, [this](bool down) {
     FExchange.Connect(down);
     AutoSaveCB->setChecked(FExchange.AutoSave);
     SyncLiveBars();
@@ -162,7 +166,7 @@ QWidget *TCalibrForm::BuildRightHalf() {
   WriteShortBtn = new QPushButton(QStringLiteral("WriteShort"), right);
   WriteShortBtn->setObjectName(QStringLiteral("WriteShortBtn"));
   connect(WriteShortBtn, &QPushButton::clicked, this, [this] { ReportExchange(FExchange.WriteShort()); });
-  exchange->addWidget(ConnectBtn, 0, 0, 1, 3);
+  exchange->addWidget(USBConnectSB, 0, 0, 1, 3);
   exchange->addWidget(ReadBtn, 1, 0);
   exchange->addWidget(WriteBtn, 1, 1);
   exchange->addWidget(WriteShortBtn, 1, 2);
@@ -218,14 +222,17 @@ QWidget *TCalibrForm::BuildRightHalf() {
   column->addWidget(AutoSaveCB);
   column->addWidget(ShowGeoCB);
 
-  // Export and import of the calibration are not reachable from the window: both stay disabled.
+  // Export and import of the calibration: the buttons are made disabled and nothing enables them, so
+  // the commands cannot be started from the window.
   auto *files = new QHBoxLayout;
   CalibrSaveBB = new QPushButton(QStringLiteral("Save"), right);
   CalibrSaveBB->setObjectName(QStringLiteral("CalibrSaveBB"));
   CalibrSaveBB->setEnabled(false);
+  connect(CalibrSaveBB, &QPushButton::clicked, this, &TCalibrForm::CalibrSaveBBClick);
   CalibrLoadBB = new QPushButton(QStringLiteral("Load"), right);
   CalibrLoadBB->setObjectName(QStringLiteral("CalibrLoadBB"));
   CalibrLoadBB->setEnabled(false);
+  connect(CalibrLoadBB, &QPushButton::clicked, this, &TCalibrForm::CalibrLoadBBClick);
   files->addWidget(CalibrSaveBB);
   files->addWidget(CalibrLoadBB);
   column->addLayout(files);
@@ -275,12 +282,12 @@ void TCalibrForm::SyncLiveBars() {
   }
   for (QPushButton *button : {ReadBtn, WriteBtn, WriteShortBtn})
     button->setEnabled(FExchange.LiveControlsEnabled);
-  const bool blocked = ConnectBtn->blockSignals(true);
-  ConnectBtn->setChecked(FExchange.Connected);
-  ConnectBtn->setText(ProgramText(FExchange.ConnectLabel));
-  ConnectBtn->blockSignals(blocked);
-  if (FExchange.TimerOn && !LiveTimer->isActive())
-    LiveTimer->start(kLiveTimerMs);
+  const bool blocked = USBConnectSB->blockSignals(true);
+  USBConnectSB->setChecked(FExchange.Connected);
+  USBConnectSB->setText(ProgramText(FExchange.ConnectLabel));
+  USBConnectSB->blockSignals(blocked);
+  if (FExchange.TimerOn && !TimerUSB->isActive())
+    TimerUSB->start();
   ShowBarValues();
 }
 
@@ -313,18 +320,45 @@ void TCalibrForm::FormActivated() {
   ChartSB->setValue(static_cast<int>(std::clamp(std::trunc(CalibrSignal0), -2.0e9, 2.0e9)));
   ChartSBTag = 0;
   const bool exchange = IsExchangeType(ScanUnit.CameraInterfaceType);
-  ConnectBtn->setVisible(exchange);
+  USBConnectSB->setVisible(exchange);
   LivePanel->setVisible(exchange);
   if (exchange) {
-    ConnectBtn->setEnabled(!AcquisitionRunning());
+    USBConnectSB->setEnabled(!AcquisitionRunning());
     FExchange.Activate();
   }
   SyncLiveBars();
 }
 
+namespace {
+
+// A window the form opened itself (a message box, a file dialog), found by its parents.
+bool IsOwnWindow(const QWidget *form, const QWindow *window) {
+  for (const QWidget *top : QApplication::topLevelWidgets()) {
+    if (top == form || top->windowHandle() != window)
+      continue;
+    for (const QWidget *w = top->parentWidget(); w; w = w->parentWidget())
+      if (w == form)
+        return true;
+  }
+  return false;
+}
+
+} // namespace
+
+void TCalibrForm::WatchActivation() {
+  // Which window had the activation before the form, its own or another; a moment without any
+  // (between two windows) changes nothing.
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
+    if (window && window != windowHandle())
+      FOwnWindowActive = IsOwnWindow(this, window);
+  });
+}
+
 void TCalibrForm::changeEvent(QEvent *event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow())
+  // Only an activation from outside is one: coming back from a box of its own (an error after Read,
+  // say) leaves the connection and the live controls as they were.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !FOwnWindowActive)
     FormActivated();
 }
 
@@ -339,7 +373,7 @@ void TCalibrForm::closeEvent(QCloseEvent *event) {
       ShowError(QStringLiteral("The calibration was not saved: ") + error);
   }
   if (IsExchangeType(ScanUnit.CameraInterfaceType) && FExchange.Connected) {
-    LiveTimer->stop();
+    TimerUSB->stop();
     if (FExchange.TimerOn)
       FExchange.TimerTick();
     FExchange.Connect(false);

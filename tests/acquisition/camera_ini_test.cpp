@@ -331,18 +331,30 @@ TEST_F(CameraIni, ExportAndImportCopyEverySet) {
       File("Calidarix.ini", "[SETUP]\nCameraNo=7\nExp2_A=123\n"
                             "[CALIBRATION TABLE32]\nNumPoints32=1\nD1=4000\nS1=3000\nT1=50\nTD1=20\n");
   SetSetup(u);
+  // What the form holds and has not saved: set 1's A in the camera state, the curve and a table.
+  u.Curves.Exp2_A = 77.0;
+  CalibrExpA = 5.0;
+  table.Resize(1);
+  table.FCalibrPoints[1].Temperature = 33.0;
+  liveChanged = true;
+  const std::string programBefore = Text("Calidarix.ini");
   IniFile exported = File("export.ini");
-  ASSERT_EQ(ExportCalibration(program, exported, 1, u, table, live, liveChanged), TIniTransfer::Done);
+  ASSERT_EQ(ExportCalibration(program, exported, u, live, liveChanged), TIniTransfer::Done);
   const std::vector<std::string> keys = exported.ReadSection("SETUP");
-  EXPECT_EQ(keys.size(), 15u + 24u);
+  EXPECT_EQ(keys.size(), 15u + 24u + 5u); // the set-up, the sets' values and the live values
   for (int set = 0; set < kCalibrationSetCount; ++set) {
     const std::string suffix = CalibrationSetSuffix(set);
     EXPECT_EQ(exported.ReadInteger("CALIBRATION TABLE" + suffix, "NumPoints" + suffix, -1), set == 5 ? 1 : 0);
   }
   EXPECT_EQ(exported.ReadString("CALIBRATION TABLE32", "T1", ""), "50");
-  EXPECT_EQ(exported.ReadString("SETUP", "Exp2_A", ""), "123");
-  // The form shows the current tab's set again.
-  EXPECT_EQ(CalibrExpA, 123.0);
+  EXPECT_EQ(exported.ReadString("SETUP", "Exp2_A", ""), "123"); // the file's, not the unsaved 77
+  // The copy changes nothing the form holds, and the program's file still has the live values to take.
+  EXPECT_EQ(u.Curves.Exp2_A, 77.0);
+  EXPECT_EQ(CalibrExpA, 5.0);
+  ASSERT_EQ(table.FPointCount, 1);
+  EXPECT_EQ(table.FCalibrPoints[1].Temperature, 33.0);
+  EXPECT_TRUE(liveChanged);
+  EXPECT_EQ(Text("Calidarix.ini"), programBefore);
 
   // Import into a fresh program file.
   IniFile fresh = File("fresh.ini");

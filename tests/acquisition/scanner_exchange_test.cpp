@@ -4,72 +4,18 @@
 #include "acquisition/camera_ini.h"
 #include "acquisition/scanner_exchange.h"
 #include "platform/inifile.h"
+#include "tests/acquisition/scripted_lan_host.h"
 #include "tests/sim/usb_camera_simulator.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
 namespace calidarix {
 namespace {
 
-// The thread object's network link as a script: what was sent, and the replies to hand out.
-struct ScriptedLan : TCameraCommandLink {
-  bool Connected() const override { return connected; }
-  bool Send(std::span<const std::uint8_t> block) override {
-    if (!connected)
-      return false;
-    sent.emplace_back(block.begin(), block.end());
-    return true;
-  }
-  std::optional<std::size_t> Receive(std::span<std::uint8_t> buffer, int timeoutMs) override {
-    capacities.push_back(buffer.size());
-    timeouts.push_back(timeoutMs);
-    if (!connected || replies.empty())
-      return std::nullopt;
-    std::vector<std::uint8_t> reply = std::move(replies.front());
-    replies.pop_front();
-    const std::size_t n = std::min(reply.size(), buffer.size());
-    std::copy_n(reply.begin(), n, buffer.begin());
-    return n;
-  }
-  void Pause(int) override {}
-
-  bool connected = false;
-  std::vector<std::vector<std::uint8_t>> sent;
-  std::deque<std::vector<std::uint8_t>> replies;
-  std::vector<std::size_t> capacities;
-  std::vector<int> timeouts;
-};
-
-struct FakeLanHost : TExchangeLanHost {
-  TCameraCommandLink *LanLink() override { return link.get(); }
-  TCameraCommandLink *EnsureLanLink(const std::string &address) override {
-    if (!link) {
-      link = std::make_unique<ScriptedLan>();
-      link->replies = std::move(firstReplies);
-      ++created;
-    }
-    if (!link->connected && reachable) {
-      link->connected = true;
-      addresses.push_back(address);
-    }
-    return link.get();
-  }
-  std::unique_ptr<ScriptedLan> link;
-  std::deque<std::vector<std::uint8_t>> firstReplies; // what the camera answers once the link exists
-  bool reachable = true;
-  int created = 0;
-  std::vector<std::string> addresses;
-};
-
-std::vector<std::uint8_t> LiveReply(TLiveValues v, std::size_t size = 64) {
-  std::vector<std::uint8_t> r(size, 0);
-  const std::uint8_t values[] = {v.Speed, v.Resonans, v.Amplitude, v.UKadr1, v.UKadr2, v.UKadr3};
-  std::copy(std::begin(values), std::begin(values) + std::min<std::size_t>(6, size), r.begin());
-  return r;
-}
+using test::FakeLanHost;
+using test::LiveReply;
+using test::ScriptedLan;
 
 struct ExchangeRig {
   TScanUnit unit;
@@ -247,7 +193,9 @@ TEST(ScannerExchange, UsbWithoutACameraOrWithOneThatCannotBeOpened) {
   EXPECT_FALSE(refused.LiveControlsEnabled);
 }
 
-TEST(ScannerExchange, ReadAndWriteTheParameterBlockOverUsb) {
+// The USB camera's parameter block is written through the form's pipe; reading it goes over the thread
+// object's network link only, so a USB camera without one is not read and nothing changes.
+TEST(ScannerExchange, UsbWritesTheParameterBlockButReadsOnlyOverTheNetworkLink) {
   UsbExchangeRig rig;
   std::vector<std::uint8_t> tail(250, 0);
   const std::uint8_t head[] = {0x01, 0x2C, 0x01, 0x40, 0x00, 0x78, 15, 7, 20, 30, 0x09, 0xC4};
@@ -255,19 +203,21 @@ TEST(ScannerExchange, ReadAndWriteTheParameterBlockOverUsb) {
   rig.camera->SetParameterTail(tail);
   rig.camera->SetLive({1, 2, 3, 4, 5, 6});
   rig.exchange.Connect(true);
+  ASSERT_TRUE(rig.exchange.Connected);
 
   test::TempDir dir;
   IniFile ini(dir.file("Calidarix.ini"));
-  EXPECT_EQ(rig.exchange.Read(&ini), TExchangeOutcome::Done);
-  EXPECT_EQ(rig.unit.CameraNo, 300);
-  EXPECT_EQ(rig.unit.ScanWidth, 320);
-  EXPECT_EQ(rig.unit.ScanHeight, 120);
-  EXPECT_EQ(rig.unit.Sectors, 15);
-  EXPECT_EQ(rig.unit.Center[0], 30);
-  EXPECT_EQ(rig.unit.Set[0], 2500);
-  EXPECT_TRUE(ini.SectionExists(kSetupSection)); // the first band's sets were saved
-  EXPECT_EQ(rig.camera->LastCommand()[1], CamReadParamsUsb);
+  const std::vector<std::uint8_t> connectRead = rig.camera->LastCommand();
+  const TScanUnit before = rig.unit;
+  EXPECT_EQ(rig.exchange.Read(&ini), TExchangeOutcome::NetworkOnly);
+  EXPECT_EQ(rig.camera->LastCommand(), connectRead); // nothing went to the camera
+  EXPECT_EQ(rig.unit.CameraNo, before.CameraNo);
+  EXPECT_EQ(rig.unit.ScanWidth, before.ScanWidth);
+  EXPECT_EQ(rig.unit.Sectors, before.Sectors);
+  EXPECT_FALSE(ini.SectionExists(kSetupSection));
+  EXPECT_FALSE(rig.exchange.CalibrExchangeBusy);
 
+  rig.unit.ScanWidth = 320;
   rig.exchange.LiveBarChanged(TLiveBar::UKadr3, 200); // pending in the timer: goes first
   EXPECT_EQ(rig.exchange.Write(), TExchangeOutcome::Done);
   EXPECT_FALSE(rig.exchange.TimerOn);
@@ -280,8 +230,25 @@ TEST(ScannerExchange, ReadAndWriteTheParameterBlockOverUsb) {
   EXPECT_EQ(block[7], 200);
   EXPECT_EQ(block[10], 0x01); // ScanWidth 320 big-endian
   EXPECT_EQ(block[11], 0x40);
-  // Write-short goes over the network only.
-  EXPECT_EQ(rig.exchange.WriteShort(), TExchangeOutcome::NoLink);
+  // Write-short goes over the network only as well.
+  EXPECT_EQ(rig.exchange.WriteShort(), TExchangeOutcome::NetworkOnly);
+}
+
+// A USB camera whose window also holds the thread object's network link is read over that link.
+TEST(ScannerExchange, ReadOnAUsbCameraUsesTheNetworkLinkWhenThereIsOne) {
+  TScanUnit unit;
+  TScanRequests requests;
+  FakeLanHost host;
+  unit.CameraInterfaceType = CamIfUsb;
+  auto usb = std::make_shared<sim::UsbCameraSimulator>();
+  TScannerExchange exchange{unit, requests, &host, usb};
+  exchange.UsbSleep = [](int) {};
+  exchange.Connect(true);
+  ASSERT_TRUE(exchange.Connected);
+  host.EnsureLanLink("127.0.0.1");
+  EXPECT_EQ(exchange.Read(nullptr), TExchangeOutcome::Failed); // the script has no answer
+  ASSERT_EQ(host.link->sent.size(), 1u);
+  EXPECT_EQ(host.link->sent[0][1], CamReadParams);
 }
 
 TEST(ScannerExchange, ReadWriteAndWriteShortOverTheNetworkLink) {

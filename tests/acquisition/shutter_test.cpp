@@ -20,8 +20,12 @@ TEST(ModuleShutter, TheConfiguredPortIsProbedAndReadAndNoOtherIsTouched) {
   TModuleShutter s(5, [&](const QString &line) { log << line; });
   s.FindShutterPort();
   ASSERT_TRUE(s.FShutterFound);
+  // The port's own steps of opening are in the log between the probe and its outcome.
   EXPECT_EQ(log, (QStringList{"Initialize COM port", "Com port class created", "COM5 exists?",
-                              "COM5 initialized"}));
+                              "Creating COM5 file", "COM5 file created", "Getting COM state",
+                              "COM state reveived", "Binding COM DCB", "COM DCB binded", "Setting COM state",
+                              "Setting COM state", "Getting COM timeouts", "COM timeouts received",
+                              "Setting COM timeouts", "COM timeouts set", "COM5 initialized"}));
   EXPECT_EQ(shutter.NameRequests(), 1);
   EXPECT_EQ(neighbour.NameRequests(), 0);
 
@@ -46,6 +50,15 @@ TEST(ModuleShutter, ADeviceOfAnotherNameOrNoPortIsNoShutter) {
   EXPECT_FALSE(s.SeekShutterPort->IsOpen());
   EXPECT_TRUE(log.contains("COM4 closed"));
   EXPECT_EQ(log.back(), "Blinds initialization failed");
+
+  // A number whose device is gone: the port says so and the search ends without a shutter.
+  log.clear();
+  test::ScopedEnv gone("CALIDARIX_SERIAL_PORTS", "6=" + other.SlavePath() + ".gone");
+  TModuleShutter missing(6, [&](const QString &line) { log << line; });
+  missing.FindShutterPort();
+  EXPECT_FALSE(missing.FShutterFound);
+  EXPECT_EQ(log, (QStringList{"Initialize COM port", "Com port class created", "COM6 exists?",
+                              "COM6 file creating failed. Sorry...", "Blinds initialization failed"}));
 
   log.clear();
   TModuleShutter none(0, [&](const QString &line) { log << line; });

@@ -184,6 +184,30 @@ TEST_F(ThermalModule, AnotherDeviceOrAModuleThatStopsAnsweringIsNotStarted) {
   EXPECT_FALSE(module->FOpened);
 }
 
+// FDeviceIndex says which of the modules on the bus the driver opens; one that is not there is no
+// module, and the first one is never taken in its place.
+TEST_F(ThermalModule, TheDeviceIndexChoosesAmongTheModulesOnTheBus) {
+  struct Case {
+    int devices;
+    int index;
+    int result;
+    std::vector<int> opened;
+  };
+  const Case cases[] = {{1, 0, 0, {0}}, {2, 1, 0, {1}}, {1, 1, 1, {}}, {3, -1, 1, {}}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.devices) + " modules, index " + std::to_string(c.index));
+    state = std::make_shared<FakeModuleDevice::State>();
+    state->Devices = c.devices;
+    module = Make(false);
+    EXPECT_EQ(module->FDeviceIndex, 0); // as created
+    module->FDeviceIndex = c.index;
+    EXPECT_EQ(module->InitializeModule(), c.result);
+    EXPECT_EQ(state->OpenedIndices, c.opened);
+    EXPECT_EQ(Transfers().size(), c.result == 0 ? kStartup.size() : 0u);
+    module.reset();
+  }
+}
+
 TEST_F(ThermalModule, FramesAreRequestedAndSortedByType) {
   module = Make(false);
   ASSERT_EQ(module->InitializeModule(), 0);

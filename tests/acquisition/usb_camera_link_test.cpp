@@ -141,17 +141,20 @@ TEST(UsbCameraLink, ThePatternIsFoundOnlyAtAnEvenOffsetOfTheStream) {
   struct Case {
     std::size_t junk;
     std::int32_t kind;
+    std::uint8_t pieces; // 2-byte pieces the search read, counted in LptErrorCode (at most 255)
   };
-  // 1282: a stray block and two bytes before the status block, found by the pairwise search.
-  // 1283: the pattern straddles the pieces. 2: the pattern went with the first block read.
-  for (const Case c : {Case{1282, kUsbFrameOk}, Case{1283, kUsbFrameSyncLost}, Case{2, kUsbFrameSyncLost},
-                       Case{0, kUsbFrameOk}}) {
+  // 1282: a stray block and two bytes before the status block, found by the pairwise search in its
+  // second piece. 1283: the pattern straddles the pieces. 2: the pattern went with the first block read.
+  for (const Case c : {Case{1282, kUsbFrameOk, 2}, Case{1283, kUsbFrameSyncLost, 255},
+                       Case{2, kUsbFrameSyncLost, 255}, Case{0, kUsbFrameOk, 0}}) {
     sim::UsbCameraConfig config;
     config.startOffset = c.junk;
     UsbLinkRig rig(config);
+    rig.unit.LptErrorCode = 7; // what an earlier frame left
     std::int32_t rows = 0;
     const TFrameResult result = rig.Grab(rows);
     EXPECT_EQ(result.Kind, c.kind) << c.junk;
+    EXPECT_EQ(rig.unit.LptErrorCode, c.pieces) << c.junk;
     if (c.kind == kUsbFrameOk) {
       EXPECT_EQ(rig.unit.CameraTemperature, 25.5f);
       EXPECT_EQ(rig.unit.BlindSignal, 2400);

@@ -6,15 +6,16 @@
 
 namespace calidarix::sim {
 
-bool FakeModuleDevice::Open(std::uint16_t vendor, std::uint16_t product, QString *error) {
+bool FakeModuleDevice::Open(std::uint16_t vendor, std::uint16_t product, int index, QString *error) {
   std::lock_guard guard(state_->Lock);
   state_->OpenRequests.emplace_back(vendor, product);
-  if (vendor != state_->Vendor || product != state_->Product) {
+  if (vendor != state_->Vendor || product != state_->Product || index < 0 || index >= state_->Devices) {
     if (error)
       *error = QStringLiteral("no such device");
     return false;
   }
   state_->Opened = true;
+  state_->OpenedIndices.push_back(index);
   ++state_->OpenCount;
   return true;
 }

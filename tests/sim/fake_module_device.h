@@ -36,6 +36,8 @@ public:
     std::uint16_t Vendor = SeekVendorId;
     std::uint16_t Product = SeekProductId;
     std::vector<std::pair<std::uint16_t, std::uint16_t>> OpenRequests; // ids asked for
+    int Devices = 1;                                                   // modules of that identity on the bus
+    std::vector<int> OpenedIndices; // which of them each successful open took
     int OpenCount = 0;
     bool Opened = false;
     std::vector<FakeModuleTransfer> Transfers;
@@ -54,7 +56,7 @@ public:
 
   explicit FakeModuleDevice(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
-  bool Open(std::uint16_t vendor, std::uint16_t product, QString *error) override;
+  bool Open(std::uint16_t vendor, std::uint16_t product, int index, QString *error) override;
   void Close() override;
   bool ControlOut(std::uint8_t requestType, std::uint8_t request,
                   std::span<const std::uint8_t> data) override;

@@ -2,8 +2,12 @@
 
 #include "acquisition/camera_ini.h"
 #include "acquisition/camera_state.h"
+#include "acquisition/ui/calibr_geometry_panel.h"
+#include "mainwindow/ui/main_window.h"
+#include "tests/acquisition/scripted_lan_host.h"
 #include "tests/sim/usb_camera_simulator.h"
 #include "tests/support/test_support.h"
+#include "tests/support/window_manager.h"
 
 #include "tests/acquisition/ui/typing.h"
 #include <QAction>
@@ -14,10 +18,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -389,47 +396,49 @@ TEST_F(CalibrFormSets, ClosingWithAutoSaveSavesTheSetOfTheCurrentTab) {
   EXPECT_EQ(StoredTemperatures(1), (std::vector<double>{33.0, 44.0}));
 }
 
-// The USB camera answers Read with a parameter block whose first set is A 12345678, B 2900, offset
-// 1100 and amplification 100; the form shows set 0 with the file's defaults before.
+// The network camera answers Read with a parameter block whose first set is A 12345678, B 2900,
+// offset 1100 and amplification 100; the form shows set 0 with the file's defaults before.
 class CalibrFormRead : public CalibrFormSets {
 protected:
   void SetUp() override {
-    usb = std::make_shared<sim::UsbCameraSimulator>();
-    SetDefaultUsbBackend(usb); // before the form makes its exchange
     CalibrFormSets::SetUp();
-    ScanUnit.CameraInterfaceType = CamIfUsb;
-    form->FExchange.UsbSleep = [](int) {};
-    std::vector<std::uint8_t> tail(250, 0);
-    const std::uint8_t head[] = {0x01, 0x2C, 0x01, 0x40, 0x00, 0x78, 15, 7,  20,
-                                 30,   0x09, 0xC4, 0,    0,    0,    0,  100};
-    std::copy(std::begin(head), std::end(head), tail.begin());
-    PutFloat(tail, 17, 12345678.0f);
-    PutFloat(tail, 21, 2900.0f);
-    PutFloat(tail, 25, 1100.0f);
-    usb->SetParameterTail(tail);
+    ScanUnit.CameraInterfaceType = CamIfLan2;
+    ScanUnit.CameraIP = "127.0.0.1";
+    form->FExchange.SetLanHost(&host);
+    host.firstReplies = {test::LiveReply({1, 2, 3, 4, 5, 6}), ParameterReply()};
     form->LoadSet(0);
     form->UpDateAll();
   }
   void TearDown() override {
+    form.reset(); // before the host it talks through
     CalibrFormSets::TearDown();
-    SetDefaultUsbBackend(nullptr);
   }
-  static void PutFloat(std::vector<std::uint8_t> &block, std::size_t at, float v) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    for (int i = 0; i < 4; ++i)
-      block[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
+  // The camera's parameter block as it answers over the network.
+  static std::vector<std::uint8_t> ParameterReply() {
+    TScanUnit camera;
+    camera.CameraNo = 300;
+    camera.ScanWidth = 320;
+    camera.ScanHeight = 120;
+    camera.Curves.Amplification[0] = 100;
+    camera.Curves.Exp_A = 12345678.0;
+    camera.Curves.Exp_B = 2900.0;
+    camera.Curves.Signal0 = 1100.0;
+    const TCommandBlock block = BuildParameterBlock(camera, TLiveValues{1, 2, 3, 4, 5, 6}, 256);
+    std::vector<std::uint8_t> reply(block.begin() + 2, block.end());
+    reply.resize(80, 0);
+    return reply;
   }
   QString CurveText(int row) const { return form->ExpLE->item(row, 1)->text(); }
-  std::shared_ptr<sim::UsbCameraSimulator> usb;
+  test::FakeLanHost host;
 };
 
 TEST_F(CalibrFormRead, ReadPutsTheSetOnShowIntoTheCurveSoTheNextSaveKeepsIt) {
   ASSERT_EQ(CurveText(2), "40000000.0");
-  form->ConnectBtn->click();
+  form->USBConnectSB->click();
   ASSERT_TRUE(form->ReadBtn->isEnabled());
   form->ReadBtn->click();
   EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_EQ(host.link->sent.back()[1], CamReadParams);
   EXPECT_EQ(ScanUnit.Curves.Exp_A, 12345678.0);
   EXPECT_EQ(CurveText(0), "100");
   EXPECT_EQ(CurveText(1), "1100.0");
@@ -447,11 +456,12 @@ TEST_F(CalibrFormRead, ReadPutsTheSetOnShowIntoTheCurveSoTheNextSaveKeepsIt) {
   // The form as the technician sees it after Read. With CALIDARIX_SCREENSHOT_DIR set, it is written
   // there as calibration_form_read.png.
   if (const QByteArray shots = qgetenv("CALIDARIX_SCREENSHOT_DIR"); !shots.isEmpty()) {
+    host.link->replies = {test::LiveReply({1, 2, 3, 4, 5, 6}), ParameterReply()};
     form->ExpTC->setCurrentIndex(0);
     form->show();
     QApplication::processEvents();
-    if (!form->ConnectBtn->isChecked()) // activating the form releases it
-      form->ConnectBtn->click();
+    if (!form->USBConnectSB->isChecked()) // activating the form releases it
+      form->USBConnectSB->click();
     form->ReadBtn->click();
     QApplication::processEvents();
     form->grab().save(QString::fromLocal8Bit(shots) + "/calibration_form_read.png");
@@ -461,10 +471,40 @@ TEST_F(CalibrFormRead, ReadPutsTheSetOnShowIntoTheCurveSoTheNextSaveKeepsIt) {
 TEST_F(CalibrFormRead, ReadOnASecondBandSetLeavesItsCurve) {
   form->ExpTC->setCurrentIndex(4);
   const QString before = CurveText(2);
-  form->ConnectBtn->click();
+  form->USBConnectSB->click();
   form->ReadBtn->click();
   EXPECT_EQ(ScanUnit.Curves.Exp_A, 12345678.0);
   EXPECT_EQ(CurveText(2), before);
+}
+
+// Read goes over the network link only: on a USB camera it says so, asks the camera nothing and
+// leaves the curve, the camera values and the file as they were.
+TEST_F(CalibrFormSets, ReadOnAUsbCameraSaysItGoesOverTheNetworkOnly) {
+  auto usb = std::make_shared<sim::UsbCameraSimulator>();
+  SetDefaultUsbBackend(usb);
+  auto usbForm = std::make_unique<TCalibrForm>(); // its exchange reaches the simulated camera
+  SetDefaultUsbBackend(nullptr);
+  usbForm->ShowError = [this](const QString &text) { errors << text; };
+  usbForm->FIniFile = std::make_unique<IniFile>(dir.file("Calidarix.ini"));
+  usbForm->FExchange.UsbSleep = [](int) {};
+  ScanUnit.CameraInterfaceType = CamIfUsb;
+  std::vector<std::uint8_t> tail(250, 0);
+  tail[0] = 0x01; // CameraNo 300
+  tail[1] = 0x2C;
+  usb->SetParameterTail(tail);
+  usbForm->LoadSet(0);
+  usbForm->UpDateAll();
+  const std::string fileBefore = test::ReadText(dir.file("Calidarix.ini"));
+  usbForm->USBConnectSB->click();
+  ASSERT_TRUE(usbForm->ReadBtn->isEnabled());
+  const std::vector<std::uint8_t> connectRead = usb->LastCommand();
+  usbForm->ReadBtn->click();
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_EQ(errors[0], ExchangeOutcomeText(TExchangeOutcome::NetworkOnly));
+  EXPECT_EQ(usb->LastCommand(), connectRead);
+  EXPECT_EQ(ScanUnit.CameraNo, 0);
+  EXPECT_EQ(usbForm->ExpLE->item(2, 1)->text(), "40000000.0");
+  EXPECT_EQ(test::ReadText(dir.file("Calidarix.ini")), fileBefore);
 }
 
 // Each scroll bar of the scanner and of the live values shows its position beside it; the speed bar
@@ -554,6 +594,262 @@ TEST_F(CalibrFormTest, EmissivityAndAmbientApplyOnceAndAnEmptyAmbientChangesNoth
   form->AmbientClick();
   EXPECT_EQ(form->FTable.FCalibrPoints[1].RawSignal, before);
   EXPECT_TRUE(form->AmbientBtn->isEnabled());
+}
+
+// The Connect toggle and the live-value timer go by their own names, with the toggle's caption and the
+// timer's 100 ms, off until a live bar moves.
+TEST_F(CalibrFormTest, TheConnectToggleAndTheLiveTimerGoByTheirNames) {
+  auto *toggle = form->findChild<QPushButton *>(QStringLiteral("USBConnectSB"));
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_TRUE(toggle->isCheckable());
+  EXPECT_FALSE(toggle->isChecked());
+  EXPECT_EQ(toggle->text(), QStringLiteral("Connect CAM"));
+  auto *timer = form->findChild<QTimer *>(QStringLiteral("TimerUSB"));
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->interval(), 100);
+  EXPECT_FALSE(timer->isActive());
+}
+
+// On a resize of the preview the two box panels share what the side bars, the middle bar and the lock
+// panel leave; the left one gets the smaller half.
+TEST_F(CalibrFormTest, ThePreviewGivesItsBoxPanelsTheWidthTheSideBarsLeave) {
+  form->show();
+  form->ShowGeoCB->setChecked(true);
+  TCalibrGeometryPanel *preview = form->GeomPanel;
+  auto *left = preview->findChild<QWidget *>(QStringLiteral("LeftBoxPanel"));
+  auto *right = preview->findChild<QWidget *>(QStringLiteral("RightBoxPanel"));
+  auto *values = preview->findChild<QWidget *>(QStringLiteral("ValuePanel"));
+  ASSERT_TRUE(left && right && values);
+  for (const int width : {980, 1301, 720}) {
+    SCOPED_TRACE(width);
+    form->resize(width, 640);
+    QApplication::processEvents();
+    const auto [l, r] = GeometryBoxWidths(preview->width(), values->width(), preview->LeftSB->width(),
+                                          preview->RightSB->width());
+    EXPECT_GT(l, 0);
+    EXPECT_EQ(left->width(), l);
+    EXPECT_EQ(right->width(), r);
+    // The boxes and their bottom bars fill their panels.
+    EXPECT_EQ(preview->LPB->width(), l);
+    EXPECT_EQ(preview->BRightSB->width(), r);
+  }
+  if (const char *folder = std::getenv("CALIDARIX_SCREENSHOT_DIR"))
+    form->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/calibr_form_geometry.png"));
+}
+
+// A value typed into the curve list is taken on Enter only: when the focus leaves the cell first (a
+// click into the grid), nothing is taken and the list shows the curve again.
+TEST_F(CalibrFormTest, TheCurveListTakesATypedValueOnEnterOnly) {
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form.get(); }, 5000))
+      << "the window system gave the form no activation";
+  const double setBefore = ScanUnit.Curves.Signal0;
+  form->ExpLE->setFocus();
+  form->ExpLE->setCurrentCell(1, 1);
+  form->ExpLE->editItem(form->ExpLE->item(1, 1));
+  auto *editor = qobject_cast<QLineEdit *>(form->ExpLE->indexWidget(form->ExpLE->currentIndex()));
+  ASSERT_NE(editor, nullptr);
+  editor->setFocus();
+  editor->clear();
+  test::TypeText(editor, QStringLiteral("777"));
+  QTest::mouseClick(form->CalibrSG->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  QApplication::processEvents();
+  EXPECT_FALSE(form->ExpLE->Editing());
+  EXPECT_EQ(CalibrSignal0, 0.0);
+  EXPECT_EQ(ScanUnit.Curves.Signal0, setBefore);
+  EXPECT_EQ(form->ExpLE->item(1, 1)->text(), "0.0");
+  EXPECT_TRUE(errors.isEmpty());
+
+  EditListValue(form->ExpLE, 1, "777"); // the same typed and ended with Enter
+  EXPECT_EQ(CalibrSignal0, 777.0);
+  EXPECT_EQ(ScanUnit.Curves.Signal0, 777.0);
+  EXPECT_EQ(form->ExpLE->item(1, 1)->text(), "777.0");
+}
+
+// Export ("Save") and import ("Load") of the calibration, reached through their buttons (disabled in
+// the program; enabled here to reach the commands they run).
+class CalibrFormFiles : public CalibrFormSets {
+protected:
+  void SetUp() override {
+    CalibrFormSets::SetUp();
+    auto scripted = std::make_unique<ScriptedDialogs>();
+    dialogs = scripted.get();
+    form->FDialogs = std::move(scripted);
+    form->CalibrSaveBB->setEnabled(true);
+    form->CalibrLoadBB->setEnabled(true);
+    form->show();
+  }
+  static int Count(const IniFile &ini, int set) {
+    const std::string suffix = CalibrationSetSuffix(set);
+    return ini.ReadInteger(std::string(kCalibrationTableSection) + suffix, "NumPoints" + suffix, -1);
+  }
+  ScriptedDialogs *dialogs = nullptr;
+};
+
+TEST_F(CalibrFormFiles, SaveCommitsTheOpenEditAndCopiesEverySetOfTheFile) {
+  StoreSet(0, {10.0, 20.0, 30.0});
+  StoreSet(3, {40.0, 50.0});
+  ScanUnit.CameraNo = 339;
+  form->SelectSet(0);
+  form->LoadSet(0);
+  form->UpDateAll();
+  form->BeginTemperatureEdit(2);
+  auto *editor = qobject_cast<QLineEdit *>(form->CalibrSG->indexWidget(form->CalibrSG->currentIndex()));
+  ASSERT_NE(editor, nullptr);
+  editor->clear();
+  test::TypeText(editor, QStringLiteral("25"));
+
+  // Cancelled: the edit is taken, and nothing is written.
+  QTest::mouseClick(form->CalibrSaveBB, Qt::LeftButton);
+  ASSERT_EQ(dialogs->SaveRequests.size(), 1);
+  EXPECT_EQ(dialogs->SaveRequests[0].Filter, QStringLiteral("INI file|*.ini"));
+  EXPECT_EQ(dialogs->SaveRequests[0].DefaultSuffix, QStringLiteral("ini"));
+  EXPECT_FALSE(form->CalibrSG->Editing());
+  EXPECT_EQ(form->FTable.FCalibrPoints[2].Temperature, 25.0);
+  EXPECT_EQ(GridText(1, 3), "25.00");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("export.ini")));
+
+  const std::string programBefore = test::ReadText(dir.file("Calidarix.ini"));
+  dialogs->SaveAnswers.push_back({QString::fromStdString(dir.file("export.ini").string()), 1});
+  QTest::mouseClick(form->CalibrSaveBB, Qt::LeftButton);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  const IniFile exported(dir.file("export.ini"));
+  EXPECT_EQ(exported.ReadInteger(kSetupSection, "CameraNo", -1), 339);
+  EXPECT_EQ(exported.ReadSection(kSetupSection).size(), 15u + 24u);
+  const int counts[] = {3, 0, 0, 2, 0, 0}; // as the program's file holds them
+  for (int set = 0; set < 6; ++set)
+    EXPECT_EQ(Count(exported, set), counts[set]) << "set " << set;
+  EXPECT_EQ(exported.ReadFloat("CALIBRATION TABLE", "T2", 0.0), 20.0);
+  EXPECT_EQ(exported.ReadFloat("CALIBRATION TABLE12", "T2", 0.0), 50.0);
+  EXPECT_EQ(test::ReadText(dir.file("Calidarix.ini")), programBefore);
+  if (const char *folder =
+          std::getenv("CALIDARIX_SCREENSHOT_DIR")) // for a reader of INI files of another make
+    std::filesystem::copy_file(dir.file("export.ini"),
+                               std::filesystem::path(folder) / "calibration_export.ini",
+                               std::filesystem::copy_options::overwrite_existing);
+  // The form keeps the set it shows, with the edit, for its own next save.
+  ASSERT_EQ(form->FTable.FPointCount, 3);
+  EXPECT_EQ(form->FTable.FCalibrPoints[2].Temperature, 25.0);
+  EXPECT_EQ(GridText(1, 3), "25.00");
+}
+
+TEST_F(CalibrFormFiles, LoadCopiesEverySetIntoTheProgramsFileAndShowsTheCurrentOne) {
+  StoreSet(1, {11.0, 12.0});
+  form->SelectSet(0);
+  test::WriteText(dir.file("import.ini"),
+                  "[SETUP]\nCameraNo=339\nWidth=384\nExp_A=50000000\nSignal0=1234\n"
+                  "[CALIBRATION TABLE]\nNumPoints=2\nD1=3000\nS1=2000\nT1=21\nTD1=20\n"
+                  "D2=4000\nS2=3000\nT2=42\nTD2=20\n");
+  test::WriteText(dir.file("foreign.ini"), "[SETUP]\nWidth=100\n");
+
+  // Cancelled: nothing changes.
+  const std::int32_t widthBefore = ScanUnit.ScanWidth;
+  const std::string programBefore = test::ReadText(dir.file("Calidarix.ini"));
+  QTest::mouseClick(form->CalibrLoadBB, Qt::LeftButton);
+  ASSERT_EQ(dialogs->OpenRequests.size(), 1);
+  EXPECT_EQ(dialogs->OpenRequests[0].Filter, QStringLiteral("INI file|*.ini"));
+  EXPECT_EQ(dialogs->OpenRequests[0].DefaultSuffix, QStringLiteral("ini"));
+  EXPECT_FALSE(dialogs->OpenRequests[0].Multiple);
+  EXPECT_EQ(test::ReadText(dir.file("Calidarix.ini")), programBefore);
+
+  // A file without a camera number is no calibration of this program: "Wrong Driver", nothing copied.
+  dialogs->OpenAnswers.push_back({QString::fromStdString(dir.file("foreign.ini").string())});
+  QTest::mouseClick(form->CalibrLoadBB, Qt::LeftButton);
+  EXPECT_EQ(errors, QStringList{QStringLiteral("Wrong Driver")});
+  EXPECT_EQ(test::ReadText(dir.file("Calidarix.ini")), programBefore);
+  EXPECT_EQ(ScanUnit.ScanWidth, widthBefore);
+
+  errors.clear();
+  dialogs->OpenAnswers.push_back({QString::fromStdString(dir.file("import.ini").string())});
+  QTest::mouseClick(form->CalibrLoadBB, Qt::LeftButton);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_EQ(ScanUnit.CameraNo, 339);
+  EXPECT_EQ(ScanUnit.ScanWidth, 384);
+  const IniFile program(dir.file("Calidarix.ini"));
+  EXPECT_EQ(program.ReadInteger(kSetupSection, "CameraNo", -1), 339);
+  EXPECT_EQ(Count(program, 0), 2);
+  EXPECT_EQ(Count(program, 1), 0); // the imported file has no table for set 1
+  EXPECT_EQ(ScanUnit.Curves.Exp_A, 50000000.0);
+  // The form shows set 0 as imported.
+  ASSERT_EQ(form->FTable.FPointCount, 2);
+  EXPECT_EQ(GridText(1, 3), "42.00");
+  EXPECT_EQ(form->ExpLE->item(1, 1)->text(), "1234.0"); // A and B are fitted to the two points
+}
+
+// The form's own message boxes and dialogs take the activation for a moment. Coming back from one is
+// no new activation of the form, so the camera stays connected; a window of another kind does make
+// one, which releases the connection.
+class CalibrFormUnderAWindowManager : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!test::WindowManagerFromTheStart())
+      GTEST_SKIP() << "needs a window manager from the start: ui_tests --window-manager (as ctest runs it)";
+    ResetCameraState();
+    ResetCalibrationCurve();
+    ScanUnit.CameraInterfaceType = CamIfLan2;
+    ScanUnit.CameraIP = "127.0.0.1";
+    form = std::make_unique<TCalibrForm>();
+    host.firstReplies = {test::LiveReply({1, 2, 3, 4, 5, 6})};
+    form->FExchange.SetLanHost(&host);
+  }
+  void TearDown() override {
+    form.reset();
+    ResetCameraState();
+    ResetCalibrationCurve();
+  }
+  static bool Activate(QWidget &window) {
+    window.show();
+    window.raise();
+    window.activateWindow();
+    return QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; }, 10000);
+  }
+  // Closes the next message box of the application with Enter, as the user would; its text is kept.
+  void AnswerTheNextBox() {
+    auto *watch = new QTimer(form.get());
+    QObject::connect(watch, &QTimer::timeout, watch, [this, watch] {
+      auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible() || QApplication::activeWindow() != box)
+        return;
+      boxTexts << box->text();
+      watch->stop();
+      watch->deleteLater();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    watch->start(20);
+  }
+  QPushButton *Toggle() const { return form->USBConnectSB; }
+
+  test::FakeLanHost host;
+  std::unique_ptr<TCalibrForm> form;
+  QStringList boxTexts;
+};
+
+TEST_F(CalibrFormUnderAWindowManager, ClosingOneOfItsOwnBoxesKeepsTheCameraConnected) {
+  ASSERT_TRUE(Activate(*form));
+  ASSERT_NE(Toggle(), nullptr);
+  QTest::mouseClick(Toggle(), Qt::LeftButton);
+  ASSERT_TRUE(Toggle()->isChecked());
+  ASSERT_TRUE(form->WriteBtn->isEnabled());
+
+  host.link->connected = false; // the camera is gone: Write fails and says so in a box
+  AnswerTheNextBox();
+  QTest::mouseClick(form->WriteBtn, Qt::LeftButton);
+  EXPECT_EQ(boxTexts, QStringList{ProgramText(ExchangeOutcomeText(TExchangeOutcome::Failed))});
+  ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form.get(); }, 10000));
+  QTest::qWait(200); // any late activation events
+  EXPECT_TRUE(Toggle()->isChecked());
+  EXPECT_TRUE(form->WriteBtn->isEnabled());
+  EXPECT_TRUE(form->LiveBars[1]->isEnabled());
+
+  // Another window and back: the form is activated anew and lets the camera go.
+  QWidget other;
+  other.resize(200, 100);
+  ASSERT_TRUE(Activate(other));
+  ASSERT_TRUE(Activate(*form));
+  EXPECT_FALSE(Toggle()->isChecked());
+  EXPECT_FALSE(form->WriteBtn->isEnabled());
+  EXPECT_FALSE(form->LiveBars[1]->isEnabled());
 }
 
 struct CurrentSetCase {
