@@ -398,9 +398,8 @@ TEST_F(GraphWindows, TheHistogramShowsTheLowestAndHighestBins) {
   ASSERT_TRUE(HistogramForm->isVisible());
   ASSERT_EQ(HistogramForm->FProfiles[0][0], 709.0f);
   ASSERT_EQ(HistogramForm->FProfiles[0][99], 160.0f * 120.0f - 709.0f);
-  Screenshot("histogram-cold-disc");
   GridOff(*HistogramForm);
-  Settle();
+  Screenshot("histogram-cold-disc");
 
   const QImage shot = HistogramForm->GraphPB->grab().toImage().convertToFormat(QImage::Format_RGB32);
   const int width = shot.width();
