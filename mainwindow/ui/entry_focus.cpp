@@ -1,5 +1,11 @@
 #include "mainwindow/ui/entry_focus.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace calidarix {
@@ -15,6 +21,15 @@ void HideEntry(QWidget *entry) {
   if (focus && (focus == entry || entry->isAncestorOf(focus)))
     window->setFocus(Qt::OtherFocusReason);
   entry->hide();
+}
+
+bool FocusedControlTakesKeys(const QWidget &window) {
+  const QWidget *focus = window.focusWidget();
+  if (!focus || focus == &window)
+    return false;
+  return qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QAbstractSpinBox *>(focus) ||
+         qobject_cast<const QTextEdit *>(focus) || qobject_cast<const QPlainTextEdit *>(focus) ||
+         qobject_cast<const QComboBox *>(focus) || qobject_cast<const QAbstractItemView *>(focus);
 }
 
 } // namespace calidarix

@@ -11,4 +11,9 @@ namespace calidarix {
 // Hides `entry`; when the keyboard focus is in it, the focus goes back to its window first.
 void HideEntry(QWidget *entry);
 
+// The control of `window` that holds the keyboard focus takes the keys itself: an edit, a list or a
+// grid. The keys it leaves alone (F-keys, Up and Down in an edit, Esc) then do nothing; they are not the
+// window's commands.
+bool FocusedControlTakesKeys(const QWidget &window);
+
 } // namespace calidarix

@@ -775,16 +775,19 @@ public:
   void BuildView3DControls();
 
   // ---- Keyboard command table (mainwindow/ui/main_window_keys.cpp) ----
-  // main_window_keys.cpp: a key message chooses its command by scan code from the command table
-  // (mainwindow/key_commands.h) under the conditions of the moment, and the command is carried out.
+  // main_window_keys.cpp: a key message chooses its row by scan code from the command table
+  // (mainwindow/ui/key_rows.h) under the conditions of the moment, and runs the row's command. Each
+  // subsystem lists its rows beside its commands (<subsystem>/ui/*_key_rows.cpp).
   // main_window_key_commands.cpp: the commands of more than a line or two; main_window_film_playback.cpp:
   // the film timer. The action shortcuts (Tab, F9 .. F12, Alt+1 .. Alt+3 ...) are taken before any key
   // message and never reach the table.
-  // Ctrl and Alt are the modifiers the key came with, never a state remembered from earlier keys: a
-  // release that went to an edit or to another window cannot leave them held.
+  // Alt is the modifier the key came with. Ctrl is the key's modifier or FKeys.FCtrlDown, which the Ctrl
+  // key's press sets and its release clears. A release under Alt leaves it set (Ctrl+Alt, Ctrl up, R);
+  // a key that comes without Ctrl or Alt and the window's activation clear it, so a release that went to
+  // an edit or another window cannot leave it held.
   KeyConditions GatherKeyConditions(Qt::KeyboardModifiers modifiers) const;
+  // The command of the key's row, if it has one now (mainwindow/ui/key_rows.h).
   void RunKeyCommand(KeyTable table, ScanCode scan, Qt::KeyboardModifiers modifiers);
-  void CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifiers modifiers);
   // The action of the window whose shortcut these keys are, triggered; false when there is none. Qt's
   // shortcut map takes these keys first, but only while it counts the window as the active one.
   bool RunActionShortcut(QKeyCombination keys);
@@ -814,6 +817,8 @@ public:
   void CalibrationBandKey(int band);
   // The image box shows a pointing hand while Ctrl is held.
   void ShowCtrlCursor(bool ctrlHeld);
+  // The table's Ctrl (FKeys.FCtrlDown) and the cursor that shows it.
+  void SetCtrlDown(bool down);
   // One frame on in the playback direction, wrapping at either end; a frame that cannot be read stops
   // the playback.
   void StepFilmFrame(bool forward);
@@ -1063,7 +1068,9 @@ public:
   std::unique_ptr<TScan> NewAcquisitionThread(const TScanUnit &unit);
   WindowHandle AcquisitionWindowHandle();
   // Frame arrival (main_window_frames.cpp) and scan lines (main_window_scan_lines.cpp).
-  void DrawAcquisitionOverlay(QPainter &painter);
+  // The live scan's texts over a box of the canvas's size: the image box, or the relief's while it is
+  // shown.
+  void DrawAcquisitionOverlay(QPainter &painter, QSize canvas);
   QFrame *ScanToolPanel = nullptr;
 
 private:

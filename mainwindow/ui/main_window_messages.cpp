@@ -9,6 +9,7 @@
 #include "analysis/graph_docking.h"
 #include "analysis/ui/graph_form.h"
 #include "mainwindow/captions.h"
+#include "mainwindow/ui/entry_focus.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
@@ -508,6 +509,11 @@ void TCalidarix::keyPressEvent(QKeyEvent *event) {
   // The action shortcuts come before the table, also when Qt's shortcut map passed them on.
   if (RunActionShortcut(event->keyCombination()))
     return;
+  // Only the shortcuts act over a focused edit: a key the edit left alone is not a command.
+  if (FocusedControlTakesKeys(*this)) {
+    QMainWindow::keyPressEvent(event);
+    return;
+  }
   Message message = KeyMessage(*event, WM_KEYDOWN, WM_SYSKEYDOWN);
   WndProc(message);
   QMainWindow::keyPressEvent(event);
