@@ -48,7 +48,8 @@ std::optional<double> RowValue(const QString &row, const QString &text, const TN
 
 constexpr const char *kRowProperty = "CurveRow";
 
-// The curve list takes digits only: every other printable key is dropped.
+// The curve list takes digits and the decimal separator (as `TypedSeparator` has it): every other
+// printable key is dropped.
 class TDigitsDelegate : public QStyledItemDelegate {
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
