@@ -330,6 +330,9 @@ public:
   // rendered again.
   void DrawReceivedScanLines(QPainter &painter);
   void DrawMeasureTexts(QPainter &painter);
+  // Where the measure texts lie on the image box (empty when not shown): the notices keep clear of them.
+  QRect ResolutionTextRect() const;
+  QRect EmissivityTextRect() const;
   void DrawImageNotices(QPainter &painter);
   bool KeepOverlayPicture();
   void DrawOverlayPicture(QPainter &painter);
@@ -611,6 +614,12 @@ public:
   // composed; StatusNoticeText gives it in the language of the window.
   QString FStatusNotice;
   QString StatusNoticeText() const;
+  // A status notice that refuses what was typed into an entry panel belongs to that panel: it goes
+  // when the panel hides, closed or having taken a value (EntryRefusal, analysis/ui/value_panels.cpp).
+  void EntryRefusal(QWidget *panel, const QString &text);
+  QString FEntryRefusal;
+  QWidget *FRefusalPanel = nullptr;
+  QObject *FRefusalHook = nullptr;
 
   // ---- Measurement: markers, statistics, corrections, value panels (analysis/ui/) ----
   // Area shape, statistic and marker text size are the module settings ArrayType, ArrayStatistic and

@@ -600,8 +600,13 @@ void TCalidarix::DrawImageNotices(QPainter &painter) {
   font.setBold(true);
   painter.setFont(font);
   if (!FStatusNotice.isEmpty()) {
-    // At the foot of the image, wrapped to its width: a reason is read whole or not at all.
-    const QRect text(2, 2, std::max(ImagePB->width() - 8, 1), std::max(ImagePB->height() - 8, 1));
+    // At the foot of the image, wrapped to its width: a reason is read whole or not at all. It keeps
+    // clear of the measure texts, above the emissivity and below the resolution, so both stay legible.
+    QRect text(2, 2, std::max(ImagePB->width() - 8, 1), std::max(ImagePB->height() - 8, 1));
+    if (const QRect below = EmissivityTextRect(); !below.isEmpty())
+      text.setBottom(std::max(below.top() - 4, text.top()));
+    if (const QRect above = ResolutionTextRect(); !above.isEmpty())
+      text.setTop(std::min(above.bottom() + 3, text.bottom()));
     const int flags = Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap;
     const QString notice = StatusNoticeText();
     painter.setPen(Qt::black);

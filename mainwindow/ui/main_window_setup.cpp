@@ -42,6 +42,8 @@ namespace {
 // A printable character an edit does not take; editing keys always pass.
 // A typed character the edit's filter drops; the edit says so, with the range of its value.
 bool Refused(QLineEdit *edit, const QKeyEvent &key, bool (*accepts)(QChar), const TNumberRange &range) {
+  if (TypeSeparator(edit, key, range))
+    return true;
   if (!TypesCharacter(key) || accepts(key.text().at(0)))
     return false;
   ShowEntryHint(edit, DroppedCharacterHint(key.text(), NumberRangeMessage(range, '.')));

@@ -285,13 +285,14 @@ TEST_F(CalibrFormTest, MovingTheOffsetBarByHandMovesTheCurveOffset) {
   EXPECT_EQ(form->ExpLE->item(1, 1)->text(), "500.0");
 }
 
-TEST_F(CalibrFormTest, CurveListTakesDigitsOnlyAndFeedsTheShownSet) {
+// A decimal point typed into a row of fractions is kept: dropped, "2.5" would be read as 25.
+TEST_F(CalibrFormTest, CurveListTakesNumbersAndFeedsTheShownSet) {
   form->show();
   EditListValue(form->ExpLE, 1, "2.5");
-  EXPECT_EQ(CalibrSignal0, 25.0);
-  EXPECT_EQ(ScanUnit.Curves.Signal0, 25.0);          // set 0's own value
-  EXPECT_EQ(ScanUnit.Working.CurBand1Signal0, 25.0); // set 0 is the one in use (range 0, band 0)
-  EXPECT_EQ(form->ExpLE->item(1, 1)->text(), "25.0");
+  EXPECT_EQ(CalibrSignal0, 2.5);
+  EXPECT_EQ(ScanUnit.Curves.Signal0, 2.5);          // set 0's own value
+  EXPECT_EQ(ScanUnit.Working.CurBand1Signal0, 2.5); // set 0 is the one in use (range 0, band 0)
+  EXPECT_EQ(form->ExpLE->item(1, 1)->text(), "2.5");
 
   EditListValue(form->ExpLE, 0, "300");
   ASSERT_EQ(errors.size(), 1);

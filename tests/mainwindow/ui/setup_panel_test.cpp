@@ -241,7 +241,8 @@ TEST_F(SetupPanel, EditsTakeOnlyTheCharactersOfTheirNumbers) {
     const char *typed;
     const char *result;
   } cases[] = {
-      {P().FilmFramesEdit, "1a2.-3", "123"},
+      // A separator stays, for OK to refuse: dropped, it would run 12.3 together into 123.
+      {P().FilmFramesEdit, "1a2.-3", "12.3"},
       {P().FixedMinEdit, "-1x2.5e", "-12.5"},
       {P().FrameTimeEdit, "7b", "7b"}, // not filtered: a bad text is refused on OK
   };
