@@ -120,7 +120,7 @@ void TCalidarix::FormCreate(const QStringList &arguments) {
     ScanSB->setEnabled(false);
     Start1->setEnabled(false);
   }
-  Note(FServices.settings->RegisterFileAssociation(), "File association");
+  Note(FServices.settings->RegisterFileAssociation(*this), "File association");
 
   FSaveNameBase = QStringLiteral("kvd");
   FMinPanelColor = QColor(224, 224, 255);

@@ -49,7 +49,7 @@ public:
 class FakeSettings : public ProgramSettings {
 public:
   std::optional<bool> LoadIniSettings(TCalidarix &) override { return cameraSection; }
-  ServiceStatus RegisterFileAssociation() override { return ServiceStatus::Done; }
+  ServiceStatus RegisterFileAssociation(TCalidarix &) override { return ServiceStatus::Done; }
   ServiceStatus ParamsRestore(TCalidarix &window) override {
     if (restore)
       restore(window);
