@@ -122,6 +122,10 @@ ServiceStatus StoredProgramSettings::ParamsRegister(const TCalidarix &window) {
              : ServiceStatus::Failed;
 }
 
+ServiceStatus StoredProgramSettings::StoreHeadComPort(int port) {
+  return calidarix::StoreHeadComPort(*registry_, port) ? ServiceStatus::Done : ServiceStatus::Failed;
+}
+
 ServiceStatus StoredProgramSettings::RemoveHeadComPort() {
   calidarix::RemoveHeadComPort(*registry_);
   return ServiceStatus::Done;

@@ -40,6 +40,7 @@ public:
   ServiceStatus ParamsRestore(TCalidarix &window) override;
   ServiceStatus ParamsRegister(const TCalidarix &window) override;
   ServiceStatus RemoveHeadComPort() override;
+  ServiceStatus StoreHeadComPort(int port) override;
 
 private:
   ProgramSettingsPlaces places_;

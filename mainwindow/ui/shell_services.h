@@ -50,6 +50,8 @@ public:
   virtual ServiceStatus ParamsRegister(const TCalidarix &window) = 0;
   // "Remove Qor from Reg": forgets the head's stored serial port.
   virtual ServiceStatus RemoveHeadComPort() = 0;
+  // The serial port of a head that was found, stored when none is stored or another one is.
+  virtual ServiceStatus StoreHeadComPort(int port) = 0;
 };
 
 class NullProgramSettings : public ProgramSettings {
@@ -59,6 +61,7 @@ public:
   ServiceStatus ParamsRestore(TCalidarix &) override { return ServiceStatus::NotAvailable; }
   ServiceStatus ParamsRegister(const TCalidarix &) override { return ServiceStatus::NotAvailable; }
   ServiceStatus RemoveHeadComPort() override { return ServiceStatus::NotAvailable; }
+  ServiceStatus StoreHeadComPort(int) override { return ServiceStatus::NotAvailable; }
 };
 
 // Desktop shortcuts and the recovery of a film whose recording was interrupted.
