@@ -1,6 +1,8 @@
 #pragma once
 // Counts how often a file is replaced by a rename into its name, the last step of every whole-file
-// write, from the kernel's notifications on its folder (inotify). Start it before the writes.
+// write, from the kernel's notifications on its folder (inotify). Start it before the writes. The
+// renames out of the temporary names are watched as well: the kernel merges an event that repeats the
+// one before it unread, and they stand between two renames into the same name.
 
 #include <cerrno>
 #include <climits>
@@ -17,7 +19,7 @@ public:
   explicit FileRenames(const std::filesystem::path &file)
       : name_(file.filename().string()), fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
     if (fd_ >= 0)
-      watch_ = inotify_add_watch(fd_, file.parent_path().c_str(), IN_MOVED_TO);
+      watch_ = inotify_add_watch(fd_, file.parent_path().c_str(), IN_MOVED_FROM | IN_MOVED_TO);
   }
   ~FileRenames() {
     if (fd_ >= 0)
