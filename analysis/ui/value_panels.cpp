@@ -260,7 +260,8 @@ void TCalidarix::FixedLevelOKBtnClick() {
     break;
   case 4:
     if (const std::optional<int> count = SumCountFromEntry(v)) {
-      dtv.SumCount = *count;
+      FRegistrySettings.SumCount = *count;
+      ApplySumCount();
       dtv.FSumming = true;
       dtv.FSumDone = 0;
       dtv.AccumulateFrame();

@@ -159,24 +159,42 @@ public:
   void ShowProgressFormClick();
   void ColorClick();
 
-  // Settings (read and written by the settings store).
-  int FLanguage = 0;
-  bool FIsMenuVisible = false;
-  bool FIsFullScreen = false;
-  bool FIsBigButtons = false;
-  bool FIsNightMode = false;
-  bool isAutoSave = false;
-  bool FIsFixedRange = false;
-  bool FIsInteger = false;
-  bool isSaveByF2 = false;
-  bool FIsShowMinMax = false;
-  bool FIsDoubleMinMax = false;
-  bool FIsReadDTI = false;
+  // The stored settings: each has its one field here, and its row in mainwindow/settings_table.h.
+  // The settings store restores and writes this struct; the commands read and change it. Values whose
+  // home is elsewhere (CurrentDTV's palette state, the palette slots, the marker font and area shape,
+  // the last palette file) are taken from there when the settings are written.
+  RegistrySettings FRegistrySettings;
+  // The window's names of its settings, each the one field above under the name its commands use.
+  int &FLanguage = FRegistrySettings.FLanguage;
+  bool &FIsMenuVisible = FRegistrySettings.FIsMenuVisible;
+  bool &FIsFullScreen = FRegistrySettings.FIsFullScreen;
+  bool &FIsBigButtons = FRegistrySettings.FIsBigButtons;
+  bool &FIsNightMode = FRegistrySettings.FIsNightMode;
+  bool &isAutoSave = FRegistrySettings.isAutoSave;
+  bool &FIsFixedRange = FRegistrySettings.FIsFixedRange;
+  bool &FIsInteger = FRegistrySettings.FIsInteger;
+  bool &isSaveByF2 = FRegistrySettings.isSaveByF2;
+  bool &FIsShowMinMax = FRegistrySettings.FIsShowMinMax;
+  bool &FIsDoubleMinMax = FRegistrySettings.FIsDoubleMinMax;
+  bool &FIsReadDTI = FRegistrySettings.FIsReadDTI;
+  int &BMPLook = FRegistrySettings.BMPLook;
+  bool &FLimitOn = FRegistrySettings.FLimitOn; // temperature alarm
+  double &FLimit = FRegistrySettings.FLimit;   // degrees Celsius
+  QString &FOpenDirectory = FRegistrySettings.FOpenDirectory;
+  QString &FSaveDirectory = FRegistrySettings.FSaveDirectory;
+  QString &FPalOpenDirectory = FRegistrySettings.FPalOpenDirectory;
+  QString &FPalSaveDirectory = FRegistrySettings.FPalSaveDirectory;
+  QString &FSaveNameBase = FRegistrySettings.FSaveNameBase;
+  // A registry write failed at start-up: the settings are not written in this run.
+  bool &FRegistryFailed = FRegistrySettings.FRegistryFailed;
   // The isotherm spread over the band on its own ("Auto Isotherm"): a switch of the thermogram shown,
   // which its key, the setup panel, the stored settings and the image's sidecar set. Without a
   // thermogram it is kept with the stored settings, as the sum count is.
   bool IsoAuto() const;
   void SetIsoAuto(bool on);
+  // The thermogram's own copy of the sum count, which its summation divides by, taken anew from the
+  // setting; every change of the setting ends here.
+  void ApplySumCount();
   bool FMetroMode = false;
   QString FDriveLetter = QStringLiteral("C");
   // The camera's frames are shown twice as wide ("Calidarix.ini", read at start-up).
@@ -193,13 +211,11 @@ public:
   QColor FMinPanelColor;
   QColor FMaxPanelColor;
   QColor FTextColor = Qt::white;
-  int BMPLook = 1;
   bool ServiceMode = false;
 
   // Sibling program and registry.
   std::int64_t PrevActiveHandle = 0;
   std::int64_t SiblingWindowHandle = 0;
-  bool FRegistryFailed = false;
 
   // Start-up.
   StartupSwitches FStartup;
@@ -213,22 +229,9 @@ public:
   bool FHideOnStart = false;
   bool FSeekMode = false;
   bool FScanCameraMode = true;
-  QString FOpenDirectory;
   QString FFixedFileName;
   bool FInterfaceTimerRequested = false;
 
-  // Settings and sibling
-  // The registry settings as restored and as written back. Values that have a field or global of
-  // their own (language, switches, folders, palette slots and flags, CurrentDTV's palette windows ...)
-  // are copied to and from it; the others (scanning values, panorama folder, head port) have no other
-  // home: their commands read and write them here.
-  RegistrySettings FRegistrySettings;
-  bool FLimitOn = false; // temperature alarm
-  double FLimit = 0.0;   // degrees Celsius
-  QString FSaveDirectory;
-  QString FPalOpenDirectory;
-  QString FPalSaveDirectory;
-  QString FSaveNameBase = QStringLiteral("kvd");
   // The save dialog of Save As, one for the run: Save As sets its folder and proposed name before it
   // shows it, and the end of a film recording prepares it with the name the recording was started
   // under.

@@ -5,6 +5,7 @@
 
 #include "mainwindow/captions.h"
 #include "mainwindow/info_panel_layout.h"
+#include "mainwindow/settings_table.h"
 #include "mainwindow/setup_values.h"
 #include "mainwindow/ui/entry_focus.h"
 #include "mainwindow/ui/entry_hint.h"
@@ -179,9 +180,11 @@ void TCalidarix::ConnectSetupPanel() {
       return true;
     }
     if (watched == s.FilmFramesEdit)
-      return Refused(s.FilmFramesEdit, key, &DigitOrBackspace, kFilmFramesEntry);
+      return Refused(s.FilmFramesEdit, key, &DigitOrBackspace, SettingRange(&RegistrySettings::FilmFrames));
     if (watched == s.FixedMinEdit || watched == s.FixedMaxEdit)
-      return Refused(static_cast<QLineEdit *>(watched), key, &FloatEditAccepts, kTemperatureEntry);
+      return Refused(static_cast<QLineEdit *>(watched), key, &FloatEditAccepts,
+                     SettingRange(watched == s.FixedMinEdit ? &RegistrySettings::FixedMin
+                                                            : &RegistrySettings::FixedMax));
     return false;
   });
   for (QLineEdit *e : edits)
@@ -266,7 +269,7 @@ void TCalidarix::SetupSBClick() {
   SetupNumbers now;
   now.FilmFrames = FRegistrySettings.FilmFrames;
   now.FrameTime = FRegistrySettings.FrameTime;
-  now.SumCount = CurrentDTV ? CurrentDTV->SumCount : FRegistrySettings.SumCount;
+  now.SumCount = FRegistrySettings.SumCount;
   now.FixedMin = FRegistrySettings.FixedMin;
   now.FixedMax = FRegistrySettings.FixedMax;
   now.FLimit = FLimit;
@@ -296,6 +299,11 @@ void TCalidarix::SetIsoAuto(bool on) {
     FRegistrySettings.isIsoAuto = on;
 }
 
+void TCalidarix::ApplySumCount() {
+  if (CurrentDTV)
+    CurrentDTV->SumCount = FRegistrySettings.SumCount;
+}
+
 void TCalidarix::SetupOkBtnClick() {
   PanelsState &p = FPanels;
   const SetupTexts texts{p.FilmFramesEdit->text(), p.FrameTimeEdit->text(), p.SumCountEdit->text(),
@@ -323,8 +331,7 @@ void TCalidarix::SetupOkBtnClick() {
   FRegistrySettings.FilmFrames = v.FilmFrames;
   FRegistrySettings.FrameTime = v.FrameTime;
   FRegistrySettings.SumCount = v.SumCount;
-  if (CurrentDTV)
-    CurrentDTV->SumCount = v.SumCount;
+  ApplySumCount();
   FIsFullScreen = p.FullScreenCB->isChecked(); // takes effect at the next start
   FRegistrySettings.FixedMin = v.FixedMin;
   FRegistrySettings.FixedMax = v.FixedMax;

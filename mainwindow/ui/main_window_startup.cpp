@@ -120,7 +120,7 @@ void TCalidarix::FormCreate(const QStringList &arguments) {
     ScanSB->setEnabled(false);
     Start1->setEnabled(false);
   }
-  Note(FServices.settings->RegisterFileAssociation(), "File association");
+  Note(FServices.settings->RegisterFileAssociation(*this), "File association");
 
   FSaveNameBase = QStringLiteral("kvd");
   FMinPanelColor = QColor(224, 224, 255);
@@ -345,12 +345,7 @@ void TCalidarix::ConnectHead() {
   ScanRequests.HeadConnected.Set(linked);
   if (!linked)
     return;
-  const QString key = QStringLiteral("\\dtvimage\\Qor");
-  if (FServices.registry->OpenKey(key)) {
-    const int port = FServices.head->ComPort();
-    if (FServices.registry->ReadInteger(key, "HeadCom") != std::optional<std::int64_t>(port))
-      FServices.registry->WriteInteger(key, "HeadCom", port);
-  }
+  Note(FServices.settings->StoreHeadComPort(FServices.head->ComPort()), "Head port");
 }
 
 } // namespace calidarix

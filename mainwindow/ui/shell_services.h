@@ -44,20 +44,24 @@ public:
   virtual ~ProgramSettings() = default;
   // Reads "Calidarix.ini" into the main window. True when the camera section was found.
   virtual std::optional<bool> LoadIniSettings(TCalidarix &window) = 0;
-  virtual ServiceStatus RegisterFileAssociation() = 0;
+  // Sets the window's FRegistryFailed when the registry refuses a value of the association.
+  virtual ServiceStatus RegisterFileAssociation(TCalidarix &window) = 0;
   virtual ServiceStatus ParamsRestore(TCalidarix &window) = 0;
   virtual ServiceStatus ParamsRegister(const TCalidarix &window) = 0;
   // "Remove Qor from Reg": forgets the head's stored serial port.
   virtual ServiceStatus RemoveHeadComPort() = 0;
+  // The serial port of a head that was found, stored when none is stored or another one is.
+  virtual ServiceStatus StoreHeadComPort(int port) = 0;
 };
 
 class NullProgramSettings : public ProgramSettings {
 public:
   std::optional<bool> LoadIniSettings(TCalidarix &) override { return std::nullopt; }
-  ServiceStatus RegisterFileAssociation() override { return ServiceStatus::NotAvailable; }
+  ServiceStatus RegisterFileAssociation(TCalidarix &) override { return ServiceStatus::NotAvailable; }
   ServiceStatus ParamsRestore(TCalidarix &) override { return ServiceStatus::NotAvailable; }
   ServiceStatus ParamsRegister(const TCalidarix &) override { return ServiceStatus::NotAvailable; }
   ServiceStatus RemoveHeadComPort() override { return ServiceStatus::NotAvailable; }
+  ServiceStatus StoreHeadComPort(int) override { return ServiceStatus::NotAvailable; }
 };
 
 // Desktop shortcuts and the recovery of a film whose recording was interrupted.

@@ -39,7 +39,7 @@ TEST_F(SetupPanel, OpensFromTheButtonFilledFromTheSettingsAndClosesAgain) {
   TCalidarix &w = Start();
   w.FRegistrySettings.FilmFrames = 120;
   w.FRegistrySettings.FrameTime = 40;
-  CurrentDTV->SumCount = 8;
+  w.FRegistrySettings.SumCount = 8;
   w.FRegistrySettings.FixedMin = 20.5;
   w.FRegistrySettings.FixedMax = 36;
   w.FLimit = 45.25;
@@ -180,7 +180,7 @@ TEST_F(SetupPanel, ABadEditIsNamedAndNothingIsApplied) {
   P().FixedMaxEdit->setText("inf");
   P().SetupOkBtn->click();
   ASSERT_EQ(dialogs->Errors.size(), 2);
-  EXPECT_EQ(dialogs->Errors[1], "Fixed Max: 'inf' is not a valid floating point value");
+  EXPECT_EQ(dialogs->Errors[1], "Fixed Max: Enter a number from -273.15 to 10000");
   EXPECT_EQ(fakes.settings->registered, registered);
 }
 

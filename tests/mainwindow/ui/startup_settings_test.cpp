@@ -15,16 +15,19 @@
 #include "tests/mainwindow/ui/info_panel_places.h"
 #include "tests/mainwindow/ui/settings_environment.h"
 #include "tests/mainwindow/ui/shell_fakes.h"
+#include "tests/support/file_renames.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <fcntl.h>
@@ -322,6 +325,67 @@ TEST_F(StartupSettings, AnUnwritableRegistryIsLoggedAndTheProgramStillCloses) {
   EXPECT_EQ(closed, 1);
   EXPECT_TRUE(Log().contains("Registry settings: failed")) << Log().toStdString();
   EXPECT_FALSE(std::filesystem::exists(unwritable));
+}
+
+// OK on the setup panel stores the settings in one replacement of the registry file, however many
+// changed.
+TEST_F(StartupSettings, OneOkWithThreeChangedSettingsWritesTheRegistryFileOnce) {
+  TCalidarix &w = Start();
+  PanelsState &p = w.FPanels;
+  const auto confirm = [&](std::initializer_list<std::pair<QLineEdit *, const char *>> edits) {
+    QTest::mouseClick(p.SetupSB, Qt::LeftButton);
+    for (const auto &[edit, text] : edits) {
+      edit->selectAll();
+      QTest::keyClicks(edit, QString::fromLatin1(text));
+    }
+    QTest::mouseClick(p.SetupOkBtn, Qt::LeftButton);
+  };
+  confirm({}); // the first OK makes the keys
+  test::FileRenames renames(env.registry());
+  ASSERT_TRUE(renames.Watching());
+  confirm({{p.FilmFramesEdit, "500"}, {p.SumCountEdit, "8"}, {p.LimitEdit, "45"}});
+  EXPECT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join('\n').toStdString();
+  EXPECT_EQ(renames.Count(), 1);
+  Registry registry(env.registry());
+  ASSERT_TRUE(registry.OpenKey("\\dtvimage\\Scanning", false));
+  EXPECT_EQ(registry.ReadInteger("FilmFrames"), 500);
+  EXPECT_EQ(registry.ReadInteger("SumCount"), 8);
+  EXPECT_EQ(registry.ReadFloat("Limit"), 45.0);
+  EXPECT_EQ(CurrentDTV->SumCount, 8); // the thermogram's copy follows the setting
+}
+
+// A registry that refused its first write at start-up (the window's handle for the sibling program, or
+// a value of the file association) takes no settings in that run, and OK on the setup panel says so.
+TEST_F(StartupSettings, ARegistryThatRefusedItsFirstWriteIsToldWhenTheSettingsAreStored) {
+  const auto refusedSetupOk = [&](const char *what) {
+    TCalidarix &w = Start();
+    EXPECT_TRUE(w.FRegistryFailed) << what;
+    QTest::mouseClick(w.FPanels.SetupSB, Qt::LeftButton);
+    QTest::mouseClick(w.FPanels.SetupOkBtn, Qt::LeftButton);
+    // (The registry's own refusal may be told as well.)
+    EXPECT_TRUE(
+        dialogs->Errors.contains("The settings could not be stored; they hold until the program ends."))
+        << what << ": " << dialogs->Errors.join('\n').toStdString();
+    EXPECT_FALSE(Registry(env.registry()).KeyExists("\\dtvimage\\Scanning")) << what;
+    window.reset();
+  };
+  auto refusing = std::make_unique<test::FakeRegistry>();
+  refusing->failWrites = true;
+  fakes.services.registry = std::move(refusing);
+  refusedSetupOk("sibling handle");
+
+  // The association's keys are there, so that only its values are written, and the registry's lock
+  // cannot be taken: every write is refused.
+  {
+    Registry registry(env.registry());
+    for (const char *key : {"\\.dtv", "\\dtvimage\\DefaultIcon", "\\dtvimage\\Shell\\Open\\Command"})
+      ASSERT_TRUE(registry.OpenKey(key, true));
+  }
+  const std::filesystem::path lock = env.registry().string() + ".lock";
+  std::filesystem::remove(lock);
+  ASSERT_TRUE(std::filesystem::create_directory(lock));
+  fakes.services.registry = std::make_unique<test::FakeRegistry>();
+  refusedSetupOk("file association");
 }
 
 // The windows started as the program starts them: the main window shown right after its creation
