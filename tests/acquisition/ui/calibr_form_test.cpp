@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTabBar>
 #include <QTest>
@@ -609,6 +610,30 @@ TEST_F(CalibrFormTest, TheConnectToggleAndTheLiveTimerGoByTheirNames) {
   ASSERT_NE(timer, nullptr);
   EXPECT_EQ(timer->interval(), 100);
   EXPECT_FALSE(timer->isActive());
+}
+
+// The number boxes take whole numbers: a decimal comma or point typed into one is refused as a whole,
+// never dropped so that "12,5" runs together into 125.
+TEST_F(CalibrFormTest, ANumberBoxRefusesATypedDecimalSeparatorInsteadOfDroppingIt) {
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  for (const char *typed : {"12,5", "12.5"}) {
+    SCOPED_TRACE(typed);
+    QSpinBox *box = form->MinBatSE;
+    box->setValue(575);
+    form->activateWindow();
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, QString::fromLatin1(typed));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->value(), 575);
+  }
+  // A whole number goes in as typed.
+  QTest::keyClick(form->MinBatSE, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(form->MinBatSE, QStringLiteral("125"));
+  QTest::keyClick(form->MinBatSE, Qt::Key_Return);
+  EXPECT_EQ(form->MinBatSE->value(), 125);
 }
 
 // On a resize of the preview the two box panels share what the side bars, the middle bar and the lock
