@@ -494,6 +494,10 @@ public:
   void WMSysCommand(Message &message);
   void WMTrayIcon(Message &message);
   void DeviceChange(WPARAM event);
+  // From now on the device reports of FServices.devices reach WndProc as WM_DEVICECHANGE.
+  void WatchDeviceChanges();
+  // What the device report being handled names (subsystem and node), for the log; empty otherwise.
+  QString FDeviceChangeDetail;
   // Moves the shown companion windows along: the graph windows always, the print window on a move.
   void DockCompanionWindows(bool printFormToo);
   void ImagePanelMouseEnter();
@@ -584,6 +588,8 @@ public:
     QRect Frame;
     Qt::WindowStates State;
     bool FullScreen = false; // the program's own full screen (FullScreenOn), which may end meanwhile
+    // The bounds of the window before it was maximised, which it takes again when it leaves that state.
+    QRect Normal;
   };
   std::optional<TScreenFill> FFilledScreenBeforeGraphs;
   bool FMouseInImage = false;

@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -315,7 +316,10 @@ void TCalidarix::DeviceChange(WPARAM event) {
   const bool arrival = event == DBT_DEVICEARRIVAL;
   if (logger) {
     logger->AppendLine(arrival ? QStringLiteral("New device detected") : QStringLiteral("Device is gone"));
-    logger->AppendLine(QStringLiteral("Device change event 0x%1").arg(event, 4, 16, QLatin1Char('0')));
+    QString detail = QStringLiteral("Device change event 0x%1").arg(event, 4, 16, QLatin1Char('0'));
+    if (!FDeviceChangeDetail.isEmpty())
+      detail += QStringLiteral(": ") + FDeviceChangeDetail;
+    logger->AppendLine(detail);
   }
   HeadLink &head = *FServices.head;
   if (arrival == head.Connected())
@@ -335,6 +339,27 @@ void TCalidarix::DeviceChange(WPARAM event) {
     logger->AppendLine(QStringLiteral("Device added was QOR"));
   if (logger && !arrival && !linked)
     logger->AppendLine(QStringLiteral("Device gone was QOR"));
+}
+
+void TCalidarix::WatchDeviceChanges() {
+  DeviceEventSource *source = FServices.devices.get();
+  if (!source || source->Descriptor() < 0)
+    return;
+  auto *notifier = new QSocketNotifier(source->Descriptor(), QSocketNotifier::Read, this);
+  notifier->setObjectName(QStringLiteral("DeviceNotifier"));
+  connect(notifier, &QSocketNotifier::activated, this, [this, source, notifier] {
+    // The head's probe lets other events run while it waits; the reports that come meanwhile wait for it.
+    notifier->setEnabled(false);
+    for (const TDeviceEvent &event : source->ReadEvents()) {
+      FDeviceChangeDetail = QString::fromStdString(event.Subsystem + ' ' + event.Node).trimmed();
+      Message message{WM_DEVICECHANGE,
+                      event.Kind == TDeviceEventKind::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE,
+                      0, 0};
+      WndProc(message);
+      FDeviceChangeDetail.clear();
+    }
+    notifier->setEnabled(true);
+  });
 }
 
 void TCalidarix::DockCompanionWindows(bool printFormToo) {
@@ -366,10 +391,13 @@ void TCalidarix::ImagePanelMouseLeave() {
   // No colour of its own: the image shows through.
   TemperatureLabelWhite->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
   FMouseInImage = false;
-  // The time-profile window is drawn again; the live profile of the point last under the mouse stays
-  // in it.
-  if (FMeasure.FTimeGraphShown && FMarkers.FCurrentArea.IsEmpty() && TimeProfileForm)
-    TimeProfileForm->update();
+  // The live time profile of the point under the mouse goes with the mouse; one of a selected area
+  // stays.
+  if (FMeasure.FTimeGraphShown && FMarkers.FCurrentArea.IsEmpty() && TimeProfileForm) {
+    TimeProfileForm->TGraphState::ClearProfiles();
+    TimeProfileForm->TGraphState::ClearCurrentProfile();
+    TimeProfileForm->GraphPBPaint();
+  }
 }
 
 void TCalidarix::MouseWheel(std::uint32_t keyState, int delta, QPoint screenPos) {

@@ -33,6 +33,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QTime>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -430,13 +431,18 @@ void TCalidarix::ApplyInfoPanelLayout(bool sideColumn) {
   FPanels.InfoLabel->setVisible(sideColumn);
   PlaceClosePanel();
   PlaceBatteryGauges();
+  // The clock stands at the top of the side column; the strip leaves it as it is.
   if (sideColumn) {
     RealTimeLabel->move(0, 40);
     QFont clock = RealTimeLabel->font();
     clock.setPointSize(17);
     RealTimeLabel->setFont(clock);
     RealTimeLabel->setStyleSheet(QStringLiteral("color: black;"));
+    // The time now, so that it is not empty until the clock's next tick.
+    RealTimeLabel->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
     RealTimeLabel->adjustSize();
+    RealTimeLabel->show();
+    RealTimeLabel->raise();
   }
 }
 

@@ -5,6 +5,8 @@
 // answer "not available", so the shell runs before the real services are plugged in and never claims
 // work it did not do.
 
+#include "platform/device_events.h"
+
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -221,6 +223,8 @@ struct ShellServices {
   std::unique_ptr<Acquisition> acquisition = std::make_unique<NullAcquisition>();
   std::unique_ptr<Joystick> joystick = std::make_unique<NullJoystick>();
   std::unique_ptr<SiblingLink> sibling = std::make_unique<NullSiblingLink>();
+  // Devices plugged in or removed; none: no reports arrive.
+  std::unique_ptr<DeviceEventSource> devices;
 };
 
 } // namespace calidarix

@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
+#include <QTime>
 #include <QToolButton>
 
 namespace calidarix {
@@ -287,6 +289,22 @@ TEST_F(SetupPanel, InfoPanelSwitchesBetweenStripAndColumn) {
   w.InfoPanelDblClick();
   EXPECT_FALSE(w.FPanels.FInfoSideColumn);
   EXPECT_EQ(w.InfoBasePanel->height(), 32);
+}
+
+// The side column has the clock at its top, in large black figures; the strip has no room for it.
+TEST_F(SetupPanel, TheSideColumnShowsTheClockAtItsTop) {
+  TCalidarix &w = Start();
+  ASSERT_FALSE(w.FPanels.FInfoSideColumn);
+  EXPECT_FALSE(w.RealTimeLabel->isVisible());
+  QTest::mouseDClick(w.InfoPanel, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+  QApplication::processEvents();
+  ASSERT_TRUE(w.FPanels.FInfoSideColumn);
+  EXPECT_TRUE(w.RealTimeLabel->isVisible());
+  EXPECT_EQ(w.RealTimeLabel->pos(), QPoint(0, 40));
+  EXPECT_EQ(w.RealTimeLabel->font().pointSize(), 17);
+  const QString shown = w.RealTimeLabel->text();
+  EXPECT_TRUE(QTime::fromString(shown, QStringLiteral("HH:mm:ss")).isValid()) << shown.toStdString();
+  EXPECT_LE(w.RealTimeLabel->geometry().right(), w.InfoPanel->width() - 1) << "the whole time is in sight";
 }
 
 TEST_F(SetupPanel, UpAndDownPanelsStepTheFixedLevel) {

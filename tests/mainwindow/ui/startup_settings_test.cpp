@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
@@ -78,7 +79,9 @@ protected:
   ScriptedDialogs *dialogs = nullptr;
 };
 
-TEST_F(StartupSettings, TheStoredImagePaletteSurvivesStartButTheOtherPaletteStateFontAndLookDoNot) {
+// Every run starts with the same palettes, palette windows, font size and look, whatever was stored;
+// the other stored settings come back.
+TEST_F(StartupSettings, ThePaletteStateFontAndLookStartFromFixedValuesAndTheRestComesBack) {
   {
     Registry registry(env.registry());
     ASSERT_TRUE(registry.OpenKey("\\dtvimage\\Palette", true));
@@ -86,7 +89,11 @@ TEST_F(StartupSettings, TheStoredImagePaletteSurvivesStartButTheOtherPaletteStat
     registry.WriteInteger("IsoNumber", 7);
     registry.WriteBool("isPalInverted", true);
     registry.WriteBool("isIsoInverted", false);
+    registry.WriteBool("isPalRotated", true);
+    registry.WriteBool("isIsoRotated", true);
     registry.WriteBool("isIso", true);
+    registry.WriteInteger("PalBottom", 20);
+    registry.WriteInteger("IsoBottom", 30);
     registry.WriteInteger("PalTop", 300); // 8 bits kept: 44, then replaced by the start value
     registry.WriteInteger("IsoTop", 10);
     registry.WriteBool("isIsoColor", true);
@@ -102,11 +109,17 @@ TEST_F(StartupSettings, TheStoredImagePaletteSurvivesStartButTheOtherPaletteStat
   }
   TCalidarix &w = Start();
 
-  EXPECT_EQ(w.FPaletteSlots.PalNumber, 5);
-  EXPECT_EQ(CurrentDTV->FPalette, w.FPaletteSlots.FPalettes[5]);
+  EXPECT_EQ(w.FPaletteSlots.PalNumber, 0);
+  EXPECT_EQ(CurrentDTV->FPalette, w.FPaletteSlots.FPalettes[0]);
   EXPECT_EQ(w.FPaletteSlots.IsoNumber, 3);
   EXPECT_FALSE(w.FPaletteSlots.isPalInverted);
+  EXPECT_FALSE(w.FPaletteSlots.isPalRotated);
+  EXPECT_FALSE(w.FPaletteSlots.isIsoRotated);
   EXPECT_TRUE(w.FPaletteSlots.isIsoInverted);
+  // Slot 3 reversed once.
+  TPaletteTable reversed = w.FPaletteSlots.FPalettes[3];
+  std::reverse(reversed.begin(), reversed.end());
+  EXPECT_EQ(CurrentDTV->FIsoPalette, reversed);
   EXPECT_FALSE(CurrentDTV->isIso);
   EXPECT_EQ(CurrentDTV->PalBottom, 0);
   EXPECT_EQ(CurrentDTV->PalTop, 255);
@@ -125,22 +138,17 @@ TEST_F(StartupSettings, TheStoredImagePaletteSurvivesStartButTheOtherPaletteStat
   EXPECT_TRUE(w.FIsMenuVisible);
 }
 
-TEST_F(StartupSettings, ThePaletteChosenLastIsShownAtTheNextStart) {
+TEST_F(StartupSettings, ThePaletteChosenLastIsStoredButTheNextStartShowsSlotZero) {
   // Gray (slot 3) chosen, then the program closed and started again.
   Start().PalChange(3);
   window->close();
   window.reset();
-  CurrentDTV = std::make_unique<TDTV>();
-  TCalidarix &w = Start();
-  EXPECT_EQ(w.FPaletteSlots.PalNumber, 3);
-  EXPECT_EQ(CurrentDTV->FPalette, w.FPaletteSlots.FPalettes[3]);
-  window->close();
   Registry registry(env.registry());
   ASSERT_TRUE(registry.OpenKey("\\dtvimage\\Palette", false));
   EXPECT_EQ(registry.ReadInteger("PalNumber"), 3);
 
-  // The editor's slot and numbers that name no slot start in slot 0.
-  for (const std::int32_t stored : {8, 9, 255}) {
+  // Whatever was stored, also the editor's slot and numbers that name no slot, the run starts in slot 0.
+  for (const std::int32_t stored : {3, 8, 9, 255}) {
     SCOPED_TRACE(stored);
     window.reset();
     registry.WriteInteger("PalNumber", stored);
