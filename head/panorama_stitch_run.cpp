@@ -242,7 +242,10 @@ TStitchResult TFOV::ProcessPanoFolder(const QString &folderName, int /*frameLimi
   LogTime(QStringLiteral("Panorama estmtd @:"),
           QStringLiteral(" _ size:%1 x %2").arg(FPanoWidth).arg(FPanoHeight));
 
+  // A new picture: the header a reset gives (the header size, one frame, the reserved bytes of a new
+  // image), then what the panorama computes.
   TDTV pano;
+  pano.ResetHeader();
   pano.FHeader.Version = 3;
   if (CurrentDTV)
     pano.FHeader.Comment = CurrentDTV->FHeader.Comment;

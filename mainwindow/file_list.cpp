@@ -115,8 +115,15 @@ void UpDateFilesList(const QString &folder) {
 QStringList SideListItems(const QString &folder, const QString &mask) {
   const QString base = WithFinalSeparator(folder);
   QStringList items;
+  // ".." is the way up; a hidden folder (a name that starts with ".") is not listed, and the root has
+  // no way up.
+  if (!base.isEmpty() && QDir(base).exists() && !QDir(base).isRoot()) {
+    items.append(QChar(1) + QStringLiteral(".."));
+  }
   for (const QString &sub : EntryNames(base, QDir::Dirs, QStringLiteral("*"))) {
-    items.append(QChar(1) + sub.toUpper());
+    if (!sub.startsWith(QLatin1Char('.'))) {
+      items.append(QChar(1) + sub.toUpper());
+    }
   }
   for (const QString &name : EntryNames(base, QDir::Files, mask.isEmpty() ? QStringLiteral("*") : mask)) {
     items.append(name.toLower());

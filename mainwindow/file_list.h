@@ -40,9 +40,10 @@ QStringList ListMatchingFiles(const QString &folder, const QString &mask);
 // Rebuilds FileList from folder and FileListMask and re-creates FileMarks with all entries 0.
 void UpDateFilesList(const QString &folder);
 
-// The items of the side list window's list box for folder: every subfolder as the character with code
-// 1 followed by its name in upper case (the code sorts folders before files), then every matching
-// file name in lower case; sorted as a sorted list box sorts, without regard to case.
+// The items of the side list window's list box for folder: ".." (except at the root) and every
+// subfolder that is not hidden, each as the character with code 1 followed by its name in upper case
+// (the code sorts folders before files), then every matching file name in lower case; sorted as a
+// sorted list box sorts, without regard to case.
 QStringList SideListItems(const QString &folder, const QString &mask);
 
 // Where the side list window docks at the left edge of the main window: its left edge, and the main

@@ -29,8 +29,8 @@ inline constexpr int kMaxThumbColumns = 10;
 int ThumbEntry(const TThumbGrid &grid, int column, int row);
 int FocusedThumbEntry(const TThumbGrid &grid);
 
-// The last top row that still fills the page's bottom row: n div c - c, plus one for a part row,
-// never below 0.
+// The last top row that still fills the page's bottom row: the rows the list needs (a part row
+// counts) less c, never below 0, so a list that fits on one page is not scrolled.
 int LastThumbTopRow(int count, int columns);
 
 enum class TThumbKey {

@@ -442,8 +442,10 @@ inline bool HoldsWholeFrame(const TDTV &dtv) {
          dtv.FRaw.size() == static_cast<std::size_t>(dtv.Width()) * static_cast<std::size_t>(dtv.Height());
 }
 
-// Full-scale raw value used throughout the program.
-inline constexpr int kFullScaleRaw = 65535;
+// Full-scale raw value: the top of the 16-bit raw range, the raw value of a frame's highest temperature.
+inline constexpr std::uint16_t RawFullScale = 65535;
+// The same value as a plain int, for the integer arithmetic and clamps that compare it with ints.
+inline constexpr int kFullScaleRaw = RawFullScale;
 // Lowest temperature a thermogram accepts, degrees Celsius.
 inline constexpr double kAbsoluteZero = -273.15;
 

@@ -360,6 +360,8 @@ void TCalidarix::ImageOnlyMode() {
     ToolPanel->setVisible(!FImageOnly);
   InfoBasePanel->setVisible(!FImageOnly);
   FileInfoPanel->setVisible(!FImageOnly);
+  // The palette column stays in both views; a start beside the video that hid it gets it back here.
+  PalBasePanel->show();
   SetMenuItemsVisible(!FImageOnly && FIsMenuVisible);
   if (FImageOnly) {
     ShowWithoutFrame(true);

@@ -314,6 +314,32 @@ TEST(PanoramaStitcher, TemperatureRangeOfFilmsAndTheCommonScale) {
   EXPECT_NEAR(s.pano().FHeader.Scale, (60.0 - s.fov->FMinTemp) / 65535, 1e-9);
 }
 
+// The panorama starts from a reset header, as a new picture does: the header bytes it does not compute
+// are a new picture's, the comment is the shown thermogram's.
+TEST(PanoramaStitcher, PanoramaFileStartsFromTheResetHeader) {
+  TempDir dir;
+  const std::filesystem::path folder = dir.path() / "pano";
+  std::filesystem::create_directory(folder);
+  WriteParams(folder / "p.ini", kGoodParams);
+  WriteFrame(folder / PanoFrameName(0, 0).toStdString(), 32, 24, 40.0f / 65535, 0.0f);
+  WriteFrame(folder / PanoFrameName(500, 0).toStdString(), 32, 24, 40.0f / 65535, 0.0f);
+  ResetThermogramGlobals();
+  CurrentDTV = std::make_unique<TDTV>();
+  CurrentDTV->SetCommentText(QStringLiteral("roof"));
+  const Stitched s = Stitch(folder);
+  ASSERT_TRUE(s.result.Written()) << s.result.Message.toStdString();
+  const std::vector<std::uint8_t> bytes = ReadFile(s.result.OutputFile.toStdString());
+  ASSERT_GE(bytes.size(), 110u);
+  // Header size, version, the reserved bytes of a new picture; then, after the size, the reserved
+  // word, one frame, no field mode, no camera model.
+  const std::vector<std::uint8_t> start = {110, 3, 0, 0, 44, 18, 0, 0, 0, 0};
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 10), start);
+  const std::vector<std::uint8_t> middle = {0, 0, 1, 0, 0, 0, 0, 0};
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 14, bytes.begin() + 22), middle);
+  EXPECT_EQ(s.pano().CommentText(), QStringLiteral("roof"));
+  ResetThermogramGlobals();
+}
+
 // The diagnostic lines of a run, in their order and form: timing lines end in the milliseconds since
 // the run began, real numbers have two decimals. A run with logging on ends with "all done" and has
 // its log saved, also when it writes nothing; without logging neither.

@@ -156,11 +156,18 @@ TEST_F(FileListTest, SideListShowsFoldersFirstThenLowerCaseFiles) {
   Touch("B.DTV");
   Touch("a.dtv");
   Touch("c.txt");
+  Touch(".hidden.dtv");
   std::filesystem::create_directory(dir.file("zeta"));
   std::filesystem::create_directory(dir.file("Alpha"));
+  std::filesystem::create_directory(dir.file(".cache"));
+  // The way up is listed like any folder; a hidden folder is not, a hidden file is.
   EXPECT_EQ(SideListItems(QPath(dir.path()), QStringLiteral("*.dtv")),
-            (QStringList{QChar(1) + QStringLiteral("ALPHA"), QChar(1) + QStringLiteral("ZETA"),
+            (QStringList{QChar(1) + QStringLiteral(".."), QChar(1) + QStringLiteral("ALPHA"),
+                         QChar(1) + QStringLiteral("ZETA"), QStringLiteral(".hidden.dtv"),
                          QStringLiteral("a.dtv"), QStringLiteral("b.dtv")}));
+  // The root of the file system has no way up.
+  EXPECT_FALSE(
+      SideListItems(QStringLiteral("/"), QStringLiteral("*.dtv")).contains(QChar(1) + QStringLiteral("..")));
 
   EXPECT_EQ(DockSideList(500, 200).SideLeft, 300);
   EXPECT_EQ(DockSideList(500, 200).MainLeft, 500);

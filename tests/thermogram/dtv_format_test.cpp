@@ -137,6 +137,7 @@ TEST_F(DtvFormatTest, Version2ReadsBytesFromHeaderSizeAndDividesScale) {
   bytes[31] = 0x01;
   bytes[46] = 0x80; // OEM 866 capital A
   bytes[47] = 0;
+  bytes[48] = 0x81; // after the text's end: OEM 866 capital Be, still part of the 64-byte field
   bytes.resize(64 + 64, 0);
   bytes[64] = 200; // frame 1 starts at byte 64, not 110
   bytes[64 + 63] = 1;
@@ -152,6 +153,8 @@ TEST_F(DtvFormatTest, Version2ReadsBytesFromHeaderSizeAndDividesScale) {
   EXPECT_EQ(t.FHeader.VertExtent, 300);
   EXPECT_EQ(static_cast<std::uint8_t>(t.FHeader.Comment[0]), 0xC0); // Windows-1251 capital A
   EXPECT_EQ(t.FHeader.Comment[1], 0);
+  EXPECT_EQ(static_cast<std::uint8_t>(t.FHeader.Comment[2]), 0xC1); // the whole field is converted
+  EXPECT_EQ(t.FHeader.Comment[3], 'l');
   EXPECT_EQ(t.CommentText(), QString::fromUtf8("\xD0\x90"));
 }
 
@@ -484,6 +487,7 @@ TEST_F(DtvFormatTest, FilmStartAndAppendWidenTheFilmRange) {
   ASSERT_TRUE(t.StartFilm(Name("film.dtv")));
   EXPECT_EQ(t.FHeader.Version, 5);
   EXPECT_DOUBLE_EQ(t.FFilmMin, 20.0);
+  const std::vector<std::uint8_t> started = ReadFile(dir.file("film.dtv"));
 
   t.FHeader.Offset = 18.0f;
   t.FHeader.Scale = static_cast<float>(7.0 / 65535);
@@ -508,6 +512,15 @@ TEST_F(DtvFormatTest, FilmStartAndAppendWidenTheFilmRange) {
   EXPECT_EQ(interval, 0.5f);
   EXPECT_EQ(offset, 18.0f);
   EXPECT_EQ(scale, static_cast<float>(12.0 / 65535));
+  // An append rewrites the frame count, the interval, Scale and Offset; every other header byte, the
+  // copy of the first Offset's upper half at 42 .. 43 too, stays as the film's start wrote it.
+  ASSERT_GE(started.size(), 110u);
+  for (std::size_t i = 0; i < 110; ++i) {
+    const bool rewritten = i == 16 || i == 17 || (i >= 30 && i < 42);
+    if (!rewritten) {
+      EXPECT_EQ(bytes[i], started[i]) << "header byte " << i;
+    }
+  }
   // Frame 2's record: own range and camera temperature; the time stamp is day x 2^24 + seconds.
   double min2 = 0, cam2 = 0;
   std::uint32_t stamp = 0;

@@ -291,16 +291,22 @@ TEST_F(ForeignFormatsTest, BmtTurnsRowsTopFirstAndNormalisesAllSamples) {
   EXPECT_EQ(t.FRaw, std::vector<std::uint16_t>(6, 0));
   EXPECT_EQ(t.FHeader.Offset, 700.0f);
   EXPECT_EQ(t.FHeader.Scale, 0.0f);
+
+  // 32-bit sizes give their low 16 bits: 65539 x 65538 is a 3 x 2 frame.
+  ASSERT_TRUE(t.LoadBMT(Write("wide.bmt", BmtFile(65539, 65538))));
+  EXPECT_EQ(t.Width(), 3);
+  EXPECT_EQ(t.Height(), 2);
+  EXPECT_EQ(t.FRaw, expected);
 }
 
 TEST_F(ForeignFormatsTest, BmtSizesMustFitTheFieldsAndTheFile) {
-  // Width 65539 would wrap to 3 in the 16-bit header field; 3000 x 3000 samples are not in the file;
-  // a second block larger than the file; a zero height.
+  // 3000 x 3000 samples are not in the file; a second block larger than the file; a zero height, also
+  // as the low half of a 32-bit height of 65536.
   std::vector<std::uint8_t> hugeSecondBlock = BmtFile();
   hugeSecondBlock[153740 + 3] = 0x40; // w2 = 2^30
   hugeSecondBlock[153744 + 3] = 0x40; // h2 = 2^30
-  const std::vector<std::uint8_t> files[] = {BmtFile(65539, 2), BmtFile(3000, 3000), hugeSecondBlock,
-                                             BmtFile(3, 0)};
+  const std::vector<std::uint8_t> files[] = {BmtFile(3000, 3000), hugeSecondBlock, BmtFile(3, 0),
+                                             BmtFile(3, 65536)};
   for (std::size_t i = 0; i < std::size(files); ++i) {
     TDTV t;
     Prepare(t);

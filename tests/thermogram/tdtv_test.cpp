@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace calidarix {
 namespace {
@@ -72,6 +73,17 @@ TEST_F(TdtvTest, ResetHeaderKeepsCommentAndSizesFrame) {
   EXPECT_EQ(std::bit_cast<std::uint32_t>(t.FHeader.Scale), 0x3AC800C8u);
   EXPECT_EQ(t.FHeader.Comment[0], 'A');
   EXPECT_EQ(t.FRaw.size(), 1u);
+}
+
+// The full-scale raw value is the 16-bit top, and a frame's range runs from raw 0 to it.
+TEST_F(TdtvTest, RawFullScaleIsTheTopOfTheRawRange) {
+  static_assert(std::is_same_v<decltype(RawFullScale), const std::uint16_t>);
+  EXPECT_EQ(RawFullScale, std::numeric_limits<std::uint16_t>::max());
+  TDTV t;
+  t.ResetHeader();
+  t.FHeader.Offset = 20.0f;
+  t.FHeader.Scale = static_cast<float>(10.0 / 65535);
+  EXPECT_NEAR(t.RawToTemperature(RawFullScale), 30.0, 1e-5);
 }
 
 TEST_F(TdtvTest, SetTemperatureRangeBounds) {

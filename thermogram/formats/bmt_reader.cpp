@@ -43,8 +43,9 @@ IoResult TDTV::LoadBMT(const QString &fileName) {
     return read;
   }
   const ByteReader head(headBytes);
-  const std::optional<std::uint16_t> width = FrameSide(*head.U32LE(18));
-  const std::optional<std::uint16_t> height = FrameSide(*head.U32LE(22));
+  // The file keeps 32-bit sizes; the thermogram's sides are 16-bit fields and take their low halves.
+  const std::optional<std::uint16_t> width = FrameSide(*head.U32LE(18) & 0xFFFFu);
+  const std::optional<std::uint16_t> height = FrameSide(*head.U32LE(22) & 0xFFFFu);
   if (!width || !height) {
     return FrameSizeError(fileName);
   }

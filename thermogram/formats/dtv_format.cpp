@@ -113,12 +113,16 @@ bool WriteAll(QIODevice &file, const void *data, std::uint64_t count) {
          static_cast<qint64>(count);
 }
 
-// Old files carry their comment in the OEM code page; the program keeps comments in Windows-1251.
+// Old files carry their comment in the OEM code page; the program keeps comments in Windows-1251. All
+// 64 bytes of the field are converted, those after the text's end too (a zero byte stays zero), so
+// that a file saved again carries the whole field as it was read.
 std::array<char, 64> OemCommentToAnsi(const std::array<char, 64> &comment) {
-  const std::vector<std::uint8_t> converted =
-      OemToAnsiField(std::span(reinterpret_cast<const std::uint8_t *>(comment.data()), comment.size()));
   std::array<char, 64> result{};
-  std::memcpy(result.data(), converted.data(), std::min(converted.size(), result.size()));
+  for (std::size_t i = 0; i < comment.size(); ++i) {
+    const auto oem = static_cast<std::uint8_t>(comment[i]);
+    const std::vector<std::uint8_t> converted = OemToAnsiField(std::span(&oem, 1));
+    result[i] = static_cast<char>(converted.front());
+  }
   return result;
 }
 

@@ -37,11 +37,11 @@ DtvHeaderBytes EncodeDtvHeader(const TDTVHeader &header);
 TFilmFrameRecord DecodeFilmRecord(const FilmRecordBytes &bytes);
 FilmRecordBytes EncodeFilmRecord(const TFilmFrameRecord &record);
 
-// The header fields a film append rewrites, bytes 16 .. 43: the frame count, the fields between it and
-// the film's range (rewritten as they were), the frame interval, the film's Scale and Offset and the
-// copy of Offset's upper half.
+// The header fields a film append rewrites, bytes 16 .. 41: the frame count, the fields between it and
+// the film's range (rewritten as they were), the frame interval and the film's Scale and Offset. Bytes
+// 42 .. 43 keep the copy of Offset's upper half that the film's start wrote.
 inline constexpr std::uint64_t kFilmCountedFieldsBegin = 16;
-inline constexpr std::uint64_t kFilmCountedFieldsEnd = 44;
+inline constexpr std::uint64_t kFilmCountedFieldsEnd = 42;
 
 // One write of a film append: bytes at an offset of the film file.
 struct FilmFileWrite {

@@ -38,6 +38,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -409,6 +410,21 @@ TEST_F(MainWindow, ImageOnlyViewHidesToolsInfoAndMenu) {
   EXPECT_TRUE(w.InfoBasePanel->isVisible());
   EXPECT_EQ(VisibleMenus().size(), 7);
   EXPECT_FALSE(w.windowFlags().testFlag(Qt::FramelessWindowHint));
+}
+
+TEST_F(MainWindow, LeavingTheImageOnlyViewBringsThePaletteColumnBack) {
+  // The full-video start hides the palette column beside the video; the image-only key gives it back.
+  TCalidarix &w = Start({"/fullvid"});
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(w.FImageOnly);
+  ASSERT_FALSE(w.PalBasePanel->isVisible());
+  w.activateWindow();
+  w.setFocus();
+  QWidget *focus = QApplication::focusWidget();
+  QTest::keyClick(focus ? focus : &w, Qt::Key_QuoteLeft, Qt::AltModifier);
+  EXPECT_FALSE(w.FImageOnly);
+  EXPECT_TRUE(w.PalBasePanel->isVisible());
+  EXPECT_TRUE(w.FileInfoPanel->isVisible());
 }
 
 TEST_F(MainWindow, ClockStopsAFrameTimedScanWhenTheProgressWasCancelled) {
