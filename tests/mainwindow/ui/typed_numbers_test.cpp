@@ -472,22 +472,22 @@ std::vector<Entry> Entries() {
       {"Camera Emissivity", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 8)},
       {"Camera Ambient", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 9)},
       // The head window's stitching settings take digits; the minus key negates what the row holds, and
-      // Delete empties the cell.
-      {"Stitching Tilt", "DDRRRRDR",
+      // Enter with nothing typed keeps the value the cell shows.
+      {"Stitching Tilt", "DDRRRCDR",
        [](F &f, W &) -> QWidget * {
          TQorCtrl &form = f.Qor();
          form.StitchingSettingsSG->setFocus();
          form.StitchingSettingsSG->setCurrentCell(0, 2);
          return form.StitchingSettingsSG;
        }},
-      {"Stitching HorArc", "DDRRRRDR",
+      {"Stitching HorArc", "DDRRRCDR",
        [](F &f, W &) -> QWidget * {
          TQorCtrl &form = f.Qor();
          form.StitchingSettingsSG->setFocus();
          form.StitchingSettingsSG->setCurrentCell(4, 2);
          return form.StitchingSettingsSG;
        }},
-      {"Stitching CamPos Top Limit", "DDRRRRDR",
+      {"Stitching CamPos Top Limit", "DDRRRCDR",
        [](F &f, W &) -> QWidget * {
          TQorCtrl &form = f.Qor();
          form.StitchingSettingsSG->setFocus();
@@ -534,9 +534,8 @@ TEST_F(TypedNumbers, EveryEntryRefusesOrLimitsWhatNoThermographerMeans) {
       ASSERT_NE(focus, nullptr);
       ASSERT_TRUE(focus == entryWidget || entryWidget->isAncestorOf(focus))
           << "the keyboard is in " << focus->objectName().toStdString();
-      if (qobject_cast<QTableWidget *>(focus))
-        KeyInFocus(Qt::Key_Delete); // the settings grid empties its cell with Delete
-      else
+      // The settings grid has no emptying key: its first digit replaces the cell.
+      if (!qobject_cast<QTableWidget *>(focus))
         ClearEdit();
       const State before = Snapshot();
       Quiet();
