@@ -96,6 +96,19 @@ void PaintGraph(QPainter &painter, const TRect &r, const TGraphState &graph, con
       painter.drawLine(20 * k, 0, 20 * k, B);
   }
 
+  // The cursor's column: sample i starts i / N of the width from the left.
+  const int samples = graph.SampleCount();
+  const int cursorX =
+      samples == 0 ? 0 : TruncToInt32(static_cast<double>(graph.CursorIndex()) / samples * (R - L) + L);
+  const auto drawCursor = [&](int width) {
+    painter.setPen(QPen(kNavy, width, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(cursorX, 0, cursorX, B);
+  };
+  // A bin's bar can be a single column wide: the cursor goes under the bars, so that it never hides
+  // one, and shows above them.
+  if (graph.Tag == 2)
+    drawCursor(1);
+
   const std::vector<TProfile> &profiles = graph.FProfiles;
   const std::size_t drawn = profiles.empty() ? 0 : profiles.size() - 1; // the last slot is always empty
   bool curves = false;
@@ -118,14 +131,14 @@ void PaintGraph(QPainter &painter, const TRect &r, const TGraphState &graph, con
       painter.drawPolyline(line);
       curves = true;
     } else {
-      // Bars use the full count range.
+      // Bars use the full count range; the n bars share the width, so the first and the last show.
+      const double step = static_cast<double>(R - L) / static_cast<double>(n);
       for (std::size_t i = 0; i < n; ++i) {
         QColor colour = SlotColour(p);
         if (look.PaletteBars)
           colour = Colour(look.Palette[static_cast<std::size_t>(
               std::clamp(TruncToInt32(static_cast<double>(i) / kHistogramBins * 255.0), 0, 255))]);
         const double u = (slot[i] - graph.FMin) / graph.FSpan;
-        const double step = static_cast<double>(R - L) / static_cast<double>(n - 1);
         const int x0 = TruncToInt32(static_cast<double>(i) * step + L);
         const int x1 = TruncToInt32(static_cast<double>(i + 1) * step + L);
         const int y0 = bottom - ClampCoordinate(u * height);
@@ -135,10 +148,8 @@ void PaintGraph(QPainter &painter, const TRect &r, const TGraphState &graph, con
     }
   }
 
-  const int n = graph.SampleCount();
-  const int x = n == 0 ? 0 : TruncToInt32(static_cast<double>(graph.CursorIndex()) / n * (R - L) + L);
-  painter.setPen(QPen(kNavy, curves ? 3 : 1, Qt::SolidLine, Qt::FlatCap));
-  painter.drawLine(x, 0, x, B);
+  if (graph.Tag != 2)
+    drawCursor(curves ? 3 : 1);
   painter.restore();
 }
 

@@ -35,8 +35,9 @@ struct TValueRows {
 
 // The graph over r (L, T, R, B): background, grid lines every 20 pixels from the bottom of the range,
 // the curves of the live and stored profiles (Tags 0, 1; the visible sub-range spans the value rows) or
-// the bars of the histogram (Tag 2; the full count range over the value rows), and the navy cursor line
-// over the whole height. Without value rows the range spans r from its top to its bottom row.
+// the bars of the histogram (Tag 2; the n bins share the width, the full count range over the value
+// rows), and the navy cursor line over the whole height (under the histogram's bars, over the curves).
+// Without value rows the range spans r from its top to its bottom row.
 void PaintGraph(QPainter &painter, const TRect &r, const TGraphState &graph, const TGraphLook &look,
                 const TValueRows &rows);
 void PaintGraph(QPainter &painter, const TRect &r, const TGraphState &graph, const TGraphLook &look);

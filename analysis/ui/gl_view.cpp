@@ -186,6 +186,8 @@ void TGLview::AnimationTimerTick() {
 
 void TGLview::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
+  if (FBorderChanging)
+    return;
   if (!State.TimerStarted) {
     // The first show places the window over the middle of the main window.
     if (Calidarix)
@@ -203,6 +205,7 @@ void TGLview::showEvent(QShowEvent *event) {
 void TGLview::closeEvent(QCloseEvent *event) {
   if (isFullScreen() || isMaximized())
     showNormal();
+  SetSizeableBorder(false);
   resize(640, 480);
   QWidget::closeEvent(event);
 }
@@ -234,7 +237,25 @@ bool TGLview::eventFilter(QObject *watched, QEvent *event) {
 
 void TGLview::LeaveFullScreen(int height) {
   showNormal();
+  SetSizeableBorder(true);
   resize(640, height);
+}
+
+void TGLview::SetSizeableBorder(bool keepShown) {
+  // The driver list's double click takes the border away (Memo1Click); leaving full screen and closing
+  // give it back, or the window could no longer be resized.
+  if (windowFlags().testFlag(Qt::FramelessWindowHint))
+    SetFrameless(false, keepShown);
+}
+
+void TGLview::SetFrameless(bool frameless, bool keepShown) {
+  // A new border makes a new native window, and Qt hides the widget on the way. Shown again at once,
+  // that is no hiding or showing of the view: it neither drops the panorama frames nor resets the camera.
+  FBorderChanging = isVisible() && keepShown;
+  setWindowFlag(Qt::FramelessWindowHint, frameless);
+  if (FBorderChanging)
+    show();
+  FBorderChanging = false;
 }
 
 void TGLview::F11Execute() {
@@ -263,10 +284,7 @@ void TGLview::print1Click() {
 
 void TGLview::Memo1Click() {
   Memo1->hide();
-  const bool wasVisible = isVisible();
-  setWindowFlag(Qt::FramelessWindowHint, true);
-  if (wasVisible)
-    show();
+  SetFrameless(true, true);
   Panel1->hide();
   update();
 }

@@ -133,9 +133,11 @@ public:
   QStringList OverlayTextsDrawn() const;
   // A texture name that is alive on the view's context (false without a context).
   bool IsTexture(unsigned name);
-  // The box faces were built as 16-bit luminance textures coloured by the palette shader (false: RGBA
-  // texels coloured when built).
+  // The box faces were built from raw levels coloured by the palette shader (false: RGBA texels coloured
+  // when built).
   bool BoxFacesShaded() const { return FBoxShaded; }
+  // The minification and magnification filters of the palette texture (GL enums; 0 without a context).
+  std::array<int, 2> PaletteTextureFilters();
 
   // ---- Box mode and panorama frames ----
   std::array<unsigned, 6> BoxTextures{}; // faces 0..5 of the box, 0: not built
@@ -186,6 +188,8 @@ private:
   void BuildPopupMenu();
   void AnimationTimerTick();
   void LeaveFullScreen(int height);
+  void SetSizeableBorder(bool keepShown);
+  void SetFrameless(bool frameless, bool keepShown);
   // gl_view_commands.cpp
   void ApplyGLSwitches(TViewAction sender, bool repaint);
   void FormKeyDown(QKeyEvent *event);
@@ -196,7 +200,11 @@ private:
   bool CreateContext();
   void LoadSources();
   void DeletePrograms();
+  // A new binding of the palette textures (linear filters), as at set-up and for new box faces.
   void UploadPaletteTextures(bool palette, bool iso);
+  // A palette change on the palette shader's path: the palette anew with nearest minification, the
+  // isotherm palette anew, each as asked.
+  void ReloadPaletteTextures(bool palette, bool iso);
   void SetPaletteUniforms(bool wholeSteps);
   void ReleaseGL();
   // gl_view_box.cpp
@@ -257,9 +265,10 @@ private:
   bool FSmoothShade = true;
   bool FUseColorProgram = false;
   bool FUniformsDirty = false;
-  bool FBoxShaded = false;    // the box faces are luminance textures
-  bool FPanoShaded = false;   // the panorama frames are luminance textures
-  bool FPanoDepthTest = true; // the frames are drawn in order, without the depth test, once placed
+  bool FBoxShaded = false;      // the box faces hold raw levels for the palette shader
+  bool FPanoShaded = false;     // the panorama frames hold raw levels for the palette shader
+  bool FPanoDepthTest = true;   // the frames are drawn in order, without the depth test, once placed
+  bool FBorderChanging = false; // the native window is being made again for a new border
 
   // Context objects (names of the design).
   unsigned ColorProgram = 0;

@@ -2,10 +2,10 @@
 // or the frames of a panorama folder in their own directions, and the frame-by-frame display that flies
 // the frames in one after the other.
 //
-// Faces and frames are uploaded either as 16-bit luminance raw values, coloured at drawing time by the
-// palette shader, or as RGBA texels coloured when built. The luminance path keeps the full raw value:
-// an 8-bit channel would merge neighbouring levels, and the palette window of a narrow range would show
-// steps that the thermogram does not have.
+// Faces and frames are RGBA textures. With the palette shader they are given the 16-bit raw values as
+// luminance, which the texture keeps as a byte level in its red channel, and the shader colours that
+// level through the palette window; a level of 0 (raw values within half a step of 0) is an empty pixel
+// and is not drawn. Without the shader they are given RGBA texels coloured when built.
 
 #include "analysis/ui/gl_view.h"
 
@@ -54,8 +54,7 @@ void BindOrCreate(QOpenGLFunctions_2_0 &gl, unsigned &name) {
 
 void UploadRaw(QOpenGLFunctions_2_0 &gl, int w, int h, const std::vector<std::uint16_t> &raw) {
   gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
-  // 16 bits per texel: the palette shader reads the raw value as it is.
-  gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE16, w, h, 0, GL_LUMINANCE, GL_UNSIGNED_SHORT, raw.data());
+  gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_LUMINANCE, GL_UNSIGNED_SHORT, raw.data());
 }
 
 void UploadRgba(QOpenGLFunctions_2_0 &gl, int w, int h, const std::vector<TTexel> &texels) {
@@ -85,7 +84,7 @@ void ProcessEvents() {
 } // namespace
 
 bool TGLview::BoxShaderSwitch() const {
-  // The luminance path needs the palette shader that colours it.
+  // The raw-level path needs the palette shader that colours it.
   return GLSLVersion >= 12 && Action(A::aShaderForGLSL11)->isChecked() && PaletteProgram != 0;
 }
 
@@ -296,7 +295,8 @@ void TGLview::DeletePanoTextures() {
 }
 
 void TGLview::hideEvent(QHideEvent *event) {
-  DeletePanoTextures();
+  if (!FBorderChanging)
+    DeletePanoTextures();
   QWidget::hideEvent(event);
 }
 

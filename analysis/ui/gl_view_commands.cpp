@@ -272,8 +272,8 @@ void TGLview::UpdatePalette(bool paletteChanged, bool isoChanged, bool rebind) {
   if (MakeCurrent()) {
     if (rebind)
       UploadPaletteTextures(true, true);
-    else if (GLSLVersion >= 12 && Checked(A::aShaderForGLSL11) && (paletteChanged || isoChanged))
-      UploadPaletteTextures(paletteChanged, isoChanged);
+    if (GLSLVersion >= 12 && Checked(A::aShaderForGLSL11))
+      ReloadPaletteTextures(paletteChanged, isoChanged);
     SetPaletteUniforms(true);
   }
   update();

@@ -78,7 +78,8 @@ bool TGLview::RenderFrame() {
   FFrameBuffer->release();
   FPicture = block.mirrored().convertToFormat(QImage::Format_RGB32);
   FPicture.setDevicePixelRatio(ratio);
-  if (State.SaveEveryFrameOn)
+  // The stereo pair is for the screen only: it adds no picture file to a saved sequence.
+  if (State.SaveEveryFrameOn && !Checked(A::a3Dstereo))
     SaveFrameJpeg();
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include "analysis/view3d_shaders.h"
 #include "mainwindow/ui/logger_window.h"
+#include "platform/numbers.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -223,6 +224,44 @@ void TGLview::UploadPaletteTextures(bool palette, bool iso) {
   gl.glActiveTexture(GL_TEXTURE0);
 }
 
+void TGLview::ReloadPaletteTextures(bool palette, bool iso) {
+  QOpenGLFunctions_2_0 &gl = *FGL;
+  if (UserLogOn())
+    LogLine(QStringLiteral("Update Palette"));
+  if (palette) {
+    const auto texels = Texels(CurrentDTV->FPalette);
+    gl.glActiveTexture(GL_TEXTURE1);
+    gl.glBindTexture(GL_TEXTURE_1D, PaletteTexture);
+    gl.glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  }
+  if (iso) {
+    if (UserLogOn())
+      LogLine(QStringLiteral("Update ISO Palette"));
+    const auto texels = Texels(CurrentDTV->FIsoPalette);
+    gl.glActiveTexture(GL_TEXTURE2);
+    gl.glBindTexture(GL_TEXTURE_1D, IsoTexture);
+    gl.glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  }
+  gl.glActiveTexture(GL_TEXTURE0);
+}
+
+std::array<int, 2> TGLview::PaletteTextureFilters() {
+  std::array<int, 2> filters{};
+  if (!MakeCurrent() || PaletteTexture == 0)
+    return filters;
+  QOpenGLFunctions_2_0 &gl = *FGL;
+  gl.glActiveTexture(GL_TEXTURE1);
+  GLint bound = 0;
+  gl.glGetIntegerv(GL_TEXTURE_BINDING_1D, &bound);
+  gl.glBindTexture(GL_TEXTURE_1D, PaletteTexture);
+  gl.glGetTexParameteriv(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, &filters[0]);
+  gl.glGetTexParameteriv(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, &filters[1]);
+  gl.glBindTexture(GL_TEXTURE_1D, static_cast<GLuint>(bound));
+  gl.glActiveTexture(GL_TEXTURE0);
+  return filters;
+}
+
 void TGLview::SetPaletteUniforms(bool wholeSteps) {
   FUniformsDirty = false;
   if (!FGL || !CurrentDTV || PaletteProgram == 0)
@@ -259,11 +298,11 @@ void TGLview::SetPaletteUniforms(bool wholeSteps) {
                 .arg(LocPalEnd)
                 .arg(LocIsoBeg)
                 .arg(LocIsoEnd));
+    // The program's "%f": two decimals.
+    const auto f = [](double v) { return QString::fromStdString(FixedText(v, 2)); };
     LogLine(QStringLiteral("Update Palette Limits  %1 %2 %3 %4")
-                .arg(dtv.PalBottom / 255.0, 0, 'f', 6)
-                .arg(dtv.PalTop / 255.0, 0, 'f', 6)
-                .arg(dtv.IsoBottom / 255.0, 0, 'f', 6)
-                .arg(dtv.IsoTop / 255.0, 0, 'f', 6));
+                .arg(f(dtv.PalBottom / 255.0), f(dtv.PalTop / 255.0), f(dtv.IsoBottom / 255.0),
+                     f(dtv.IsoTop / 255.0)));
   }
   gl.glUseProgram(static_cast<GLuint>(current));
 }

@@ -186,14 +186,14 @@ void TCalidarix::DrawArray(QPainter &painter, TAreaRecord &area, int, int height
     return;
 
   // The values: as stored while they hold statistics of an average, minimum or maximum label, else
-  // measured again over the rectangle.
+  // measured again over the outline drawn (the ellipse inside the rectangle when areas are ellipses).
   double rIn = 0.0, qIn = 0.0, rOut = 0.0, qOut = 0.0, d = 0.0, sd = 0.0;
   const bool stored = (area.RawMin != 0 || area.RawMax != 0 || area.RawAvg != 0) && ArrayStatistic < 4;
   if (area.Count == 0) {
     area.RawMin = area.RawMax = area.RawAvg = 0;
   } else if (!stored) {
     const TRegionStatistics st =
-        CountRegion(dtv, NormalizeRect(area.Rect()), false, CurrentStatisticsSettings(dtv));
+        CountRegion(dtv, NormalizeRect(area.Rect()), ArrayType == 1, CurrentStatisticsSettings(dtv));
     area.RawMin = st.RawMin;
     area.RawMax = st.RawMax;
     area.RawAvg = st.RawAvg;

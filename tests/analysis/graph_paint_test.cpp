@@ -63,7 +63,7 @@ TEST(GraphPaint, HistogramBarsUseTheCountRangeAndOptionallyThePalette) {
   g.UpdateRange();
   g.FPalHigh = 10; // the bars ignore the sub-range
   g.FCursor.X = 0;
-  const QImage bars = Paint(g, {}, QSize(199, 101)); // 198 pixels: two per bar
+  const QImage bars = Paint(g, {}, QSize(201, 101)); // 200 pixels: two per bar
   EXPECT_EQ(bars.pixel(99, 1), kGrey) << "bin 49 reaches the top";
   EXPECT_EQ(bars.pixel(101, 60), kGrey) << "bin 50 half way";
   EXPECT_EQ(bars.pixel(101, 40), qRgb(255, 255, 255));
@@ -73,8 +73,38 @@ TEST(GraphPaint, HistogramBarsUseTheCountRangeAndOptionallyThePalette) {
   look.PaletteBars = true;
   for (int i = 0; i < 256; ++i)
     look.Palette[i] = TRGB{static_cast<std::uint8_t>(i), 0, static_cast<std::uint8_t>(255 - i)};
-  const QImage coloured = Paint(g, look, QSize(199, 101));
+  const QImage coloured = Paint(g, look, QSize(201, 101));
   EXPECT_EQ(coloured.pixel(99, 50), qRgb(124, 0, 131)) << "bin 49 takes palette entry trunc(49 / 100 x 255)";
+}
+
+// The bars share the width: the lowest and the highest bin show, whatever the width and wherever the
+// cursor stands; the cursor line shows above a bar that is not as high as the graph.
+TEST(GraphPaint, TheLowestAndHighestBinsShowBesideTheCursor) {
+  TGraphState g = Plain(2);
+  g.FProfiles[0] = TProfile(100, 0.0f);
+  g.FProfiles[0][0] = 709.0f;
+  g.FProfiles[0][99] = 2000.0f;
+  g.UpdateRange();
+  for (const int width : {150, 201, 255}) {
+    for (const int cursor : {0, 99}) {
+      SCOPED_TRACE(testing::Message() << "width " << width << " cursor " << cursor);
+      g.FCursor.X = cursor;
+      const QImage bars = Paint(g, {}, QSize(width, 101));
+      const int R = width - 1;
+      const auto greyIn = [&](int x0, int x1) {
+        int grey = 0;
+        for (int x = x0; x < x1; ++x)
+          grey += bars.pixel(x, 98) == kGrey;
+        return grey;
+      };
+      EXPECT_GT(greyIn(0, R / 100 + 1), 0) << "the lowest bin";
+      EXPECT_GT(greyIn(R - R / 100 - 1, R), 0) << "the highest bin";
+      EXPECT_EQ(greyIn(R / 100 + 2, R - R / 100 - 2), 0) << "no other bin";
+      if (cursor == 0) {
+        EXPECT_EQ(bars.pixel(0, 2), kNavy) << "the cursor above the lowest bin's bar";
+      }
+    }
+  }
 }
 
 // A scale shorter than the graph beside it: the range lies on the scale's rows 20 .. 80 of a graph 0 .. 100.

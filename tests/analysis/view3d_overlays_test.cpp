@@ -67,14 +67,21 @@ TEST(View3DOverlaysTest, ModelPointsMapBackToPanoramaPixels) {
   EXPECT_NEAR(up[1], 0.0, 1e-9); // 45 degrees up: the top row
   EXPECT_TRUE(SourceOnFrame(ahead, 360, 90));
   EXPECT_FALSE(SourceOnFrame({360.0, 10.0}, 360, 90));
-  // The read-out's azimuth is the source column's distance from the centre column.
-  EXPECT_NEAR(ModelPointDirection({-1.0, 0.0, 0.0})[0], 0.0, 1e-9);
-  const std::array<double, 3> right{-1.0, 1.0, 0.0};
-  const auto direction = ModelPointDirection(right);
-  EXPECT_NEAR(direction[0], 45.0, 1e-9);
-  EXPECT_NEAR(direction[0], ModelPointSource(right, s, 360, vx, elevation)[0] - 180.0, 1e-9);
-  EXPECT_NEAR(direction[1], 0.0, 1e-9);
-  EXPECT_NEAR(ModelPointDirection({1.0, 0.0, 0.0})[0], 180.0, 1e-9) << "behind the viewer";
+  // The read-out names the direction of the model point itself, arctan2(y, x) and the elevation; the
+  // box's drawing leaves its faces turned by half a turn in the model, so straight ahead reads 180.
+  struct Direction {
+    std::array<double, 3> p;
+    double azimuth;
+    double elevation;
+  };
+  for (const Direction &d :
+       {Direction{{-1.0, 0.2, 0.0}, 168.69006752597977, 0.0}, Direction{{-1.0, 0.0, 0.0}, 180.0, 0.0},
+        Direction{{1.0, 0.0, 0.0}, 0.0, 0.0}, Direction{{-1.0, 1.0, 0.0}, 135.0, 0.0},
+        Direction{{0.0, -1.0, 0.0}, -90.0, 0.0}, Direction{{-1.0, 0.0, 1.0}, 180.0, 45.0}}) {
+    const auto direction = ModelPointDirection(d.p);
+    EXPECT_NEAR(direction[0], d.azimuth, 1e-9) << d.p[0] << " " << d.p[1] << " " << d.p[2];
+    EXPECT_NEAR(direction[1], d.elevation, 1e-9) << d.p[0] << " " << d.p[1] << " " << d.p[2];
+  }
 
   // Before the box mode ran the pixel sizes are 0: the position is not finite and is never on the frame.
   TView3DState before;

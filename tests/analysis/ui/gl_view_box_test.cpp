@@ -5,6 +5,8 @@
 
 #include "analysis/ui/gl_view.h"
 
+#include "mainwindow/ui/logger_window.h"
+
 #include "tests/head/synthetic_panorama.h"
 #include "tests/support/thermogram_fixture.h"
 #include "thermogram/thermogram_globals.h"
@@ -21,6 +23,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <qopengl.h>
 
 #include <cmath>
 #include <functional>
@@ -184,30 +187,79 @@ TEST_F(GLViewBoxTest, WithoutScanAnglesNoFaceIsBuiltAndNothingIsRead) {
   EXPECT_EQ(pick(), 0u);
 }
 
-// Neighbouring raw values inside one 8-bit step show different colours, and a new thermogram reaches
-// the faces. The palette window spans two palette steps (about 512 raw counts over 256 colours).
-TEST_F(GLViewBoxTest, TheFacesFollowTheThermogramAtFullRawPrecision) {
+// A thermogram without scan angles empties the box; a new thermogram reaches the faces. On the palette
+// shader's path the faces are RGBA textures, so a raw value whose byte level is 0 is discarded like an
+// empty pixel and the background shows.
+TEST_F(GLViewBoxTest, TheFacesFollowTheThermogramAndLevelZeroShowsTheBackground) {
   const auto uniform = [this](int raw) {
     Panorama([raw](int, int) { return raw; });
-    CurrentDTV->PalBottom = 128;
-    CurrentDTV->PalTop = 129;
+    view->DTVchanged();
   };
-  uniform(32906);
   view->ChangeToBoxMode(true);
   Look(0.0f, 0.0f);
+  uniform(300);
   const QRgb low = Centre();
-  // 32906 and 33016 both round to 128 in a byte (raw x 255 / 65535).
-  uniform(33016);
-  view->DTVchanged();
-  const QRgb high = Centre();
-  EXPECT_GT(qRed(high) - qRed(low), 30) << "low " << std::hex << low << " high " << high;
-  EXPECT_LT(qGreen(high), qGreen(low));
+  EXPECT_NE(low, qRgb(0, 0, 0));
+  uniform(60000);
+  EXPECT_GT(qRed(Centre()), qRed(low) + 100) << "the new thermogram's colour";
 
-  // A thermogram without scan angles empties the box instead of leaving the old faces.
   CurrentDTV->FScanReconstructed = false;
   view->DTVchanged();
   EXPECT_EQ(Centre(), qRgb(0, 0, 0));
   EXPECT_EQ(view->State.BoxRadPerPixelH, 0.0);
+
+  uniform(100);
+  if (!view->BoxFacesShaded())
+    GTEST_SKIP() << "faces coloured when built on this driver";
+  EXPECT_EQ(Centre(), qRgb(0, 0, 0)) << "raw 100 is level 0 in a byte";
+  uniform(300);
+  EXPECT_EQ(Centre(), low) << "raw 300 is level 1";
+}
+
+// A palette change in box mode uploads the palette texture with nearest minification and tells the log
+// what it did; a new binding (entering box mode) uses linear filters.
+TEST_F(GLViewBoxTest, APaletteChangeUploadsTheTextureNearestAndLogsIt) {
+  Tlogger log;
+  logger = &log;
+  log.FUserLog = true;
+  struct LoggerGuard {
+    ~LoggerGuard() { logger = nullptr; }
+  } guard;
+  const auto linesFrom = [&](qsizetype first) {
+    QApplication::processEvents();
+    const QStringList lines = log.Lines();
+    QStringList texts;
+    for (qsizetype i = first; i < lines.size(); ++i)
+      texts << lines[i].section(QLatin1Char(' '), 1); // without the time
+    return texts;
+  };
+  CurrentDTV->IsoBottom = 51;
+  CurrentDTV->IsoTop = 102;
+  view->ChangeToBoxMode(true);
+  if (!view->BoxFacesShaded())
+    GTEST_SKIP() << "no palette shader on this driver";
+  EXPECT_TRUE(linesFrom(0).contains(QStringLiteral("Binding Palette")));
+  EXPECT_EQ(view->PaletteTextureFilters(), (std::array<int, 2>{GL_LINEAR, GL_LINEAR}));
+
+  struct Case {
+    bool palette;
+    bool iso;
+    QStringList texts;
+  };
+  const QString limits = QStringLiteral("Update Palette Limits  0.00 1.00 0.20 0.40");
+  const Case cases[] = {
+      {true, false, {QStringLiteral("Update Palette"), limits}},
+      {false, true, {QStringLiteral("Update Palette"), QStringLiteral("Update ISO Palette"), limits}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "palette " << c.palette << " iso " << c.iso);
+    const qsizetype first = log.Lines().size();
+    view->UpdatePalette(c.palette, c.iso, false);
+    QStringList texts = linesFrom(first);
+    texts.removeIf([](const QString &t) { return t.startsWith(QStringLiteral("Addresses Palette Limits")); });
+    EXPECT_EQ(texts, c.texts);
+  }
+  EXPECT_EQ(view->PaletteTextureFilters(), (std::array<int, 2>{GL_NEAREST, GL_LINEAR}));
 }
 
 TEST_F(GLViewBoxTest, APaletteChangeRecoloursTheFaces) {
@@ -244,8 +296,9 @@ TEST_F(GLViewBoxTest, APickInsideTheBoxReadsTheTemperatureInThatDirection) {
   }
 }
 
-// Tab's read-out under the mouse names the temperature and the direction looked at: azimuth a and
-// elevation e where the view is turned by spin a and tilt e, as the pick above reads column W / 2 + a.
+// Tab's read-out under the mouse names the temperature of the direction looked at (turned by spin a and
+// tilt e, the pick above reads column W / 2 + a) and that direction in the box's model frame: azimuth
+// arctan2(y, x), which the faces' half turn makes 180 - a, and elevation e.
 TEST_F(GLViewBoxTest, TheReadOutUnderTheMouseNamesTheDirectionLookedAt) {
   view->ChangeToBoxMode(true);
   QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
@@ -269,7 +322,8 @@ TEST_F(GLViewBoxTest, TheReadOutUnderTheMouseNamesTheDirectionLookedAt) {
     // The read-back point lies within a pixel of the window's centre, a fraction of a degree.
     EXPECT_NEAR(m.captured(1).toDouble(), PanoramaTemperature(kW / 2.0 + c.azimuth, 45.0 - c.elevation),
                 0.06);
-    EXPECT_NEAR(m.captured(2).toDouble(), c.azimuth, 0.75);
+    const double azimuthOff = std::remainder(m.captured(2).toDouble() - (180.0 - c.azimuth), 360.0);
+    EXPECT_NEAR(azimuthOff, 0.0, 0.75) << texts[0].toStdString();
     EXPECT_NEAR(m.captured(3).toDouble(), c.elevation, 0.75);
   }
   // Room for the whole label in the picture kept for a look.

@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -301,6 +302,58 @@ TEST_F(GLViewTest, EveryFrameIsSavedUntilAFileCannotBeWritten) {
   EXPECT_EQ(view->State.SavedFrameNo, number);
   view->FormPaint();
   EXPECT_TRUE(view->isVisible()) << "the view goes on";
+}
+
+// The stereo pair is drawn for the screen only: while frames are saved it adds no file and leaves the
+// numbering where the single view will go on from.
+TEST_F(GLViewTest, TheStereoPairSavesNoFrame) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  view->ChooseFramesFolder = [&](const QString &) { return folder.path(); };
+  view->setFocus();
+  QTest::keyClick(view.get(), Qt::Key_F2);
+  ASSERT_TRUE(view->State.SaveEveryFrameOn);
+  view->Action(A::a3Dstereo)->trigger();
+  ASSERT_TRUE(view->Action(A::a3Dstereo)->isChecked());
+  view->FormPaint();
+  view->FormPaint();
+  EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty())
+      << QDir(folder.path()).entryList(QDir::Files).join(QLatin1Char(32)).toStdString();
+  EXPECT_EQ(view->State.SavedFrameNo, 0);
+  view->Action(A::a3Dstereo)->trigger();
+  view->FormPaint();
+  EXPECT_TRUE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("frame_00000.jpg"))));
+}
+
+// A double click on the driver list hides it and takes the border away; leaving full screen (F11 or Esc)
+// and closing the window give the sizeable border back.
+TEST_F(GLViewTest, LeavingFullScreenOrClosingGivesTheBorderBack) {
+  enum class Way { F11, Esc, Close };
+  for (const Way way : {Way::F11, Way::Esc, Way::Close}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    view->show();
+    ASSERT_TRUE(WaitFor([this] { return view->windowHandle() && view->windowHandle()->isExposed(); }));
+    view->Action(A::aPrint)->trigger();
+    ASSERT_TRUE(view->Memo1->isVisible());
+    QTest::mouseDClick(view->Memo1->viewport(), Qt::LeftButton);
+    ASSERT_FALSE(view->Memo1->isVisible());
+    ASSERT_TRUE(view->windowFlags().testFlag(Qt::FramelessWindowHint));
+    ASSERT_TRUE(WaitFor([this] { return view->windowHandle() && view->windowHandle()->isExposed(); }));
+    view->activateWindow();
+    view->setFocus();
+    if (way == Way::Close) {
+      view->close();
+      EXPECT_FALSE(view->isVisible());
+    } else {
+      QTest::keyClick(view.get(), Qt::Key_F11);
+      ASSERT_TRUE(view->isFullScreen());
+      QTest::keyClick(view.get(), way == Way::F11 ? Qt::Key_F11 : Qt::Key_Escape);
+      EXPECT_FALSE(view->isFullScreen());
+      EXPECT_TRUE(view->isVisible());
+      EXPECT_EQ(view->size(), QSize(640, way == Way::F11 ? 360 : 480));
+    }
+    EXPECT_FALSE(view->windowFlags().testFlag(Qt::FramelessWindowHint)) << "the border can be dragged again";
+  }
 }
 
 TEST_F(GLViewTest, FullScreenTheVertexLimitAndTheDriverList) {

@@ -374,6 +374,47 @@ TEST_F(GraphWindows, TheHistogramCountsTheAreaOrTheWholeFrame) {
   EXPECT_EQ(total(), double(dtv.Width()) * dtv.Height());
 }
 
+// An image at 35 degrees with a disc of 709 pixels at 12 degrees: H shows a bar for each of the two
+// bins, the coldest at the left end of the plot and the warmest at the right end.
+TEST_F(GraphWindows, TheHistogramShowsTheLowestAndHighestBins) {
+  TCalidarix &w = StartWithGraphs();
+  TDTV t;
+  t.ResetHeader();
+  t.FHeader.Width = 160;
+  t.FHeader.Height = 120;
+  t.FHeader.Scale = static_cast<float>(100.0 / 65535.0);
+  t.FHeader.Offset = 0.0f;
+  t.FRaw.resize(160 * 120);
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) {
+      const int d2 = (x - 80) * (x - 80) + (y - 60) * (y - 60);
+      t.FRaw[static_cast<std::size_t>(y * 160 + x)] = RawOf(d2 <= 15 * 15 ? 12.0 : 35.0);
+    }
+  const QString path = Path("cold-disc.dtv");
+  ASSERT_TRUE(t.SaveDTV(path));
+  ASSERT_TRUE(w.OpenInView(path));
+  PressKey(w.ImagePB, Qt::Key_H, KEY_H);
+  Settle();
+  ASSERT_TRUE(HistogramForm->isVisible());
+  ASSERT_EQ(HistogramForm->FProfiles[0][0], 709.0f);
+  ASSERT_EQ(HistogramForm->FProfiles[0][99], 160.0f * 120.0f - 709.0f);
+  GridOff(*HistogramForm);
+  Screenshot("histogram-cold-disc");
+
+  const QImage shot = HistogramForm->GraphPB->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const int width = shot.width();
+  const int bar = width / 100 + 1; // the widest a bin's bar can be
+  const auto greyIn = [&](int x0, int x1) {
+    int grey = 0;
+    for (int x = std::max(x0, 0); x < std::min(x1, width); ++x)
+      for (int y = 0; y < shot.height(); ++y)
+        grey += shot.pixel(x, y) == qRgb(0x80, 0x80, 0x80);
+    return grey;
+  };
+  EXPECT_GT(greyIn(0, bar), 0) << "the bar of the cold disc";
+  EXPECT_GT(greyIn(width - 1 - bar, width), 0) << "the bar of the warm image";
+}
+
 TEST_F(GraphWindows, TheTimeProfileFollowsTheAreaThePixelUnderTheMouseAndTheFrameShown) {
   TCalidarix &w = StartWithGraphs();
   ASSERT_TRUE(w.OpenInView(SpotFilm()));

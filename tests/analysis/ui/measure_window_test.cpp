@@ -2,6 +2,7 @@
 
 #include "analysis/coordinate_mapping.h"
 #include "analysis/markers.h"
+#include "analysis/measure_texts.h"
 #include "analysis/region_statistics.h"
 #include "tests/mainwindow/ui/real_view_fixture.h"
 #include "tests/support/key_events.h"
@@ -153,6 +154,38 @@ TEST_F(MeasureWindow, RectangleAndEllipseDrawnWithTheMouseAreMeasuredAndDrawn) {
   EXPECT_EQ(Text(w.FMeasure.PtsLabel), QString::number(st.Count));
   EXPECT_LT(st.Count, 81 * 81);
   Screenshot("measure_ellipse");
+}
+
+// A stored area's label gives the figures of the outline it is drawn with: the ellipse's own average when
+// stored as an ellipse, the rectangle's after switching to rectangles, and the ellipse's again after
+// switching back.
+TEST_F(MeasureWindow, AStoredAreasLabelFollowsTheOutlineShown) {
+  TCalidarix &w = Start();
+  const TDTV &dtv = *CurrentDTV;
+  const TRect rect{140, 20, 220, 100};
+  const auto expected = [&](bool ellipse) {
+    const TRegionStatistics st = CountRegion(dtv, rect, ellipse, TStatisticsSettings{});
+    return QStringLiteral("Avg:") + MarkerValueText(dtv.RawToTemperature(st.RawAvg), w.FIsInteger);
+  };
+  ASSERT_NE(expected(true), expected(false)) << "the image tells the two shapes apart";
+  const auto labels = [&] {
+    test::TextRecorder recorder(w.ImagePB->size());
+    QPainter painter(&recorder);
+    w.ImagePBPaintTo(painter, TRect{0, 0, w.ImagePB->width(), w.ImagePB->height()}, false);
+    painter.end();
+    return recorder.Texts().filter(QStringLiteral("Avg"));
+  };
+  // The label is drawn with its shadow: the same text twice.
+  const auto twice = [](const QString &text) { return QStringList{text, text}; };
+  w.findChild<QAction *>("Ellipse1")->trigger();
+  Drag(Box(rect.Left, rect.Top), Box(rect.Right, rect.Bottom));
+  Click(Box(180, 60), Qt::RightButton);
+  ASSERT_EQ(w.FMarkers.FAreas.size(), 1u);
+  EXPECT_EQ(labels(), twice(expected(true)));
+  w.findChild<QAction *>("Rectangle1")->trigger();
+  EXPECT_EQ(labels(), twice(expected(false)));
+  w.findChild<QAction *>("Ellipse1")->trigger();
+  EXPECT_EQ(labels(), twice(expected(true)));
 }
 
 TEST_F(MeasureWindow, ClicksKeepOrClearTheAreaAndPointsAreAddedOnce) {
