@@ -315,6 +315,7 @@ struct TScanRequests {
   TShared<bool> FixedLineMode{false};
   TShared<std::int32_t> FixedLinePosition{0}; // 1..119
   TShared<bool> LineModeShotRequest{false};
+  // F4 in line mode asks for a line sweep; the window's frame handler starts it with the next frame.
   TShared<bool> LineModeTimingRequest{false};
   TShared<bool> FrameTimingOn{false};
   TShared<bool> FilmRecording{false};

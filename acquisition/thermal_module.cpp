@@ -194,6 +194,7 @@ int TSeekThermal::ReadModuleFrame() {
       posted_.Minimum = processing_.FImageMin;
       posted_.Maximum = processing_.FImageMax;
       posted_.BlindTemperature = processing_.FBlindTemperature;
+      posted_.BlindLevel = processing_.FFlatFieldStats.Mean;
       posted_.Opened = FOpened;
       ++FPostCount;
       PostMessage(FOwnerWindow, WM_MODULEFRAME, reinterpret_cast<WPARAM>(this), kModuleImageFrame);

@@ -69,6 +69,8 @@ struct TModulePicture {
   std::uint16_t Minimum = 0;
   std::uint16_t Maximum = 0;
   double BlindTemperature = 20.0;
+  // The shutter's level: the mean of the flat field taken at the last shutter event.
+  std::uint16_t BlindLevel = 0;
   bool Opened = false;
 };
 

@@ -71,7 +71,8 @@ bool CarriesTelemetry(const TDTV &dtv) {
 }
 
 std::optional<QString> TelemetryText(TDTV &dtv, const TAreaRecord &area, bool ellipse,
-                                     const TStatisticsSettings &settings, std::int32_t &lastAverage) {
+                                     const TStatisticsSettings &settings, std::int32_t &lastAverage,
+                                     std::array<std::uint16_t, 7> &statusWords) {
   if (!CarriesTelemetry(dtv))
     return std::nullopt;
   const QString file = dtv.FFileName;
@@ -82,6 +83,7 @@ std::optional<QString> TelemetryText(TDTV &dtv, const TAreaRecord &area, bool el
     if (!dtv.LoadFromFile(file, n) || !CarriesTelemetry(dtv))
       return std::nullopt;
     dtv.FFrameIndex = n;
+    std::copy_n(dtv.FRaw.begin() + 2, statusWords.size(), statusWords.begin());
     if (!area.IsEmpty())
       lastAverage = CountRegion(dtv, NormalizeRect(area.Rect()), ellipse, settings).RawAvg;
     const TFilmFrameRecord &rec = dtv.FFrameRec;
@@ -89,12 +91,11 @@ std::optional<QString> TelemetryText(TDTV &dtv, const TAreaRecord &area, bool el
     if (n == 1)
       firstStamp = rec.TimeStamp;
     QString line = QString::number(static_cast<std::int64_t>(rec.TimeStamp) - firstStamp);
-    for (int w = 0; w < 3; ++w)
-      line +=
-          kTab + Fixed2(static_cast<std::int16_t>(dtv.FRaw[static_cast<std::size_t>(2 + w)]) / 256.0, ',');
+    for (std::size_t w = 0; w < 3; ++w)
+      line += kTab + Fixed2(static_cast<std::int16_t>(statusWords[w]) / 256.0, ',');
     line += kTab;
-    for (int w = 3; w < 7; ++w)
-      line += QString::number(dtv.FRaw[static_cast<std::size_t>(2 + w)]) + kTab;
+    for (std::size_t w = 3; w < statusWords.size(); ++w)
+      line += QString::number(statusWords[w]) + kTab;
     text += line + Fixed2(t, ',') + QLatin1Char('\r');
   }
   return text;

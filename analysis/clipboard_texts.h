@@ -36,8 +36,10 @@ bool CarriesTelemetry(const TDTV &dtv);
 // others whole) and the area value from the frame's own range, TAB-separated, each line ended by CR; the
 // decimal separator is ",". The area value uses the area's statistics when it is not empty, else
 // lastAverage (the raw average last measured). nullopt, and dtv left on the frame that failed, when a
-// frame cannot be read or carries no telemetry. lastAverage receives the last average used.
+// frame cannot be read or carries no telemetry. lastAverage receives the last average used, and
+// statusWords the words of each frame read, so that they hold those of the last one.
 std::optional<QString> TelemetryText(TDTV &dtv, const TAreaRecord &area, bool ellipse,
-                                     const TStatisticsSettings &settings, std::int32_t &lastAverage);
+                                     const TStatisticsSettings &settings, std::int32_t &lastAverage,
+                                     std::array<std::uint16_t, 7> &statusWords);
 
 } // namespace calidarix

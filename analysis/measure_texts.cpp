@@ -8,7 +8,11 @@
 namespace calidarix {
 
 QString ShortText(double v) {
-  return QString::fromStdString(GeneralTextInWidth(v, 5));
+  return QString::fromStdString(Cut5(FloatToText(v)));
+}
+
+QString FrameFigureText(double v) {
+  return QString::fromStdString(Cut5(FixedTextWithPrecision(v, 2, 7)));
 }
 
 QString FixedPrecisionText(double v, int decimals, int precision, char decimalSeparator) {
@@ -20,12 +24,8 @@ QString Fixed2(double v, char decimalSeparator) {
 }
 
 QString CursorTemperatureText(double t, bool wholeDegrees, bool differenceMode) {
-  const int decimals = wholeDegrees ? 0 : 2;
-  const bool plus = differenceMode && t > 0.0;
-  // The plus sign is one of the five characters.
-  const std::string text = FixedTextInWidth(t, decimals, plus ? 4 : 5);
-  const bool zero = text.find_first_not_of("0.") == std::string::npos;
-  return QString::fromStdString(plus && !zero ? "+" + text : text);
+  const std::string text = Cut5(FixedTextWithPrecision(t, wholeDegrees ? 0 : 2, 8));
+  return QString::fromStdString(differenceMode && t > 0.0 ? Cut5("+" + text) : text);
 }
 
 double PaletteCursorFraction(double t, bool locked, double lockMin, double lockMax, double offset,

@@ -7,9 +7,13 @@
 
 namespace calidarix {
 
-// The general text of v in five characters, rounded to the decimals shown: 23.4567 gives "23.46",
-// -12.345 "-12.3", 1234.5 "1234".
+// The general text of v cut to the five characters a label shows, not rounded: 23.4567 gives "23.45",
+// -12.345 "-12.3", 1234.5 "1234." (with the point).
 QString ShortText(double v);
+
+// A whole-frame figure: the fixed text with two decimals cut to five characters, not rounded: 23.456
+// gives "23.46", 123.456 "123.4", 1234.5 "1234.".
+QString FrameFigureText(double v);
 
 // v rounded to `precision` significant digits, then written with exactly `decimals` decimals
 // (1234567.891 with 2 and 7 gives "1234568.00"); a value with more than `precision` digits before the
@@ -18,9 +22,9 @@ QString FixedPrecisionText(double v, int decimals, int precision, char decimalSe
 // The labels' usual form: two decimals, seven significant digits.
 QString Fixed2(double v, char decimalSeparator = '.');
 
-// The temperature under the cursor: fixed with 0 decimals for whole degrees, else at most 2, rounded to
-// the decimals that fit in five characters; in difference mode a value above 0 gets "+" in front,
-// which counts towards the five.
+// The temperature under the cursor: fixed with 0 decimals for whole degrees, else 2, within eight
+// significant digits, cut to five characters (123.456 reads "123.4"); in difference mode a value above
+// 0 gets "+" in front and is cut to five again, so 12.345 reads "+12.3" and 0.001 "+0.00".
 QString CursorTemperatureText(double t, bool wholeDegrees, bool differenceMode);
 
 // The place of temperature t on the palette bar, 0 at the bottom of the range shown and 1 at its top:

@@ -1,7 +1,8 @@
 #pragma once
 // Reading the numbers typed into the value-entry panels. Each entry of each mode has its range; a text
-// that is not a number ("." is the decimal point; "inf", "nan", "1e400" and "1,5" are not numbers), or a
-// number outside the range, is refused with a message that names the range. The entries whose values
+// that is not a number ("." is the decimal point; "inf", "nan", "1e400" and "1,5" are not numbers; a
+// comma typed on the keyboard goes into the edit as "."), or a number outside the range, is refused with
+// a message that names the range. The entries whose values
 // the program limits (the emissivity and the ambient temperature of the corrections, frame numbers,
 // which land on the first or the last frame) take any number and limit it.
 

@@ -13,6 +13,7 @@
 #include "mainwindow/ui/registry_store.h"
 #include "mainwindow/ui/sibling_link.h"
 #include "mainwindow/ui/thermogram_view.h"
+#include "platform/device_events.h"
 
 #include <QApplication>
 
@@ -37,6 +38,7 @@ int main(int argc, char **argv) {
   services.view = std::make_unique<calidarix::MainWindowThermogramView>();
   services.desktop = std::make_unique<calidarix::FreedesktopIntegration>();
   services.acquisition = std::make_unique<calidarix::TCameraAcquisition>();
+  services.devices = calidarix::OpenUdevDeviceMonitor();
   // The arguments as given: Qt's own list turns bytes that are not UTF-8 into other characters.
   calidarix::WatchFirstPaintIfAsked(app);
   // The head link is first used when the windows after the main window exist (the start-up connect

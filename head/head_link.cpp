@@ -4,6 +4,7 @@
 #include "head/head_link.h"
 
 #include "head/head_globals.h"
+#include "platform/busy_flag.h"
 #include "platform/network_policy.h"
 
 #include <QCoreApplication>
@@ -28,18 +29,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int kSerialBaud = 19200;
-
-// Releases the send-busy flag however a send ends.
-class BusyFlag {
-public:
-  explicit BusyFlag(bool &flag) : flag_(flag) { flag_ = true; }
-  ~BusyFlag() { flag_ = false; }
-  BusyFlag(const BusyFlag &) = delete;
-  BusyFlag &operator=(const BusyFlag &) = delete;
-
-private:
-  bool &flag_;
-};
 
 class ConnectingFlag {
 public:
@@ -233,7 +222,7 @@ void tQor::SendCommand(const QorCommand &command, bool requireConnected) {
       return;
     }
   }
-  BusyFlag busy(FSendBusy);
+  TBusyFlag busy(FSendBusy);
   if (requireConnected && !FConnected)
     return;
   const std::vector<std::uint8_t> frame = FrameQorCommand(command, FFrameLength);

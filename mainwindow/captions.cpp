@@ -181,7 +181,7 @@ const CaptionRow kCaptionRows[] = {
     {"PolarLimited", T::Caption, "Polar limited", "Полярная ограниченная"},
     {"PolarFull", T::Caption, "Polar", "Полярная"},
     // Service menu
-    {"ServiceFunctions", T::Caption, "_Service", "Сервис"},
+    {"ServiceFunctions", T::Caption, "Service", "Сервис"},
 };
 
 const CaptionRow kOwnRows[] = {
@@ -720,6 +720,15 @@ const CaptionRow kTexts[] = {
     {"", T::Text, "The film holds no frames.", "В фильме нет кадров."},
     {"", T::Text, "Recording: %1", "Запись: %1"},
     {"", T::Text, "Video: %1", "Видео: %1"},
+    {"", T::Text, "no video device", "нет видеоустройства"},
+    {"", T::Text, "there is no video device number %1", "нет видеоустройства с номером %1"},
+    {"", T::Text, "video is already running", "видео уже запущено"},
+    {"", T::Text, "video is not running", "видео не запущено"},
+    {"", T::Text, "the video device cannot be opened", "видеоустройство не открывается"},
+    {"", T::Text, "there is no video format number %1", "нет видеоформата с номером %1"},
+    {"", T::Text, "the device gives no picture that can be converted to RGB",
+     "устройство не даёт изображения, которое можно преобразовать в RGB"},
+    {"", T::Text, "the device reports a frame size of %1 x %2", "устройство сообщает размер кадра %1 x %2"},
     {"", T::Text, "Video format: %1", "Формат видео: %1"},
     {"", T::Text, "Video frame: %1", "Кадр видео: %1"},
     {"", T::Text, "Video frame: drive C: is not mapped to a folder",

@@ -100,7 +100,8 @@ bool WriteIfChanged(const fs::path &file, const std::string &content, bool &chan
   return true;
 }
 
-bool WriteRegistryAssociation(Registry &store, const fs::path &program, const SettingsLog &log) {
+bool WriteRegistryAssociation(Registry &store, const fs::path &program, const SettingsLog &log,
+                              bool &refused) {
   const std::string quoted = "\"" + program.string() + "\"";
   struct Entry {
     const char *key;
@@ -126,6 +127,7 @@ bool WriteRegistryAssociation(Registry &store, const fs::path &program, const Se
     if (!written) {
       Report(log, QStringLiteral("File association: registry value of %1 could not be written")
                       .arg(QString::fromLatin1(entry.key)));
+      refused = true;
       return false; // the store refuses writes; the remaining values would fail alike
     }
   }
@@ -183,7 +185,7 @@ std::string DesktopExecProgram(const fs::path &program) {
 FileAssociationResult RegisterDtvFileType(Registry &store, const fs::path &program, const fs::path &dataHome,
                                           const SettingsLog &log) {
   FileAssociationResult result;
-  result.RegistryWritten = WriteRegistryAssociation(store, program, log);
+  result.RegistryWritten = WriteRegistryAssociation(store, program, log, result.RegistryRefused);
 
   std::string error;
   const fs::path package = dataHome / "mime" / "packages" / "calidarix-dtv.xml";

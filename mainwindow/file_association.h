@@ -9,9 +9,9 @@
 //   (any letter case) the MIME type image/x-calidarix-dtv;
 // - a desktop entry, $XDG_DATA_HOME/applications/calidarix.desktop, that opens that type with the
 //   program.
-// Each part is written on its own: a failure is logged and the other parts are still written; none
-// of them stops the settings from being saved later. Files are only rewritten when their content
-// changes, each whole to a temporary file that is renamed over the old one.
+// Each part is written on its own: a failure is logged and the other parts are still written. Only a
+// registry value that is refused stops the settings from being saved later (RegistryRefused). Files are only
+// rewritten when their content changes, each whole to a temporary file that is renamed over the old one.
 
 #include "mainwindow/registry_settings.h"
 #include "platform/registry.h"
@@ -25,6 +25,9 @@ inline constexpr const char *kDtvMimeType = "image/x-calidarix-dtv";
 
 struct FileAssociationResult {
   bool RegistryWritten = false;
+  // The registry refused a value (a key it could not create is only passed over): it takes no writes,
+  // so the caller writes no settings to it in this run.
+  bool RegistryRefused = false;
   bool MimePackageWritten = false; // written or already up to date
   bool DesktopEntryWritten = false;
   // A desktop file changed: the desktop's caches need a refresh (RefreshDesktopDatabases).

@@ -1,22 +1,21 @@
 #include "mainwindow/registry_settings.h"
 
+#include "mainwindow/settings_table.h"
+
 #include "platform/path_text.h"
 #include "thermogram/palette_commands.h"
-#include "thermogram/temperature_limits.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <span>
 #include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 namespace calidarix {
 namespace {
-
-std::optional<double> ReadFiniteFloat(Registry &store, const char *name) {
-  const auto value = store.ReadFloat(name);
-  if (value && !std::isfinite(*value))
-    return std::nullopt; // an infinite or undefined bound would poison every range it reaches
-  return value;
-}
 
 // Texts are folders and names: their bytes are kept when they are not UTF-8, and a folder that can be
 // reached only through a handle of its own gets one (platform/path_text.h).
@@ -28,129 +27,70 @@ std::optional<QString> ReadText(Registry &store, const char *name) {
   return OpenablePathText(text).value_or(text);
 }
 
-template <typename T> void Assign(T &target, const std::optional<T> &value) {
-  if (value)
-    target = *value;
-}
-
-// Integers whose target is a byte keep their low 8 bits: 300 arrives as 44.
-void AssignByte(std::uint8_t &target, const std::optional<std::int32_t> &value) {
-  if (value)
-    target = static_cast<std::uint8_t>(*value);
-}
-
-// Reads from a key that may be missing as a whole. Each read gives the stored value, else the
-// value-missing default when the key is there, else the key-missing default.
-class OptionalKeyReader {
+// Reads a row's value from the open key into its field; `keyOpen` false applies the key-missing rule.
+class RowReader {
 public:
-  OptionalKeyReader(Registry &store, const char *key) : store_(store), open_(store.OpenKey(key, false)) {}
-  ~OptionalKeyReader() {
-    if (open_)
-      store_.CloseKey();
-  }
-  OptionalKeyReader(const OptionalKeyReader &) = delete;
-  OptionalKeyReader &operator=(const OptionalKeyReader &) = delete;
+  RowReader(Registry &store, RegistrySettings &settings, TPaletteSlots &palette)
+      : store_(store), settings_(settings), palette_(palette) {}
 
-  bool IsOpen() const { return open_; }
-  bool Flag(const char *name, bool valueMissing, bool keyMissing) const {
-    return open_ ? store_.ReadBool(name).value_or(valueMissing) : keyMissing;
-  }
-  std::int32_t Number(const char *name, std::int32_t fallback) const {
-    return open_ ? store_.ReadInteger(name).value_or(fallback) : fallback;
-  }
-  double Float(const char *name, double valueMissing, double keyMissing) const {
-    return open_ ? ReadFiniteFloat(store_, name).value_or(valueMissing) : keyMissing;
-  }
-  // A temperature no one could have typed (one stored by an older version, or by hand) reads as missing.
-  double Temperature(const char *name, double valueMissing, double keyMissing) const {
-    const double t = Float(name, valueMissing, keyMissing);
-    return IsEnteredTemperature(t) ? t : open_ ? valueMissing : keyMissing;
+  void Read(const SettingRow &row, bool keyOpen) {
+    std::visit([&](auto member) { ReadInto(row, keyOpen, Target(member)); }, row.Field);
   }
 
 private:
+  template <typename T> T &Target(T RegistrySettings::*member) { return settings_.*member; }
+  template <typename T> T &Target(T TPaletteSlots::*member) { return palette_.*member; }
+
+  // The stored value when there is one of the row's type; nullopt otherwise.
+  std::optional<double> Number(const SettingRow &row) {
+    if (row.Type == SettingType::Real) {
+      const std::optional<double> value = store_.ReadFloat(row.Name);
+      // An infinite or undefined bound would poison every range it reaches, and a value no one could
+      // have typed counts as missing.
+      if (!value || !std::isfinite(*value) || (row.Range && !IsWithin(*value, *row.Range)))
+        return std::nullopt;
+      return value;
+    }
+    const std::optional<std::int32_t> value = store_.ReadInteger(row.Name);
+    return value ? std::optional<double>(*value) : std::nullopt;
+  }
+  static bool IsWithin(double v, const TNumberRange &range) { return v >= range.Low && v <= range.High; }
+
+  std::optional<double> Fallback(const SettingRow &row, bool keyOpen) const {
+    return keyOpen ? row.ValueMissing : row.KeyMissing;
+  }
+
+  static void Put(bool &field, double v) { field = v != 0.0; }
+  static void Put(std::optional<bool> &field, double v) { field = v != 0.0; }
+  static void Put(std::uint8_t &field, double v) {
+    field = static_cast<std::uint8_t>(static_cast<std::int32_t>(v)); // the low 8 bits
+  }
+  static void Put(std::int32_t &field, double v) { field = static_cast<std::int32_t>(v); }
+  static void Put(std::optional<std::int32_t> &field, double v) { field = static_cast<std::int32_t>(v); }
+  static void Put(double &field, double v) { field = v; }
+
+  template <typename F> void ReadInto(const SettingRow &row, bool keyOpen, F &field) {
+    if constexpr (std::is_same_v<F, QString>) {
+      if (keyOpen)
+        if (const std::optional<QString> text = ReadText(store_, row.Name))
+          field = *text;
+    } else {
+      if (const std::optional<double> stored = keyOpen ? Number(row) : std::nullopt)
+        Put(field, *stored);
+      else if (const std::optional<double> fallback = Fallback(row, keyOpen))
+        Put(field, *fallback);
+      else if constexpr (!std::is_same_v<F, std::optional<bool>> &&
+                         !std::is_same_v<F, std::optional<std::int32_t>>)
+        return; // left as it is
+      else
+        field = std::nullopt; // the info panel keeps the layout of its design; no port is stored
+    }
+  }
+
   Registry &store_;
-  bool open_;
+  RegistrySettings &settings_;
+  TPaletteSlots &palette_;
 };
-
-void RestorePalette(Registry &store, RegistrySettings &s, TPaletteSlots &pal) {
-  if (!store.OpenKey(kPaletteKey, false))
-    return;
-  Assign(s.isIso, store.ReadBool("isIso"));
-  Assign(pal.isIsoInverted, store.ReadBool("isIsoInverted"));
-  Assign(pal.isIsoRotated, store.ReadBool("isIsoRotated"));
-  Assign(s.isIsoColor, store.ReadBool("isIsoColor"));
-  Assign(s.isIsoAuto, store.ReadBool("isIsoAuto"));
-  AssignByte(pal.IsoNumber, store.ReadInteger("IsoNumber"));
-  AssignByte(s.IsoTop, store.ReadInteger("IsoTop"));
-  AssignByte(s.IsoBottom, store.ReadInteger("IsoBottom"));
-  Assign(pal.isPalInverted, store.ReadBool("isPalInverted"));
-  Assign(pal.isPalRotated, store.ReadBool("isPalRotated"));
-  AssignByte(pal.PalNumber, store.ReadInteger("PalNumber"));
-  AssignByte(s.PalTop, store.ReadInteger("PalTop"));
-  AssignByte(s.PalBottom, store.ReadInteger("PalBottom"));
-  store.CloseKey();
-}
-
-void RestoreSetup(Registry &store, RegistrySettings &s) {
-  const OptionalKeyReader key(store, kSetupKey);
-  s.isAutoSave = key.Flag("isAutoSave", false, false);
-  s.FIsInteger = key.Flag("isInteger", false, false);
-  s.FIsFixedRange = key.Flag("isFixedRange", false, false);
-  s.FIsBigButtons = key.Flag("isBigButtons", false, false);
-  s.FIsMenuVisible = key.Flag("isMenuVisible", false, false);
-  s.FIsReadDTI = key.Flag("isReadDTI", false, false);
-  s.isSaveByF2 = key.Flag("isSaveByF2", false, false);
-  s.FIsFullScreen = key.Flag("isFullScreen", false, false);
-  s.FIsShowMinMax = key.Flag("isShowMinMax", true, false);
-  s.FIsDoubleMinMax = key.Flag("isDoubleMinMax", true, false);
-  s.FIsNightMode = key.Flag("isNightMode", false, false);
-  s.FLanguage = key.Number("Language", 0);
-  s.FontN = key.Number("FontN", 14);
-  s.ArrayType = key.Number("ArrayType", 0);
-  // Without the key the window keeps its design layout; with the key a missing value means the
-  // side column.
-  s.InfoPanelLeft = key.IsOpen() ? std::optional<bool>(key.Flag("InfoPanelLeft", true, true)) : std::nullopt;
-  s.BMPLook = key.Number("BMPLook", 1);
-}
-
-void RestoreScanning(Registry &store, RegistrySettings &s) {
-  const OptionalKeyReader key(store, kScanningKey);
-  s.FilmFrames = key.Number("FilmFrames", 9999);
-  s.FrameTime = key.Number("FrameTime", 0);
-  s.SumCount = key.Number("SumCount", 4);
-  s.FixedMin = key.Temperature("FixedMin", 20.0, 36.0);
-  s.FixedMax = key.Temperature("FixedMax", 36.0, 20.0);
-  if (!key.IsOpen())
-    return; // the alarm keeps what the program INI file gave it
-  s.FLimit = key.Temperature("Limit", 0.0, 0.0);
-  if (s.FLimit != 0.0)
-    s.FLimitOn = true; // never cleared here: a zero keeps the INI file's switch
-}
-
-void RestoreDirectory(Registry &store, RegistrySettings &s, const QString &driveLetter) {
-  if (!store.OpenKey(kDirectoryKey, false))
-    return;
-  Assign(s.FOpenDirectory, ReadText(store, "OpenDirectory"));
-  Assign(s.FSaveDirectory, ReadText(store, "SaveDirectory"));
-  const QString driveRoot = driveLetter + QStringLiteral(":\\");
-  if (s.FOpenDirectory.isEmpty())
-    s.FOpenDirectory = driveRoot;
-  if (s.FSaveDirectory.isEmpty())
-    s.FSaveDirectory = driveRoot;
-  Assign(s.FPalOpenDirectory, ReadText(store, "PalOpenDirectory"));
-  Assign(s.FPalSaveDirectory, ReadText(store, "PalSaveDirectory"));
-  Assign(s.LastSavedPalName, ReadText(store, "LastSavedPalName"));
-  Assign(s.FSaveNameBase, ReadText(store, "SaveNameBase"));
-  store.CloseKey();
-}
-
-void RestoreQor(Registry &store, RegistrySettings &s) {
-  if (!store.OpenKey(kQorKey, false))
-    return;
-  Assign(s.LastPanoPath, ReadText(store, "LastPanoPath"));
-  s.HeadCom = store.ReadInteger("HeadCom");
-  store.CloseKey();
-}
 
 // Folder part of a file name: everything up to and including the last separator ("/" or "\"), or
 // the drive designator of a name like "C:x.pal". A name without either gives an empty folder.
@@ -214,15 +154,63 @@ private:
   bool refused_ = false;
 };
 
+template <typename T>
+const T &FieldOf(const RegistrySettings &s, const TPaletteSlots &, T RegistrySettings::*m) {
+  return s.*m;
+}
+template <typename T>
+const T &FieldOf(const RegistrySettings &, const TPaletteSlots &p, T TPaletteSlots::*m) {
+  return p.*m;
+}
+
+void WriteRow(KeyWriter &w, const SettingRow &row, bool v) {
+  w.Bool(row.Name, v);
+}
+void WriteRow(KeyWriter &w, const SettingRow &row, const std::optional<bool> &v) {
+  w.Bool(row.Name, v.value_or(false));
+}
+void WriteRow(KeyWriter &w, const SettingRow &row, std::uint8_t v) {
+  w.Integer(row.Name, v);
+}
+void WriteRow(KeyWriter &w, const SettingRow &row, std::int32_t v) {
+  w.Integer(row.Name, v);
+}
+void WriteRow(KeyWriter &w, const SettingRow &row, const std::optional<std::int32_t> &v) {
+  if (row.Write != SettingWrite::Never && v)
+    w.Integer(row.Name, *v);
+}
+void WriteRow(KeyWriter &w, const SettingRow &row, double v) {
+  w.Float(row.Name, v);
+}
+void WriteRow(KeyWriter &w, const SettingRow &row, const QString &v) {
+  if (row.Write == SettingWrite::WhenNotEmpty && v.isEmpty())
+    return; // the one stored before stays
+  w.Text(row.Name, row.Type == SettingType::Folder ? FolderPart(v) : v);
+}
+
 } // namespace
 
 void RestoreRegistrySettings(Registry &store, RegistrySettings &settings, TPaletteSlots &palette,
                              const QString &driveLetter) {
-  RestorePalette(store, settings, palette);
-  RestoreSetup(store, settings);
-  RestoreScanning(store, settings);
-  RestoreDirectory(store, settings, driveLetter);
-  RestoreQor(store, settings);
+  RowReader reader(store, settings, palette);
+  const std::span<const SettingRow> rows = RegistrySettingRows();
+  for (auto row = rows.begin(); row != rows.end();) {
+    const char *key = row->Key;
+    const bool open = store.OpenKey(key, false);
+    for (; row != rows.end() && std::strcmp(row->Key, key) == 0; ++row)
+      reader.Read(*row, open);
+    if (!open)
+      continue;
+    if (std::strcmp(key, kScanningKey) == 0 && settings.FLimit != 0.0)
+      settings.FLimitOn = true; // never cleared here: a zero keeps the INI file's switch
+    if (std::strcmp(key, kDirectoryKey) == 0) {
+      // Empty open and save folders start at the drive's root, but only when the key was there.
+      const QString driveRoot = driveLetter + QStringLiteral(":\\");
+      for (QString *folder : {&settings.FOpenDirectory, &settings.FSaveDirectory})
+        if (folder->isEmpty())
+          *folder = driveRoot;
+    }
+  }
   store.CloseKey();
 }
 
@@ -230,70 +218,25 @@ bool WriteRegistrySettings(Registry &store, const RegistrySettings &s, const TPa
                            const SettingsLog &log) {
   if (s.FRegistryFailed)
     return false;
+  // Every value goes into one rewrite of the file.
+  RegistryBatch batch(store);
   bool all = true;
-  {
-    KeyWriter w(store, kPaletteKey, log);
-    w.Bool("isIso", s.isIso);
-    w.Bool("isIsoInverted", pal.isIsoInverted);
-    w.Bool("isIsoRotated", pal.isIsoRotated);
-    w.Bool("isIsoColor", s.isIsoColor);
-    w.Bool("isIsoAuto", s.isIsoAuto);
-    w.Integer("IsoNumber", pal.IsoNumber);
-    w.Integer("IsoTop", s.IsoTop);
-    w.Integer("IsoBottom", s.IsoBottom);
-    w.Bool("isPalInverted", pal.isPalInverted);
-    w.Bool("isPalRotated", pal.isPalRotated);
-    w.Integer("PalNumber", pal.PalNumber);
-    w.Integer("PalTop", s.PalTop);
-    w.Integer("PalBottom", s.PalBottom);
-    all = all && w.Ok();
+  std::vector<const char *> keys;
+  const std::span<const SettingRow> rows = RegistrySettingRows();
+  for (auto row = rows.begin(); row != rows.end();) {
+    const char *key = row->Key;
+    keys.push_back(key);
+    KeyWriter writer(store, key, log);
+    for (; row != rows.end() && std::strcmp(row->Key, key) == 0; ++row)
+      std::visit([&](auto member) { WriteRow(writer, *row, FieldOf(s, pal, member)); }, row->Field);
+    all = writer.Ok() && all;
   }
-  {
-    KeyWriter w(store, kSetupKey, log);
-    w.Bool("isAutoSave", s.isAutoSave);
-    w.Bool("isInteger", s.FIsInteger);
-    w.Bool("isFixedRange", s.FIsFixedRange);
-    w.Bool("isBigButtons", s.FIsBigButtons);
-    w.Bool("isMenuVisible", s.FIsMenuVisible);
-    w.Bool("isReadDTI", s.FIsReadDTI);
-    w.Bool("isSaveByF2", s.isSaveByF2);
-    w.Bool("isFullScreen", s.FIsFullScreen);
-    w.Bool("isShowMinMax", s.FIsShowMinMax);
-    w.Bool("isDoubleMinMax", s.FIsDoubleMinMax);
-    w.Bool("isNightMode", s.FIsNightMode);
-    w.Integer("Language", s.FLanguage);
-    w.Integer("FontN", s.FontN);
-    w.Integer("ArrayType", s.ArrayType);
-    w.Bool("InfoPanelLeft", s.InfoPanelLeft.value_or(false));
-    w.Integer("BMPLook", s.BMPLook);
-    all = all && w.Ok();
-  }
-  {
-    KeyWriter w(store, kScanningKey, log);
-    w.Integer("FilmFrames", s.FilmFrames);
-    w.Integer("FrameTime", s.FrameTime);
-    w.Integer("SumCount", s.SumCount);
-    w.Float("FixedMin", s.FixedMin);
-    w.Float("FixedMax", s.FixedMax);
-    w.Float("Limit", s.FLimit);
-    all = all && w.Ok();
-  }
-  {
-    KeyWriter w(store, kDirectoryKey, log);
-    w.Text("OpenDirectory", s.FOpenDirectory);
-    w.Text("SaveDirectory", s.FSaveDirectory);
-    w.Text("PalOpenDirectory", FolderPart(s.FPalOpenDirectory));
-    w.Text("PalSaveDirectory", FolderPart(s.FPalSaveDirectory));
-    w.Text("LastSavedPalName", s.LastSavedPalName);
-    w.Text("SaveNameBase", s.FSaveNameBase);
-    all = all && w.Ok();
-  }
-  {
-    KeyWriter w(store, kQorKey, log);
-    // An empty path keeps the one stored before.
-    if (!s.LastPanoPath.isEmpty())
-      w.Text("LastPanoPath", s.LastPanoPath);
-    all = all && w.Ok();
+  if (!batch.Commit()) {
+    for (const char *key : keys)
+      if (log)
+        log(QStringLiteral("Registry key %1 could not be written; its settings were not saved")
+                .arg(QString::fromLatin1(key)));
+    return false;
   }
   return all;
 }

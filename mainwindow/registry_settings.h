@@ -72,7 +72,7 @@ struct RegistrySettings {
   QString FPalOpenDirectory;
   QString FPalSaveDirectory;
   QString LastSavedPalName;
-  QString FSaveNameBase;
+  QString FSaveNameBase = QStringLiteral("kvd");
 
   // "\dtvimage\Qor"
   QString LastPanoPath;
@@ -85,14 +85,16 @@ struct RegistrySettings {
 };
 
 // Reads the five keys into `settings`, and the palette slot numbers and flags into `palette`, with the
-// defaults for missing values and keys. `driveLetter` makes the default of an empty open or save
-// folder ("C" gives "C:\"). Never fails: an unreadable registry reads as an empty one.
+// defaults for missing values and keys (the rows of mainwindow/settings_table.h). `driveLetter` makes the
+// default of an empty open or save folder ("C" gives "C:\"). Never fails: an unreadable registry reads as an
+// empty one.
 void RestoreRegistrySettings(Registry &store, RegistrySettings &settings, TPaletteSlots &palette,
                              const QString &driveLetter);
 
-// Writes the five keys back from `settings` and `palette`, creating them when missing. Writes nothing
-// when FRegistryFailed is set. A failed write is logged and the rest of that key skipped; the other
-// keys are still written. Returns true when everything was written.
+// Writes the five keys back from `settings` and `palette`, creating them when missing, in one rewrite
+// of the registry file. Writes nothing when FRegistryFailed is set. A value that cannot be stored is
+// logged and the rest of its key skipped; the other keys are still written. A file that cannot be
+// written is logged once for each key. Returns true when everything was written.
 bool WriteRegistrySettings(Registry &store, const RegistrySettings &settings, const TPaletteSlots &palette,
                            const SettingsLog &log);
 

@@ -14,25 +14,12 @@ namespace calidarix {
 
 namespace {
 
-constexpr double kInt32High = std::numeric_limits<std::int32_t>::max();
-
-QString Quoted(const QString &text) {
-  return QLatin1Char('\'') + text + QLatin1Char('\'');
-}
-
-// A field's text by its range. A text that is not a number gets the runtime's conversion error; a
-// number out of range the check's message, which names the range.
-std::optional<double> FieldValue(const QString &text, const TNumberRange &range, QString &error) {
-  const TCheckedNumber checked = CheckNumber(text.toStdString(), '.', range);
-  if (checked.Ok())
-    return checked.Value;
-  if (checked.Status == TNumberCheck::OutOfRange)
+// A field's text checked against its setting's range; a refusal gets the check's message.
+std::optional<double> FieldValue(const QString &text, const SettingField &setting, QString &error) {
+  const TCheckedNumber checked = CheckNumber(text.toStdString(), '.', SettingRange(setting));
+  if (!checked.Ok())
     error = QString::fromStdString(checked.Message);
-  else if (range.Whole)
-    error = QStringLiteral("%1 is not a valid integer value").arg(Quoted(text));
-  else
-    error = QStringLiteral("%1 is not a valid floating point value").arg(Quoted(text));
-  return std::nullopt;
+  return checked.Taken();
 }
 
 } // namespace
@@ -50,26 +37,27 @@ SetupTexts SetupTextsFor(const SetupNumbers &v) {
 SetupCheck CheckSetupTexts(const SetupTexts &texts) {
   SetupNumbers v;
   SetupCheck check;
-  const std::tuple<SetupField, const QString *, TNumberRange, std::int32_t *> integers[] = {
-      // 0 frames is a film without a length limit; the recording stops only when told.
-      {SetupField::FilmFrames, &texts.FilmFrames, kFilmFramesEntry, &v.FilmFrames},
-      {SetupField::FrameTime, &texts.FrameTime, {0, kInt32High, true}, &v.FrameTime},
-      {SetupField::SumCount, &texts.SumCount, {1, kInt32High, true}, &v.SumCount},
-  };
-  for (const auto &[field, text, range, out] : integers) {
+  const std::tuple<SetupField, const QString *, std::int32_t RegistrySettings::*, std::int32_t *> integers[] =
+      {
+          // 0 frames is a film without a length limit; the recording stops only when told.
+          {SetupField::FilmFrames, &texts.FilmFrames, &RegistrySettings::FilmFrames, &v.FilmFrames},
+          {SetupField::FrameTime, &texts.FrameTime, &RegistrySettings::FrameTime, &v.FrameTime},
+          {SetupField::SumCount, &texts.SumCount, &RegistrySettings::SumCount, &v.SumCount},
+      };
+  for (const auto &[field, text, setting, out] : integers) {
     check.Field = field;
-    const std::optional<double> value = FieldValue(*text, range, check.Error);
+    const std::optional<double> value = FieldValue(*text, setting, check.Error);
     if (!value)
       return check;
     *out = static_cast<std::int32_t>(*value);
   }
-  const std::tuple<SetupField, const QString *, double *> reals[] = {
-      {SetupField::FixedMin, &texts.FixedMin, &v.FixedMin},
-      {SetupField::FixedMax, &texts.FixedMax, &v.FixedMax},
-      {SetupField::Limit, &texts.Limit, &v.FLimit}};
-  for (const auto &[field, text, out] : reals) {
+  const std::tuple<SetupField, const QString *, double RegistrySettings::*, double *> reals[] = {
+      {SetupField::FixedMin, &texts.FixedMin, &RegistrySettings::FixedMin, &v.FixedMin},
+      {SetupField::FixedMax, &texts.FixedMax, &RegistrySettings::FixedMax, &v.FixedMax},
+      {SetupField::Limit, &texts.Limit, &RegistrySettings::FLimit, &v.FLimit}};
+  for (const auto &[field, text, setting, out] : reals) {
     check.Field = field;
-    const std::optional<double> value = FieldValue(*text, kTemperatureEntry, check.Error);
+    const std::optional<double> value = FieldValue(*text, setting, check.Error);
     if (!value)
       return check;
     *out = *value;

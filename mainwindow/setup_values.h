@@ -3,12 +3,13 @@
 // texts the user typed back into values. The check looks at every field before anything is applied,
 // so a bad field never leaves the settings half changed; it names the first bad field.
 //
-// Accepted: "Film frames" 0 .. 65535 (a film's frame count is a 16-bit field; 0 sets no limit), "Frame
-// time" 0 or more milliseconds, "Sum count" 1 or more (the summation divides by it), all within 32 bits,
-// and temperatures (absolute zero .. 10000 °C) for "Fixed Min", "Fixed Max" and "Limit". Numbers use "."
-// as decimal separator. A text that is not a number gets the runtime's conversion error, a number out
-// of range a message that names the range.
+// Each edit takes what its setting's row accepts (mainwindow/settings_table.h): "Film frames" 0 .. 65535
+// (a film's frame count is a 16-bit field; 0 sets no limit), "Frame time" 0 or more milliseconds, "Sum
+// count" 1 or more (the summation divides by it), all within 32 bits, and temperatures (absolute zero ..
+// 10000 °C) for "Fixed Min", "Fixed Max" and "Limit". Numbers use "." as decimal separator. A refused
+// text gets the typed-number check's message, which names the range.
 
+#include "mainwindow/settings_table.h"
 #include "platform/checked_number.h"
 
 #include <QString>
@@ -17,9 +18,6 @@
 #include <optional>
 
 namespace calidarix {
-
-// A film's length in frames: its frame count is a 16-bit field, and 0 sets no limit.
-inline constexpr TNumberRange kFilmFramesEntry{0, 65535, true};
 
 // The six edits, in the panel's order.
 enum class SetupField { FilmFrames, FrameTime, SumCount, FixedMin, FixedMax, Limit };

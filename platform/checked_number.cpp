@@ -75,11 +75,18 @@ TCheckedNumber CheckNumber(std::string_view text, char decimalSeparator, const T
   const std::optional<double> value = range.Whole ? WholeValue(typed) : ParseFloat(typed, decimalSeparator);
   if (!value || !std::isfinite(*value))
     return refuse(TNumberCheck::NotANumber);
-  out.Value = *value;
+  // Adding zero turns a typed "-0" into 0, which no label or file then shows as "-0.00".
+  out.Value = *value + 0.0;
   if (!(*value >= range.Low && *value <= range.High))
     return refuse(TNumberCheck::OutOfRange);
   out.Status = TNumberCheck::Ok;
   return out;
+}
+
+std::optional<char> TypedSeparator(char32_t typed, char decimalSeparator, const TNumberRange &range) {
+  if (typed != U'.' && typed != U',')
+    return std::nullopt;
+  return range.Whole ? static_cast<char>(typed) : decimalSeparator;
 }
 
 bool FitsFloat32(double v) {

@@ -41,6 +41,13 @@ TCheckedNumber CheckNumber(std::string_view text, char decimalSeparator, const T
 // 65535"; for a text that uses another decimal separator, the one to use is named as well.
 std::string NumberRangeMessage(const TNumberRange &range, char decimalSeparator, bool otherSeparator = false);
 
+// What an entry does with a decimal separator typed into it, '.' or ',' (nullopt for any other
+// character): the character that goes into the text. An entry of fractions takes either as its own
+// separator, so that "12,5" typed on a keyboard with a decimal comma is 12.5; a whole-number entry
+// keeps what was typed, so that the check refuses "12,5" as no whole number. Neither drops it: the
+// digits either side of a dropped separator would run together into another number (125).
+std::optional<char> TypedSeparator(char32_t typed, char decimalSeparator, const TNumberRange &range);
+
 // Whether v survives being stored in a single-precision field: finite, and finite as a float.
 bool FitsFloat32(double v);
 

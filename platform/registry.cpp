@@ -573,11 +573,19 @@ void SetRegistryProblemHandler(RegistryProblemHandler handler) {
   problemHandler = std::move(handler);
 }
 
+struct Registry::Batch {
+  Key root; // the file as it was at BeginBatch with the changes gathered since
+  std::vector<std::function<bool(Key &root)>> changes;
+  int depth = 1;
+};
+
 Registry::Registry(fs::path file) : file_(std::move(file)) {}
 
 Registry::~Registry() = default;
 
 const Key &Registry::Load() {
+  if (batch_)
+    return batch_->root;
   const int fd = open(file_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     const int code = errno;
@@ -623,6 +631,12 @@ const Key &Registry::Load() {
 }
 
 bool Registry::Modify(const std::function<bool(Key &root)> &change) {
+  if (batch_) {
+    if (!change(batch_->root))
+      return false;
+    batch_->changes.push_back(change);
+    return true;
+  }
   std::error_code error;
   if (file_.has_parent_path())
     fs::create_directories(file_.parent_path(), error);
@@ -658,6 +672,33 @@ bool Registry::Modify(const std::function<bool(Key &root)> &change) {
   return true;
 }
 
+void Registry::BeginBatch() {
+  if (batch_) {
+    ++batch_->depth;
+    return;
+  }
+  Key root = Load();
+  batch_ = std::make_unique<Batch>();
+  batch_->root = std::move(root);
+}
+
+bool Registry::CommitBatch() {
+  if (!batch_)
+    return true;
+  if (--batch_->depth > 0)
+    return true;
+  const std::unique_ptr<Batch> batch = std::move(batch_);
+  if (batch->changes.empty())
+    return true;
+  bool allApplied = true;
+  const bool written = Modify([&](Key &root) {
+    for (const auto &change : batch->changes)
+      allApplied = change(root) && allApplied;
+    return true;
+  });
+  return written && allApplied;
+}
+
 std::optional<std::vector<std::string>> Registry::ResolvePath(std::string_view path) const {
   std::vector<std::string> names;
   if (path.empty() || path.front() != '\\')
@@ -690,13 +731,13 @@ bool Registry::OpenKey(std::string_view path, bool canCreate) {
   }
   if (!canCreate)
     return false;
-  std::vector<std::string> stored;
-  if (!Modify([&](Key &tree) {
-        stored = EnsureKey(tree, *names);
+  // Every change is kept by value: a batch applies it again when it writes the file.
+  if (!Modify([names = *names](Key &tree) {
+        EnsureKey(tree, names);
         return true;
       }))
     return false;
-  current_ = std::move(stored);
+  current_ = StoredPath(Load(), *names).value_or(*names);
   return true;
 }
 
@@ -770,8 +811,8 @@ std::optional<std::vector<std::uint8_t>> Registry::ReadBinaryData(std::string_vi
 
 bool Registry::WriteValue(std::string_view name, Value value) {
   value.name = std::string(name);
-  return Modify([&](Key &root) {
-    Key *key = FindKey(root, current_);
+  return Modify([path = current_, value = std::move(value)](Key &root) {
+    Key *key = FindKey(root, path);
     if (!key)
       return false;
     SetValue(*key, value);
@@ -814,8 +855,8 @@ bool Registry::WriteBinaryData(std::string_view name, const std::vector<std::uin
 }
 
 bool Registry::DeleteValue(std::string_view name) {
-  return Modify([&](Key &root) {
-    Key *key = FindKey(root, current_);
+  return Modify([path = current_, name = std::string(name)](Key &root) {
+    Key *key = FindKey(root, path);
     if (!key)
       return false;
     for (auto it = key->values.begin(); it != key->values.end(); ++it)
@@ -833,8 +874,8 @@ bool Registry::DeleteKey(std::string_view path) {
     return false;
   const std::string last = names->back();
   names->pop_back();
-  return Modify([&](Key &root) {
-    Key *parent = FindKey(root, *names);
+  return Modify([names = *names, last](Key &root) {
+    Key *parent = FindKey(root, names);
     if (!parent)
       return false;
     for (auto it = parent->subkeys.begin(); it != parent->subkeys.end(); ++it)

@@ -29,7 +29,9 @@
 // over the old one. Writers serialise on an flock of "<file>.lock"; each write re-reads the file under
 // the lock and applies only its own change, so two programs (or two objects) writing the same file
 // do not lose each other's values. A write that leaves every key and value as it was leaves the file
-// alone (no rewrite, no flush to disk).
+// alone (no rewrite, no flush to disk). Writes made between BeginBatch and CommitBatch are gathered and
+// written in one rewrite of the file: a program that stores many values at once does not rewrite the
+// whole file once for each.
 //
 // Damage: a line that cannot be read (a stray line, a bad value, a key path that is not allowed, a
 // file cut short) is left out, with the values below a key line that could not be read; every
@@ -110,7 +112,19 @@ public:
   std::vector<std::string> GetKeyNames();   // subkeys of the current key
   std::vector<std::string> GetValueNames(); // values of the current key ("" is the default value)
 
+  // From BeginBatch on, writes, creations and deletions change only this object's view of the file
+  // (its reads see them) and are kept; CommitBatch applies them in their order to the file as it is
+  // then, under the lock, and writes it once. A write refused while gathering (a name not allowed, a
+  // key deleted meanwhile) is refused at once. CommitBatch returns false when the file could not be
+  // written, or when a gathered change no longer applied to the file as it was then (another program
+  // deleted its key); a batch without changes writes nothing. A batch begun while one is open joins
+  // it: only the outermost CommitBatch writes.
+  void BeginBatch();
+  bool CommitBatch();
+
 private:
+  struct Batch;
+
   std::optional<std::vector<std::string>> ResolvePath(std::string_view path) const;
   const registry_detail::Key &Load();
   const registry_detail::Value *FindValue(std::string_view name);
@@ -120,6 +134,29 @@ private:
   std::filesystem::path file_;
   std::vector<std::string> current_; // names of the current key from the root, stored spelling
   std::unique_ptr<registry_detail::Snapshot> cache_; // the file as last read, with its identity
+  std::unique_ptr<Batch> batch_;                     // the changes gathered since BeginBatch
+};
+
+// Gathers the writes made on `registry` while it lives into one rewrite of the file. Commit() writes
+// them and tells whether that worked; a batch that goes without Commit() still writes them.
+class RegistryBatch {
+public:
+  explicit RegistryBatch(Registry &registry) : registry_(registry) { registry_.BeginBatch(); }
+  ~RegistryBatch() {
+    if (!committed_)
+      registry_.CommitBatch();
+  }
+  RegistryBatch(const RegistryBatch &) = delete;
+  RegistryBatch &operator=(const RegistryBatch &) = delete;
+
+  bool Commit() {
+    committed_ = true;
+    return registry_.CommitBatch();
+  }
+
+private:
+  Registry &registry_;
+  bool committed_ = false;
 };
 
 } // namespace calidarix

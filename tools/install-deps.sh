@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev
   qt6-translations-l10n
   libpng-dev libjpeg-dev libgif-dev zlib1g-dev
-  libusb-1.0-0-dev libasound2-dev libv4l-dev
+  libusb-1.0-0-dev libasound2-dev libv4l-dev libudev-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth

@@ -56,11 +56,8 @@ struct TAcquisitionState {
   bool FSeekFrameBusy = false;
   bool FSeekStarted = false;
   bool FSumReady = false;
-  bool LineSweepRequest = false;
   // The status of a lost frame while no good one follows (the camera may be reconnecting).
   QString LostNotice;
-  // The temperature alarm is raised.
-  bool AlarmOn = false;
   // Sweeps of a frame-timing run. Nothing counts them, so the rate the timing's finish logs and puts
   // into the save name is always 0.
   int SweepCount = 0;
@@ -72,9 +69,8 @@ struct TAcquisitionState {
   // "DTV FILM SAVED..." and the film's name, drawn until the view changes.
   QString FilmSavedName;
   void EndViewTexts() { FilmSavedName.clear(); }
-  // Frames handled and lost, for the log and tests.
+  // Frames shown since the window was made: the texts over the image wait for the first.
   int FramesShown = 0;
-  int FramesLost = 0;
 
   // Film recording: the locks of the temporary films while they are written.
   std::unique_ptr<FilmRecordingLock> FilmLock;

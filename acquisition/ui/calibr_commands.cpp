@@ -48,7 +48,8 @@ std::optional<double> RowValue(const QString &row, const QString &text, const TN
 
 constexpr const char *kRowProperty = "CurveRow";
 
-// The curve list takes digits only: every other printable key is dropped.
+// The curve list takes digits and the decimal separator (as `TypedSeparator` has it): every other
+// printable key is dropped.
 class TDigitsDelegate : public QStyledItemDelegate {
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -65,13 +66,16 @@ protected:
     if (event->type() == QEvent::KeyPress) {
       const auto *key = static_cast<QKeyEvent *>(event);
       const QString text = key->text();
+      const int row = watched->property(kRowProperty).toInt();
+      const bool known = row >= 0 && row < static_cast<int>(std::size(kCurveRowEntries));
+      if (known && TypeSeparator(qobject_cast<QLineEdit *>(watched), *key, kCurveRowEntries[row]))
+        return true;
       const bool passes = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return ||
                           key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape ||
                           (text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9'));
       if (!passes && TypesCharacter(*key)) {
         // Dropped, and said beside the cell with what the row takes.
-        const int row = watched->property(kRowProperty).toInt();
-        if (row >= 0 && row < static_cast<int>(std::size(kCurveRowEntries)))
+        if (known)
           ShowEntryHint(static_cast<QWidget *>(watched),
                         DroppedCharacterHint(text, NumberRangeMessage(kCurveRowEntries[row], '.')));
         return true;

@@ -39,14 +39,19 @@ bool IsExchangeType(std::int32_t type) {
 }
 
 // A spin box keeps to its range by refusing what is typed beyond it; this one says so beside itself.
+// A decimal separator typed into it stays in the text, which the box then does not take: dropped, the
+// digits either side would run together ("12,5" would become 125).
 class TSpinBoxWithHint : public QSpinBox {
 public:
   using QSpinBox::QSpinBox;
 
 protected:
   QValidator::State validate(QString &text, int &pos) const override {
-    const QValidator::State state = QSpinBox::validate(text, pos);
-    if (state == QValidator::Invalid && hasFocus()) {
+    const bool separator = text.contains(u',') || text.contains(u'.');
+    QValidator::State state = QSpinBox::validate(text, pos);
+    if (separator && state == QValidator::Invalid)
+      state = QValidator::Intermediate;
+    if ((state == QValidator::Invalid || separator) && hasFocus()) {
       const TNumberRange range{static_cast<double>(minimum()), static_cast<double>(maximum()), true};
       ShowEntryHint(const_cast<TSpinBoxWithHint *>(this),
                     QString::fromStdString(NumberRangeMessage(range, '.')));

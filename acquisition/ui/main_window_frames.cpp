@@ -141,12 +141,11 @@ void TCalidarix::FrameResultHandling(const TFrameResult &result) {
     SaveDTVAuto();
     return;
   }
-  ++FAcquisition.FramesLost;
   if (ScanUnit.CameraInterfaceType == CamIfUsb && Scan && Scan->FUsbConnected.load()) {
     StopScan();
     return;
   }
-  FAcquisition.LineSweepRequest = false;
+  ScanRequests.LineModeTimingRequest.Set(false);
   ScanRequests.LineModeShotRequest.Set(false);
   CancelFrameTiming();
   FAcquisition.LostNotice =
@@ -406,7 +405,11 @@ void TCalidarix::SetLiveOverlay(const TFrameInWork &work) {
   in.CalibrationBand = u.CalibrationBand;
   in.PanoramaPaused = ScanRequests.PanByFramesActive.Get() && a.PanoPaused;
   a.Overlay = LiveOverlayTexts(in);
-  ImagePB->update();
+  // The texts go over the relief while it is shown instead of the image.
+  if (FRelief.FReliefView)
+    FMeasure.ThreeDPB->update();
+  else
+    ImagePB->update();
 }
 
 void TCalidarix::FinishFrame(const TFrameInWork &work, const TCameraFrame &frame) {
@@ -426,7 +429,7 @@ void TCalidarix::FinishFrame(const TFrameInWork &work, const TCameraFrame &frame
   PanoramaFrameStep();
   if (CalibrForm)
     CalibrForm->OrvantPanel->setText(LanguageText(QStringLiteral("Deflector rate %1"), FLanguage)
-                                         .arg(QString::fromStdString(FixedText(ScanUnit.LineRate, 6))));
+                                         .arg(QString::fromStdString(FixedText(ScanUnit.LineRate, 2))));
   if (a.FScanSetChanged) {
     a.FScanSetChanged = false;
     cur.SetAspect(a.FScanSet2 ? 0.6574074074074074 : 1.1851851851851851);
@@ -574,7 +577,6 @@ void TCalidarix::TemperatureAlarm(bool dual) {
   SetBackground(MaxPanel, alarm ? yellow : FMaxPanelColor);
   if (!dual)
     SetBackground(BigButtonsPanel, alarm ? yellow : face);
-  FAcquisition.AlarmOn = alarm;
   if (!alarm)
     return;
   if (!dual && isAutoSave)
@@ -621,9 +623,9 @@ void TCalidarix::EndFrameTiming(const TCameraFrame &frame) {
 }
 
 void TCalidarix::StartLineSweep() {
-  if (!FAcquisition.LineSweepRequest)
+  // F4 asked for the sweep; the first frame after it starts it.
+  if (!ScanRequests.LineModeTimingRequest.Exchange(false))
     return;
-  FAcquisition.LineSweepRequest = false;
   JobProgress().SetProgress(0);
   JobProgress().Show();
   if (QorHead && QorHead->Identify()) {
@@ -668,7 +670,7 @@ void TCalidarix::PanoramaFrameStep() {
   ScanRequests.PanFrameReady.Set(false);
 }
 
-void TCalidarix::DrawAcquisitionOverlay(QPainter &painter) {
+void TCalidarix::DrawAcquisitionOverlay(QPainter &painter, QSize canvas) {
   const TAcquisitionState &a = FAcquisition;
   const bool live = AcquisitionRunning() && a.FramesShown > 0;
   if (!live && a.FilmSavedName.isEmpty() && a.LostNotice.isEmpty())
@@ -677,8 +679,8 @@ void TCalidarix::DrawAcquisitionOverlay(QPainter &painter) {
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPointSize(12);
   painter.setFont(font);
-  const int w = ImagePB->width();
-  const int h = ImagePB->height();
+  const int w = canvas.width();
+  const int h = canvas.height();
   const int fontHeight = painter.fontMetrics().height();
   const auto twice = [&](int x, int y, const QString &text) {
     painter.setPen(Qt::black);

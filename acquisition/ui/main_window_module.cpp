@@ -1,17 +1,24 @@
 // The USB thermal module in the main window: the driver is created only in module mode (FSeekMode),
-// which this program never enters, and each image it posts replaces the current thermogram. Its display
+// which this program never enters, and each image it posts replaces the current thermogram, calibrated
+// like a camera frame, recorded into a film and watched by the alarm. Its display
 // gain and level have two scroll bars that nothing shows, for the same reason.
 
+#include "acquisition/camera_state.h"
+#include "acquisition/signal_model.h"
 #include "acquisition/thermal_module.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/paint_boxes.h"
 #include "platform/inifile.h"
 #include "platform/numbers.h"
 #include "thermogram/thermogram_globals.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QScopeGuard>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace calidarix {
 
@@ -35,6 +42,8 @@ void TCalidarix::StartThermalModule() {
   };
   FPeripherals.SeekThermal =
       std::make_unique<TSeekThermal>(FPublishedHandle, MakeLibUsbModuleDevice(), settings, std::move(log));
+  // Its first frame lays the image out anew.
+  FAcquisition.FSeekStarted = true;
 }
 
 void TCalidarix::BuildModuleControls() {
@@ -73,29 +82,54 @@ void TCalidarix::StopThermalModule() {
 }
 
 void TCalidarix::ModuleFrameArrived(const Message &message) {
+  TAcquisitionState &a = FAcquisition;
+  if (a.FScanStopping)
+    return;
   // Only the module this window runs is listened to: a stale or foreign pointer is never followed.
   TSeekThermal *module = FPeripherals.SeekThermal.get();
   if (!module || message.WParam != reinterpret_cast<WPARAM>(module) || message.LParam != kModuleImageFrame)
     return;
-  if (FPeripherals.FModuleBusy || !CurrentDTV)
+  // A frame that comes while the last one is handled (the alarm lets events run) is dropped.
+  if (a.FSeekFrameBusy || !CurrentDTV)
     return;
-  FPeripherals.FModuleBusy = true;
-  const auto release = qScopeGuard([this] { FPeripherals.FModuleBusy = false; });
+  a.FSeekFrameBusy = true;
+  const auto release = qScopeGuard([this] { FAcquisition.FSeekFrameBusy = false; });
   const TModulePicture picture = module->PostedImage();
   TDTV &dtv = *CurrentDTV;
   if (dtv.Width() != SeekImageWidth || dtv.Height() != SeekImageHeight) {
     dtv.FHeader.Width = SeekImageWidth;
     dtv.FHeader.Height = SeekImageHeight;
-    dtv.SetAspect(static_cast<double>(SeekImageWidth) / SeekImageHeight);
     dtv.FRaw.assign(SeekImagePixels, 0);
   }
-  if (picture.Opened && picture.Pixels.size() == dtv.FRaw.size())
-    dtv.FRaw = picture.Pixels;
+  if (picture.Opened) {
+    if (picture.Pixels.size() >= dtv.FRaw.size())
+      std::copy_n(picture.Pixels.begin(), dtv.FRaw.size(), dtv.FRaw.begin());
+    dtv.FRawMin = picture.Minimum;
+    dtv.FRawMax = picture.Maximum;
+    ScanUnit.BlindSignal = picture.BlindLevel;
+    LogLine(QStringLiteral("Blind_D = %1").arg(picture.BlindLevel));
+    ScanUnit.CameraTemperature = static_cast<float>(picture.BlindTemperature);
+    LinearizeThermogram(ScanUnit, dtv, ScanRequests.BlindCorrectionOn.Get());
+  }
   // A camera frame: no correction applies to it yet, and subtraction mode takes it.
   dtv.ClearCorrectionFlags();
-  dtv.FRawMin = picture.Minimum;
-  dtv.FRawMax = picture.Maximum;
+  // The module's picture is 4:3, 32 by 24 degrees.
+  dtv.SetAspect(4.0 / 3.0);
+  dtv.FHeader.HorzExtent = 32;
+  dtv.FHeader.VertExtent = static_cast<std::uint16_t>(TruncToInt32(32.0 / dtv.FAspect));
+  dtv.FHeader.FieldMode = 3;
+  if (a.FSeekStarted) {
+    a.FSeekStarted = false;
+    FitImageLayout(BoxRect(ImagePB), true);
+  }
+  // The module sees the scene mirrored.
+  dtv.MirrorRect(TRect{0, 0, dtv.Width() - 1, dtv.Height() - 1});
   ChangeDTV(false);
+  RecordFilmFrame(false);
+  TemperatureAlarm(false);
+  // The save or the beep of an alarm is followed by what waited meanwhile.
+  if (a.AlarmOn)
+    QCoreApplication::processEvents();
 }
 
 } // namespace calidarix

@@ -40,8 +40,6 @@ struct TPeripheralsState {
 
   // The USB thermal module, only in module mode (FSeekMode), which this program never enters.
   std::unique_ptr<TSeekThermal> SeekThermal;
-  // A module frame is being shown.
-  bool FModuleBusy = false;
   // The module's display gain and level bars, hidden as the module is; each shows its value as its hint.
   QScrollBar *ScrollBar1 = nullptr;
   QScrollBar *ScrollBar2 = nullptr;

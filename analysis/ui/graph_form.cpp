@@ -552,6 +552,8 @@ bool TGraphForm::eventFilter(QObject *watched, QEvent *event) {
       // always.
       if ((key->modifiers() & Qt::ControlModifier) || (key->text().size() == 1 && key->text()[0].isDigit()))
         return false;
+      if (TypeSeparator(DistanceEdit, *key, kDistanceLengthEntry))
+        return true;
       if (TypesCharacter(*key))
         ShowEntryHint(DistanceEdit,
                       DroppedCharacterHint(key->text(), NumberRangeMessage(kDistanceLengthEntry, '.')));

@@ -57,12 +57,16 @@ public:
       return true;
     }
     const QString text = key->text();
-    if (!TypesCharacter(*key) || text[0].isDigit() || text[0] == QLatin1Char('.'))
+    if (!TypesCharacter(*key) || text[0].isDigit())
       return false;
-    for (const HeatEntry &entry : kHeatEntries)
-      if (watched->objectName() == QLatin1String(entry.name))
-        ShowEntryHint(static_cast<QWidget *>(watched),
-                      DroppedCharacterHint(text, NumberRangeMessage(entry.range, '.')));
+    for (const HeatEntry &entry : kHeatEntries) {
+      if (watched->objectName() != QLatin1String(entry.name))
+        continue;
+      if (TypeSeparator(static_cast<QLineEdit *>(watched), *key, entry.range))
+        return true;
+      ShowEntryHint(static_cast<QWidget *>(watched),
+                    DroppedCharacterHint(text, NumberRangeMessage(entry.range, '.')));
+    }
     return true;
   }
 
@@ -102,6 +106,8 @@ void TCalidarix::BuildHeatPanel() {
     edit->installEventFilter(keys);
     grid->addWidget(edit, row, 1);
   }
+  TabWithinPanel(
+      this, {FMeasure.DistanceEdit, FMeasure.ThicknessEdit, FMeasure.DensityEdit, FMeasure.SpecificHeatEdit});
   int row = 4;
   FMeasure.CountHeatCB = new QCheckBox(QStringLiteral("Count Heat"), FMeasure.HeatPanel);
   FMeasure.CountHeatCB->setObjectName(QStringLiteral("CountHeatCB"));
@@ -153,8 +159,9 @@ void TCalidarix::HeatOkBtnClick() {
   for (std::size_t i = 0; i < 4; ++i) {
     const TCheckedNumber v = CheckNumber(edits[i]->text().toStdString(), '.', kHeatEntries[i].range);
     if (!v.Ok()) {
-      MeasureNotice(QStringLiteral("%1: %2").arg(QString::fromLatin1(kHeatEntries[i].caption),
-                                                 QString::fromStdString(v.Message)));
+      EntryRefusal(FMeasure.HeatPanel,
+                   QStringLiteral("%1: %2").arg(QString::fromLatin1(kHeatEntries[i].caption),
+                                                QString::fromStdString(v.Message)));
       edits[i]->setFocus();
       edits[i]->selectAll();
       return;

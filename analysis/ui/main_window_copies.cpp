@@ -3,6 +3,7 @@
 
 #include "mainwindow/ui/main_window.h"
 
+#include "acquisition/camera_state.h"
 #include "analysis/clipboard_texts.h"
 #include "analysis/region_statistics.h"
 #include "analysis/ui/gl_view.h"
@@ -32,8 +33,10 @@ void TCalidarix::CopyTelemetryToClipboard() {
     MeasureNotice(QStringLiteral("TeleMetry2Clipboard: this frame carries no telemetry"));
     return;
   }
-  const std::optional<QString> text = TelemetryText(dtv, FMarkers.FCurrentArea, ArrayType == 1,
-                                                    CurrentStatisticsSettings(dtv), FMeasure.FAreaRawAvg);
+  // The status words of the camera are left holding those of the film's last frame.
+  const std::optional<QString> text =
+      TelemetryText(dtv, FMarkers.FCurrentArea, ArrayType == 1, CurrentStatisticsSettings(dtv),
+                    FMeasure.FAreaRawAvg, ScanUnit.StatusWords);
   if (!text) {
     MeasureNotice(QStringLiteral("TeleMetry2Clipboard: frame %1 could not be read or carries no telemetry")
                       .arg(dtv.FFrameIndex));

@@ -89,7 +89,7 @@ void PlaceBesideGraphs(TCalidarix &w) {
   }
   const TCalidarix::TScreenFill fill = *w.FFilledScreenBeforeGraphs;
   w.FFilledScreenBeforeGraphs.reset();
-  RestoreWindow(&w, fill.Bounds, fill.State);
+  RestoreWindow(&w, fill.Bounds, fill.State, fill.Normal);
 }
 
 void ToggleGraphWindow(TCalidarix &w, int tag) {
@@ -116,8 +116,10 @@ void ToggleGraphWindow(TCalidarix &w, int tag) {
   // A window that fills the screen (and did not give room to a graph already) shares it from now on.
   if (FillsTheScreen(w) && !(w.FullScreenOn && w.FFilledScreenBeforeGraphs)) {
     const QRect frame = WindowFrame(w).intersected(DockingScreen(w));
-    w.FFilledScreenBeforeGraphs =
-        TCalidarix::TScreenFill{w.geometry(), frame, w.windowState(), w.FullScreenOn};
+    // The bounds before the window was maximised: those it was last given back, else Qt's.
+    const QRect kept = KeptNormalBounds(w);
+    w.FFilledScreenBeforeGraphs = TCalidarix::TScreenFill{
+        w.geometry(), frame, w.windowState(), w.FullScreenOn, kept.isValid() ? kept : w.normalGeometry()};
     if (w.isMaximized() || w.isFullScreen())
       w.showNormal();
   }

@@ -14,10 +14,6 @@ namespace calidarix {
 
 namespace {
 
-QString FrameText(double v) {
-  return QString::fromStdString(FixedTextInWidth(v, 2, 5));
-}
-
 // The heat figures: the heat of the region, the area of one pixel and of the region on the object.
 void ShowHeatFigures(TCalidarix &w, const TDTV &dtv, double averageTemperature, double pixels) {
   w.FMeasure.AnswerLabel->setText(Fixed2(averageTemperature * pixels) + QStringLiteral(" J"));
@@ -149,10 +145,10 @@ void TCalidarix::UpdateImageStatsLabels() {
 void TCalidarix::ShowFrameStatistics(const TDTV &dtv) {
   const double lo = dtv.MinTemperature();
   const double hi = dtv.MaxTemperature();
-  FMeasure.MinLabel->setText(FrameText(lo));
-  FMeasure.MaxLabel->setText(FrameText(hi));
+  FMeasure.MinLabel->setText(FrameFigureText(lo));
+  FMeasure.MaxLabel->setText(FrameFigureText(hi));
   FMeasure.AvgLabel->setText(
-      FrameText(FMeasure.FAvgShowsSpan ? hi - lo : dtv.RawToTemperature(dtv.FRawMean)));
+      FrameFigureText(FMeasure.FAvgShowsSpan ? hi - lo : dtv.RawToTemperature(dtv.FRawMean)));
   // The pixels the statistics counted: a picture whose raw 0 means no data counts only the others.
   FMeasure.PtsLabel->setText(QString::number(dtv.FRawCount));
   if (HeatMode)

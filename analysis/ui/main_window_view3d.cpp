@@ -31,6 +31,11 @@ void TCalidarix::BuildView3DControls() {
     grid->addWidget(FMeasure.ThreeDPB, 0, 0, grid->rowCount(), grid->columnCount());
   FMeasure.ThreeDPB->hide();
   FMeasure.ThreeDPB->OnResize = [this] { ThreeDPBPaint(); };
+  // The live scan's texts go over the relief while it stands in for the image.
+  FMeasure.ThreeDPB->OnPaintOver = [this](QPainter &painter) {
+    if (FRelief.FReliefView)
+      DrawAcquisitionOverlay(painter, FMeasure.ThreeDPB->size());
+  };
   FMeasure.ThreeDPB->OnMouseDown = [this](QMouseEvent *e) {
     const QPoint at = e->position().toPoint();
     ThreeDPBMouseDown(e->button(), at.x(), at.y());

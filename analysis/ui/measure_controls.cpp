@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -221,18 +222,42 @@ void TCalidarix::BuildMeasureControls() {
   ImagePB->OnDblClick = [this](QMouseEvent *) { ImagePBDblClick(); };
 }
 
-void TCalidarix::DrawMeasureTexts(QPainter &painter) {
-  const bool corrected =
-      CurrentDTV && CurrentDTV->FEmissivityCorrected && !FMeasure.FEmissivityText.isEmpty();
-  if (FMeasure.FResolutionText.isEmpty() && !corrected)
-    return;
+namespace {
+
+QFont MeasureTextFont() {
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPointSize(16);
-  painter.setFont(font);
-  if (!FMeasure.FResolutionText.isEmpty())
-    DrawShadowText(painter, 4, 4, FMeasure.FResolutionText);
-  if (corrected) {
-    const int y = ImagePB->height() - painter.fontMetrics().height() - 4;
+  return font;
+}
+
+} // namespace
+
+QRect TCalidarix::ResolutionTextRect() const {
+  if (FMeasure.FResolutionText.isEmpty())
+    return QRect();
+  const QFontMetrics metrics(MeasureTextFont());
+  // With its shadow, one pixel right and down.
+  return QRect(4, 4, metrics.horizontalAdvance(FMeasure.FResolutionText) + 1, metrics.height() + 1);
+}
+
+QRect TCalidarix::EmissivityTextRect() const {
+  if (!CurrentDTV || !CurrentDTV->FEmissivityCorrected || FMeasure.FEmissivityText.isEmpty())
+    return QRect();
+  const QFontMetrics metrics(MeasureTextFont());
+  const int y = ImagePB->height() - metrics.height() - 4;
+  return QRect(4, y, metrics.horizontalAdvance(FMeasure.FEmissivityText) + 1, metrics.height() + 1);
+}
+
+void TCalidarix::DrawMeasureTexts(QPainter &painter) {
+  const QRect resolution = ResolutionTextRect();
+  const QRect emissivity = EmissivityTextRect();
+  if (resolution.isEmpty() && emissivity.isEmpty())
+    return;
+  painter.setFont(MeasureTextFont());
+  if (!resolution.isEmpty())
+    DrawShadowText(painter, resolution.left(), resolution.top(), FMeasure.FResolutionText);
+  if (!emissivity.isEmpty()) {
+    const int y = emissivity.top();
     painter.setPen(Qt::black);
     painter.drawText(5, y + 1 + painter.fontMetrics().ascent(), FMeasure.FEmissivityText);
     painter.setPen(Qt::white);

@@ -9,6 +9,8 @@
 #include "analysis/value_entry.h"
 #include "mainwindow/captions.h"
 #include "mainwindow/ui/entry_focus.h"
+#include "mainwindow/ui/entry_hint.h"
+#include "mainwindow/ui/event_hook.h"
 #include "platform/numbers.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -31,30 +33,32 @@ int TagOf(const QObject *panel) {
   return panel->property(kTag).toInt();
 }
 
-// Enter and Esc on the panels' edits.
+// Enter and Esc on the panels' edits, and the decimal separator typed as the entry's rule reads it.
 class EntryKeys : public QObject {
 public:
-  EntryKeys(QObject *parent, std::function<void()> enter, std::function<void()> escape)
-      : QObject(parent), enter_(std::move(enter)), escape_(std::move(escape)) {}
+  EntryKeys(QObject *parent, std::function<void()> enter, std::function<void()> escape,
+            std::function<TNumberRange()> range)
+      : QObject(parent), enter_(std::move(enter)), escape_(std::move(escape)), range_(std::move(range)) {}
 
-  bool eventFilter(QObject *, QEvent *event) override {
+  bool eventFilter(QObject *watched, QEvent *event) override {
     if (event->type() != QEvent::KeyPress)
       return false;
-    const int key = static_cast<QKeyEvent *>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    const auto &key = *static_cast<QKeyEvent *>(event);
+    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
       enter_();
       return true;
     }
-    if (key == Qt::Key_Escape) {
+    if (key.key() == Qt::Key_Escape) {
       escape_();
       return true;
     }
-    return false;
+    return TypeSeparator(static_cast<QLineEdit *>(watched), key, range_());
   }
 
 private:
   std::function<void()> enter_;
   std::function<void()> escape_;
+  std::function<TNumberRange()> range_;
 };
 
 QLineEdit *ValueEdit(QWidget *parent, const char *name) {
@@ -116,38 +120,13 @@ void TCalidarix::BuildValuePanels() {
     one->addWidget(w);
   connect(ok, &QPushButton::clicked, this, &TCalidarix::FixedLevelOKBtnClick);
   connect(cancel, &QPushButton::clicked, this, &TCalidarix::FixedLevelCancelBtnClick);
-  FMeasure.FixedLevelEdit->installEventFilter(new EntryKeys(
-      this, [this] { FixedLevelOKBtnClick(); }, [this] { FixedLevelCancelBtnClick(); }));
-  class SpinClicks : public QObject {
-  public:
-    SpinClicks(QObject *parent, QLineEdit *edit) : QObject(parent), edit_(edit) {}
-    bool eventFilter(QObject *watched, QEvent *event) override {
-      if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
-        return false;
-      // Only the clicks make the watched object a label: a label being destroyed still sends events
-      // here, when it is no longer one.
-      auto *panel = static_cast<QLabel *>(watched);
-      if (event->type() == QEvent::MouseButtonPress) {
-        panel->setFrameShadow(QFrame::Sunken);
-        // Text that is no number starts the count at 4.
-        double v = ParseFloat(edit_->text().toStdString(), '.').value_or(4.0);
-        if (panel->property(kTag).toInt() == 1)
-          v += 1.0;
-        else if (v >= 1.0)
-          v -= 1.0;
-        edit_->setText(QString::fromStdString(FixedText(v, 2)));
-      } else if (event->type() == QEvent::MouseButtonRelease) {
-        panel->setFrameShadow(QFrame::Raised);
-      }
-      return false;
-    }
-
-  private:
-    QLineEdit *edit_;
+  const auto oneRange = [this] {
+    return ValuePanelRule(TagOf(FMeasure.FixedLevelPanel), CurrentDTV ? CurrentDTV->FHeader.FrameCount : 1)
+        .Range;
   };
-  auto *spins = new SpinClicks(this, FMeasure.FixedLevelEdit);
-  up->installEventFilter(spins);
-  down->installEventFilter(spins);
+  FMeasure.FixedLevelEdit->installEventFilter(new EntryKeys(
+      this, [this] { FixedLevelOKBtnClick(); }, [this] { FixedLevelCancelBtnClick(); }, oneRange));
+  // The spin panels' clicks step the edit through the setup panel's hook (ConnectFixedLevelSpin).
   FMeasure.FixedLevelPanel->hide();
 
   FMeasure.FixedLevel2Panel = new QFrame(ImagePanel);
@@ -167,11 +146,42 @@ void TCalidarix::BuildValuePanels() {
     two->addWidget(w);
   connect(ok2, &QPushButton::clicked, this, &TCalidarix::FixedLevel2OKBtnClick);
   connect(cancel2, &QPushButton::clicked, this, &TCalidarix::FixedLevel2CancelBtnClick);
+  const auto twoRange = [this](bool first) {
+    const auto rules = ValuePanel2Rules(TagOf(FMeasure.FixedLevel2Panel));
+    return first ? rules.first.Range : rules.second.Range;
+  };
   FMeasure.FixedLevel2Edit1->installEventFilter(new EntryKeys(
-      this, [this] { FMeasure.FixedLevel2Edit2->setFocus(); }, [this] { FixedLevel2CancelBtnClick(); }));
+      this, [this] { FMeasure.FixedLevel2Edit2->setFocus(); }, [this] { FixedLevel2CancelBtnClick(); },
+      [twoRange] { return twoRange(true); }));
   FMeasure.FixedLevel2Edit2->installEventFilter(new EntryKeys(
-      this, [this] { FixedLevel2OKBtnClick(); }, [this] { FixedLevel2CancelBtnClick(); }));
+      this, [this] { FixedLevel2OKBtnClick(); }, [this] { FixedLevel2CancelBtnClick(); },
+      [twoRange] { return twoRange(false); }));
+  // Tab goes from field to field of a panel; the window's own Tab command would take the panel's place
+  // and lose what was typed.
+  TabWithinPanel(this, {FMeasure.FixedLevelEdit});
+  TabWithinPanel(this, {FMeasure.FixedLevel2Edit1, FMeasure.FixedLevel2Edit2});
   FMeasure.FixedLevel2Panel->hide();
+}
+
+void TCalidarix::EntryRefusal(QWidget *panel, const QString &text) {
+  MeasureNotice(text);
+  FEntryRefusal = text;
+  FRefusalPanel = panel;
+  if (!FRefusalHook)
+    FRefusalHook = new TEventHook(this, [this](QObject *watched, QEvent *event) {
+      if (event->type() != QEvent::Hide || watched != FRefusalPanel)
+        return false;
+      // A notice that came after the refusal is not the panel's to take away.
+      if (FStatusNotice == FEntryRefusal) {
+        FStatusNotice.clear();
+        ImagePB->update();
+      }
+      FEntryRefusal.clear();
+      FRefusalPanel = nullptr;
+      return false;
+    });
+  // Installing a filter twice keeps one.
+  panel->installEventFilter(FRefusalHook);
 }
 
 void TCalidarix::OpenValuePanel(int tag, const QString &caption, const QString &text) {
@@ -221,7 +231,7 @@ void TCalidarix::FixedLevelOKBtnClick() {
   const TCheckedNumber checked =
       CheckEntry(FMeasure.FixedLevelEdit->text(), ValuePanelRule(tag, dtv.FHeader.FrameCount));
   if (!checked.Ok()) {
-    MeasureNotice(QString::fromStdString(checked.Message));
+    EntryRefusal(FMeasure.FixedLevelPanel, QString::fromStdString(checked.Message));
     KeepRefusedEntry(FMeasure.FixedLevelEdit, checked, ValueEntryText);
     return;
   }
@@ -250,7 +260,8 @@ void TCalidarix::FixedLevelOKBtnClick() {
     break;
   case 4:
     if (const std::optional<int> count = SumCountFromEntry(v)) {
-      dtv.SumCount = *count;
+      FRegistrySettings.SumCount = *count;
+      ApplySumCount();
       dtv.FSumming = true;
       dtv.FSumDone = 0;
       dtv.AccumulateFrame();
@@ -290,7 +301,7 @@ void TCalidarix::FixedLevel2OKBtnClick() {
       {FMeasure.FixedLevel2Edit1, &FMeasure.FValueText1}, {FMeasure.FixedLevel2Edit2, &FMeasure.FValueText2}};
   for (int i = 0; i < 2; ++i)
     if (!checked[i].Ok()) {
-      MeasureNotice(QString::fromStdString(checked[i].Message));
+      EntryRefusal(FMeasure.FixedLevel2Panel, QString::fromStdString(checked[i].Message));
       KeepRefusedEntry(entries[i].first, checked[i], *entries[i].second);
       return;
     }

@@ -118,11 +118,7 @@ void TCalidarix::ScanforPanHead1Click() {
   // The acquisition thread reads the same flag: a strip started later finds the head found now.
   ScanRequests.HeadConnected.Set(linked);
   if (linked) {
-    const QString key = QStringLiteral("\\dtvimage\\Qor");
-    const int port = head.ComPort();
-    if (FServices.registry->OpenKey(key) &&
-        FServices.registry->ReadInteger(key, QStringLiteral("HeadCom")) != std::optional<std::int64_t>(port))
-      FServices.registry->WriteInteger(key, QStringLiteral("HeadCom"), port);
+    Note(FServices.settings->StoreHeadComPort(head.ComPort()), "Head port");
   }
   head.SetScanPorts(false);
   SetHeadMenuItems();

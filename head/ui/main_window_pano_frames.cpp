@@ -11,6 +11,7 @@
 #include "head/ui/pano_scan_dialog.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "platform/busy_flag.h"
 #include "platform/numbers.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -22,22 +23,6 @@
 #include <QToolButton>
 
 namespace calidarix {
-
-namespace {
-
-// Clears the busy mark however the command ends.
-class SequenceBusy {
-public:
-  explicit SequenceBusy(bool &busy) : busy_(busy) { busy_ = true; }
-  ~SequenceBusy() { busy_ = false; }
-  SequenceBusy(const SequenceBusy &) = delete;
-  SequenceBusy &operator=(const SequenceBusy &) = delete;
-
-private:
-  bool &busy_;
-};
-
-} // namespace
 
 void TCalidarix::ConnectPanoSequenceCommands() {
   const THeadState::MenuItems &menu = FHeadState.Menu;
@@ -95,7 +80,7 @@ void TCalidarix::StartPanByFrames() {
   THeadGeometry &head = FHeadState.Geometry;
   bool accepted = false;
   {
-    SequenceBusy busy(FPanoSequence.Busy);
+    TBusyFlag busy(FPanoSequence.Busy);
     if (FAcquisition.Menu.PanoInteractive->isChecked() && !FPanorama.PanoFov)
       CreateaDTVandappendDTV1Click();
     FillPanDialog();

@@ -14,6 +14,7 @@
 #include "mainwindow/tone.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "platform/busy_flag.h"
 #include "platform/numbers.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -93,18 +94,6 @@ private:
   TCalidarix &w_;
   tQor &head_;
   QElapsedTimer clock_;
-};
-
-// Clears the busy mark however the command ends.
-class StripBusy {
-public:
-  explicit StripBusy(bool &busy) : busy_(busy) { busy_ = true; }
-  ~StripBusy() { busy_ = false; }
-  StripBusy(const StripBusy &) = delete;
-  StripBusy &operator=(const StripBusy &) = delete;
-
-private:
-  bool &busy_;
 };
 
 // The strip frame's header and height; the extents were checked by the caller.
@@ -202,7 +191,7 @@ void TCalidarix::StripActionExecute(const TStripLineCount &lines) {
 
   TStripOutcome out;
   {
-    StripBusy busy(FPanoSequence.Busy);
+    TBusyFlag busy(FPanoSequence.Busy);
     WindowStripActor actor(*this, *QorHead);
     out = RunStripSequence(setup, actor, JobProgress());
     if (out.End == TStripEnd::NoHead) {

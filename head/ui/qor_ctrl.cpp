@@ -311,12 +311,15 @@ void TQorCtrl::GridKey(int key, Qt::KeyboardModifiers modifiers, const QString &
   default:
     break;
   }
-  // Only digits are typed; a minus comes from the minus key, and true/false rows take no typing. Any
-  // other character is dropped, and the row says so with what it takes.
+  // Only digits and decimal separators are typed; a minus comes from the minus key, and true/false rows
+  // take no typing. Any other character is dropped, and the row says so with what it takes.
   if (booleanRow || text.isEmpty() || !text.at(0).isPrint() ||
       (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
     return;
-  if (text.size() != 1 || !text.at(0).isDigit() || text.at(0).unicode() > '9') {
+  // A separator is kept, so that the row refuses "12,5" instead of running the digits together.
+  const std::optional<char> separator =
+      text.size() == 1 ? TypedSeparator(text.at(0).unicode(), '.', SettingsRowRange(row)) : std::nullopt;
+  if (!separator && (text.size() != 1 || !text.at(0).isDigit() || text.at(0).unicode() > '9')) {
     ShowEntryHint(StitchingSettingsSG,
                   DroppedCharacterHint(text, NumberRangeMessage(SettingsRowRange(row), '.')),
                   StitchingSettingsSG->visualItemRect(cell));

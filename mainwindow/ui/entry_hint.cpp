@@ -4,6 +4,7 @@
 #include "mainwindow/ui/main_window.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QToolTip>
 #include <QWidget>
 
@@ -22,6 +23,16 @@ bool TypesCharacter(const QKeyEvent &key) {
   const QString text = key.text();
   return !text.isEmpty() && text.at(0).isPrint() &&
          !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+bool TypeSeparator(QLineEdit *edit, const QKeyEvent &key, const TNumberRange &range) {
+  if (!edit || !TypesCharacter(key) || key.text().size() != 1)
+    return false;
+  const std::optional<char> typed = TypedSeparator(key.text().at(0).unicode(), '.', range);
+  if (!typed)
+    return false;
+  edit->insert(QString(QLatin1Char(*typed)));
+  return true;
 }
 
 QString DroppedCharacterHint(const QString &typed, const std::string &rangeMessage) {

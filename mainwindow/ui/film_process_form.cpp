@@ -693,6 +693,8 @@ bool TFilmProcessForm::eventFilter(QObject *watched, QEvent *event) {
         MaxEditKeyDown(key->key());
       return true;
     }
+    if (TypeSeparator(static_cast<QLineEdit *>(watched), *key, kTemperatureEntry))
+      return true;
     const QString text = key->text();
     if (TypesCharacter(*key) && !AlarmKeyAllowed(text[0])) {
       ShowEntryHint(static_cast<QWidget *>(watched),

@@ -19,6 +19,11 @@ inline bool IsEnter(int key) {
 }
 
 struct TKeyState {
+  // Ctrl as the key table sees it: set by the Ctrl key's press and cleared by its release, by N and by
+  // Ctrl+F. A Ctrl let go while Alt is held stays down here, so that Ctrl+Alt, Ctrl up, R turns the
+  // frame back by half a degree; a key that comes without Ctrl or Alt, and the window's activation, find
+  // it let go.
+  bool FCtrlDown = false;
   // Arrow keys held to jog the head while the centre cross is shown (Up 1, Left 2, Right 4, Down 8),
   // and the set last sent to the head.
   std::uint8_t FJogKeys = 0;

@@ -159,24 +159,42 @@ public:
   void ShowProgressFormClick();
   void ColorClick();
 
-  // Settings (read and written by the settings store).
-  int FLanguage = 0;
-  bool FIsMenuVisible = false;
-  bool FIsFullScreen = false;
-  bool FIsBigButtons = false;
-  bool FIsNightMode = false;
-  bool isAutoSave = false;
-  bool FIsFixedRange = false;
-  bool FIsInteger = false;
-  bool isSaveByF2 = false;
-  bool FIsShowMinMax = false;
-  bool FIsDoubleMinMax = false;
-  bool FIsReadDTI = false;
+  // The stored settings: each has its one field here, and its row in mainwindow/settings_table.h.
+  // The settings store restores and writes this struct; the commands read and change it. Values whose
+  // home is elsewhere (CurrentDTV's palette state, the palette slots, the marker font and area shape,
+  // the last palette file) are taken from there when the settings are written.
+  RegistrySettings FRegistrySettings;
+  // The window's names of its settings, each the one field above under the name its commands use.
+  int &FLanguage = FRegistrySettings.FLanguage;
+  bool &FIsMenuVisible = FRegistrySettings.FIsMenuVisible;
+  bool &FIsFullScreen = FRegistrySettings.FIsFullScreen;
+  bool &FIsBigButtons = FRegistrySettings.FIsBigButtons;
+  bool &FIsNightMode = FRegistrySettings.FIsNightMode;
+  bool &isAutoSave = FRegistrySettings.isAutoSave;
+  bool &FIsFixedRange = FRegistrySettings.FIsFixedRange;
+  bool &FIsInteger = FRegistrySettings.FIsInteger;
+  bool &isSaveByF2 = FRegistrySettings.isSaveByF2;
+  bool &FIsShowMinMax = FRegistrySettings.FIsShowMinMax;
+  bool &FIsDoubleMinMax = FRegistrySettings.FIsDoubleMinMax;
+  bool &FIsReadDTI = FRegistrySettings.FIsReadDTI;
+  int &BMPLook = FRegistrySettings.BMPLook;
+  bool &FLimitOn = FRegistrySettings.FLimitOn; // temperature alarm
+  double &FLimit = FRegistrySettings.FLimit;   // degrees Celsius
+  QString &FOpenDirectory = FRegistrySettings.FOpenDirectory;
+  QString &FSaveDirectory = FRegistrySettings.FSaveDirectory;
+  QString &FPalOpenDirectory = FRegistrySettings.FPalOpenDirectory;
+  QString &FPalSaveDirectory = FRegistrySettings.FPalSaveDirectory;
+  QString &FSaveNameBase = FRegistrySettings.FSaveNameBase;
+  // A registry write failed at start-up: the settings are not written in this run.
+  bool &FRegistryFailed = FRegistrySettings.FRegistryFailed;
   // The isotherm spread over the band on its own ("Auto Isotherm"): a switch of the thermogram shown,
   // which its key, the setup panel, the stored settings and the image's sidecar set. Without a
   // thermogram it is kept with the stored settings, as the sum count is.
   bool IsoAuto() const;
   void SetIsoAuto(bool on);
+  // The thermogram's own copy of the sum count, which its summation divides by, taken anew from the
+  // setting; every change of the setting ends here.
+  void ApplySumCount();
   bool FMetroMode = false;
   QString FDriveLetter = QStringLiteral("C");
   // The camera's frames are shown twice as wide ("Calidarix.ini", read at start-up).
@@ -193,13 +211,11 @@ public:
   QColor FMinPanelColor;
   QColor FMaxPanelColor;
   QColor FTextColor = Qt::white;
-  int BMPLook = 1;
   bool ServiceMode = false;
 
   // Sibling program and registry.
   std::int64_t PrevActiveHandle = 0;
   std::int64_t SiblingWindowHandle = 0;
-  bool FRegistryFailed = false;
 
   // Start-up.
   StartupSwitches FStartup;
@@ -213,22 +229,9 @@ public:
   bool FHideOnStart = false;
   bool FSeekMode = false;
   bool FScanCameraMode = true;
-  QString FOpenDirectory;
   QString FFixedFileName;
   bool FInterfaceTimerRequested = false;
 
-  // Settings and sibling
-  // The registry settings as restored and as written back. Values that have a field or global of
-  // their own (language, switches, folders, palette slots and flags, CurrentDTV's palette windows ...)
-  // are copied to and from it; the others (scanning values, panorama folder, head port) have no other
-  // home: their commands read and write them here.
-  RegistrySettings FRegistrySettings;
-  bool FLimitOn = false; // temperature alarm
-  double FLimit = 0.0;   // degrees Celsius
-  QString FSaveDirectory;
-  QString FPalOpenDirectory;
-  QString FPalSaveDirectory;
-  QString FSaveNameBase = QStringLiteral("kvd");
   // The save dialog of Save As, one for the run: Save As sets its folder and proposed name before it
   // shows it, and the end of a film recording prepares it with the name the recording was started
   // under.
@@ -277,10 +280,12 @@ public:
   // read again from its file (frame 1) and the markers are dropped. A call made while one runs, or
   // while a busy job works on the thermogram, does nothing. A file that does not exist shows the
   // demo image under the missing file's name. Returns false when the reload could not read the file:
-  // the image, its markers and frame state stay as they were at the call (FFileName, and the frame
-  // index a caller set for the new file, are the caller's to restore, see OpenInView), and the update
-  // stops with the reason over the image.
+  // the image, its file, frame and markers stay as they were, and the update stops with the reason
+  // over the image.
   bool ChangeDTV(bool reload);
+  // ChangeDTV with a reload of frame 1 of fileName instead of the thermogram's own file; the
+  // thermogram takes the file only when it can be read. A panorama's raw 0 is a pixel without data.
+  bool ChangeDTVToFile(const QString &fileName, bool panorama = false);
   // Loads frame frameNo (1-based) of the open file and refreshes every view. A frame that cannot be
   // read leaves the frame shown, and its number, with the reason over the image: false then.
   bool ChangeFrame(int frameNo);
@@ -330,6 +335,9 @@ public:
   // rendered again.
   void DrawReceivedScanLines(QPainter &painter);
   void DrawMeasureTexts(QPainter &painter);
+  // Where the measure texts lie on the image box (empty when not shown): the notices keep clear of them.
+  QRect ResolutionTextRect() const;
+  QRect EmissivityTextRect() const;
   void DrawImageNotices(QPainter &painter);
   bool KeepOverlayPicture();
   void DrawOverlayPicture(QPainter &painter);
@@ -488,6 +496,10 @@ public:
   void WMSysCommand(Message &message);
   void WMTrayIcon(Message &message);
   void DeviceChange(WPARAM event);
+  // From now on the device reports of FServices.devices reach WndProc as WM_DEVICECHANGE.
+  void WatchDeviceChanges();
+  // What the device report being handled names (subsystem and node), for the log; empty otherwise.
+  QString FDeviceChangeDetail;
   // Moves the shown companion windows along: the graph windows always, the print window on a move.
   void DockCompanionWindows(bool printFormToo);
   void ImagePanelMouseEnter();
@@ -578,6 +590,8 @@ public:
     QRect Frame;
     Qt::WindowStates State;
     bool FullScreen = false; // the program's own full screen (FullScreenOn), which may end meanwhile
+    // The bounds of the window before it was maximised, which it takes again when it leaves that state.
+    QRect Normal;
   };
   std::optional<TScreenFill> FFilledScreenBeforeGraphs;
   bool FMouseInImage = false;
@@ -611,6 +625,12 @@ public:
   // composed; StatusNoticeText gives it in the language of the window.
   QString FStatusNotice;
   QString StatusNoticeText() const;
+  // A status notice that refuses what was typed into an entry panel belongs to that panel: it goes
+  // when the panel hides, closed or having taken a value (EntryRefusal, analysis/ui/value_panels.cpp).
+  void EntryRefusal(QWidget *panel, const QString &text);
+  QString FEntryRefusal;
+  QWidget *FRefusalPanel = nullptr;
+  QObject *FRefusalHook = nullptr;
 
   // ---- Measurement: markers, statistics, corrections, value panels (analysis/ui/) ----
   // Area shape, statistic and marker text size are the module settings ArrayType, ArrayStatistic and
@@ -775,16 +795,19 @@ public:
   void BuildView3DControls();
 
   // ---- Keyboard command table (mainwindow/ui/main_window_keys.cpp) ----
-  // main_window_keys.cpp: a key message chooses its command by scan code from the command table
-  // (mainwindow/key_commands.h) under the conditions of the moment, and the command is carried out.
+  // main_window_keys.cpp: a key message chooses its row by scan code from the command table
+  // (mainwindow/ui/key_rows.h) under the conditions of the moment, and runs the row's command. Each
+  // subsystem lists its rows beside its commands (<subsystem>/ui/*_key_rows.cpp).
   // main_window_key_commands.cpp: the commands of more than a line or two; main_window_film_playback.cpp:
   // the film timer. The action shortcuts (Tab, F9 .. F12, Alt+1 .. Alt+3 ...) are taken before any key
   // message and never reach the table.
-  // Ctrl and Alt are the modifiers the key came with, never a state remembered from earlier keys: a
-  // release that went to an edit or to another window cannot leave them held.
+  // Alt is the modifier the key came with. Ctrl is the key's modifier or FKeys.FCtrlDown, which the Ctrl
+  // key's press sets and its release clears. A release under Alt leaves it set (Ctrl+Alt, Ctrl up, R);
+  // a key that comes without Ctrl or Alt and the window's activation clear it, so a release that went to
+  // an edit or another window cannot leave it held.
   KeyConditions GatherKeyConditions(Qt::KeyboardModifiers modifiers) const;
+  // The command of the key's row, if it has one now (mainwindow/ui/key_rows.h).
   void RunKeyCommand(KeyTable table, ScanCode scan, Qt::KeyboardModifiers modifiers);
-  void CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifiers modifiers);
   // The action of the window whose shortcut these keys are, triggered; false when there is none. Qt's
   // shortcut map takes these keys first, but only while it counts the window as the active one.
   bool RunActionShortcut(QKeyCombination keys);
@@ -814,6 +837,8 @@ public:
   void CalibrationBandKey(int band);
   // The image box shows a pointing hand while Ctrl is held.
   void ShowCtrlCursor(bool ctrlHeld);
+  // The table's Ctrl (FKeys.FCtrlDown) and the cursor that shows it.
+  void SetCtrlDown(bool down);
   // One frame on in the playback direction, wrapping at either end; a frame that cannot be read stops
   // the playback.
   void StepFilmFrame(bool forward);
@@ -1063,7 +1088,9 @@ public:
   std::unique_ptr<TScan> NewAcquisitionThread(const TScanUnit &unit);
   WindowHandle AcquisitionWindowHandle();
   // Frame arrival (main_window_frames.cpp) and scan lines (main_window_scan_lines.cpp).
-  void DrawAcquisitionOverlay(QPainter &painter);
+  // The live scan's texts over a box of the canvas's size: the image box, or the relief's while it is
+  // shown.
+  void DrawAcquisitionOverlay(QPainter &painter, QSize canvas);
   QFrame *ScanToolPanel = nullptr;
 
 private:
@@ -1207,14 +1234,15 @@ private:
   void ImagePBResize();
   // Keeps LockSB and LinkSB at the bottom of the scale panel, LockSB in the scale's corner.
   void ScalePanelResize();
-  // The steps of ChangeDTV, in the order it takes them.
-  // Ends the drawing of a free polygon; gives back its points (none when no polygon was being drawn).
-  std::optional<TPolygon> DropUnfinishedPolygon();
-  // Reads the thermogram's file again from frame 1 and sets the view up for it; false when it could
-  // not be read (the thermogram, the markers and the unfinished polygon then stay as they were).
-  bool ReloadCurrentFile(const std::optional<TPolygon> &unfinished);
-  // The file read of a reload, with what it resets; everything is given back when it fails.
-  bool ReadCurrentFileAgain(const std::optional<TPolygon> &unfinished);
+  // The steps of ChangeDTV, in the order it takes them; with a file to read first.
+  bool RefreshViews(const std::optional<TFileRead> &read);
+  // Ends the drawing of a free polygon.
+  void DropUnfinishedPolygon();
+  // Reads frame 1 of the file asked for and sets the view up for it; false when it could not be read
+  // (the thermogram, the markers and the unfinished polygon then stay as they were).
+  bool ReloadFile(const TFileRead &read);
+  // The file read of a reload, and what a file read anew resets.
+  bool ReadFileForView(TFileRead read);
   void ApplyLoadedRangeLock();
   // Zoom 1 and no offset, fitted to the image box, unless a re-stitch keeps the view.
   void ResetViewForNewFile();

@@ -1,20 +1,14 @@
 // The keyboard commands of the main window. A key message carries the key's hardware scan code; the
 // window gathers the conditions of the moment, looks the key up in the command table
-// (mainwindow/key_commands.h) and carries out the command of the first row that applies. The action
-// shortcuts built here are taken by Qt's shortcut handling before any key message is made, or, where Qt
-// passes them on, by the window itself before the table.
+// (mainwindow/ui/key_rows.h) and runs the command of the first row that applies. The action shortcuts
+// built here are taken by Qt's shortcut handling before any key message is made, or, where Qt passes
+// them on, by the window itself before the table.
 
 #include "acquisition/camera_state.h"
 #include "acquisition/scan_thread.h"
-#include "head/head_frame.h"
-#include "head/head_globals.h"
-#include "head/head_link.h"
 #include "mainwindow/ui/event_hook.h"
-#include "mainwindow/ui/logger_window.h"
+#include "mainwindow/ui/key_rows.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/palette_form.h"
-#include "platform/numbers.h"
-#include "thermogram/palette_nodes.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -25,9 +19,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
-#include <QToolButton>
-
-#include <cmath>
 
 namespace calidarix {
 
@@ -35,10 +26,7 @@ namespace {
 
 // Bits 16..23 of a key message's lParam hold the scan code.
 constexpr int kScanShift = 16;
-
-TRect WholeFrameInclusive(const TDTV &dtv) {
-  return TRect{0, 0, dtv.Width() - 1, dtv.Height() - 1};
-}
+constexpr ScanCode kScanCtrl = 29;
 
 } // namespace
 
@@ -52,6 +40,9 @@ void TCalidarix::KeyCommand(Message &message) {
     KeyLabel->setText(QString::number(scan));
   switch (message.Msg) {
   case WM_KEYDOWN:
+    // A key that comes without Ctrl (and so without Alt) finds Ctrl let go, wherever its release went.
+    if (!modifiers.testFlag(Qt::ControlModifier))
+      SetCtrlDown(false);
     RunKeyCommand(KeyTable::KeyDown, scan, modifiers);
     break;
   case WM_SYSKEYDOWN:
@@ -59,8 +50,11 @@ void TCalidarix::KeyCommand(Message &message) {
     break;
   case WM_KEYUP:
   case WM_SYSKEYUP:
-    // A key let go while Alt is still held must still stop the jogging head and release the context
-    // key's right button.
+    // Ctrl let go while Alt is still held stays down for the table (Alt+R then turns back by half a
+    // degree) until its next release without Alt, N or Ctrl+F. Any other key let go under Alt must
+    // still stop the jogging head and release the context key's right button.
+    if ((scan & 0xFF) == kScanCtrl && modifiers.testFlag(Qt::AltModifier))
+      break;
     RunKeyCommand(KeyTable::KeyUp, scan, modifiers);
     break;
   default:
@@ -70,7 +64,7 @@ void TCalidarix::KeyCommand(Message &message) {
 
 KeyConditions TCalidarix::GatherKeyConditions(Qt::KeyboardModifiers modifiers) const {
   KeyConditions c;
-  c.ctrl = modifiers.testFlag(Qt::ControlModifier);
+  c.ctrl = FKeys.FCtrlDown || modifiers.testFlag(Qt::ControlModifier);
   c.scanRuns = AcquisitionRunning();
   c.filmRecording = ScanRequests.FilmRecording.Get();
   c.cameraInterfaceType = ScanUnit.CameraInterfaceType;
@@ -87,15 +81,15 @@ KeyConditions TCalidarix::GatherKeyConditions(Qt::KeyboardModifiers modifiers) c
 }
 
 void TCalidarix::RunKeyCommand(KeyTable table, ScanCode scan, Qt::KeyboardModifiers modifiers) {
-  const std::optional<KeyCommandRow> row = FindKeyCommand(table, scan, GatherKeyConditions(modifiers));
+  const KeyConditions conditions = GatherKeyConditions(modifiers);
+  const std::optional<KeyCommandRow> row = FindKeyCommand(table, scan, conditions);
   if (!row)
     return;
   // Inside a job's wait the thermogram is the job's: a key may only show the Ctrl cursor and let go of
   // what a key-down holds.
-  if (table != KeyTable::KeyUp && row->command != KeyCommand::CtrlDown &&
-      RefusedWhileBusy(QString::fromLatin1(row->key)))
+  if (table != KeyTable::KeyUp && row->scan != kScanCtrl && RefusedWhileBusy(QString::fromLatin1(row->key)))
     return;
-  CarryOutKeyCommand(*row, modifiers);
+  row->command(*this, TKeyPress{conditions.ctrl, modifiers.testFlag(Qt::AltModifier)});
 }
 
 bool TCalidarix::RunActionShortcut(QKeyCombination keys) {
@@ -111,351 +105,16 @@ bool TCalidarix::RunActionShortcut(QKeyCombination keys) {
   return false;
 }
 
-void TCalidarix::CarryOutKeyCommand(const KeyCommandRow &row, Qt::KeyboardModifiers modifiers) {
-  const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
-  const auto fit = [this] { FitImageLayout(TRect{0, 0, ImagePB->width(), ImagePB->height()}, true); };
-  const auto repaint = [this] { ImagePBPaint(this); };
-  // The selected area, or the whole frame when none is selected (both inclusive).
-  const auto selectedOrWhole = [this](const TDTV &dtv) {
-    return FMarkers.FCurrentArea.IsEmpty() ? WholeFrameInclusive(dtv) : FMarkers.FCurrentArea.Rect();
-  };
-  const auto toggleButton = [](QToolButton *button, std::optional<bool> down = std::nullopt) {
-    if (button->isCheckable())
-      button->setChecked(down.value_or(!button->isChecked()));
-  };
-  Acquisition &camera = *FServices.acquisition;
-
-  switch (row.command) {
-  // Commands that need no thermogram.
-  case KeyCommand::Escape:
-    return EscapeKey();
-  case KeyCommand::PaletteSlot:
-    return PalChange(row.argument);
-  case KeyCommand::PaletteReverse:
-    return PalRotateActionExecute();
-  case KeyCommand::PaletteCycleBackward:
-    if (ScanRequests.VideoOn.Get() && !PalTimer->isActive()) {
-      GrabVideoToImage();
-      fit();
-    }
-    return TogglePalTimer(false);
-  case KeyCommand::PaletteCycleForward:
-    return TogglePalTimer(true);
-  case KeyCommand::PaletteInvert:
-    return PalInvertActionExecute();
-  case KeyCommand::PaletteWindowReset:
-    return PaletteWindowResetKey();
-  case KeyCommand::PaletteWindowStep:
-    return PaletteWindowKey(static_cast<char>(row.argument));
-  case KeyCommand::PalettePosterize:
-    return PalPosterize();
-  case KeyCommand::PaletteRamp:
-    return BuildPaletteRamp();
-  case KeyCommand::EditorPalette:
-    // Without the editor window its palette is the one it would open with.
-    return UseEditorPalette(PaletteForm ? PaletteForm->FPalTable() : TPaletteNodes().Table());
-  case KeyCommand::IsothermBand:
-    return IsothermBandKey();
-  case KeyCommand::Emissivity:
-    return EmissivityActionExecute();
-  case KeyCommand::RealTemperature:
-    return RealTemperatureActionExecute();
-  case KeyCommand::RangeEntry:
-    return OpenRangeEntry(false);
-  case KeyCommand::RangeEntryRescale:
-    return OpenRangeEntry(true);
-  case KeyCommand::FocusOrTimeDeltaEntry:
-    FixedLevelShift = false;
-    return ValueEntryKey(FFocusTool ? 5 : 6);
-  case KeyCommand::FixedLevelEntry:
-    FixedLevelShift = true;
-    return ValueEntryKey(1);
-  case KeyCommand::ReferenceValueEntry:
-    return ValueEntryKey(3);
-  case KeyCommand::RemoveLastPoint:
-    FMarkers.FPoints.pop_back();
-    return repaint();
-  case KeyCommand::RemoveLastArea:
-    FMarkers.FAreas.pop_back();
-    return repaint();
-  case KeyCommand::PointLabelDirection: {
-    TPointRecord &point = FMarkers.FPoints.back();
-    point.Direction = static_cast<std::uint8_t>((point.Direction + 1) % 4);
-    return repaint();
-  }
-  case KeyCommand::AreaLabelCorner:
-    // Home without areas has nothing to move.
-    if (!FMarkers.FAreas.empty()) {
-      TAreaRecord &area = FMarkers.FAreas.back();
-      area.Direction = static_cast<std::uint8_t>((area.Direction + 1) % 4);
-      repaint();
-    }
-    return;
-  case KeyCommand::SaveSelection:
-    return SaveSelectionRect();
-  case KeyCommand::RestoreSelection:
-    return RestoreSelectionRect();
-  case KeyCommand::PanoramaButton:
-    return PanoPanelClick();
-  case KeyCommand::SavePicture:
-    return SaveBMPSBClick();
-  case KeyCommand::CenterCrossOff:
-    CenterCross = false;
-    FKeys.FJogKeys = 0;
-    repaint();
-    if (QorHead && QorHead->FConnected)
-      QorHead->SendCommand(QorCmdReset, true);
-    else
-      HeadNotice(QStringLiteral("Head reset [Enter]: no head connected"));
-    return;
-  case KeyCommand::CtrlDown:
-    return ShowCtrlCursor(true);
-  case KeyCommand::CtrlUp:
-    return ShowCtrlCursor(false);
-  case KeyCommand::StripWithHead:
-    if (ScanRequests.HeadConnected.Get())
-      return Strip1Click();
-    return HeadNotice(QStringLiteral("Start Strip [S]: no head connected"));
-  case KeyCommand::Strip:
-    return Strip1Click();
-  case KeyCommand::DateTimeMode:
-    DateTimeMode = !DateTimeMode;
-    FPanels.Menu.DateTimeMode1->setChecked(DateTimeMode);
-    return repaint();
-  case KeyCommand::MergeScans:
-    if (AcquisitionRunning() && ScanUnit.Speed == 0) {
-      FAcquisition.FMergeScansPending = true;
-      toggleButton(FAcquisition.FrameSB, true);
-      return FrameSBClick();
-    }
-    return MergeMultiScan();
-  case KeyCommand::GotoFrame:
-    toggleButton(FAcquisition.FrameSB);
-    return FrameSBClick();
-  case KeyCommand::ThermoProfile:
-    return GraphSBClick();
-  case KeyCommand::Histogram:
-    return HistogramSBClick();
-  case KeyCommand::TimeProfile:
-    return TimeGraphSBClick();
-  case KeyCommand::View3D:
-    ShowCtrlCursor(false);
-    toggleButton(FMeasure.View3dSB);
-    return View3DSBClick();
-  case KeyCommand::StoreProfiles:
-    return StoreGraphProfiles();
-  case KeyCommand::CommentEntry:
-    return InfoEditExecute();
-  case KeyCommand::Setup:
-    return SetupSBClick();
-  case KeyCommand::OpenFile:
-    return OpenSBClick();
-  case KeyCommand::AppendFile:
-    return AppendDTVFile();
-  case KeyCommand::SaveF2:
-    return SaveKey(true, row.argument != 0);
-  case KeyCommand::SaveAltF2:
-    return SaveKey(false, row.argument != 0);
-  case KeyCommand::SpaceWhileScanning:
-    if (ScanRequests.PanByFramesActive.Get()) {
-      FAcquisition.PanoPaused = !FAcquisition.PanoPaused;
-      return;
-    }
-    return SaveKey(true, row.argument != 0);
-  case KeyCommand::LaserToggle:
-    ScanRequests.LaserOn.Set(!ScanRequests.LaserOn.Get());
-    return;
-  case KeyCommand::LineSweep:
-    // In line mode the sweep starts with the next frame, unless one is asked for or timing runs.
-    if (ScanUnit.Sectors == kLineModeSectors && !ScanRequests.LineModeTimingRequest.Get() &&
-        !ScanRequests.FrameTimingOn.Get()) {
-      ScanRequests.LineModeShotRequest.Set(false);
-      ScanRequests.LineModeTimingRequest.Set(true);
-    }
-    return;
-  case KeyCommand::Scan:
-    return CameraServiceCommand(camera.ScanSBClick(), QStringLiteral("Scan [F5]"));
-  case KeyCommand::SwapScanSet:
-    return SwapScanSetKey();
-  case KeyCommand::CalibrationBand:
-    return CalibrationBandKey(row.argument);
-  case KeyCommand::FixedLineFromMouse:
-    return FixedLineFromMouseKey();
-  case KeyCommand::LockRange:
-    LockSB->toggle();
-    return LockSBClick();
-  case KeyCommand::Arrow:
-    return ArrowKey(row.argument, ctrl);
-  case KeyCommand::JogRelease:
-    return JogKeyUp(row.argument);
-  case KeyCommand::StepFile:
-    StepFileInList(row.argument == 1);
-    return;
-  case KeyCommand::DeleteFrameOrFile:
-    return DeleteFrameOrFile();
-  case KeyCommand::ContextKeyDown:
-    return ContextMenuKey(true);
-  case KeyCommand::ContextKeyUp:
-    return ContextMenuKey(false);
-  case KeyCommand::Subtraction:
-    return ToggleSubtraction();
-  case KeyCommand::AngleTool:
-    FMeasure.FAngleTool = !FMeasure.FAngleTool;
-    if (FMeasure.FAngleTool) {
-      FMeasure.Gesture.FAnglePos = TPoint{0, 0};
-      FMeasure.Gesture.FAngleArms = {0, 90};
-    }
-    return repaint();
-  case KeyCommand::RowEditOn:
-    RowEditIndex = 1;
-    RowEditMode = true;
-    return repaint();
-  case KeyCommand::SplitView:
-    return SplitViewKey();
-  case KeyCommand::ProcessFilm:
-    return ProcessFilm();
-  case KeyCommand::MaxOverListedFiles:
-    MaxOverListedFiles(false);
-    // A command that said why it did nothing leaves the view, and its reason, as they are.
-    if (FStatusNotice.isEmpty())
-      ChangeDTV(false);
-    return;
-  case KeyCommand::Badge:
-    BadgeOverlay = !BadgeOverlay;
-    return repaint();
-  case KeyCommand::ImageOnly:
-    return ImageOnlyMode();
-  case KeyCommand::CloseWindow:
-    close();
-    return;
-  case KeyCommand::NoiseVsReference:
-    return NoiseVsReference();
-  case KeyCommand::Grid:
-    FMeasure.GridOverlay = !FMeasure.GridOverlay;
-    FMeasure.Gesture.FGridOffset = TPoint{0, 0};
-    FMeasure.Gesture.FGridStep = 32;
-    return repaint();
-  case KeyCommand::TrueColour:
-    TrueColorRender = !TrueColorRender;
-    return repaint();
-  case KeyCommand::Aspect:
-    return AspectKey(row.argument == 1);
-  case KeyCommand::Playback:
-    return PlaybackKey(row.argument == 1);
-  default:
-    break;
-  }
-
-  // Commands on the thermogram shown.
-  if (!CurrentDTV)
-    return;
-  TDTV &dtv = *CurrentDTV;
-  switch (row.command) {
-  case KeyCommand::Rotate90Clockwise:
-  case KeyCommand::Rotate90CounterClockwise:
-    dtv.Rotate90(row.command == KeyCommand::Rotate90Clockwise);
-    ClearAllMarkers();
-    fit();
-    return PixelsChanged();
-  case KeyCommand::RotateOneDegree:
-    // Ctrl+Alt+R arrives without Alt in the table; the Alt key itself turns the step round.
-    return RotateKey(modifiers.testFlag(Qt::AltModifier) ? -1.0 : 1.0);
-  case KeyCommand::Emboss:
-    dtv.Emboss(4);
-    return PixelsChanged();
-  case KeyCommand::BurnIsoline: {
-    const int x = GetRealX(FMeasure.Gesture.FMousePos.X);
-    const int y = GetRealY(FMeasure.Gesture.FMousePos.Y);
-    if (x < dtv.Width() && y < dtv.Height())
-      dtv.BurnIsoline(dtv.FRaw[static_cast<std::size_t>(y) * dtv.Width() + x]);
-    return PixelsChanged();
-  }
-  case KeyCommand::FindSharpestRow:
-    dtv.FindSharpestRow(TRect{0, 0, dtv.Width(), dtv.Height()});
-    return repaint();
-  case KeyCommand::SmoothPalette:
-    dtv.FSmoothPalette = !dtv.FSmoothPalette;
-    return repaint();
-  case KeyCommand::IsothermColours:
-    dtv.isIsoColor = !dtv.isIsoColor;
-    PalPBPaint(this);
-    return repaint();
-  case KeyCommand::IsothermAuto:
-    dtv.isIsoAuto = !dtv.isIsoAuto;
-    PalPBPaint(this);
-    return repaint();
-  case KeyCommand::ShowOverlay:
-    // Drawn over the picture until the frame is rendered again.
-    FKeys.FOverlayShownAt = FRenderCount;
-    ImagePB->update();
-    return;
-  case KeyCommand::HalveSize:
-    dtv.HalveWidth();
-    dtv.HalveHeight();
-    fit();
-    return PixelsChanged();
-  case KeyCommand::FitPaletteWindow:
-    FitPaletteWindowToRegion(ctrl);
-    ChangeDTV(false);
-    return PalPBPaint(this);
-  case KeyCommand::Sharpen:
-    dtv.SharpenRect(selectedOrWhole(dtv));
-    return PixelsChanged();
-  case KeyCommand::EdgeOrUnsharp:
-    if (FMarkers.FCurrentArea.IsEmpty())
-      dtv.EdgeDetect(WholeFrameInclusive(dtv));
-    else
-      dtv.UnsharpMaskRect(FMarkers.FCurrentArea.Rect());
-    return PixelsChanged();
-  case KeyCommand::SmoothArea:
-    dtv.SmoothRect(selectedOrWhole(dtv));
-    return PixelsChanged();
-  case KeyCommand::Summation:
-    if (dtv.FSumming) {
-      dtv.FSumming = false;
-      dtv.FSumDone = 0;
-      return;
-    }
-    return ValueEntryKey(4);
-  case KeyCommand::Destripe:
-    dtv.Destripe();
-    return PixelsChanged();
-  case KeyCommand::ResampleToAspect:
-    dtv.ResampleToAspect();
-    fit();
-    return PixelsChanged();
-  case KeyCommand::FrameAverageEntry:
-    return OpenValue2Panel(2, QStringLiteral("F1:"), QStringLiteral("F2:"), QString::number(dtv.FFrameIndex),
-                           QString::number(dtv.FFrameIndex + 1));
-  case KeyCommand::StackFrames:
-    if (const IoResult stacked = dtv.StackFilmFrames(1, dtv.FHeader.FrameCount); !stacked)
-      return ShowViewNotice(stacked.message, dtv.FFileName);
-    fit();
-    return PixelsChanged();
-  case KeyCommand::Mirror:
-    dtv.FMirrorAfterLoad = !dtv.FMirrorAfterLoad;
-    dtv.MirrorRect(selectedOrWhole(dtv));
-    return PixelsChanged();
-  case KeyCommand::Flip:
-    dtv.FFlipAfterLoad = !dtv.FFlipAfterLoad;
-    dtv.FlipRect(selectedOrWhole(dtv));
-    return PixelsChanged();
-  case KeyCommand::CameraInfoLabels:
-    FileInfoLabel->setText(QString::fromStdString(
-        FloatToText(RoundHalfEven(static_cast<double>(dtv.FHeader.CameraTemp) * 100.0) / 100.0)));
-    FileNameLabel->setText(QString::number(dtv.FHeader.ModelHigh * 100 + dtv.FHeader.ModelLow));
-    fit();
-    return repaint();
-  default:
-    return;
-  }
-}
-
 void TCalidarix::CameraServiceCommand(ServiceStatus status, const QString &caption) {
   if (status == ServiceStatus::NotAvailable)
     NotAvailable(caption);
   else if (status == ServiceStatus::Failed)
     ShowViewNotice(caption + QStringLiteral(": failed"));
+}
+
+void TCalidarix::SetCtrlDown(bool down) {
+  FKeys.FCtrlDown = down;
+  ShowCtrlCursor(down);
 }
 
 void TCalidarix::ShowCtrlCursor(bool ctrlHeld) {
@@ -503,7 +162,7 @@ void TCalidarix::BuildKeyCommands() {
   // A Ctrl key let go while another window had the keyboard left the hand cursor up.
   auto *activation = new TEventHook(this, [this](QObject *, QEvent *event) {
     if (event->type() == QEvent::WindowActivate)
-      ShowCtrlCursor(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
+      SetCtrlDown(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
     return false;
   });
   activation->Watch(this);

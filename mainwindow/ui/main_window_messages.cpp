@@ -9,6 +9,7 @@
 #include "analysis/graph_docking.h"
 #include "analysis/ui/graph_form.h"
 #include "mainwindow/captions.h"
+#include "mainwindow/ui/entry_focus.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
@@ -30,6 +31,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -314,7 +316,10 @@ void TCalidarix::DeviceChange(WPARAM event) {
   const bool arrival = event == DBT_DEVICEARRIVAL;
   if (logger) {
     logger->AppendLine(arrival ? QStringLiteral("New device detected") : QStringLiteral("Device is gone"));
-    logger->AppendLine(QStringLiteral("Device change event 0x%1").arg(event, 4, 16, QLatin1Char('0')));
+    QString detail = QStringLiteral("Device change event 0x%1").arg(event, 4, 16, QLatin1Char('0'));
+    if (!FDeviceChangeDetail.isEmpty())
+      detail += QStringLiteral(": ") + FDeviceChangeDetail;
+    logger->AppendLine(detail);
   }
   HeadLink &head = *FServices.head;
   if (arrival == head.Connected())
@@ -334,6 +339,27 @@ void TCalidarix::DeviceChange(WPARAM event) {
     logger->AppendLine(QStringLiteral("Device added was QOR"));
   if (logger && !arrival && !linked)
     logger->AppendLine(QStringLiteral("Device gone was QOR"));
+}
+
+void TCalidarix::WatchDeviceChanges() {
+  DeviceEventSource *source = FServices.devices.get();
+  if (!source || source->Descriptor() < 0)
+    return;
+  auto *notifier = new QSocketNotifier(source->Descriptor(), QSocketNotifier::Read, this);
+  notifier->setObjectName(QStringLiteral("DeviceNotifier"));
+  connect(notifier, &QSocketNotifier::activated, this, [this, source, notifier] {
+    // The head's probe lets other events run while it waits; the reports that come meanwhile wait for it.
+    notifier->setEnabled(false);
+    for (const TDeviceEvent &event : source->ReadEvents()) {
+      FDeviceChangeDetail = QString::fromStdString(event.Subsystem + ' ' + event.Node).trimmed();
+      Message message{WM_DEVICECHANGE,
+                      event.Kind == TDeviceEventKind::Arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE,
+                      0, 0};
+      WndProc(message);
+      FDeviceChangeDetail.clear();
+    }
+    notifier->setEnabled(true);
+  });
 }
 
 void TCalidarix::DockCompanionWindows(bool printFormToo) {
@@ -365,10 +391,13 @@ void TCalidarix::ImagePanelMouseLeave() {
   // No colour of its own: the image shows through.
   TemperatureLabelWhite->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
   FMouseInImage = false;
-  // The time-profile window is drawn again; the live profile of the point last under the mouse stays
-  // in it.
-  if (FMeasure.FTimeGraphShown && FMarkers.FCurrentArea.IsEmpty() && TimeProfileForm)
-    TimeProfileForm->update();
+  // The live time profile of the point under the mouse goes with the mouse; one of a selected area
+  // stays.
+  if (FMeasure.FTimeGraphShown && FMarkers.FCurrentArea.IsEmpty() && TimeProfileForm) {
+    TimeProfileForm->TGraphState::ClearProfiles();
+    TimeProfileForm->TGraphState::ClearCurrentProfile();
+    TimeProfileForm->GraphPBPaint();
+  }
 }
 
 void TCalidarix::MouseWheel(std::uint32_t keyState, int delta, QPoint screenPos) {
@@ -508,6 +537,11 @@ void TCalidarix::keyPressEvent(QKeyEvent *event) {
   // The action shortcuts come before the table, also when Qt's shortcut map passed them on.
   if (RunActionShortcut(event->keyCombination()))
     return;
+  // Only the shortcuts act over a focused edit: a key the edit left alone is not a command.
+  if (FocusedControlTakesKeys(*this)) {
+    QMainWindow::keyPressEvent(event);
+    return;
+  }
   Message message = KeyMessage(*event, WM_KEYDOWN, WM_SYSKEYDOWN);
   WndProc(message);
   QMainWindow::keyPressEvent(event);
@@ -594,8 +628,13 @@ void TCalidarix::DrawImageNotices(QPainter &painter) {
   font.setBold(true);
   painter.setFont(font);
   if (!FStatusNotice.isEmpty()) {
-    // At the foot of the image, wrapped to its width: a reason is read whole or not at all.
-    const QRect text(2, 2, std::max(ImagePB->width() - 8, 1), std::max(ImagePB->height() - 8, 1));
+    // At the foot of the image, wrapped to its width: a reason is read whole or not at all. It keeps
+    // clear of the measure texts, above the emissivity and below the resolution, so both stay legible.
+    QRect text(2, 2, std::max(ImagePB->width() - 8, 1), std::max(ImagePB->height() - 8, 1));
+    if (const QRect below = EmissivityTextRect(); !below.isEmpty())
+      text.setBottom(std::max(below.top() - 4, text.top()));
+    if (const QRect above = ResolutionTextRect(); !above.isEmpty())
+      text.setTop(std::min(above.bottom() + 3, text.bottom()));
     const int flags = Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap;
     const QString notice = StatusNoticeText();
     painter.setPen(Qt::black);

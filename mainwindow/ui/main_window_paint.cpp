@@ -251,7 +251,8 @@ void TCalidarix::DrawViewOverlays(QPainter &painter) {
     painter.restore();
   }
   DrawJoystickPosition(painter);
-  DrawAcquisitionOverlay(painter);
+  if (!FRelief.FReliefView)
+    DrawAcquisitionOverlay(painter, ImagePB->size());
 }
 
 void TCalidarix::ImagePBPaintTo(QPainter &painter, const TRect &r, bool relayout) {

@@ -70,12 +70,8 @@ void TCalidarix::BuildRangeControls() {
     if (event->type() != QEvent::KeyPress)
       return false;
     const auto &key = static_cast<const QKeyEvent &>(*event);
-    // A decimal comma (the Russian keyboard's, or a habit) is the decimal separator, never dropped:
-    // "35,5" read as "355" would be another number.
-    if (key.text() == QStringLiteral(",")) {
-      static_cast<QLineEdit *>(watched)->insert(QStringLiteral("."));
+    if (TypeSeparator(static_cast<QLineEdit *>(watched), key, kTemperatureEntry))
       return true;
-    }
     const bool ends = IsEnter(key.key()) || key.key() == Qt::Key_Escape;
     if (watched == MinEdit)
       MinEditKeyDown(key.key());

@@ -5,6 +5,7 @@
 
 #include "mainwindow/captions.h"
 #include "mainwindow/info_panel_layout.h"
+#include "mainwindow/settings_table.h"
 #include "mainwindow/setup_values.h"
 #include "mainwindow/ui/entry_focus.h"
 #include "mainwindow/ui/entry_hint.h"
@@ -32,6 +33,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QTime>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -42,6 +44,8 @@ namespace {
 // A printable character an edit does not take; editing keys always pass.
 // A typed character the edit's filter drops; the edit says so, with the range of its value.
 bool Refused(QLineEdit *edit, const QKeyEvent &key, bool (*accepts)(QChar), const TNumberRange &range) {
+  if (TypeSeparator(edit, key, range))
+    return true;
   if (!TypesCharacter(key) || accepts(key.text().at(0)))
     return false;
   ShowEntryHint(edit, DroppedCharacterHint(key.text(), NumberRangeMessage(range, '.')));
@@ -177,9 +181,11 @@ void TCalidarix::ConnectSetupPanel() {
       return true;
     }
     if (watched == s.FilmFramesEdit)
-      return Refused(s.FilmFramesEdit, key, &DigitOrBackspace, kFilmFramesEntry);
+      return Refused(s.FilmFramesEdit, key, &DigitOrBackspace, SettingRange(&RegistrySettings::FilmFrames));
     if (watched == s.FixedMinEdit || watched == s.FixedMaxEdit)
-      return Refused(static_cast<QLineEdit *>(watched), key, &FloatEditAccepts, kTemperatureEntry);
+      return Refused(static_cast<QLineEdit *>(watched), key, &FloatEditAccepts,
+                     SettingRange(watched == s.FixedMinEdit ? &RegistrySettings::FixedMin
+                                                            : &RegistrySettings::FixedMax));
     return false;
   });
   for (QLineEdit *e : edits)
@@ -264,7 +270,7 @@ void TCalidarix::SetupSBClick() {
   SetupNumbers now;
   now.FilmFrames = FRegistrySettings.FilmFrames;
   now.FrameTime = FRegistrySettings.FrameTime;
-  now.SumCount = CurrentDTV ? CurrentDTV->SumCount : FRegistrySettings.SumCount;
+  now.SumCount = FRegistrySettings.SumCount;
   now.FixedMin = FRegistrySettings.FixedMin;
   now.FixedMax = FRegistrySettings.FixedMax;
   now.FLimit = FLimit;
@@ -294,6 +300,11 @@ void TCalidarix::SetIsoAuto(bool on) {
     FRegistrySettings.isIsoAuto = on;
 }
 
+void TCalidarix::ApplySumCount() {
+  if (CurrentDTV)
+    CurrentDTV->SumCount = FRegistrySettings.SumCount;
+}
+
 void TCalidarix::SetupOkBtnClick() {
   PanelsState &p = FPanels;
   const SetupTexts texts{p.FilmFramesEdit->text(), p.FrameTimeEdit->text(), p.SumCountEdit->text(),
@@ -321,8 +332,7 @@ void TCalidarix::SetupOkBtnClick() {
   FRegistrySettings.FilmFrames = v.FilmFrames;
   FRegistrySettings.FrameTime = v.FrameTime;
   FRegistrySettings.SumCount = v.SumCount;
-  if (CurrentDTV)
-    CurrentDTV->SumCount = v.SumCount;
+  ApplySumCount();
   FIsFullScreen = p.FullScreenCB->isChecked(); // takes effect at the next start
   FRegistrySettings.FixedMin = v.FixedMin;
   FRegistrySettings.FixedMax = v.FixedMax;
@@ -421,13 +431,18 @@ void TCalidarix::ApplyInfoPanelLayout(bool sideColumn) {
   FPanels.InfoLabel->setVisible(sideColumn);
   PlaceClosePanel();
   PlaceBatteryGauges();
+  // The clock stands at the top of the side column; the strip leaves it as it is.
   if (sideColumn) {
     RealTimeLabel->move(0, 40);
     QFont clock = RealTimeLabel->font();
     clock.setPointSize(17);
     RealTimeLabel->setFont(clock);
     RealTimeLabel->setStyleSheet(QStringLiteral("color: black;"));
+    // The time now, so that it is not empty until the clock's next tick.
+    RealTimeLabel->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
     RealTimeLabel->adjustSize();
+    RealTimeLabel->show();
+    RealTimeLabel->raise();
   }
 }
 

@@ -218,10 +218,13 @@ void TCalidarix::FormClose() {
   FServices.joystick->Release();
   if (AcquisitionRunning())
     Note(FServices.acquisition->StopScan(), "Stop scan");
-  // A registry write that fails here is logged and the close goes on.
+  // A registry write that fails here is logged and the close goes on. A registry that refused its first
+  // write at start-up is not written to again, and the log says the settings were not stored.
   if (!FRegistryFailed) {
     Note(FServices.settings->ParamsRegister(*this), "Registry settings");
     RestoreSiblingHandle();
+  } else {
+    Note(ServiceStatus::Failed, "Registry settings");
   }
   // The docked windows close with the main window.
   for (QWidget *docked : {static_cast<QWidget *>(GraphForm), static_cast<QWidget *>(TimeProfileForm),

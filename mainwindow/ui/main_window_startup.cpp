@@ -102,6 +102,9 @@ void TCalidarix::FormCreate(const QStringList &arguments) {
         Qt::QueuedConnection);
   });
 
+  // Devices plugged in or removed reach the window procedure from now on, as the system's broadcast
+  // does on Windows.
+  WatchDeviceChanges();
   Note(FServices.desktop->CreateDesktopShortcuts(), "Desktop shortcuts");
   FMetroMode = false;
   FDriveLetter = QStringLiteral("C");
@@ -120,15 +123,13 @@ void TCalidarix::FormCreate(const QStringList &arguments) {
     ScanSB->setEnabled(false);
     Start1->setEnabled(false);
   }
-  Note(FServices.settings->RegisterFileAssociation(), "File association");
+  Note(FServices.settings->RegisterFileAssociation(*this), "File association");
 
   FSaveNameBase = QStringLiteral("kvd");
   FMinPanelColor = QColor(224, 224, 255);
   FMaxPanelColor = QColor(255, 224, 224);
   Note(FServices.view->CreateThermograms(ScanUnit.CameraInterfaceType == 64), "Thermograms");
   Note(FServices.settings->ParamsRestore(*this), "Registry settings");
-  // The start values below replace the stored palette slot; it is kept here to be taken back.
-  const std::uint8_t storedPalNumber = FPaletteSlots.PalNumber;
 
   SetLanguageCaptions(FLanguage);
   LanguageCB->setCurrentIndex(FLanguage == 0 || FLanguage == 1 ? FLanguage : -1);
@@ -150,15 +151,9 @@ void TCalidarix::FormCreate(const QStringList &arguments) {
     BigButtonsPanel->show();
   }
 
-  // Start values that replace whatever the registry held.
+  // Start values that replace whatever the registry held: every run begins with the same palettes,
+  // palette windows, font size and look.
   Note(FServices.view->SetUpPalettes(FMetroMode), "Palettes");
-  // The image palette the user chose last comes back: starting every run in slot 0 would undo that
-  // choice and write 0 over it at close. The editor's slot 8 is not kept between runs (its palette
-  // is not stored), so a stored 8, like any number that names no slot, starts in slot 0.
-  if (CurrentDTV && storedPalNumber < kEditorPaletteSlot) {
-    FPaletteSlots.PalNumber = storedPalNumber;
-    CurrentDTV->FPalette = FPaletteSlots.FPalettes[storedPalNumber];
-  }
   FontN = 14;
   FMeasure.Menu.N141->setChecked(true);
   BMPLook = 1;
@@ -345,12 +340,7 @@ void TCalidarix::ConnectHead() {
   ScanRequests.HeadConnected.Set(linked);
   if (!linked)
     return;
-  const QString key = QStringLiteral("\\dtvimage\\Qor");
-  if (FServices.registry->OpenKey(key)) {
-    const int port = FServices.head->ComPort();
-    if (FServices.registry->ReadInteger(key, "HeadCom") != std::optional<std::int64_t>(port))
-      FServices.registry->WriteInteger(key, "HeadCom", port);
-  }
+  Note(FServices.settings->StoreHeadComPort(FServices.head->ComPort()), "Head port");
 }
 
 } // namespace calidarix

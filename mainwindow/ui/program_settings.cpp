@@ -47,9 +47,12 @@ std::optional<bool> StoredProgramSettings::LoadIniSettings(TCalidarix &window) {
   return cameraFound;
 }
 
-ServiceStatus StoredProgramSettings::RegisterFileAssociation() {
+ServiceStatus StoredProgramSettings::RegisterFileAssociation(TCalidarix &window) {
   const FileAssociationResult result =
       RegisterDtvFileType(*registry_, places_.programFile, places_.dataHome, LogLine);
+  // A registry that refuses a value would refuse the settings as well: they are not written this run.
+  if (result.RegistryRefused)
+    window.FRegistryFailed = true;
   if (result.DesktopFilesChanged && places_.refreshDesktopDatabases)
     RefreshDesktopDatabases(places_.dataHome);
   return result.RegistryWritten && result.MimePackageWritten && result.DesktopEntryWritten
@@ -66,43 +69,17 @@ RegistrySettings GatherRegistrySettings(const TCalidarix &w) {
     s.IsoBottom = CurrentDTV->IsoBottom;
     s.PalTop = CurrentDTV->PalTop;
     s.PalBottom = CurrentDTV->PalBottom;
-    s.SumCount = CurrentDTV->SumCount;
   }
   s.isIsoAuto = w.IsoAuto();
-
-  s.isAutoSave = w.isAutoSave;
-  s.FIsInteger = w.FIsInteger;
-  s.FIsFixedRange = w.FIsFixedRange;
-  s.FIsBigButtons = w.FIsBigButtons;
-  s.FIsMenuVisible = w.FIsMenuVisible;
-  s.FIsReadDTI = w.FIsReadDTI;
-  s.isSaveByF2 = w.isSaveByF2;
-  s.FIsFullScreen = w.FIsFullScreen;
-  s.FIsShowMinMax = w.FIsShowMinMax;
-  s.FIsDoubleMinMax = w.FIsDoubleMinMax;
-  s.FIsNightMode = w.FIsNightMode;
-  s.FLanguage = w.FLanguage;
   s.FontN = FontN;
   s.ArrayType = ArrayType;
   s.InfoPanelLeft = w.FPanels.FInfoSideColumn;
-  s.BMPLook = w.BMPLook;
-
-  s.FLimit = w.FLimit;
-  s.FLimitOn = w.FLimitOn;
-
-  s.FOpenDirectory = w.FOpenDirectory;
-  s.FSaveDirectory = w.FSaveDirectory;
-  s.FPalOpenDirectory = w.FPalOpenDirectory;
-  s.FPalSaveDirectory = w.FPalSaveDirectory;
   s.LastSavedPalName = LastSavedPalName;
-  s.FSaveNameBase = w.FSaveNameBase;
-
-  s.FRegistryFailed = w.FRegistryFailed;
   return s;
 }
 
-void ApplyRegistrySettings(TCalidarix &w, const RegistrySettings &s) {
-  w.FRegistrySettings = s;
+void ApplyRegistrySettings(TCalidarix &w) {
+  const RegistrySettings &s = w.FRegistrySettings;
   w.SetIsoAuto(s.isIsoAuto);
   if (CurrentDTV) {
     CurrentDTV->isIso = s.isIso;
@@ -111,55 +88,42 @@ void ApplyRegistrySettings(TCalidarix &w, const RegistrySettings &s) {
     CurrentDTV->IsoBottom = s.IsoBottom;
     CurrentDTV->PalTop = s.PalTop;
     CurrentDTV->PalBottom = s.PalBottom;
-    CurrentDTV->SumCount = s.SumCount;
   }
-
-  w.isAutoSave = s.isAutoSave;
-  w.FIsInteger = s.FIsInteger;
-  w.FIsFixedRange = s.FIsFixedRange;
-  w.FIsBigButtons = s.FIsBigButtons;
-  w.FIsMenuVisible = s.FIsMenuVisible;
-  w.FIsReadDTI = s.FIsReadDTI;
-  w.isSaveByF2 = s.isSaveByF2;
-  w.FIsFullScreen = s.FIsFullScreen;
-  w.FIsShowMinMax = s.FIsShowMinMax;
-  w.FIsDoubleMinMax = s.FIsDoubleMinMax;
-  w.FIsNightMode = s.FIsNightMode;
-  w.FLanguage = s.FLanguage;
+  w.ApplySumCount();
   FontN = s.FontN;
   ArrayType = s.ArrayType;
-  w.BMPLook = s.BMPLook;
-
-  w.FLimit = s.FLimit;
-  w.FLimitOn = s.FLimitOn;
+  LastSavedPalName = s.LastSavedPalName;
 
   // Folders stored with a drive letter ("D:\\" when none was stored) are shown and handed to the
   // dialogs as the folders the drives map to: the user never sees a drive letter.
-  w.FOpenDirectory = LocalPathText(s.FOpenDirectory);
-  w.FSaveDirectory = LocalPathText(s.FSaveDirectory);
-  w.FPalOpenDirectory = LocalPathText(s.FPalOpenDirectory);
-  w.FPalSaveDirectory = LocalPathText(s.FPalSaveDirectory);
-  LastSavedPalName = s.LastSavedPalName;
-  w.FSaveNameBase = s.FSaveNameBase;
+  for (QString *folder : {&w.FOpenDirectory, &w.FSaveDirectory, &w.FPalOpenDirectory, &w.FPalSaveDirectory})
+    *folder = LocalPathText(*folder);
 }
 
 ServiceStatus StoredProgramSettings::ParamsRestore(TCalidarix &window) {
+  // The values whose home is not the window's settings are restored over their current values.
   RegistrySettings settings = GatherRegistrySettings(window);
   // The palette slot numbers and flags are read into the window's slots; start-up sets them to fixed
   // start values right after this (SetUpPalettes).
   RestoreRegistrySettings(*registry_, settings, window.FPaletteSlots, window.FDriveLetter);
-  ApplyRegistrySettings(window, settings);
+  window.FRegistrySettings = settings;
+  ApplyRegistrySettings(window);
   if (settings.InfoPanelLeft)
     window.SetInfoPanelLayout(*settings.InfoPanelLeft);
   return ServiceStatus::Done;
 }
 
 ServiceStatus StoredProgramSettings::ParamsRegister(const TCalidarix &window) {
+  // A registry that refused its first write at start-up is not written to; the caller says so.
   if (window.FRegistryFailed)
-    return ServiceStatus::Done;
+    return ServiceStatus::Failed;
   return WriteRegistrySettings(*registry_, GatherRegistrySettings(window), window.FPaletteSlots, LogLine)
              ? ServiceStatus::Done
              : ServiceStatus::Failed;
+}
+
+ServiceStatus StoredProgramSettings::StoreHeadComPort(int port) {
+  return calidarix::StoreHeadComPort(*registry_, port) ? ServiceStatus::Done : ServiceStatus::Failed;
 }
 
 ServiceStatus StoredProgramSettings::RemoveHeadComPort() {

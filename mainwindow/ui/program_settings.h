@@ -2,9 +2,10 @@
 // The main window's settings on their real stores: "Calidarix.ini" (read once at start-up), the
 // registry file (restored at start-up, written at close) and the ".dtv" file association.
 //
-// A failed write is logged and never stops the program. Only the sibling handle written at start-up
-// decides whether the settings are written at close (TCalidarix::FRegistryFailed); a failed file
-// association does not, because the settings live in the same file and may well be writable.
+// A failed write is logged and never stops the program. A registry that refuses a value at start-up
+// (the sibling handle, or a value of the file association) sets TCalidarix::FRegistryFailed: the
+// settings are then not written in this run, and a confirmed setup panel says they could not be
+// stored.
 
 #include "mainwindow/registry_settings.h"
 #include "mainwindow/ui/shell_services.h"
@@ -35,21 +36,23 @@ public:
   // the display aspect reaches the thermogram module; the camera's values reach the acquisition
   // service. Nothing of the file is kept beyond that.
   std::optional<bool> LoadIniSettings(TCalidarix &window) override;
-  ServiceStatus RegisterFileAssociation() override;
+  ServiceStatus RegisterFileAssociation(TCalidarix &window) override;
   ServiceStatus ParamsRestore(TCalidarix &window) override;
   ServiceStatus ParamsRegister(const TCalidarix &window) override;
   ServiceStatus RemoveHeadComPort() override;
+  ServiceStatus StoreHeadComPort(int port) override;
 
 private:
   ProgramSettingsPlaces places_;
   std::unique_ptr<Registry> registry_;
 };
 
-// The registry settings as the window holds them now: its FRegistrySettings with every value that
-// has a field or global of its own taken from there.
+// The registry settings as they stand: the window's FRegistrySettings with the values whose home is
+// elsewhere (CurrentDTV's palette state, the info panel's layout, the globals) taken from there.
 RegistrySettings GatherRegistrySettings(const TCalidarix &window);
 
-// Puts restored settings into the window, its CurrentDTV and the globals.
-void ApplyRegistrySettings(TCalidarix &window, const RegistrySettings &settings);
+// Hands the values of the window's FRegistrySettings whose home is elsewhere to their homes, refreshes
+// the thermogram's copy of the sum count, and turns stored folders into local ones.
+void ApplyRegistrySettings(TCalidarix &window);
 
 } // namespace calidarix

@@ -5,6 +5,8 @@
 // answer "not available", so the shell runs before the real services are plugged in and never claims
 // work it did not do.
 
+#include "platform/device_events.h"
+
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -44,20 +46,24 @@ public:
   virtual ~ProgramSettings() = default;
   // Reads "Calidarix.ini" into the main window. True when the camera section was found.
   virtual std::optional<bool> LoadIniSettings(TCalidarix &window) = 0;
-  virtual ServiceStatus RegisterFileAssociation() = 0;
+  // Sets the window's FRegistryFailed when the registry refuses a value of the association.
+  virtual ServiceStatus RegisterFileAssociation(TCalidarix &window) = 0;
   virtual ServiceStatus ParamsRestore(TCalidarix &window) = 0;
   virtual ServiceStatus ParamsRegister(const TCalidarix &window) = 0;
   // "Remove Qor from Reg": forgets the head's stored serial port.
   virtual ServiceStatus RemoveHeadComPort() = 0;
+  // The serial port of a head that was found, stored when none is stored or another one is.
+  virtual ServiceStatus StoreHeadComPort(int port) = 0;
 };
 
 class NullProgramSettings : public ProgramSettings {
 public:
   std::optional<bool> LoadIniSettings(TCalidarix &) override { return std::nullopt; }
-  ServiceStatus RegisterFileAssociation() override { return ServiceStatus::NotAvailable; }
+  ServiceStatus RegisterFileAssociation(TCalidarix &) override { return ServiceStatus::NotAvailable; }
   ServiceStatus ParamsRestore(TCalidarix &) override { return ServiceStatus::NotAvailable; }
   ServiceStatus ParamsRegister(const TCalidarix &) override { return ServiceStatus::NotAvailable; }
   ServiceStatus RemoveHeadComPort() override { return ServiceStatus::NotAvailable; }
+  ServiceStatus StoreHeadComPort(int) override { return ServiceStatus::NotAvailable; }
 };
 
 // Desktop shortcuts and the recovery of a film whose recording was interrupted.
@@ -217,6 +223,8 @@ struct ShellServices {
   std::unique_ptr<Acquisition> acquisition = std::make_unique<NullAcquisition>();
   std::unique_ptr<Joystick> joystick = std::make_unique<NullJoystick>();
   std::unique_ptr<SiblingLink> sibling = std::make_unique<NullSiblingLink>();
+  // Devices plugged in or removed; none: no reports arrive.
+  std::unique_ptr<DeviceEventSource> devices;
 };
 
 } // namespace calidarix

@@ -127,6 +127,58 @@ private:
   int placements_ = 0;
 };
 
+// Gives a window the bounds `bounds`, its frame not included.
+void SetBounds(QWidget &window, const QRect &bounds) {
+  if (QWindow *handle = window.windowHandle(); handle && window.isVisible())
+    handle->setGeometry(bounds);
+  else
+    window.setGeometry(bounds);
+}
+
+// The bounds a window takes again when it leaves the maximised or full-screen state it was given back.
+// The window manager answers the state change with the bounds it kept from when it maximised the
+// window, so the window is placed again while that answer may still come.
+class NormalBoundsKeeper : public AnswerWatch {
+public:
+  explicit NormalBoundsKeeper(QWidget *window) : AnswerWatch(window, "NormalBoundsKeeper"), window_(window) {}
+
+  void Keep(const QRect &normal) {
+    Stop();
+    normal_ = normal;
+    pending_ = normal.isValid();
+  }
+  void Forget() { Keep(QRect()); }
+  QRect Pending() const { return pending_ ? normal_ : QRect(); }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (pending_ && watched == window_ && event->type() == QEvent::WindowStateChange &&
+        !LeftToWindowManager(*window_)) {
+      pending_ = false;
+      placements_ = 0;
+      Start();
+    }
+    return AnswerWatch::eventFilter(watched, event);
+  }
+
+  void Look(QWidget &window) override {
+    if (!window.isVisible() || window.geometry() == normal_)
+      return;
+    if (placements_ >= kMostPlacements) {
+      Stop();
+      return;
+    }
+    ++placements_;
+    SetBounds(window, normal_);
+  }
+
+private:
+  QWidget *window_;
+  QRect normal_;
+  bool pending_ = false;
+  int placements_ = 0;
+};
+
 // A window that is shown: once the window manager has framed and placed it, it is moved within the
 // available geometry of its screen when it does not lie there.
 class OnScreenKeeper : public AnswerWatch {
@@ -168,11 +220,16 @@ QRect WindowFrame(const QWidget &window) {
 }
 
 void PlaceWindowFrame(QWidget *window, const QRect &frame) {
-  if (window)
-    WatchOf<FramePlacement>(*window, "FramePlacement")->Place(*window, frame);
+  if (!window)
+    return;
+  // Placed anew, the window has no bounds of its own to go back to.
+  if (auto *keeper = window->findChild<NormalBoundsKeeper *>(QStringLiteral("NormalBoundsKeeper"),
+                                                             Qt::FindDirectChildrenOnly))
+    keeper->Forget();
+  WatchOf<FramePlacement>(*window, "FramePlacement")->Place(*window, frame);
 }
 
-void RestoreWindow(QWidget *window, const QRect &bounds, Qt::WindowStates state) {
+void RestoreWindow(QWidget *window, const QRect &bounds, Qt::WindowStates state, const QRect &normal) {
   if (!window)
     return;
   if (auto *placement =
@@ -180,8 +237,16 @@ void RestoreWindow(QWidget *window, const QRect &bounds, Qt::WindowStates state)
     placement->Forget();
   // The bounds by hand, for a display without a window manager; with one, the state gives the same.
   window->setGeometry(bounds);
-  if (state & (Qt::WindowMaximized | Qt::WindowFullScreen))
+  const bool filling = (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
+  WatchOf<NormalBoundsKeeper>(*window, "NormalBoundsKeeper")->Keep(filling ? normal : QRect());
+  if (filling)
     window->setWindowState(state);
+}
+
+QRect KeptNormalBounds(const QWidget &window) {
+  const auto *keeper = window.findChild<NormalBoundsKeeper *>(QStringLiteral("NormalBoundsKeeper"),
+                                                              Qt::FindDirectChildrenOnly);
+  return keeper ? keeper->Pending() : QRect();
 }
 
 void KeepOnScreenWhenShown(QWidget *window) {

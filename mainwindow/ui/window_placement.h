@@ -21,8 +21,15 @@ QRect WindowFrame(const QWidget &window);
 void PlaceWindowFrame(QWidget *window, const QRect &frame);
 
 // Gives a top-level window back the bounds (its frame not included, as QWidget::geometry) and the state
-// it had, in place of any placement above that is still watched.
-void RestoreWindow(QWidget *window, const QRect &bounds, Qt::WindowStates state);
+// it had, in place of any placement above that is still watched. A window given back the maximised or
+// full-screen state takes the bounds `normal` (when valid) once it leaves that state again, as it had
+// them before it was maximised: a window manager remembers only the bounds the window had when it was
+// maximised last, which are `bounds` here.
+void RestoreWindow(QWidget *window, const QRect &bounds, Qt::WindowStates state, const QRect &normal = {});
+
+// The bounds RestoreWindow gave a window to take once it leaves the maximised or full-screen state, while
+// that is still to come; an invalid rectangle otherwise.
+QRect KeptNormalBounds(const QWidget &window);
 
 // From now on, each time `window` is shown it lies within the available geometry of its screen (the
 // screen under its centre, else its own or the primary one), frame included, once the window manager has

@@ -66,6 +66,7 @@ TEST_F(ClipboardTextsTest, TelemetryOfAFilm) {
   film.FHeader.Offset = 0.0f;
   ASSERT_TRUE(film.StartFilm(path));
   film.FHeader.Offset = 10.0f;
+  film.FRaw[8] = 11; // the last word of the second frame
   ASSERT_TRUE(film.AppendFilmFrame(path));
   ASSERT_TRUE(t.LoadFromFile(path, 1));
   t.FFileName = path;
@@ -73,7 +74,9 @@ TEST_F(ClipboardTextsTest, TelemetryOfAFilm) {
   TAreaRecord area;
   area.SetRect(TRect{1, 2, 3, 2}); // the three pixels of 3000 ... as a one-row area: empty
   std::int32_t average = 6553;     // raw average measured last: 10 % of the range
-  const std::optional<QString> text = TelemetryText(t, area, false, TStatisticsSettings{}, average);
+  std::array<std::uint16_t, 7> statusWords{};
+  const std::optional<QString> text =
+      TelemetryText(t, area, false, TStatisticsSettings{}, average, statusWords);
   ASSERT_TRUE(text);
   const QStringList lines = text->split('\r', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 2);
@@ -81,15 +84,17 @@ TEST_F(ClipboardTextsTest, TelemetryOfAFilm) {
     const QStringList fields = lines[n].split('\t');
     ASSERT_EQ(fields.size(), 9) << lines[n].toStdString();
     EXPECT_EQ(fields.mid(1).join('|'),
-              QString("-1,00|2,00|0,50|7|8|9|10|") + (n == 0 ? QString("10,00") : QString("20,00")))
+              n == 0 ? QString("-1,00|2,00|0,50|7|8|9|10|10,00") : QString("-1,00|2,00|0,50|7|8|9|11|20,00"))
         << lines[n].toStdString();
   }
   EXPECT_EQ(lines[0].split('\t')[0], "0");
   EXPECT_EQ(t.FFrameIndex, 2) << "the thermogram is left on the last frame";
+  EXPECT_EQ(statusWords, (std::array<std::uint16_t, 7>{65280, 512, 128, 7, 8, 9, 11}))
+      << "the status words are the last frame's";
 
   // A frame without the marker pixels 0 and 65535 carries no telemetry.
   t.FRaw[1] = 65534;
-  EXPECT_FALSE(TelemetryText(t, area, false, TStatisticsSettings{}, average));
+  EXPECT_FALSE(TelemetryText(t, area, false, TStatisticsSettings{}, average, statusWords));
 }
 
 } // namespace

@@ -8,14 +8,19 @@
 namespace calidarix {
 namespace {
 
-// The statistics labels round to the decimals they show, as the marker texts do: the true 83.4274 and
-// 28.8286 read 83.43 and 28.83 in both.
+// The labels cut their figures to five characters; they do not round them.
 TEST(MeasureTextsTest, ShortAndFixedTexts) {
   const std::pair<double, const char *> shortCases[] = {
-      {83.4274, "83.43"}, {28.8286, "28.83"}, {23.4567, "23.46"}, {-12.345, "-12.3"},
-      {1234.5, "1234"},   {0.0, "0"},         {5.0, "5"},         {-0.001, "0"}};
+      {83.4274, "83.42"}, {28.8286, "28.82"}, {23.4567, "23.45"}, {-12.345, "-12.3"}, {1234.5, "1234."},
+      {0.0, "0"},         {5.0, "5"},         {-0.001, "-0.00"},  {99.996, "99.99"},  {1e20, "1E20"}};
   for (auto [v, text] : shortCases)
     EXPECT_EQ(ShortText(v), QString::fromLatin1(text)) << v;
+
+  const std::pair<double, const char *> frameCases[] = {{23.456, "23.46"}, {-12.345, "-12.3"},
+                                                        {1234.5, "1234."}, {123.5625, "123.5"},
+                                                        {99.996, "100.0"}, {5.0, "5.00"}};
+  for (auto [v, text] : frameCases)
+    EXPECT_EQ(FrameFigureText(v), QString::fromLatin1(text)) << v;
 
   const std::pair<double, const char *> fixedCases[] = {{23.456, "23.46"},
                                                         {-5.0, "-5.00"},
@@ -31,17 +36,20 @@ TEST(MeasureTextsTest, ShortAndFixedTexts) {
 }
 
 TEST(MeasureTextsTest, CursorReadout) {
-  EXPECT_EQ(CursorTemperatureText(23.456, false, false), "23.46");
-  EXPECT_EQ(CursorTemperatureText(-12.3456, false, false), "-12.3");
-  EXPECT_EQ(CursorTemperatureText(36.6, true, false), "37");
-  EXPECT_EQ(CursorTemperatureText(83.398, false, false), "83.40");
-  EXPECT_EQ(CursorTemperatureText(123.456, false, false), "123.5");
-  // Differences above 0 carry their sign; the plus counts towards the five characters.
-  EXPECT_EQ(CursorTemperatureText(1.234, false, true), "+1.23");
-  EXPECT_EQ(CursorTemperatureText(12.345, false, true), "+12.3");
-  EXPECT_EQ(CursorTemperatureText(-1.5, false, true), "-1.50");
-  EXPECT_EQ(CursorTemperatureText(0.0, false, true), "0.00");
-  EXPECT_EQ(CursorTemperatureText(0.001, false, true), "0.00"); // no plus on a shown zero
+  struct Case {
+    double t;
+    bool whole, difference;
+    const char *text;
+  };
+  for (const Case &c : {Case{23.456, false, false, "23.46"}, Case{-12.3456, false, false, "-12.3"},
+                        Case{36.6, true, false, "37"}, Case{83.398, false, false, "83.40"},
+                        Case{123.456, false, false, "123.4"}, // cut, not rounded
+                        Case{1234.5, true, false, "1234"},
+                        // Differences above 0 carry their sign, and the text is cut again after it.
+                        Case{1.234, false, true, "+1.23"}, Case{12.345, false, true, "+12.3"},
+                        Case{-1.5, false, true, "-1.50"}, Case{0.0, false, true, "0.00"},
+                        Case{0.001, false, true, "+0.00"}, Case{0.4, true, true, "+0"}})
+    EXPECT_EQ(CursorTemperatureText(c.t, c.whole, c.difference), c.text) << c.t << " " << c.difference;
 }
 
 TEST(MeasureTextsTest, PaletteCursorFraction) {

@@ -3,6 +3,7 @@
 #include "platform/path_text.h"
 #include "thermogram/palette_commands.h"
 
+#include "tests/support/file_renames.h"
 #include "tests/support/test_support.h"
 
 #include <QFileInfo>
@@ -447,6 +448,95 @@ TEST_F(RegistrySettingsTest, UnwritableRegistryIsLoggedOncePerKeyAndDoesNotThrow
   RestoreRegistrySettings(reg, in, pal, "C");
   EXPECT_EQ(in.FontN, 14);
   EXPECT_EQ(in.FixedMin, 36.0);
+}
+
+// The file the settings make, value for value: the layout earlier versions wrote and read back.
+TEST_F(RegistrySettingsTest, TheWrittenFileIsTheOneEarlierVersionsWrote) {
+  RegistrySettings s;
+  TPaletteSlots pal;
+  s.isIso = true;
+  s.IsoTop = 200;
+  pal.PalNumber = 2;
+  s.FIsReadDTI = true;
+  s.FLanguage = 1;
+  s.InfoPanelLeft = true;
+  s.SumCount = 16;
+  s.FixedMin = 20.5;
+  s.FLimit = 38.25;
+  s.FOpenDirectory = "C:\\DATA\\";
+  s.FPalSaveDirectory = "/pal/iron.pal";
+  s.LastPanoPath = "/pano/1";
+  s.FSaveNameBase = "kvd";
+  const fs::path file = NewFile();
+  Registry reg(file);
+  ASSERT_TRUE(WriteRegistrySettings(reg, s, pal, {}));
+  EXPECT_EQ(test::ReadText(file), "Calidarix registry 1\n"
+                                  "[\\dtvimage]\n"
+                                  "[\\dtvimage\\Palette]\n"
+                                  "\"isIso\"=dword:00000001\n"
+                                  "\"isIsoInverted\"=dword:00000001\n"
+                                  "\"isIsoRotated\"=dword:00000000\n"
+                                  "\"isIsoColor\"=dword:00000000\n"
+                                  "\"isIsoAuto\"=dword:00000000\n"
+                                  "\"IsoNumber\"=dword:00000003\n"
+                                  "\"IsoTop\"=dword:000000C8\n"
+                                  "\"IsoBottom\"=dword:00000000\n"
+                                  "\"isPalInverted\"=dword:00000000\n"
+                                  "\"isPalRotated\"=dword:00000000\n"
+                                  "\"PalNumber\"=dword:00000002\n"
+                                  "\"PalTop\"=dword:00000000\n"
+                                  "\"PalBottom\"=dword:00000000\n"
+                                  "[\\dtvimage\\Setup]\n"
+                                  "\"isAutoSave\"=dword:00000000\n"
+                                  "\"isInteger\"=dword:00000000\n"
+                                  "\"isFixedRange\"=dword:00000000\n"
+                                  "\"isBigButtons\"=dword:00000000\n"
+                                  "\"isMenuVisible\"=dword:00000000\n"
+                                  "\"isReadDTI\"=dword:00000001\n"
+                                  "\"isSaveByF2\"=dword:00000000\n"
+                                  "\"isFullScreen\"=dword:00000000\n"
+                                  "\"isShowMinMax\"=dword:00000000\n"
+                                  "\"isDoubleMinMax\"=dword:00000000\n"
+                                  "\"isNightMode\"=dword:00000000\n"
+                                  "\"Language\"=dword:00000001\n"
+                                  "\"FontN\"=dword:0000000E\n"
+                                  "\"ArrayType\"=dword:00000000\n"
+                                  "\"InfoPanelLeft\"=dword:00000001\n"
+                                  "\"BMPLook\"=dword:00000001\n"
+                                  "[\\dtvimage\\Scanning]\n"
+                                  "\"FilmFrames\"=dword:0000270F\n"
+                                  "\"FrameTime\"=dword:00000000\n"
+                                  "\"SumCount\"=dword:00000010\n"
+                                  "\"FixedMin\"=hex:00,00,00,00,00,80,34,40\n"
+                                  "\"FixedMax\"=hex:00,00,00,00,00,00,42,40\n"
+                                  "\"Limit\"=hex:00,00,00,00,00,20,43,40\n"
+                                  "[\\dtvimage\\Directory]\n"
+                                  "\"OpenDirectory\"=\"C:\\\\DATA\\\\\"\n"
+                                  "\"SaveDirectory\"=\"\"\n"
+                                  "\"PalOpenDirectory\"=\"\"\n"
+                                  "\"PalSaveDirectory\"=\"/pal/\"\n"
+                                  "\"LastSavedPalName\"=\"\"\n"
+                                  "\"SaveNameBase\"=\"kvd\"\n"
+                                  "[\\dtvimage\\Qor]\n"
+                                  "\"LastPanoPath\"=\"/pano/1\"\n"
+                                  "End of registry\n");
+}
+
+// Storing the settings replaces the registry file once, however many values changed.
+TEST_F(RegistrySettingsTest, OneWriteOfTheSettingsReplacesTheFileOnce) {
+  const fs::path file = NewFile();
+  Registry reg(file);
+  RegistrySettings s;
+  ASSERT_TRUE(WriteRegistrySettings(reg, s, TPaletteSlots{}, {}));
+  test::FileRenames renames(file);
+  ASSERT_TRUE(renames.Watching());
+  s.FilmFrames = 100;
+  s.FixedMax = 40.0;
+  s.FIsInteger = true;
+  ASSERT_TRUE(WriteRegistrySettings(reg, s, TPaletteSlots{}, {}));
+  EXPECT_EQ(renames.Count(), 1);
+  ASSERT_TRUE(WriteRegistrySettings(reg, s, TPaletteSlots{}, {}));
+  EXPECT_EQ(renames.Count(), 0) << "nothing changed";
 }
 
 TEST(RegistrySettings, FixedRangeIsOrderedWhereApplied) {

@@ -74,8 +74,8 @@ TEST(SetupValuesTest, BadFieldsAreRefusedAndNamed) {
     const char *text;
     const char *error;
   } cases[] = {
-      {SetupField::FilmFrames, "", "'' is not a valid integer value"},
-      {SetupField::FilmFrames, "12a", "'12a' is not a valid integer value"},
+      {SetupField::FilmFrames, "", "Enter a whole number from 0 to 65535"},
+      {SetupField::FilmFrames, "12a", "Enter a whole number from 0 to 65535"},
       {SetupField::FilmFrames, "-1", "Enter a whole number from 0 to 65535"},
       {SetupField::FilmFrames, "65536", "Enter a whole number from 0 to 65535"},
       {SetupField::FrameTime, "-1", "Enter a whole number from 0 to 2147483647"},
@@ -84,13 +84,14 @@ TEST(SetupValuesTest, BadFieldsAreRefusedAndNamed) {
       {SetupField::SumCount, "-4", "Enter a whole number from 1 to 2147483647"},
       {SetupField::SumCount, "99999999999999999999999999999999999999999",
        "Enter a whole number from 1 to 2147483647"},
-      {SetupField::SumCount, "2.5", "'2.5' is not a valid integer value"},
-      {SetupField::FixedMin, "abc", "'abc' is not a valid floating point value"},
-      {SetupField::FixedMin, "inf", "'inf' is not a valid floating point value"},
-      {SetupField::FixedMax, "nan", "'nan' is not a valid floating point value"},
-      {SetupField::FixedMax, "1e999", "'1e999' is not a valid floating point value"},
-      {SetupField::Limit, "20,5", "'20,5' is not a valid floating point value"},
-      {SetupField::Limit, "", "'' is not a valid floating point value"},
+      {SetupField::SumCount, "2.5", "Enter a whole number from 1 to 2147483647"},
+      {SetupField::FixedMin, "abc", "Enter a number from -273.15 to 10000"},
+      {SetupField::FixedMin, "inf", "Enter a number from -273.15 to 10000"},
+      {SetupField::FixedMax, "nan", "Enter a number from -273.15 to 10000"},
+      {SetupField::FixedMax, "1e999", "Enter a number from -273.15 to 10000"},
+      {SetupField::Limit, "20,5",
+       "Enter a number from -273.15 to 10000, with \".\" as the decimal separator"},
+      {SetupField::Limit, "", "Enter a number from -273.15 to 10000"},
       // Temperatures lie between absolute zero and 10000 degrees.
       {SetupField::FixedMin, "1e39", "Enter a number from -273.15 to 10000"},
       {SetupField::FixedMin, "-300", "Enter a number from -273.15 to 10000"},

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace calidarix {
 namespace {
@@ -72,6 +74,51 @@ TEST(CheckNumber, ReadsWithTheSeparatorItIsGiven) {
   const TCheckedNumber point = CheckNumber("12.5", ',', kTemperature);
   EXPECT_EQ(point.Status, TNumberCheck::NotANumber);
   EXPECT_EQ(point.Message, "Enter a number from -273,15 to 10000, with \",\" as the decimal separator");
+}
+
+TEST(CheckNumber, MinusZeroIsTakenAsZero) {
+  // "-0.00" on a label or in a file for a value the user typed as nothing below zero.
+  for (const char *text : {"-0", "-0.0", "-0e5"}) {
+    SCOPED_TRACE(text);
+    const TCheckedNumber checked = CheckNumber(text, '.', kTemperature);
+    ASSERT_TRUE(checked.Ok());
+    EXPECT_FALSE(std::signbit(checked.Value));
+  }
+}
+
+// Typed key by key, with the characters a filter lets through; then checked as Enter does.
+TCheckedNumber TypedAndChecked(std::string_view keys, char decimalSeparator, const TNumberRange &range) {
+  std::string text;
+  for (const char c : keys)
+    text += TypedSeparator(static_cast<unsigned char>(c), decimalSeparator, range).value_or(c);
+  return CheckNumber(text, decimalSeparator, range);
+}
+
+TEST(TypedSeparator, ATypedDecimalCommaNeverBecomesAnotherNumber) {
+  struct Case {
+    const char *keys;
+    char separator;
+    TNumberRange range;
+    TNumberCheck status;
+    double value;
+  } cases[] = {
+      {"12,5", '.', kTemperature, TNumberCheck::Ok, 12.5},
+      {"12.5", '.', kTemperature, TNumberCheck::Ok, 12.5},
+      {"-0,25", '.', kTemperature, TNumberCheck::Ok, -0.25},
+      {"12.5", ',', kTemperature, TNumberCheck::Ok, 12.5},
+      {"1,2,5", '.', kTemperature, TNumberCheck::NotANumber, 0.0},
+      // A count keeps the separator, and the check refuses it: never 125.
+      {"12,5", '.', kCount, TNumberCheck::NotANumber, 0.0},
+      {"12.5", '.', kCount, TNumberCheck::NotANumber, 0.0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.keys);
+    const TCheckedNumber checked = TypedAndChecked(c.keys, c.separator, c.range);
+    EXPECT_EQ(checked.Status, c.status);
+    EXPECT_DOUBLE_EQ(checked.Value, c.value);
+  }
+  for (const char32_t other : {U'5', U'-', U'e', U' ', U'\u066B'})
+    EXPECT_FALSE(TypedSeparator(other, '.', kTemperature).has_value());
 }
 
 TEST(FitsFloat32, OnlyFiniteValuesWithinTheSinglePrecisionRange) {

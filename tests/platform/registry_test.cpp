@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include "tests/support/file_renames.h"
 #include "tests/support/test_support.h"
 
 #include <bit>
@@ -347,6 +348,61 @@ TEST_F(RegistryTest, AWriteThatChangesNothingLeavesTheFileAlone) {
   EXPECT_EQ(test::ReadText(fs::path(file.string() + ".corrupt-1")), damaged);
   EXPECT_EQ(Registry(file).KeyExists("\\dtvimage\\Setup"), true);
   EXPECT_EQ(problems.size(), 2u); // the damage, then where the damaged file went
+}
+
+// Writes gathered in a batch replace the file once, and leave it as the same writes one by one would.
+TEST_F(RegistryTest, ABatchWritesTheFileOnceAsTheWritesOneByOneWould) {
+  const auto changes = [](Registry &r) {
+    ASSERT_TRUE(r.OpenKey("\\dtvimage\\Setup", true));
+    ASSERT_TRUE(r.WriteInteger("FontN", 12));
+    ASSERT_TRUE(r.WriteFloat("FixedMin", 20.5));
+    ASSERT_TRUE(r.WriteString("Path", "C:\\DATA"));
+    ASSERT_TRUE(r.DeleteValue("Old"));
+    ASSERT_TRUE(r.OpenKey("\\dtvimage\\Scanning", true));
+    ASSERT_TRUE(r.WriteBool("isAutoSave", true));
+    ASSERT_TRUE(r.DeleteKey("\\gone"));
+  };
+  const std::string start =
+      "Calidarix registry 1\n[\\dtvimage]\n[\\dtvimage\\Setup]\n\"Old\"=dword:00000001\n"
+      "[\\gone]\nEnd of registry\n";
+  const fs::path single = dir.file("single.txt");
+  test::WriteText(single, start);
+  {
+    Registry reg(single);
+    changes(reg);
+  }
+  test::WriteText(file, start);
+  test::FileRenames renames(file);
+  ASSERT_TRUE(renames.Watching());
+  Registry reg(file);
+  Registry other(file);
+  {
+    RegistryBatch batch(reg);
+    changes(reg);
+    // The batch's own reads see its changes before the file holds them.
+    EXPECT_EQ(reg.ReadBool("isAutoSave"), true);
+    EXPECT_FALSE(Registry(file).KeyExists("\\dtvimage\\Scanning"));
+    EXPECT_EQ(renames.Count(), 0);
+    // Another writer meanwhile keeps its value: the batch applies its changes to the file as it is then.
+    ASSERT_TRUE(other.OpenKey("\\dtvimage", false));
+    ASSERT_TRUE(other.WriteInteger("Meanwhile", 3));
+    EXPECT_EQ(renames.Count(), 1);
+    EXPECT_TRUE(batch.Commit());
+  }
+  EXPECT_EQ(renames.Count(), 1);
+  ASSERT_TRUE(other.WriteInteger("Meanwhile", 4)); // one by one again after the batch
+  EXPECT_EQ(renames.Count(), 1);
+  ASSERT_TRUE(other.DeleteValue("Meanwhile"));
+  EXPECT_EQ(test::ReadText(file), test::ReadText(single));
+  EXPECT_TRUE(problems.empty());
+
+  // A batch that cannot write its file says so when it commits.
+  test::WriteFile(dir.file("not-a-folder"), {'x'});
+  Registry unwritable(dir.file("not-a-folder") / "registry.txt");
+  unwritable.BeginBatch();
+  EXPECT_TRUE(unwritable.OpenKey("\\dtvimage", true));
+  EXPECT_TRUE(unwritable.WriteInteger("FontN", 1));
+  EXPECT_FALSE(unwritable.CommitBatch());
 }
 
 TEST_F(RegistryTest, DefaultFileComesFromTheEnvironment) {

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTabBar>
 #include <QTest>
@@ -285,13 +286,14 @@ TEST_F(CalibrFormTest, MovingTheOffsetBarByHandMovesTheCurveOffset) {
   EXPECT_EQ(form->ExpLE->item(1, 1)->text(), "500.0");
 }
 
-TEST_F(CalibrFormTest, CurveListTakesDigitsOnlyAndFeedsTheShownSet) {
+// A decimal point typed into a row of fractions is kept: dropped, "2.5" would be read as 25.
+TEST_F(CalibrFormTest, CurveListTakesNumbersAndFeedsTheShownSet) {
   form->show();
   EditListValue(form->ExpLE, 1, "2.5");
-  EXPECT_EQ(CalibrSignal0, 25.0);
-  EXPECT_EQ(ScanUnit.Curves.Signal0, 25.0);          // set 0's own value
-  EXPECT_EQ(ScanUnit.Working.CurBand1Signal0, 25.0); // set 0 is the one in use (range 0, band 0)
-  EXPECT_EQ(form->ExpLE->item(1, 1)->text(), "25.0");
+  EXPECT_EQ(CalibrSignal0, 2.5);
+  EXPECT_EQ(ScanUnit.Curves.Signal0, 2.5);          // set 0's own value
+  EXPECT_EQ(ScanUnit.Working.CurBand1Signal0, 2.5); // set 0 is the one in use (range 0, band 0)
+  EXPECT_EQ(form->ExpLE->item(1, 1)->text(), "2.5");
 
   EditListValue(form->ExpLE, 0, "300");
   ASSERT_EQ(errors.size(), 1);
@@ -608,6 +610,30 @@ TEST_F(CalibrFormTest, TheConnectToggleAndTheLiveTimerGoByTheirNames) {
   ASSERT_NE(timer, nullptr);
   EXPECT_EQ(timer->interval(), 100);
   EXPECT_FALSE(timer->isActive());
+}
+
+// The number boxes take whole numbers: a decimal comma or point typed into one is refused as a whole,
+// never dropped so that "12,5" runs together into 125.
+TEST_F(CalibrFormTest, ANumberBoxRefusesATypedDecimalSeparatorInsteadOfDroppingIt) {
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  for (const char *typed : {"12,5", "12.5"}) {
+    SCOPED_TRACE(typed);
+    QSpinBox *box = form->MinBatSE;
+    box->setValue(575);
+    form->activateWindow();
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, QString::fromLatin1(typed));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->value(), 575);
+  }
+  // A whole number goes in as typed.
+  QTest::keyClick(form->MinBatSE, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(form->MinBatSE, QStringLiteral("125"));
+  QTest::keyClick(form->MinBatSE, Qt::Key_Return);
+  EXPECT_EQ(form->MinBatSE->value(), 125);
 }
 
 // On a resize of the preview the two box panels share what the side bars, the middle bar and the lock

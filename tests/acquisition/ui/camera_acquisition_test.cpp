@@ -114,6 +114,7 @@ TEST_F(CameraSettingsOrder, ARangeAskedForRightAfterACurveEditIsSelectedFromTheE
   for (const Case &c : cases) {
     SCOPED_TRACE(c.how);
     TCalidarix &w = Open();
+    logger->FUserLog = true; // the log tells a lost frame
     Activate();
     Start({});
     ScanUnit.Curves.Exp_A = 1.0e7;
@@ -137,7 +138,7 @@ TEST_F(CameraSettingsOrder, ARangeAskedForRightAfterACurveEditIsSelectedFromTheE
     EXPECT_EQ(ScanUnit.Working.CurAmplification, 2);
     EXPECT_EQ(request.block[1], 2) << "the thread works with range 1's amplification";
     EXPECT_EQ(ScanUnit.Curves.Exp_A, 7.5e7) << "the edit of range 0 stays";
-    EXPECT_EQ(w.FAcquisition.FramesLost, 0);
+    EXPECT_EQ(LostFramesLogged(), 0);
     w.StopAcquisitionThread();
     camera->Stop();
     ResetCameraState();

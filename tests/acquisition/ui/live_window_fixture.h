@@ -136,8 +136,7 @@ protected:
   }
   // What the window logged, for a wait that failed on a loaded machine.
   void DumpLog(const char *why) const {
-    std::fprintf(stderr, "%s: shown %d, lost %d\n", why, window->FAcquisition.FramesShown,
-                 window->FAcquisition.FramesLost);
+    std::fprintf(stderr, "%s: shown %d\n", why, window->FAcquisition.FramesShown);
     if (logger)
       for (const QString &line : logger->Lines())
         std::fprintf(stderr, "  log: %s\n", qPrintable(line));
@@ -148,9 +147,19 @@ protected:
   bool WaitForFrameWithoutDriftCorrection() {
     return WaitUntil([&] { return window->FAcquisition.BlindLabel->text().contains(QStringLiteral(" / ")); });
   }
+  // The frames the window logged as lost; the window logs them while the user log is on.
+  static int LostFramesLogged() {
+    if (!logger)
+      return 0;
+    int lost = 0;
+    for (const QString &line : logger->Lines())
+      lost += line.contains(QStringLiteral("Scan frame lost")) ? 1 : 0;
+    return lost;
+  }
   bool WaitForLostFrames(int n) {
-    const int target = window->FAcquisition.FramesLost + n;
-    return WaitUntil([&] { return window->FAcquisition.FramesLost >= target; });
+    EXPECT_TRUE(logger && logger->FUserLog) << "lost frames are seen in the user log";
+    const int target = LostFramesLogged() + n;
+    return WaitUntil([&] { return LostFramesLogged() >= target; });
   }
 
   // The log window holds `text` (its lines begin with the time).

@@ -7,6 +7,7 @@
 #include "acquisition/video_capture.h"
 #include "mainwindow/film_recovery.h"
 #include "mainwindow/ui/multy_grid.h"
+#include "mainwindow/ui/paint_boxes.h"
 #include "platform/datetime.h"
 #include "tests/acquisition/ui/live_window_fixture.h"
 #include "tests/sim/fake_video.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -29,10 +31,40 @@ namespace {
 namespace fs = std::filesystem;
 using test::RampPixel;
 
-class FrameArrival : public test::LiveWindow {};
+class FrameArrival : public test::LiveWindow {
+protected:
+  // A key clicked in the widget that has the window's keyboard.
+  void Click(Qt::Key key) {
+    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.get(), key);
+  }
+};
+
+// Whether a flag of the camera state was ever seen set: the application's filter sees every event, so a
+// flag the thread sets before it posts a frame is seen before the frame's handling can clear it.
+class FlagWatch : public QObject {
+public:
+  explicit FlagWatch(const TShared<bool> &flag) : flag_(flag) {
+    QApplication::instance()->installEventFilter(this);
+  }
+  bool Seen() {
+    seen_ = seen_ || flag_.Get();
+    return seen_;
+  }
+
+protected:
+  bool eventFilter(QObject *, QEvent *) override {
+    Seen();
+    return false;
+  }
+
+private:
+  const TShared<bool> &flag_;
+  bool seen_ = false;
+};
 
 TEST_F(FrameArrival, SingleBandFramesBecomeTheLiveThermogram) {
   TCalidarix &w = Open();
+  logger->FUserLog = true; // the log tells a lost frame
   Start({});
   ASSERT_TRUE(WaitForShownFrames(2));
   // Without the drift correction a pixel's temperature is its signal.
@@ -51,7 +83,7 @@ TEST_F(FrameArrival, SingleBandFramesBecomeTheLiveThermogram) {
   EXPECT_LT(dtv.TemperatureAt(10, 10), dtv.TemperatureAt(300, 10));
   EXPECT_FLOAT_EQ(ScanUnit.CameraTemperature, 25.0f);
   EXPECT_FLOAT_EQ(static_cast<float>(dtv.FCameraTemp), 25.0f);
-  EXPECT_EQ(w.FAcquisition.FramesLost, 0);
+  EXPECT_EQ(LostFramesLogged(), 0);
   EXPECT_TRUE(w.ScanSB->isChecked());
 }
 
@@ -89,6 +121,7 @@ TEST_F(FrameArrival, DualBandFramesSplitIntoTheTwoBands) {
 
 TEST_F(FrameArrival, EditsOfTheCurveAndTheScannerGeometryHoldWhileFramesArrive) {
   TCalidarix &w = Open();
+  logger->FUserLog = true; // the log tells a lost frame
   Start({});
   ASSERT_TRUE(WaitForShownFrames(2));
   // The calibration form's edit of the current range's curve, and its Delay bar.
@@ -111,7 +144,7 @@ TEST_F(FrameArrival, EditsOfTheCurveAndTheScannerGeometryHoldWhileFramesArrive) 
   w.Alt2Execute();
   ASSERT_TRUE(WaitUntil([] { return ScanUnit.CalibrationRange == 1; }));
   EXPECT_EQ(ScanUnit.Working.CurExpA, 1.25e8);
-  EXPECT_EQ(w.FAcquisition.FramesLost, 0);
+  EXPECT_EQ(LostFramesLogged(), 0);
 }
 
 TEST_F(FrameArrival, LostFramesLeaveTheThermogramAndAreLoggedWithTheirLine) {
@@ -131,10 +164,8 @@ TEST_F(FrameArrival, LostFramesLeaveTheThermogramAndAreLoggedWithTheirLine) {
   EXPECT_TRUE(Logged("Scan frame lost. Error code:1. Line:1")) << logger->Lines().join('\n').toStdString();
   // Not taken for a marked frame: nothing was saved.
   EXPECT_FALSE(fs::exists(driveDir.path() / "DATABASE.KVD"));
-  const int lost = w.FAcquisition.FramesLost;
   camera->SetFaults({});
   ASSERT_TRUE(WaitForShownFrames(1));
-  EXPECT_GE(w.FAcquisition.FramesLost, lost);
   EXPECT_TRUE(w.FAcquisition.LostNotice.isEmpty());
   EXPECT_EQ(CurrentDTV->FRaw.size(), before.size());
 }
@@ -321,9 +352,9 @@ TEST_F(FrameArrival, TheCalibrationFormShowsTheDeflectorRate) {
   const QString text = form.OrvantPanel->text();
   ASSERT_TRUE(text.startsWith("Deflector rate ")) << text.toStdString();
   const QString number = text.mid(15);
-  EXPECT_EQ(number.size() - number.indexOf('.') - 1, 6) << "six decimals, as %f";
+  EXPECT_EQ(number.size() - number.indexOf('.') - 1, 2) << "two decimals, as the format's %f gives";
   EXPECT_GT(number.toDouble(), 0.0);
-  EXPECT_NEAR(number.toDouble(), ScanUnit.LineRate, 1e-6);
+  EXPECT_NEAR(number.toDouble(), ScanUnit.LineRate, 0.005);
 
   // In Russian mode the next frame writes the rate under its Russian name.
   w.FLanguage = 1;
@@ -463,6 +494,47 @@ TEST_F(FrameArrival, LivePictureShowsTheScene) {
   EXPECT_NE(image.pixel(centre), image.pixel(4, centre.y()));
   if (const QByteArray dir = qgetenv("CALIDARIX_SCREENSHOT_DIR"); !dir.isEmpty())
     shot.save(QString::fromLocal8Bit(dir) + "/live_window.png");
+}
+
+// F4 in line mode asks for a line sweep; the next frame starts it, and the thread then takes the
+// line-mode shot with the laser and times the frames that follow.
+TEST_F(FrameArrival, F4InLineModeStartsALineSweepWithTheNextFrame) {
+  TCalidarix &w = Open();
+  sim::LanCameraConfig config;
+  config.lineMode = true;
+  Start(config);
+  ASSERT_TRUE(WaitForShownFrames(1));
+  ASSERT_TRUE(AcquisitionRunning());
+  FlagWatch timing(ScanRequests.FrameTimingOn);
+  ASSERT_FALSE(timing.Seen());
+  Click(Qt::Key_F4);
+  ASSERT_TRUE(WaitUntil([&] { return timing.Seen(); })) << "no line-mode shot was taken";
+  EXPECT_FALSE(ScanRequests.LineModeTimingRequest.Get());
+  EXPECT_GE(w.FAcquisition.FramesShown, 1);
+}
+
+// While the relief is shown instead of the image, the live texts go over the relief.
+TEST_F(FrameArrival, TheLiveTextsGoOverTheReliefWhileItIsShown) {
+  TCalidarix &w = Open();
+  Start({});
+  ASSERT_TRUE(WaitForShownFrames(1));
+  ScanRequests.PendingSpeed.Set(3);
+  ASSERT_TRUE(WaitUntil([&] { return ScanUnit.Speed == 3 && w.FAcquisition.FramesShown > 2; }));
+  Click(Qt::Key_N);
+  ASSERT_TRUE(w.FRelief.FReliefView);
+  ASSERT_TRUE(WaitForShownFrames(2));
+  TPaintBox *relief = w.FMeasure.ThreeDPB;
+  ASSERT_TRUE(relief->isVisible());
+  const QImage shown = relief->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage picture = relief->Picture.convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shown.size(), picture.size());
+  // "SPEED 3" in white over its black shadow, the shadow 295 pixels left of the box's right edge.
+  int textPixels = 0;
+  for (int y = 0; y < 24; ++y)
+    for (int x = std::max(0, shown.width() - 300); x < shown.width() - 220; ++x)
+      if (shown.pixel(x, y) != picture.pixel(x, y) && qGray(shown.pixel(x, y)) == 255)
+        ++textPixels;
+  EXPECT_GT(textPixels, 20);
 }
 
 } // namespace

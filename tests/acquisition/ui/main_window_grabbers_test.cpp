@@ -50,7 +50,7 @@ TEST_F(UsbLiveWindow, UsbCameraFramesReachTheWindow) {
   TScan &scan = StartUsb(w);
   EXPECT_NE(dynamic_cast<const TUsbFrameGrabber *>(scan.OtherLink.get()), nullptr);
   ASSERT_TRUE(WaitForShownFrames(2));
-  EXPECT_EQ(w.FAcquisition.FramesLost, 0);
+  EXPECT_TRUE(AcquisitionRunning()) << "a lost frame of the USB camera stops the scan";
   ASSERT_TRUE(CurrentDTV);
   EXPECT_EQ(CurrentDTV->Width(), 64);
   EXPECT_GE(usb->FrameRequests(), 3);

@@ -142,6 +142,10 @@ TEST_F(VideoPanelWindow, WithoutADeviceTheButtonSpringsBackAndTheWindowSaysWhy) 
   EXPECT_FALSE(w.FPanels.VideoSetupCB->isEnabled());
   EXPECT_FALSE(w.PalTimer->isActive());
   EXPECT_EQ(w.FStatusNotice, "Video: no video device");
+  // The whole notice follows the language, the reason too.
+  w.FLanguage = 1;
+  EXPECT_EQ(w.StatusNoticeText(), QString::fromUtf8("Видео: нет видеоустройства"));
+  w.FLanguage = 0;
   if (const QByteArray folder = qgetenv("CALIDARIX_TEST_SCREENSHOTS"); !folder.isEmpty())
     w.grab().save(QString::fromLocal8Bit(folder) + "/video_none.png");
 

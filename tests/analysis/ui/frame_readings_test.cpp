@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -312,6 +313,40 @@ TEST_F(FrameReadings, TheCursorReadoutLivesOnlyWhileThePointerIsOverTheImage) {
   EXPECT_DOUBLE_EQ(PalCursorTemp, PaletteCursorFraction(ReadingsDegrees(68), dtv.FRangeLocked, dtv.LockMin,
                                                         dtv.LockMax, dtv.FHeader.Offset, dtv.FHeader.Scale));
   EXPECT_GT(PalCursorTemp, 0.0);
+}
+
+// Every figure under the image is cut to its five characters, never rounded up: 123.5625 degrees reads
+// "123.5" on the whole-frame labels, under the cursor and on the labels of an area dragged out; a
+// difference above 0 keeps its "+" even where its digits read zero.
+TEST_F(FrameReadings, TheLabelsCutTheirFiguresToFiveCharacters) {
+  // Raw 1665 is 123.5625 degrees; pixel (0, 0) is raw 8, 20.00.
+  TCalidarix &w = StartOn(File("cut.dtv", [](int x, int y) { return std::uint16_t(x + y == 0 ? 8 : 1665); }));
+  EXPECT_EQ(w.FMeasure.MinLabel->text(), "20.00");
+  EXPECT_EQ(w.FMeasure.MaxLabel->text(), "123.5");
+  PointerOnPixel(3, 3);
+  EXPECT_EQ(Readout(), "3|3|123.5|123.5");
+
+  // An area dragged out with the left button over pixels of 123.5625 only.
+  Mouse(QEvent::MouseButtonPress, w.ImagePB, Pixel(8, 2), Qt::LeftButton, Qt::LeftButton);
+  Mouse(QEvent::MouseMove, w.ImagePB, Pixel(12, 5), Qt::NoButton, Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, w.ImagePB, Pixel(12, 5), Qt::LeftButton, Qt::NoButton);
+  ASSERT_FALSE(w.FMarkers.FCurrentArea.IsEmpty());
+  EXPECT_EQ(Figures(), "123.5|123.5|123.5|20");
+
+  // A thousandth of a degree per count: a point on raw 1665, and the readout in difference mode over a
+  // pixel one count warmer.
+  CurrentDTV->FHeader.Scale = 0.001f;
+  CurrentDTV->FRaw[static_cast<std::size_t>(4 * kReadingsWidth + 4)] = 1666;
+  w.ChangeDTV(false);
+  Mouse(QEvent::MouseButtonPress, w.ImagePB, Pixel(2, 2), Qt::RightButton, Qt::RightButton);
+  Mouse(QEvent::MouseButtonRelease, w.ImagePB, Pixel(2, 2), Qt::RightButton, Qt::NoButton);
+  ASSERT_EQ(w.FMarkers.FPoints.size(), 1u);
+  QTest::mouseDClick(w.FMeasure.TLab, Qt::LeftButton);
+  ASSERT_EQ(w.FMeasure.TLab->text(), "D:");
+  PointerOnPixel(4, 4);
+  EXPECT_EQ(Readout(), "4|4|+0.00|+0.00");
+  PointerOnPixel(5, 4);
+  EXPECT_EQ(Readout(), "5|4|0.00|0.00");
 }
 
 TEST_F(FrameReadings, PlaybackReadsTheFramesOnlyUnderThePointer) {

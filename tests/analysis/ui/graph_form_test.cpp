@@ -871,6 +871,41 @@ TEST_F(GraphWindowsUnderAWindowManager, AMaximisedWindowIsMaximisedAgainAfterEac
   Screenshot("graph-maximised-after-GGJJ");
 }
 
+// A window of 738 x 643 pixels, maximised or in full screen, then J, J, then back: the window has its own
+// size again, within the screen.
+TEST_F(GraphWindowsUnderAWindowManager, AWindowLeavingMaximisedOrFullScreenGetsItsOwnSizeBackAfterAGraph) {
+  TCalidarix &w = StartWithGraphs();
+  const QRect area = w.screen()->availableGeometry();
+  const QSize own(738, 643);
+  struct Case {
+    const char *name;
+    bool maximise; // else the program's own full screen
+  };
+  for (const Case c : {Case{"maximised", true}, Case{"full screen", false}}) {
+    SCOPED_TRACE(c.name);
+    w.resize(own);
+    ASSERT_TRUE(Settles([&] { return !w.isMaximized() && w.size() == own; })) << Text(w.geometry());
+    QRect filled;
+    if (c.maximise) {
+      w.showMaximized();
+      ASSERT_TRUE(Settles([&] { return w.isMaximized() && WindowFrame(w) == area; })) << Text(WindowFrame(w));
+      filled = area;
+    } else {
+      w.ToggleFullScreen();
+      filled = SettledFrame(w);
+    }
+    DockAndCloseGraph(Qt::Key_J, TimeProfileForm, filled.intersected(w.screen()->geometry()), filled,
+                      c.maximise ? Qt::WindowMaximized : Qt::WindowNoState);
+    if (c.maximise)
+      w.showNormal();
+    else
+      w.ToggleFullScreen();
+    EXPECT_TRUE(Settles([&] { return !w.isMaximized() && w.size() == own; }))
+        << Text(w.geometry()) << " in state " << int(w.windowState());
+    EXPECT_TRUE(area.contains(WindowFrame(w))) << Text(WindowFrame(w));
+  }
+}
+
 // Full screen, with and without the main menu (with it the window reaches past the screen's edges), then
 // G, G, J, J: after each graph the window has its full-screen bounds again.
 TEST_F(GraphWindowsUnderAWindowManager, AFullScreenWindowHasItsBoundsBackAfterEachGraph) {

@@ -1,5 +1,6 @@
 #include "mainwindow/ui/main_window.h"
 
+#include "acquisition/camera_state.h"
 #include "analysis/coordinate_mapping.h"
 #include "analysis/markers.h"
 #include "analysis/measure_texts.h"
@@ -464,6 +465,36 @@ TEST_F(MeasureWindow, CopiesGoToTheClipboardAsText) {
   w.CopyPointsSBClick();
   EXPECT_EQ(QApplication::clipboard()->text(),
             "P1\t12\r\n\r\n\tMin\tAvg\tMax\tPts\r\nA1\t10.00\t11.00\t12.50\t6\r\n");
+}
+
+// The telemetry menu item reads every frame of the film: one line per frame on the clipboard, and the
+// camera's status words are left holding those of the last frame.
+TEST_F(MeasureWindow, TelemetryCopyLeavesTheLastFramesStatusWords) {
+  TCalidarix &w = Start();
+  test::TempDir dir;
+  const QString path = test::QPath(dir.file("telemetry.dtv"));
+  const std::vector<int> words{0, 65535, 256, 512, 768, 4, 5, 6, 7, 100, 100, 100};
+  TDTV film;
+  film.ResetHeader();
+  test::SetFrame(film, 4, 3, [&](int x, int y) { return words[static_cast<std::size_t>(y * 4 + x)]; });
+  film.FHeader.Scale = static_cast<float>(100.0 / 65535);
+  ASSERT_TRUE(film.StartFilm(path));
+  film.FRaw[2] = 1280; // the first word of the second frame: 5.00
+  film.FRaw[8] = 70;
+  ASSERT_TRUE(film.AppendFilmFrame(path));
+  ASSERT_TRUE(CurrentDTV->LoadFromFile(path, 1));
+  CurrentDTV->FFileName = path;
+  w.ChangeDTV(false);
+  ScanUnit.StatusWords = {};
+
+  QAction *item = w.findChild<QAction *>("TeleMetry2Clipboard");
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  const QStringList lines = QApplication::clipboard()->text().split('\r', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0].section('\t', 1, 7), "1,00\t2,00\t3,00\t4\t5\t6\t7");
+  EXPECT_EQ(lines[1].section('\t', 1, 7), "5,00\t2,00\t3,00\t4\t5\t6\t70");
+  EXPECT_EQ(ScanUnit.StatusWords, (std::array<std::uint16_t, 7>{1280, 512, 768, 4, 5, 6, 70}));
 }
 
 TEST_F(MeasureWindow, ViewUpdatesRecountTheAreaAndTheLabelsSwitchOnDoubleClicks) {

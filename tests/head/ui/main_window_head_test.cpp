@@ -105,7 +105,7 @@ TEST_F(MainWindowHead, StartUpFindsTheHeadStoresItsPortAndSwitchesAutotrackOn) {
   EXPECT_TRUE(ScanRequests.HeadConnected.Get());
   ASSERT_TRUE(QorHead);
   EXPECT_EQ(QorHead->FComPort, 1);
-  EXPECT_EQ(fakes.registry->values["\\dtvimage\\Qor/HeadCom"], 1);
+  EXPECT_EQ(fakes.settings->headPort, 1);
   EXPECT_TRUE(Item("PanoramHeadControl1")->isEnabled());
   EXPECT_FALSE(Item("ScanforPanHead1")->isEnabled());
   EXPECT_EQ(QorHead->FTrackingMode, 0);
@@ -119,11 +119,11 @@ TEST_F(MainWindowHead, TheStoredPortIsTriedAndTheSearchCommandFindsTheHead) {
   EXPECT_FALSE(ScanRequests.HeadConnected.Get());
   EXPECT_TRUE(Log().contains("COM9 file creating failed. Sorry..."));
   EXPECT_TRUE(Item("ScanforPanHead1")->isEnabled());
-  EXPECT_FALSE(fakes.registry->values.contains("\\dtvimage\\Qor/HeadCom"));
+  EXPECT_FALSE(fakes.settings->headPort.has_value());
 
   Item("ScanforPanHead1")->trigger();
   EXPECT_TRUE(ScanRequests.HeadConnected.Get());
-  EXPECT_EQ(fakes.registry->values["\\dtvimage\\Qor/HeadCom"], 1);
+  EXPECT_EQ(fakes.settings->headPort, 1);
   EXPECT_FALSE(Item("ScanforPanHead1")->isEnabled());
   EXPECT_TRUE(Item("PanByFrames")->isEnabled());
   EXPECT_FALSE(QorHead->FScanPorts);

@@ -196,12 +196,15 @@ TEST_F(FilmReview, TheLowerAlarmFiltersTheFramesBelowItAndIsCounted) {
   EXPECT_EQ(form->AlMaxLabel->text(), "0");
   EXPECT_EQ(form->AlUnattended->text(), "2");
 
-  // Typing drops everything but digits, "-" and ".".
-  form->MaxEdit->clear();
-  form->MaxEdit->setFocus();
-  for (const QString c : {"4", "a", "0", ",", ".", "5"})
-    test::TypeKey(form->MaxEdit, c == "a" ? Qt::Key_A : c == "," ? Qt::Key_Comma : Qt::Key_0, c);
-  EXPECT_EQ(form->MaxEdit->text(), "40.5");
+  // Typing drops everything but digits, "-" and the decimal point, which a comma types as well.
+  for (const QStringList &typed :
+       {QStringList{"4", "a", "0", ".", "5"}, QStringList{"4", "a", "0", ",", "5"}}) {
+    form->MaxEdit->clear();
+    form->MaxEdit->setFocus();
+    for (const QString &c : typed)
+      test::TypeKey(form->MaxEdit, c == "a" ? Qt::Key_A : c == "," ? Qt::Key_Comma : Qt::Key_0, c);
+    EXPECT_EQ(form->MaxEdit->text(), "40.5") << typed.join(QString()).toStdString();
+  }
 }
 
 TEST_F(FilmReview, FilterEntriesAndCheckBoxesFollowEachOther) {

@@ -9,8 +9,8 @@
 #include "analysis/ui/graph_form.h"
 #include "head/head_globals.h"
 #include "head/ui/head_service.h"
-#include "mainwindow/key_commands.h"
 #include "mainwindow/ui/film_process_form.h"
+#include "mainwindow/ui/key_rows.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/multy_grid.h"
@@ -678,6 +678,19 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
        }},
       {B, 18, W::Always, [this](TCalidarix &) { SelectArea(1, 1, 6, 6); },
        panel(&TMeasureState::FixedLevel2Panel, 7, "Tr:")},
+      // Ctrl+Alt held, Ctrl let go, R: Alt+R with the Ctrl the window still holds turns back by half a
+      // degree.
+      {B, 19, W::Ctrl,
+       [this](TCalidarix &) {
+         Key(QEvent::KeyPress, 29, Qt::ControlModifier);
+         Key(QEvent::KeyPress, 56, Qt::ControlModifier | Qt::AltModifier);
+         Key(QEvent::KeyRelease, 29, Qt::AltModifier);
+       },
+       [this](TCalidarix &) {
+         EXPECT_FLOAT_EQ(CurrentDTV->FRotateAngle, 359.5f);
+         EXPECT_FALSE(CurrentDTV->FRotateAfterLoad);
+         EXPECT_EQ(CurrentDTV->Width(), kWidth);
+       }},
       {B, 19, W::NoScan, none,
        [this](TCalidarix &) {
          EXPECT_EQ(CurrentDTV->Width(), kHeight);
@@ -1065,8 +1078,10 @@ TEST_F(KeySequences, KeyMessagesFollowTheModifiersAndIgnoreRepeatedReleases) {
   const auto hand = [&w] { return w.ImagePB->cursor().shape() == Qt::PointingHandCursor; };
   Key(QEvent::KeyRelease, 29, Qt::ControlModifier, true);
   EXPECT_TRUE(hand());
-  // Let go while Alt is still held, it is let go all the same.
+  // Let go while Alt is still held, Ctrl stays down for the window until it is let go without Alt.
   Key(QEvent::KeyRelease, 29, Qt::AltModifier);
+  EXPECT_TRUE(hand());
+  Key(QEvent::KeyRelease, 29, Qt::NoModifier);
   EXPECT_FALSE(hand());
   // A Ctrl let go while another window had the keyboard is read again when the window comes back.
   Key(QEvent::KeyPress, 29, Qt::ControlModifier);
@@ -1074,6 +1089,107 @@ TEST_F(KeySequences, KeyMessagesFollowTheModifiersAndIgnoreRepeatedReleases) {
   QEvent activate(QEvent::WindowActivate);
   QApplication::sendEvent(&w, &activate);
   EXPECT_FALSE(hand());
+}
+
+// Ctrl+Alt+R turns the frame back by a degree; with Alt still held and Ctrl let go, R turns it back by
+// half a degree more, from the keyboard as a user presses the keys.
+TEST_F(KeySequences, AltRAfterCtrlAltWithCtrlLetGoTurnsBackHalfADegree) {
+  TCalidarix &w = Fresh();
+  QWidget *focus = w.focusWidget() ? w.focusWidget() : &w;
+  // One key event each, with the modifiers the X server reports: those held before the event.
+  const auto press = [focus](int key, Qt::KeyboardModifiers held) {
+    QTest::simulateEvent(focus, true, key, held, QString(), false);
+  };
+  const auto release = [focus](int key, Qt::KeyboardModifiers held) {
+    QTest::simulateEvent(focus, false, key, held, QString(), false);
+  };
+  const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+  press(Qt::Key_Control, Qt::NoModifier);
+  press(Qt::Key_Alt, Qt::ControlModifier);
+  press(Qt::Key_R, ctrlAlt);
+  release(Qt::Key_R, ctrlAlt);
+  EXPECT_FLOAT_EQ(CurrentDTV->FRotateAngle, 359.0f);
+  release(Qt::Key_Control, ctrlAlt);
+  press(Qt::Key_R, Qt::AltModifier);
+  release(Qt::Key_R, Qt::AltModifier);
+  EXPECT_FLOAT_EQ(CurrentDTV->FRotateAngle, 358.5f);
+  EXPECT_EQ(CurrentDTV->Width(), kWidth); // not the quarter turn of Alt+R
+  release(Qt::Key_Alt, Qt::AltModifier);
+  // Ctrl let go without Alt lets go of it for the window too: R is the quarter turn again.
+  press(Qt::Key_Control, Qt::NoModifier);
+  release(Qt::Key_Control, Qt::ControlModifier);
+  press(Qt::Key_R, Qt::NoModifier);
+  EXPECT_EQ(CurrentDTV->Width(), kHeight);
+}
+
+// N lets go of Ctrl before it toggles the relief: held with Ctrl it still shows and hides the relief,
+// never the OpenGL view.
+TEST_F(KeySequences, NWithCtrlHeldTogglesTheRelief) {
+  TCalidarix &w = Fresh();
+  QWidget *focus = w.focusWidget() ? w.focusWidget() : &w;
+  QTest::keyClick(focus, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_TRUE(w.FRelief.FReliefView);
+  EXPECT_TRUE(w.FMeasure.ThreeDPB->isVisible());
+  EXPECT_FALSE(w.ImagePB->isVisible());
+  EXPECT_FALSE(Notice().contains("3-D view")) << Notice().toStdString();
+  QTest::keyClick(focus, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_FALSE(w.FRelief.FReliefView);
+  EXPECT_TRUE(w.ImagePB->isVisible());
+}
+
+// While an edit has the keyboard it takes the keys: the keys it leaves alone are no commands of the
+// window. The action shortcuts still act over it, and back on the window the keys are commands again.
+TEST_F(KeySequences, KeysAFocusedEditLeavesAloneAreNoCommands) {
+  TCalidarix &w = Fresh();
+  Thermogram("a.dtv", 1.0f);
+  Thermogram("b.dtv", 2.0f);
+  ASSERT_TRUE(w.OpenInView(Path("a.dtv")));
+  w.UpDateFilesList(Path(""));
+  // Ctrl goes down while the window has the keyboard.
+  QTest::simulateEvent(&w, true, Qt::Key_Control, Qt::NoModifier, QString(), false);
+  ASSERT_EQ(w.ImagePB->cursor().shape(), Qt::PointingHandCursor);
+  w.SetupSBClick();
+  QLineEdit *limit = w.FPanels.LimitEdit;
+  ASSERT_TRUE(limit->isVisible());
+  limit->setFocus();
+  ASSERT_EQ(w.focusWidget(), limit);
+  const bool locked = CurrentDTV->FRangeLocked;
+  // Let go in the edit, which keeps the release.
+  QTest::simulateEvent(limit, false, Qt::Key_Control, Qt::ControlModifier, QString(), false);
+
+  QTest::keyClick(limit, Qt::Key_F9);
+  EXPECT_TRUE(Notice().contains("F9: only while a scan runs")) << Notice().toStdString();
+
+  fakes.acquisition->scanRunning = true;
+  const std::pair<Qt::Key, const char *> keys[] = {
+      {Qt::Key_F8, "F8"}, {Qt::Key_PageDown, "PgDn"}, {Qt::Key_PageUp, "PgUp"}, {Qt::Key_Escape, "Esc"},
+      {Qt::Key_Up, "Up"}, {Qt::Key_Down, "Down"},     {Qt::Key_F2, "F2"},       {Qt::Key_F4, "F4"},
+  };
+  for (auto [key, name] : keys) {
+    SCOPED_TRACE(name);
+    QTest::keyClick(limit, key);
+    EXPECT_EQ(CurrentDTV->FRangeLocked, locked);
+    EXPECT_EQ(w.LockSB->isChecked(), locked);
+    EXPECT_TRUE(CurrentDTV->FFileName.endsWith("a.dtv")) << CurrentDTV->FFileName.toStdString();
+    EXPECT_FALSE(fakes.acquisition->calls.contains("StopScan"));
+    EXPECT_TRUE(w.SetupPanel->isVisible());
+    EXPECT_TRUE(w.FSavedNotice.isEmpty());
+  }
+  fakes.acquisition->scanRunning = false;
+
+  // The panel's Cancel gives the keyboard back to the window.
+  w.SetupCancelBtnClick();
+  QWidget *focus = w.focusWidget() ? w.focusWidget() : &w;
+  ASSERT_NE(focus, limit);
+  QTest::keyClick(focus, Qt::Key_F8);
+  EXPECT_NE(CurrentDTV->FRangeLocked, locked);
+  QTest::keyClick(focus, Qt::Key_PageDown);
+  EXPECT_TRUE(CurrentDTV->FFileName.endsWith("b.dtv")) << CurrentDTV->FFileName.toStdString();
+  // The Ctrl let go in the edit is let go for the window: R is the quarter turn, not Ctrl+R.
+  const int height = CurrentDTV->Height();
+  QTest::keyClick(focus, Qt::Key_R);
+  EXPECT_EQ(CurrentDTV->Width(), height);
+  EXPECT_NE(w.ImagePB->cursor().shape(), Qt::PointingHandCursor);
 }
 
 TEST_F(KeySequences, FilmFramesStepAndWrapAndASingleImageStaysPut) {

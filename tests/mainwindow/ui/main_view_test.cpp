@@ -635,30 +635,31 @@ TEST_F(MainView, TheScreenLayersLieOverThePictureInOneOrder) {
   TCalidarix &w = Start();
   const auto shown = [this, &w] { return Shown(w); };
   const QImage plain = shown();
-  // Both texts stand at the bottom left, so that the one on top covers the other.
+  // Both texts belong at the bottom left; the notice keeps clear of the measurement text, so that both
+  // can be read.
   const QString emissivity = QStringLiteral("E:0.95 E:0.95 E:0.95");
   const QString notice = QStringLiteral("WWWW MMMM WWWW MMMM");
   CurrentDTV->FEmissivityCorrected = true; // the emissivity is written over a corrected picture only
   w.FMeasure.FEmissivityText = emissivity;
   const QImage measureOnly = shown();
-  w.FMeasure.FEmissivityText.clear();
   w.FStatusNotice = notice;
-  const QImage noticeOnly = shown();
-  w.FMeasure.FEmissivityText = emissivity;
   const QImage both = shown();
   ASSERT_EQ(both.size(), plain.size());
 
-  // Where the notice is solid yellow and the measurement text drew too, the notice is what shows.
-  int overlap = 0;
-  int hidden = 0;
+  int measured = 0;
+  int covered = 0;
+  int noticed = 0;
   for (int y = 0; y < plain.height(); ++y)
-    for (int x = 0; x < plain.width(); ++x)
-      if ((noticeOnly.pixel(x, y) & 0xffffff) == 0xffff00 && measureOnly.pixel(x, y) != plain.pixel(x, y)) {
-        ++overlap;
-        hidden += (both.pixel(x, y) & 0xffffff) != 0xffff00 ? 1 : 0;
+    for (int x = 0; x < plain.width(); ++x) {
+      if (measureOnly.pixel(x, y) != plain.pixel(x, y)) {
+        ++measured;
+        covered += both.pixel(x, y) != measureOnly.pixel(x, y) ? 1 : 0;
       }
-  EXPECT_GT(overlap, 20) << "the two texts overlap";
-  EXPECT_EQ(hidden, 0) << "of " << overlap;
+      noticed += both.pixel(x, y) != measureOnly.pixel(x, y) ? 1 : 0;
+    }
+  EXPECT_GT(measured, 20) << "the measurement text was not drawn";
+  EXPECT_GT(noticed, 20) << "the notice was not drawn";
+  EXPECT_EQ(covered, 0) << "of " << measured;
 
   // The M key's picture covers everything beneath it, the texts included.
   CurrentDTV->FOverlay = QImage(4, 4, QImage::Format_RGB32);

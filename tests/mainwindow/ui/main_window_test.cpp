@@ -324,7 +324,7 @@ TEST_F(MainWindow, HeadFoundFromTheEventLoopEnablesThePanoramaCommandsAndStoresI
   EXPECT_TRUE(ScanRequests.HeadConnected.Get());
   EXPECT_TRUE(Find<QAction>("PanByFrames")->isEnabled());
   EXPECT_FALSE(Find<QAction>("ScanforPanHead1")->isEnabled());
-  EXPECT_EQ(fakes.registry->values["\\dtvimage\\Qor/HeadCom"], 3);
+  EXPECT_EQ(fakes.settings->headPort, 3);
   window.reset();
 
   fakes.head->connected = false;

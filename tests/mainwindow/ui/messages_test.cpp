@@ -18,7 +18,12 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
+#include <utility>
 
 namespace calidarix {
 namespace {
@@ -370,6 +375,63 @@ TEST_F(Messages, ADeviceArrivalLooksForTheHeadAndARemovalProbesItAgain) {
   EXPECT_TRUE(logger->Lines().last().endsWith("Device gone was QOR"));
 }
 
+// Device reports through a pipe: readable while reports wait, as udev's socket is.
+class PipeDeviceEvents : public DeviceEventSource {
+public:
+  PipeDeviceEvents() { EXPECT_EQ(::pipe2(fds_, O_NONBLOCK | O_CLOEXEC), 0); }
+  ~PipeDeviceEvents() override {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  int Descriptor() const override { return fds_[0]; }
+  std::vector<TDeviceEvent> ReadEvents() override {
+    char bytes[64];
+    while (::read(fds_[0], bytes, sizeof bytes) > 0) {
+    }
+    return std::exchange(waiting_, {});
+  }
+  void Report(TDeviceEvent event) {
+    waiting_.push_back(std::move(event));
+    EXPECT_EQ(::write(fds_[1], "x", 1), 1);
+  }
+
+private:
+  int fds_[2] = {-1, -1};
+  std::vector<TDeviceEvent> waiting_;
+};
+
+// A serial port plugged in or pulled out, as the device monitor reports it, reaches the window's device
+// change handling: the head is looked for, and probed again when its port goes.
+TEST_F(Messages, APortPluggedInOrRemovedReachesTheWindowThroughTheDeviceMonitor) {
+  auto source = std::make_unique<PipeDeviceEvents>();
+  PipeDeviceEvents &devices = *source;
+  fakes.services.devices = std::move(source);
+  TCalidarix &w = Start();
+  QAction *frames = w.findChild<QAction *>("PanByFrames");
+  QAction *search = w.findChild<QAction *>("ScanforPanHead1");
+  const auto waitFor = [](const std::function<bool()> &holds) {
+    const QDeadlineTimer deadline(3000);
+    while (!holds() && !deadline.hasExpired())
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return holds();
+  };
+  fakes.head->present = true;
+  devices.Report({TDeviceEventKind::Arrival, "tty", "/dev/ttyUSB0"});
+  EXPECT_TRUE(waitFor([] { return ScanRequests.HeadConnected.Get(); }));
+  EXPECT_TRUE(frames->isEnabled());
+  EXPECT_FALSE(search->isEnabled());
+  const QString log = logger->Lines().join('\n');
+  EXPECT_TRUE(log.contains("New device detected")) << log.toStdString();
+  EXPECT_TRUE(log.contains("/dev/ttyUSB0")) << log.toStdString();
+
+  fakes.head->present = false;
+  devices.Report({TDeviceEventKind::Removal, "tty", "/dev/ttyUSB0"});
+  EXPECT_TRUE(waitFor([] { return !ScanRequests.HeadConnected.Get(); }));
+  EXPECT_FALSE(frames->isEnabled());
+  EXPECT_TRUE(search->isEnabled());
+  EXPECT_TRUE(logger->Lines().last().endsWith("Device gone was QOR"));
+}
+
 TEST_F(Messages, TheMouseLeavingTheImageClearsTheReadoutAndThePaletteCursor) {
   TCalidarix &w = Start();
   w.ImagePanelMouseEnter();
@@ -383,6 +445,36 @@ TEST_F(Messages, TheMouseLeavingTheImageClearsTheReadoutAndThePaletteCursor) {
   EXPECT_TRUE(w.XLabel->text().isEmpty());
   EXPECT_TRUE(w.TemperatureLabel->text().isEmpty());
   EXPECT_DOUBLE_EQ(PalCursorTemp, -1.0);
+}
+
+// The live time profile of the point under the mouse goes with the mouse; that of a selected area stays.
+TEST_F(Messages, TheMouseLeavingTheImageEmptiesTheTimeProfileOfThePointOnly) {
+  TCalidarix &w = Start();
+  TGraphForm timeProfile;
+  timeProfile.Tag = 1;
+  TimeProfileForm = &timeProfile;
+  w.FMeasure.FTimeGraphShown = true;
+  struct Case {
+    const char *name;
+    TRect area;
+    bool emptied;
+  };
+  for (const Case &c : {Case{"no area", TRect{}, true}, Case{"an area", TRect{2, 2, 10, 8}, false}}) {
+    SCOPED_TRACE(c.name);
+    w.FMarkers.FCurrentArea = TAreaRecord();
+    w.FMarkers.FCurrentArea.SetRect(c.area);
+    timeProfile.FProfiles = {TProfile(21, 25.0f), TProfile(21, 20.0f), TProfile()};
+    timeProfile.FStoredCount = 1;
+    w.ImagePanelMouseEnter();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w.ImagePanel, &leave);
+    const bool empty = std::all_of(timeProfile.FProfiles.begin(), timeProfile.FProfiles.end(),
+                                   [](const TProfile &p) { return p.empty(); });
+    EXPECT_EQ(empty, c.emptied);
+    EXPECT_EQ(timeProfile.FStoredCount == 0, c.emptied);
+    EXPECT_EQ(timeProfile.SampleCount(), c.emptied ? 0 : 21);
+  }
+  TimeProfileForm = nullptr;
 }
 
 TEST_F(Messages, MessagesPostedToThePublishedHandleReachTheWindowProcedure) {

@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
+#include <QTime>
 #include <QToolButton>
 
 namespace calidarix {
@@ -39,7 +41,7 @@ TEST_F(SetupPanel, OpensFromTheButtonFilledFromTheSettingsAndClosesAgain) {
   TCalidarix &w = Start();
   w.FRegistrySettings.FilmFrames = 120;
   w.FRegistrySettings.FrameTime = 40;
-  CurrentDTV->SumCount = 8;
+  w.FRegistrySettings.SumCount = 8;
   w.FRegistrySettings.FixedMin = 20.5;
   w.FRegistrySettings.FixedMax = 36;
   w.FLimit = 45.25;
@@ -180,7 +182,7 @@ TEST_F(SetupPanel, ABadEditIsNamedAndNothingIsApplied) {
   P().FixedMaxEdit->setText("inf");
   P().SetupOkBtn->click();
   ASSERT_EQ(dialogs->Errors.size(), 2);
-  EXPECT_EQ(dialogs->Errors[1], "Fixed Max: 'inf' is not a valid floating point value");
+  EXPECT_EQ(dialogs->Errors[1], "Fixed Max: Enter a number from -273.15 to 10000");
   EXPECT_EQ(fakes.settings->registered, registered);
 }
 
@@ -241,7 +243,8 @@ TEST_F(SetupPanel, EditsTakeOnlyTheCharactersOfTheirNumbers) {
     const char *typed;
     const char *result;
   } cases[] = {
-      {P().FilmFramesEdit, "1a2.-3", "123"},
+      // A separator stays, for OK to refuse: dropped, it would run 12.3 together into 123.
+      {P().FilmFramesEdit, "1a2.-3", "12.3"},
       {P().FixedMinEdit, "-1x2.5e", "-12.5"},
       {P().FrameTimeEdit, "7b", "7b"}, // not filtered: a bad text is refused on OK
   };
@@ -286,6 +289,22 @@ TEST_F(SetupPanel, InfoPanelSwitchesBetweenStripAndColumn) {
   w.InfoPanelDblClick();
   EXPECT_FALSE(w.FPanels.FInfoSideColumn);
   EXPECT_EQ(w.InfoBasePanel->height(), 32);
+}
+
+// The side column has the clock at its top, in large black figures; the strip has no room for it.
+TEST_F(SetupPanel, TheSideColumnShowsTheClockAtItsTop) {
+  TCalidarix &w = Start();
+  ASSERT_FALSE(w.FPanels.FInfoSideColumn);
+  EXPECT_FALSE(w.RealTimeLabel->isVisible());
+  QTest::mouseDClick(w.InfoPanel, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+  QApplication::processEvents();
+  ASSERT_TRUE(w.FPanels.FInfoSideColumn);
+  EXPECT_TRUE(w.RealTimeLabel->isVisible());
+  EXPECT_EQ(w.RealTimeLabel->pos(), QPoint(0, 40));
+  EXPECT_EQ(w.RealTimeLabel->font().pointSize(), 17);
+  const QString shown = w.RealTimeLabel->text();
+  EXPECT_TRUE(QTime::fromString(shown, QStringLiteral("HH:mm:ss")).isValid()) << shown.toStdString();
+  EXPECT_LE(w.RealTimeLabel->geometry().right(), w.InfoPanel->width() - 1) << "the whole time is in sight";
 }
 
 TEST_F(SetupPanel, UpAndDownPanelsStepTheFixedLevel) {

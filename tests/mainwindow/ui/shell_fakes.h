@@ -49,7 +49,7 @@ public:
 class FakeSettings : public ProgramSettings {
 public:
   std::optional<bool> LoadIniSettings(TCalidarix &) override { return cameraSection; }
-  ServiceStatus RegisterFileAssociation() override { return ServiceStatus::Done; }
+  ServiceStatus RegisterFileAssociation(TCalidarix &) override { return ServiceStatus::Done; }
   ServiceStatus ParamsRestore(TCalidarix &window) override {
     if (restore)
       restore(window);
@@ -64,7 +64,12 @@ public:
     ++headPortsRemoved;
     return ServiceStatus::Done;
   }
+  ServiceStatus StoreHeadComPort(int port) override {
+    headPort = port;
+    return ServiceStatus::Done;
+  }
   int headPortsRemoved = 0;
+  std::optional<int> headPort; // the head port stored last
   std::optional<bool> cameraSection = true;
   std::function<void(TCalidarix &)> restore;
   int registered = 0;

@@ -15,18 +15,22 @@
 #include "tests/mainwindow/ui/info_panel_places.h"
 #include "tests/mainwindow/ui/settings_environment.h"
 #include "tests/mainwindow/ui/shell_fakes.h"
+#include "tests/support/file_renames.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
@@ -75,7 +79,9 @@ protected:
   ScriptedDialogs *dialogs = nullptr;
 };
 
-TEST_F(StartupSettings, TheStoredImagePaletteSurvivesStartButTheOtherPaletteStateFontAndLookDoNot) {
+// Every run starts with the same palettes, palette windows, font size and look, whatever was stored;
+// the other stored settings come back.
+TEST_F(StartupSettings, ThePaletteStateFontAndLookStartFromFixedValuesAndTheRestComesBack) {
   {
     Registry registry(env.registry());
     ASSERT_TRUE(registry.OpenKey("\\dtvimage\\Palette", true));
@@ -83,7 +89,11 @@ TEST_F(StartupSettings, TheStoredImagePaletteSurvivesStartButTheOtherPaletteStat
     registry.WriteInteger("IsoNumber", 7);
     registry.WriteBool("isPalInverted", true);
     registry.WriteBool("isIsoInverted", false);
+    registry.WriteBool("isPalRotated", true);
+    registry.WriteBool("isIsoRotated", true);
     registry.WriteBool("isIso", true);
+    registry.WriteInteger("PalBottom", 20);
+    registry.WriteInteger("IsoBottom", 30);
     registry.WriteInteger("PalTop", 300); // 8 bits kept: 44, then replaced by the start value
     registry.WriteInteger("IsoTop", 10);
     registry.WriteBool("isIsoColor", true);
@@ -99,11 +109,17 @@ TEST_F(StartupSettings, TheStoredImagePaletteSurvivesStartButTheOtherPaletteStat
   }
   TCalidarix &w = Start();
 
-  EXPECT_EQ(w.FPaletteSlots.PalNumber, 5);
-  EXPECT_EQ(CurrentDTV->FPalette, w.FPaletteSlots.FPalettes[5]);
+  EXPECT_EQ(w.FPaletteSlots.PalNumber, 0);
+  EXPECT_EQ(CurrentDTV->FPalette, w.FPaletteSlots.FPalettes[0]);
   EXPECT_EQ(w.FPaletteSlots.IsoNumber, 3);
   EXPECT_FALSE(w.FPaletteSlots.isPalInverted);
+  EXPECT_FALSE(w.FPaletteSlots.isPalRotated);
+  EXPECT_FALSE(w.FPaletteSlots.isIsoRotated);
   EXPECT_TRUE(w.FPaletteSlots.isIsoInverted);
+  // Slot 3 reversed once.
+  TPaletteTable reversed = w.FPaletteSlots.FPalettes[3];
+  std::reverse(reversed.begin(), reversed.end());
+  EXPECT_EQ(CurrentDTV->FIsoPalette, reversed);
   EXPECT_FALSE(CurrentDTV->isIso);
   EXPECT_EQ(CurrentDTV->PalBottom, 0);
   EXPECT_EQ(CurrentDTV->PalTop, 255);
@@ -122,22 +138,17 @@ TEST_F(StartupSettings, TheStoredImagePaletteSurvivesStartButTheOtherPaletteStat
   EXPECT_TRUE(w.FIsMenuVisible);
 }
 
-TEST_F(StartupSettings, ThePaletteChosenLastIsShownAtTheNextStart) {
+TEST_F(StartupSettings, ThePaletteChosenLastIsStoredButTheNextStartShowsSlotZero) {
   // Gray (slot 3) chosen, then the program closed and started again.
   Start().PalChange(3);
   window->close();
   window.reset();
-  CurrentDTV = std::make_unique<TDTV>();
-  TCalidarix &w = Start();
-  EXPECT_EQ(w.FPaletteSlots.PalNumber, 3);
-  EXPECT_EQ(CurrentDTV->FPalette, w.FPaletteSlots.FPalettes[3]);
-  window->close();
   Registry registry(env.registry());
   ASSERT_TRUE(registry.OpenKey("\\dtvimage\\Palette", false));
   EXPECT_EQ(registry.ReadInteger("PalNumber"), 3);
 
-  // The editor's slot and numbers that name no slot start in slot 0.
-  for (const std::int32_t stored : {8, 9, 255}) {
+  // Whatever was stored, also the editor's slot and numbers that name no slot, the run starts in slot 0.
+  for (const std::int32_t stored : {3, 8, 9, 255}) {
     SCOPED_TRACE(stored);
     window.reset();
     registry.WriteInteger("PalNumber", stored);
@@ -322,6 +333,67 @@ TEST_F(StartupSettings, AnUnwritableRegistryIsLoggedAndTheProgramStillCloses) {
   EXPECT_EQ(closed, 1);
   EXPECT_TRUE(Log().contains("Registry settings: failed")) << Log().toStdString();
   EXPECT_FALSE(std::filesystem::exists(unwritable));
+}
+
+// OK on the setup panel stores the settings in one replacement of the registry file, however many
+// changed.
+TEST_F(StartupSettings, OneOkWithThreeChangedSettingsWritesTheRegistryFileOnce) {
+  TCalidarix &w = Start();
+  PanelsState &p = w.FPanels;
+  const auto confirm = [&](std::initializer_list<std::pair<QLineEdit *, const char *>> edits) {
+    QTest::mouseClick(p.SetupSB, Qt::LeftButton);
+    for (const auto &[edit, text] : edits) {
+      edit->selectAll();
+      QTest::keyClicks(edit, QString::fromLatin1(text));
+    }
+    QTest::mouseClick(p.SetupOkBtn, Qt::LeftButton);
+  };
+  confirm({}); // the first OK makes the keys
+  test::FileRenames renames(env.registry());
+  ASSERT_TRUE(renames.Watching());
+  confirm({{p.FilmFramesEdit, "500"}, {p.SumCountEdit, "8"}, {p.LimitEdit, "45"}});
+  EXPECT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join('\n').toStdString();
+  EXPECT_EQ(renames.Count(), 1);
+  Registry registry(env.registry());
+  ASSERT_TRUE(registry.OpenKey("\\dtvimage\\Scanning", false));
+  EXPECT_EQ(registry.ReadInteger("FilmFrames"), 500);
+  EXPECT_EQ(registry.ReadInteger("SumCount"), 8);
+  EXPECT_EQ(registry.ReadFloat("Limit"), 45.0);
+  EXPECT_EQ(CurrentDTV->SumCount, 8); // the thermogram's copy follows the setting
+}
+
+// A registry that refused its first write at start-up (the window's handle for the sibling program, or
+// a value of the file association) takes no settings in that run, and OK on the setup panel says so.
+TEST_F(StartupSettings, ARegistryThatRefusedItsFirstWriteIsToldWhenTheSettingsAreStored) {
+  const auto refusedSetupOk = [&](const char *what) {
+    TCalidarix &w = Start();
+    EXPECT_TRUE(w.FRegistryFailed) << what;
+    QTest::mouseClick(w.FPanels.SetupSB, Qt::LeftButton);
+    QTest::mouseClick(w.FPanels.SetupOkBtn, Qt::LeftButton);
+    // (The registry's own refusal may be told as well.)
+    EXPECT_TRUE(
+        dialogs->Errors.contains("The settings could not be stored; they hold until the program ends."))
+        << what << ": " << dialogs->Errors.join('\n').toStdString();
+    EXPECT_FALSE(Registry(env.registry()).KeyExists("\\dtvimage\\Scanning")) << what;
+    window.reset();
+  };
+  auto refusing = std::make_unique<test::FakeRegistry>();
+  refusing->failWrites = true;
+  fakes.services.registry = std::move(refusing);
+  refusedSetupOk("sibling handle");
+
+  // The association's keys are there, so that only its values are written, and the registry's lock
+  // cannot be taken: every write is refused.
+  {
+    Registry registry(env.registry());
+    for (const char *key : {"\\.dtv", "\\dtvimage\\DefaultIcon", "\\dtvimage\\Shell\\Open\\Command"})
+      ASSERT_TRUE(registry.OpenKey(key, true));
+  }
+  const std::filesystem::path lock = env.registry().string() + ".lock";
+  std::filesystem::remove(lock);
+  ASSERT_TRUE(std::filesystem::create_directory(lock));
+  fakes.services.registry = std::make_unique<test::FakeRegistry>();
+  refusedSetupOk("file association");
 }
 
 // The windows started as the program starts them: the main window shown right after its creation

@@ -48,6 +48,7 @@ const QString kValues[] = {"1e39", "-1e39", QString(41, QLatin1Char('9')), "nan"
 //   U  a message, and nothing changes (the entry's own rule moves the focus on)
 //   D  the entry's filter drops characters and says so; what is left is taken
 //   C  the entry's own rule takes it (a limit, a fallback); no message is needed
+//   P  a decimal comma is the decimal point: everything ends as it does with "12.5" typed
 using Outcomes = const char *;
 
 // The state a typed number could reach: every figure as a number, so that each can be checked for
@@ -55,11 +56,14 @@ using Outcomes = const char *;
 struct State {
   std::vector<std::pair<QString, double>> Numbers;
   QString Rest;
-  bool operator==(const State &o) const {
-    if (Rest != o.Rest || Numbers.size() != o.Numbers.size())
+  bool operator==(const State &o) const { return Rest == o.Rest && SameNumbers(o); }
+  // Every figure the same, to the bit (the counts of registry writes in Rest go on from window to window).
+  bool SameNumbers(const State &o) const {
+    if (Numbers.size() != o.Numbers.size())
       return false;
     for (std::size_t i = 0; i < Numbers.size(); ++i)
-      if (std::memcmp(&Numbers[i].second, &o.Numbers[i].second, sizeof(double)) != 0)
+      if (Numbers[i].first != o.Numbers[i].first ||
+          std::memcmp(&Numbers[i].second, &o.Numbers[i].second, sizeof(double)) != 0)
         return false;
     return true;
   }
@@ -382,75 +386,76 @@ std::vector<Entry> Entries() {
   const auto okButton = [] { QTest::mouseClick(Calidarix->FPanels.SetupOkBtn, Qt::LeftButton); };
 
   return {
-      // The setup panel: film frames take digits only, the fixed range the characters of a number.
-      {"Film frames", "DDRRRRDR", setupEdit(&PanelsState::FilmFramesEdit)},
+      // The setup panel: film frames take digits only, the fixed range the characters of a number. A
+      // separator typed into a whole-number entry stays, and the check refuses it: never 125.
+      {"Film frames", "DDRRRRRR", setupEdit(&PanelsState::FilmFramesEdit)},
       {"Frame time", "RRRRRRRR", setupEdit(&PanelsState::FrameTimeEdit)},
       {"Sum count", "RRRRRRRR", setupEdit(&PanelsState::SumCountEdit)},
-      {"Fixed Min", "DDRRRRDR", setupEdit(&PanelsState::FixedMinEdit)},
-      {"Fixed Max", "DDRRRRDR", setupEdit(&PanelsState::FixedMaxEdit)},
+      {"Fixed Min", "DDRRRRPR", setupEdit(&PanelsState::FixedMinEdit)},
+      {"Fixed Max", "DDRRRRPR", setupEdit(&PanelsState::FixedMaxEdit)},
       {"Limit", "RRRRRRRR", setupEdit(&PanelsState::LimitEdit), okButton}, // Enter does nothing there
-      // The range entries take the characters of a number, a comma as the decimal point; the thermogram's
-      // own rule puts the ends in order and raises a lower end to absolute zero.
-      {"Range: upper end", "DDRRRRCR",
+      // The range entries take the characters of a number; the thermogram's own rule puts the ends in
+      // order and raises a lower end to absolute zero.
+      {"Range: upper end", "DDRRRRPR",
        [](F &, W &w) -> QWidget * {
          QTest::mouseClick(w.MaxPanel, Qt::LeftButton);
          return w.MaxEdit;
        }},
-      {"Range: lower end", "DDRRRRCR",
+      {"Range: lower end", "DDRRRRPR",
        [](F &, W &w) -> QWidget * {
          QTest::mouseClick(w.MinPanel, Qt::LeftButton);
          return w.MinEdit;
        }},
-      {"Range: T, upper end", "DDRRRRCR",
+      {"Range: T, upper end", "DDRRRRPR",
        [](F &, W &w) -> QWidget * {
          test::PressKeyWithCodeInFocus(w, Qt::Key_T, KEY_T);
          return w.MaxEdit;
        }},
-      {"Range: Alt+T, lower end", "DDRRRRCR",
+      {"Range: Alt+T, lower end", "DDRRRRPR",
        [](F &, W &w) -> QWidget * {
          test::PressKeyWithCodeInFocus(w, Qt::Key_T, KEY_T, Qt::AltModifier);
          KeyInFocus(Qt::Key_Return); // the upper end as it opened
          return w.MinEdit;
        }},
       // The one-value panel in each of its modes.
-      {"Fixed Level (Alt+Y)", "RRRRRRRR",
+      {"Fixed Level (Alt+Y)", "RRRRRRPR",
        [](F &, W &w) -> QWidget * {
          test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y, Qt::AltModifier);
          return w.FMeasure.FixedLevelEdit;
        }},
-      {"Frame", "CCCRRRRR", valuePanel(2, "Frame", "1")}, // lands on the first or the last frame
-      {"Array In Alpha", "RRRRRRRR", valuePanel(3, "Array In Alpha", "8.70")},
-      {"Sum Count", "RRRRRRRR", valuePanel(4, "Sum Count:", "4.00")},
-      {"Focus (Y with the focus tool)", "RRRRRRRR",
+      {"Frame", "CCCRRRPR", valuePanel(2, "Frame", "1")}, // lands on the first or the last frame
+      {"Array In Alpha", "RRRRRRPR", valuePanel(3, "Array In Alpha", "8.70")},
+      {"Sum Count", "RRRRRRPR", valuePanel(4, "Sum Count:", "4.00")},
+      {"Focus (Y with the focus tool)", "RRRRRRPR",
        [](F &, W &w) -> QWidget * {
          w.FFocusTool = true;
          test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y);
          return w.FMeasure.FixedLevelEdit;
        }},
-      {"Time Delta (Y)", "RRRRRRRR",
+      {"Time Delta (Y)", "RRRRRRPR",
        [](F &, W &w) -> QWidget * {
          test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y);
          return w.FMeasure.FixedLevelEdit;
        }},
-      {"Average Value", "RRRRRRRR", valuePanel(7, "Average Value", "20.00")},
+      {"Average Value", "RRRRRRPR", valuePanel(7, "Average Value", "20.00")},
       // The two-value panel: the emissivity and the ambient temperature are limited by the correction.
-      {"Emissivity E:", "CCCRRRRR", first(emissivity), EnterThenOk},
-      {"Emissivity Ta:", "CCCRRRRR", SecondEdit(emissivity)},
-      {"Frames F1:", "CCCRRRRR", first(valuePanel2(2, "F1:", "F2:")), EnterThenOk},
-      {"Frames F2:", "CCCRRRRR", SecondEdit(valuePanel2(2, "F1:", "F2:"))},
-      {"T In:", "RRRRRRRR", first(valuePanel2(3, "T In:", "Out:")), EnterThenOk},
-      {"Out:", "RRRRRRRR", SecondEdit(valuePanel2(3, "T In:", "Out:"))},
-      {"Hor:", "RRRRRRRR", first(valuePanel2(6, "Hor:", "Lns:")), EnterThenOk},
-      {"Lns:", "RRRRRRRR", SecondEdit(valuePanel2(6, "Hor:", "Lns:"))},
-      {"Real temperature Tr: (Alt+E)", "RRRRRRRR", first(realTemperature), EnterThenOk},
-      {"Real temperature Ta:", "CCCRRRRR", SecondEdit(realTemperature)},
+      {"Emissivity E:", "CCCRRRPR", first(emissivity), EnterThenOk},
+      {"Emissivity Ta:", "CCCRRRPR", SecondEdit(emissivity)},
+      {"Frames F1:", "CCCRRRPR", first(valuePanel2(2, "F1:", "F2:")), EnterThenOk},
+      {"Frames F2:", "CCCRRRPR", SecondEdit(valuePanel2(2, "F1:", "F2:"))},
+      {"T In:", "RRRRRRPR", first(valuePanel2(3, "T In:", "Out:")), EnterThenOk},
+      {"Out:", "RRRRRRPR", SecondEdit(valuePanel2(3, "T In:", "Out:"))},
+      {"Hor:", "RRRRRRPR", first(valuePanel2(6, "Hor:", "Lns:")), EnterThenOk},
+      {"Lns:", "RRRRRRPR", SecondEdit(valuePanel2(6, "Hor:", "Lns:"))},
+      {"Real temperature Tr: (Alt+E)", "RRRRRRPR", first(realTemperature), EnterThenOk},
+      {"Real temperature Ta:", "CCCRRRPR", SecondEdit(realTemperature)},
       // The heat panel takes digits and the point.
-      {"Heat Distance", "DDRRRRDR", heatEdit(&TMeasureState::DistanceEdit)},
-      {"Heat Thickness", "RRRRRRRR", heatEdit(&TMeasureState::ThicknessEdit)}, // 139 m and 125 m are no wall
-      {"Heat Density", "DDRRRRDR", heatEdit(&TMeasureState::DensityEdit)},
-      {"Heat SpecificHeat", "DDRRRRDR", heatEdit(&TMeasureState::SpecificHeatEdit)},
+      {"Heat Distance", "DDRRRRPR", heatEdit(&TMeasureState::DistanceEdit)},
+      {"Heat Thickness", "RRRRRRPR", heatEdit(&TMeasureState::ThicknessEdit)}, // 139 m and 125 m are no wall
+      {"Heat Density", "DDRRRRPR", heatEdit(&TMeasureState::DensityEdit)},
+      {"Heat SpecificHeat", "DDRRRRPR", heatEdit(&TMeasureState::SpecificHeatEdit)},
       // The graph window's length entry takes digits only.
-      {"Graph length", "DDRRRRDR", [](F &f, W &) -> QWidget * { return f.Graph().DistanceEdit; }},
+      {"Graph length", "DDRRRRRR", [](F &f, W &) -> QWidget * { return f.Graph().DistanceEdit; }},
       // The calibration form: the point grid, the curve list (digits only) and the parameter list.
       {"Calibration T°C", "RRRRRRRR",
        [](F &f, W &) -> QWidget * {
@@ -458,10 +463,10 @@ std::vector<Entry> Entries() {
          form.BeginTemperatureEdit(2);
          return form.CalibrSG;
        }},
-      {"Curve Amplification", "DDRRRRDR", listCell(&TCalibrForm::ExpLE, 0)},
-      {"Curve Signal0", "DDRRRRDR", listCell(&TCalibrForm::ExpLE, 1)},
-      {"Curve Exp_A", "DDRRRRDR", listCell(&TCalibrForm::ExpLE, 2)},
-      {"Curve Exp_B", "DDRRRRDR", listCell(&TCalibrForm::ExpLE, 3)},
+      {"Curve Amplification", "DDRRRRRR", listCell(&TCalibrForm::ExpLE, 0)},
+      {"Curve Signal0", "DDRRRRPR", listCell(&TCalibrForm::ExpLE, 1)},
+      {"Curve Exp_A", "DDRRRRPR", listCell(&TCalibrForm::ExpLE, 2)},
+      {"Curve Exp_B", "DDRRRRPR", listCell(&TCalibrForm::ExpLE, 3)},
       {"CameraNo", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 0)},
       {"CameraType", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 1)},
       {"Width", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 3)},
@@ -473,21 +478,21 @@ std::vector<Entry> Entries() {
       {"Camera Ambient", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 9)},
       // The head window's stitching settings take digits; the minus key negates what the row holds, and
       // Enter with nothing typed keeps the value the cell shows.
-      {"Stitching Tilt", "DDRRRCDR",
+      {"Stitching Tilt", "DDRRRCRR",
        [](F &f, W &) -> QWidget * {
          TQorCtrl &form = f.Qor();
          form.StitchingSettingsSG->setFocus();
          form.StitchingSettingsSG->setCurrentCell(0, 2);
          return form.StitchingSettingsSG;
        }},
-      {"Stitching HorArc", "DDRRRCDR",
+      {"Stitching HorArc", "DDRRRCRR",
        [](F &f, W &) -> QWidget * {
          TQorCtrl &form = f.Qor();
          form.StitchingSettingsSG->setFocus();
          form.StitchingSettingsSG->setCurrentCell(4, 2);
          return form.StitchingSettingsSG;
        }},
-      {"Stitching CamPos Top Limit", "DDRRRCDR",
+      {"Stitching CamPos Top Limit", "DDRRRCRR",
        [](F &f, W &) -> QWidget * {
          TQorCtrl &form = f.Qor();
          form.StitchingSettingsSG->setFocus();
@@ -495,13 +500,13 @@ std::vector<Entry> Entries() {
          return form.StitchingSettingsSG;
        }},
       // The film review's alarm limits take the characters of a number; empty switches an alarm off.
-      {"Alarm T min", "DDRUUCDU",
+      {"Alarm T min", "DDRUUCPU",
        [](F &f, W &) -> QWidget * {
          TFilmProcessForm &form = f.Film();
          form.MinEdit->setFocus();
          return form.MinEdit;
        }},
-      {"Alarm T max", "DDRUUCDU",
+      {"Alarm T max", "DDRUUCPU",
        [](F &f, W &) -> QWidget * {
          TFilmProcessForm &form = f.Film();
          form.MaxEdit->setFocus();
@@ -535,15 +540,31 @@ TEST_F(TypedNumbers, EveryEntryRefusesOrLimitsWhatNoThermographerMeans) {
       ASSERT_TRUE(focus == entryWidget || entryWidget->isAncestorOf(focus))
           << "the keyboard is in " << focus->objectName().toStdString();
       // The settings grid has no emptying key: its first digit replaces the cell.
-      if (!qobject_cast<QTableWidget *>(focus))
-        ClearEdit();
+      const auto clear = [] {
+        if (!qobject_cast<QTableWidget *>(Focused()))
+          ClearEdit();
+      };
+      const auto typeAndConfirm = [&entry](const QString &text) {
+        TypeInFocus(text);
+        entry.Confirm();
+        QApplication::processEvents();
+      };
+      clear();
       const State before = Snapshot();
       Quiet();
-      TypeInFocus(value);
-      entry.Confirm();
-      QApplication::processEvents();
+      typeAndConfirm(value);
 
       const State after = Snapshot();
+      if (outcome == 'P') {
+        // The same entry in a fresh window, with the decimal point typed.
+        TCalidarix &again = Fresh();
+        ASSERT_NE(entry.Open(*this, again), nullptr);
+        clear();
+        typeAndConfirm(QString(value).replace(QLatin1Char(','), QLatin1Char('.')));
+        const State point = Snapshot();
+        EXPECT_TRUE(after.SameNumbers(point)) << "comma: " << after.Text() << "\npoint: " << point.Text();
+        continue;
+      }
       for (const auto &[name, number] : after.Numbers) {
         EXPECT_TRUE(std::isfinite(number)) << name.toStdString() << " = " << number;
         EXPECT_LT(std::fabs(number), 1e16) << name.toStdString() << " = " << number;

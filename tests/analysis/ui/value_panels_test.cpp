@@ -1,0 +1,212 @@
+// The value-entry panels over the image, driven with real keys to the focused widget: what a refusal
+// leaves on the image once its panel is gone, where the refusal is written, and where Tab goes while
+// a panel's edit has the keyboard.
+
+#include "mainwindow/ui/main_window.h"
+
+#include "mainwindow/ui/multy_grid.h"
+
+#include "tests/mainwindow/ui/file_window_fixture.h"
+#include "tests/support/key_events.h"
+#include "thermogram/thermogram_globals.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <linux/input-event-codes.h>
+
+#include <functional>
+#include <string>
+
+namespace calidarix {
+namespace {
+
+class ValuePanels : public test::FileWindow {
+protected:
+  // The window over a 4 x 2 frame of 10 .. 50 degrees, active, with the keyboard in it.
+  TCalidarix &Fresh() {
+    TCalidarix &w = Start();
+    TDTV &dtv = *CurrentDTV;
+    dtv.ResetHeader();
+    dtv.FHeader.Width = 4;
+    dtv.FHeader.Height = 2;
+    dtv.FHeader.Scale = 0.01f;
+    dtv.FRaw = {1000, 2000, 3000, 4000, 5000, 1000, 2000, 3000};
+    dtv.UpdateStatistics();
+    w.ChangeDTV(false);
+    w.show();
+    w.raise();
+    w.activateWindow();
+    const QDeadlineTimer deadline(5000);
+    while (QApplication::activeWindow() != &w && !deadline.hasExpired())
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return w;
+  }
+};
+
+QWidget *PanelFocus() {
+  QWidget *active = QApplication::activeWindow();
+  return active ? active->focusWidget() : nullptr;
+}
+
+void PressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget *focus = PanelFocus();
+  ASSERT_NE(focus, nullptr) << "nothing has the keyboard";
+  QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
+}
+
+void TypeKeys(const QString &text) {
+  QWidget *focus = PanelFocus();
+  ASSERT_NE(focus, nullptr) << "nothing has the keyboard";
+  QTest::keyClicks(focus, text);
+}
+
+struct PanelOpener {
+  const char *Name;
+  std::function<QWidget *(TCalidarix &)> Open; // returns the panel
+};
+
+std::vector<PanelOpener> PanelOpeners() {
+  return {
+      {"Fixed Level (Alt+Y)",
+       [](TCalidarix &w) -> QWidget * {
+         test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y, Qt::AltModifier);
+         return w.FMeasure.FixedLevelPanel;
+       }},
+      {"Time Delta (Y)",
+       [](TCalidarix &w) -> QWidget * {
+         test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y);
+         return w.FMeasure.FixedLevelPanel;
+       }},
+      {"Emissivity",
+       [](TCalidarix &w) -> QWidget * {
+         w.EmissivityActionExecute();
+         PressKey(Qt::Key_Return); // to Ta:, the last field, where Enter is OK
+         return w.FMeasure.FixedLevel2Panel;
+       }},
+      {"Heat",
+       [](TCalidarix &w) -> QWidget * {
+         w.HeatSBClick();
+         w.FMeasure.DistanceEdit->setFocus();
+         return w.FMeasure.HeatPanel;
+       }},
+  };
+}
+
+TEST_F(ValuePanels, ARefusalGoesWhenItsPanelClosesOrTakesAValue) {
+  // How the panel ends after the refusal: Esc, or a good value and Enter.
+  const std::pair<const char *, std::function<void()>> endings[] = {
+      {"Esc", [] { PressKey(Qt::Key_Escape); }},
+      {"a value",
+       [] {
+         PressKey(Qt::Key_A, Qt::ControlModifier);
+         TypeKeys(QStringLiteral("5"));
+         PressKey(Qt::Key_Return);
+       }},
+  };
+  for (const PanelOpener &opener : PanelOpeners())
+    for (const auto &[ending, end] : endings)
+      for (const char *typed : {"nan", "abc"}) {
+        SCOPED_TRACE(std::string(opener.Name) + ", " + typed + ", then " + ending);
+        TCalidarix &w = Fresh();
+        QWidget *panel = opener.Open(w);
+        ASSERT_TRUE(panel->isVisible());
+        PressKey(Qt::Key_A, Qt::ControlModifier);
+        PressKey(Qt::Key_Backspace);
+        TypeKeys(QString::fromLatin1(typed)); // the heat panel's filter drops letters, leaving nothing
+        PressKey(Qt::Key_Return);
+        ASSERT_TRUE(panel->isVisible()) << "the value was not refused";
+        EXPECT_TRUE(w.StatusNoticeText().contains(QStringLiteral("Enter a number from")))
+            << w.StatusNoticeText().toStdString();
+        end();
+        QApplication::processEvents();
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_FALSE(w.StatusNoticeText().contains(QStringLiteral("Enter a number from")))
+            << w.StatusNoticeText().toStdString();
+      }
+}
+
+TEST_F(ValuePanels, ANoticeThatCameAfterTheRefusalStays) {
+  TCalidarix &w = Fresh();
+  test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y, Qt::AltModifier);
+  TypeKeys(QStringLiteral("nan"));
+  PressKey(Qt::Key_Return);
+  ASSERT_FALSE(w.FStatusNotice.isEmpty());
+  w.NotAvailable(QStringLiteral("Video"));
+  const QString later = w.FStatusNotice;
+  PressKey(Qt::Key_Escape);
+  EXPECT_EQ(w.FStatusNotice, later);
+}
+
+TEST_F(ValuePanels, ARefusalKeepsClearOfTheEmissivityOverlay) {
+  TCalidarix &w = Fresh();
+  CurrentDTV->FEmissivityCorrected = true;
+  w.FMeasure.FEmissivityText = QStringLiteral("E:0.90");
+  const QRect emissivity = w.EmissivityTextRect();
+  ASSERT_FALSE(emissivity.isEmpty());
+  const QImage plain = w.ImagePB->grab().toImage();
+  // A refusal long enough to wrap over several lines.
+  w.FStatusNotice =
+      QStringLiteral("Enter a number from -273.15 to 10000, with \".\" as the decimal separator. ")
+          .repeated(3);
+  const QImage noticed = w.ImagePB->grab().toImage();
+  ASSERT_NE(plain, noticed) << "the notice was not drawn at all";
+  // The overlay and its shadow, a pixel right and down.
+  const QRect overlay = emissivity.adjusted(0, 0, 1, 1);
+  for (int y = overlay.top(); y <= overlay.bottom(); ++y)
+    for (int x = overlay.left(); x <= overlay.right(); ++x)
+      ASSERT_EQ(plain.pixel(x, y), noticed.pixel(x, y)) << "the notice covers E:0.90 at " << x << "," << y;
+}
+
+TEST_F(ValuePanels, TabMovesBetweenThePanelsOwnFieldsAndKeepsWhatWasTyped) {
+  TCalidarix &w = Fresh();
+  TMeasureState &m = w.FMeasure;
+  // The two-value panel: E: to Ta: and round again; Shift+Tab back.
+  w.EmissivityActionExecute();
+  ASSERT_EQ(PanelFocus(), m.FixedLevel2Edit1);
+  PressKey(Qt::Key_A, Qt::ControlModifier);
+  TypeKeys(QStringLiteral("0.5"));
+  PressKey(Qt::Key_Tab);
+  EXPECT_EQ(PanelFocus(), m.FixedLevel2Edit2);
+  EXPECT_EQ(m.FixedLevel2Edit1->text(), QStringLiteral("0.5"));
+  EXPECT_TRUE(w.MultyDG->isHidden()) << "Tab opened the thumbnail grid";
+  TypeKeys(QStringLiteral("25"));
+  EXPECT_EQ(m.FixedLevel2Edit2->text(), QStringLiteral("25"));
+  PressKey(Qt::Key_Tab);
+  EXPECT_EQ(PanelFocus(), m.FixedLevel2Edit1);
+  PressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(PanelFocus(), m.FixedLevel2Edit2);
+  PressKey(Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(CurrentDTV->FEmissivity, 0.5);
+  EXPECT_DOUBLE_EQ(CurrentDTV->FAmbientTemp, 25.0);
+
+  // The heat panel's four fields, in their order.
+  w.HeatSBClick();
+  m.DistanceEdit->setFocus();
+  for (QLineEdit *next : {m.ThicknessEdit, m.DensityEdit, m.SpecificHeatEdit, m.DistanceEdit}) {
+    PressKey(Qt::Key_Tab);
+    EXPECT_EQ(PanelFocus(), next);
+  }
+  PressKey(Qt::Key_Escape);
+
+  // The one-value panel keeps its one field.
+  test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y, Qt::AltModifier);
+  TypeKeys(QStringLiteral("1.5"));
+  PressKey(Qt::Key_Tab);
+  EXPECT_EQ(PanelFocus(), m.FixedLevelEdit);
+  EXPECT_EQ(m.FixedLevelEdit->text(), QStringLiteral("1.5"));
+  EXPECT_TRUE(w.MultyDG->isHidden()) << "Tab opened the thumbnail grid";
+  PressKey(Qt::Key_Escape);
+
+  // Outside the panels Tab is the window's command.
+  ASSERT_FALSE(m.FixedLevelPanel->isVisible());
+  PressKey(Qt::Key_Tab);
+  EXPECT_TRUE(w.MultyDG->isVisible()) << "the window's Tab no longer opens the thumbnail grid";
+}
+
+} // namespace
+} // namespace calidarix
