@@ -39,24 +39,29 @@ bool IsExchangeType(std::int32_t type) {
 }
 
 // A spin box keeps to its range by refusing what is typed beyond it; this one says so beside itself.
-// A decimal separator typed into it stays in the text, which the box then does not take: dropped, the
-// digits either side would run together ("12,5" would become 125).
+// A decimal separator typed into it stays in the text, and a text with one is never taken: Qt would
+// read "12,5" as 125 (the comma as a thousands separator) or drop the separator, and with keyboard
+// tracking the "12" typed before it would already be the value. The box takes its value on Enter or
+// when it loses the focus, so a refused text leaves the value it had.
 class TSpinBoxWithHint : public QSpinBox {
 public:
-  using QSpinBox::QSpinBox;
+  explicit TSpinBoxWithHint(QWidget *parent) : QSpinBox(parent) { setKeyboardTracking(false); }
 
 protected:
   QValidator::State validate(QString &text, int &pos) const override {
     const bool separator = text.contains(u',') || text.contains(u'.');
-    QValidator::State state = QSpinBox::validate(text, pos);
-    if (separator && state == QValidator::Invalid)
-      state = QValidator::Intermediate;
+    const QValidator::State state = separator ? QValidator::Intermediate : QSpinBox::validate(text, pos);
     if ((state == QValidator::Invalid || separator) && hasFocus()) {
       const TNumberRange range{static_cast<double>(minimum()), static_cast<double>(maximum()), true};
       ShowEntryHint(const_cast<TSpinBoxWithHint *>(this),
                     QString::fromStdString(NumberRangeMessage(range, '.')));
     }
     return state;
+  }
+  // QSpinBox's fixup takes the separators out, which would turn "12,5" into 125.
+  void fixup(QString &text) const override {
+    if (!text.contains(u',') && !text.contains(u'.'))
+      QSpinBox::fixup(text);
   }
 };
 

@@ -616,12 +616,14 @@ TEST_F(CalibrFormTest, TheConnectToggleAndTheLiveTimerGoByTheirNames) {
 // never dropped so that "12,5" runs together into 125.
 TEST_F(CalibrFormTest, ANumberBoxRefusesATypedDecimalSeparatorInsteadOfDroppingIt) {
   form->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form.get(); }, 5000))
+      << "the window system gave the form no activation";
+  QSpinBox *box = form->MinBatSE;
+  ASSERT_TRUE(box->isVisible());
   for (const char *typed : {"12,5", "12.5"}) {
     SCOPED_TRACE(typed);
-    QSpinBox *box = form->MinBatSE;
     box->setValue(575);
-    form->activateWindow();
     box->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }));
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
@@ -630,10 +632,10 @@ TEST_F(CalibrFormTest, ANumberBoxRefusesATypedDecimalSeparatorInsteadOfDroppingI
     EXPECT_EQ(box->value(), 575);
   }
   // A whole number goes in as typed.
-  QTest::keyClick(form->MinBatSE, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(form->MinBatSE, QStringLiteral("125"));
-  QTest::keyClick(form->MinBatSE, Qt::Key_Return);
-  EXPECT_EQ(form->MinBatSE->value(), 125);
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(box, QStringLiteral("125"));
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_EQ(box->value(), 125);
 }
 
 // On a resize of the preview the two box panels share what the side bars, the middle bar and the lock
