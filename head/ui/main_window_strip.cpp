@@ -136,9 +136,12 @@ void TCalidarix::Strip1Click() {
   if (PalToolPanel && PalToolPanel->isVisible())
     PalToolPanel->hide();
   const THeadGeometry &head = FHeadState.Geometry;
+  // Whether a strip ran or not, the head is sent back to the horizon at its strip speed limit.
   do {
-    if (!AcquisitionRunning() || ScanRequests.FilmRecording.Get())
-      return ScanOnlyNotice(QStringLiteral("Start Strip"));
+    if (!AcquisitionRunning() || ScanRequests.FilmRecording.Get()) {
+      ScanOnlyNotice(QStringLiteral("Start Strip"));
+      break;
+    }
     TStripRequest request;
     request.StripUp = head.StripUp;
     request.StripDown = head.StripDown;
@@ -147,8 +150,10 @@ void TCalidarix::Strip1Click() {
     request.UdpLink = QorHead && QorHead->FUseUdp;
     request.QuarterLines = QuarterLines(ScanUnit);
     const TStripLineCount lines = StripLineCountFor(request);
-    if (!lines.Ok)
-      return HeadNotice(QStringLiteral("Start Strip refused: ") + lines.Message);
+    if (!lines.Ok) {
+      HeadNotice(QStringLiteral("Start Strip refused: ") + lines.Message);
+      break;
+    }
     if (UserLogOn())
       logger->AppendLine(QString::asprintf("Rqst_ScanLinesCount: %d; DefRate %f; StripCounterRate %f",
                                            lines.Count, request.LineRate,

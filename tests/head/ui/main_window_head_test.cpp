@@ -3,6 +3,7 @@
 // Projection menu, and the head step and re-stitch messages.
 
 #include "acquisition/camera_state.h"
+#include "head/head_frame.h"
 #include "head/head_globals.h"
 #include "head/head_link.h"
 #include "head/head_menu_commands.h"
@@ -285,6 +286,20 @@ TEST_F(MainWindowHead, TheJoystickJogsTheHeadAndItsFirstButtonSaves) {
   // The second button starts a strip, which needs a running scan.
   EXPECT_TRUE(wait([&] { return w.FStatusNotice.startsWith("Start Strip: only while a scan runs"); }));
   ::close(feed);
+}
+
+// "Start Strip" without a running scan says so and still sends the head back to the horizon at its strip
+// speed limit, as it does after a strip.
+TEST_F(MainWindowHead, StartStripWithoutAScanStillSendsTheHeadBackToTheHorizon) {
+  TCalidarix &w = StartConnected();
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
+  w.FHeadState.Geometry.StripHiSpeed = 0x1234;
+  head->ClearCommands();
+  Item("Strip1")->trigger();
+  EXPECT_TRUE(w.FStatusNotice.startsWith("Start Strip: only while a scan runs"))
+      << w.FStatusNotice.toStdString();
+  EXPECT_TRUE(head->WaitForCommand(std::string("$XSLmt\x34", 7), 2000));
+  EXPECT_TRUE(head->WaitForCommand(QorCmdTrackVer(0), 2000));
 }
 
 TEST_F(MainWindowHead, TheProjectionMenuSetsTheKindAndThePlaneDirection) {
