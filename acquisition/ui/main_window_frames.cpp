@@ -577,6 +577,7 @@ void TCalidarix::TemperatureAlarm(bool dual) {
   SetBackground(MaxPanel, alarm ? yellow : FMaxPanelColor);
   if (!dual)
     SetBackground(BigButtonsPanel, alarm ? yellow : face);
+  FAcquisition.AlarmOn = alarm;
   if (!alarm)
     return;
   if (!dual && isAutoSave)
