@@ -66,31 +66,40 @@ void ApplyFixedLevelShift(TDTV &dtv) {
 } // namespace
 
 IoResult TDTV::LoadFromFile(const QString &fileName, int frame) {
-  FAppendPos = TPoint{0, 0};
-  FCountedFrames = 0; // only a film's reader knows of frames it cannot find
+  return LoadFromFile(TFileRead{fileName, frame});
+}
+
+IoResult TDTV::LoadFromFile(const TFileRead &request) {
   // A film held open for a run is there for the whole run.
-  const bool heldOpen = DtvFilmReadSession::For(fileName) != nullptr;
-  const QFileInfo info(fileName);
+  const bool heldOpen = DtvFilmReadSession::For(request.FileName) != nullptr;
+  const QFileInfo info(request.FileName);
   if (!heldOpen && (!info.exists() || info.isDir())) {
     MakeDemoImage();
+    FAppendPos = TPoint{0, 0};
+    FCountedFrames = 0;
+    if (request.LookAgain) {
+      FCompanions.Forget();
+    }
     ApplyFixedLevelShift(*this);
     return IoResult::Ok();
   }
   // A file that asks for more memory than there is (a reader's frame, or a rotation of it) is not
   // loaded; it never ends the program.
-  return WithoutAllocationFailure(QStringLiteral("the frame of \"%1\"").arg(fileName),
-                                  [&] { return LoadExistingFile(fileName, frame); });
+  return WithoutAllocationFailure(QStringLiteral("the frame of \"%1\"").arg(request.FileName),
+                                  [&] { return LoadExistingFile(request); });
 }
 
 bool TDTV::HoldsFile(const QString &fileName) const {
   return !FFileName.isEmpty() && SameFile(QtFileSystemPath(FFileName), QtFileSystemPath(fileName));
 }
 
-IoResult TDTV::LoadExistingFile(const QString &fileName, int frame) {
+IoResult TDTV::LoadExistingFile(const TFileRead &request) {
+  const QString &fileName = request.FileName;
+  const int frame = request.Frame;
   // The readers take their statistics with the mark the new picture has; a read that fails leaves the
   // thermogram as it was, mark included.
   const bool noData = FZeroIsNoData;
-  FZeroIsNoData = noData && HoldsFile(fileName);
+  FZeroIsNoData = request.ZeroIsNoData || (noData && HoldsFile(fileName));
   bool taken = false;
   const auto keepMark = qScopeGuard([&] {
     if (!taken)
@@ -128,6 +137,22 @@ IoResult TDTV::LoadExistingFile(const QString &fileName, int frame) {
     return IoResult::Error(QStringLiteral("\"%1\" not loaded: %2").arg(fileName, read.message));
   }
   taken = true;
+  // The thermogram holds the frame read now, and is known by where it came from.
+  FFileName = fileName;
+  FFrameIndex = frame;
+  FAppendPos = TPoint{0, 0};
+  if (extension != QLatin1String("dtv")) {
+    FCountedFrames = 0; // only a film's reader knows of frames it cannot find
+  }
+  if (request.LookAgain) {
+    FCompanions.Forget();
+  }
+  if (request.ZeroIsNoData && !FZeroIsNoData) {
+    // The .dtv reader decides the mark by the file it replaces; a panorama read as such keeps its
+    // uncovered pixels out of the figures all the same.
+    FZeroIsNoData = true;
+    UpdateStatistics();
+  }
   ClearCorrectionFlags(); // the pixels as the file holds them
 
   FFileDate = FileDosDateTime(fileName).value_or(kDosDateTime2000);

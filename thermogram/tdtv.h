@@ -11,6 +11,7 @@
 // Invariant kept by every operation: FRaw.size() == Width x Height of FHeader.
 
 #include "platform/companion_files.h"
+#include "thermogram/file_read.h"
 #include "thermogram/frame_statistics.h"
 #include "thermogram/io_result.h"
 #include "thermogram/rect.h"
@@ -183,12 +184,17 @@ public:
 
   // ---- Loading by file type, companions, demo image (load_from_file.cpp, demo_image.cpp) ----
 
+  // Reads the frame a request names, by the file's extension, and applies the load options. On success
+  // the thermogram holds that frame and is known by the file and frame read (FFileName, FFrameIndex);
+  // a file that does not exist gives the demo image, which has no file. A read that fails changes
+  // nothing of the thermogram.
+  IoResult LoadFromFile(const TFileRead &request);
   IoResult LoadFromFile(const QString &fileName, int frame);
   void MakeDemoImage();
 
 private:
   // LoadFromFile for a file that exists.
-  IoResult LoadExistingFile(const QString &fileName, int frame);
+  IoResult LoadExistingFile(const TFileRead &request);
   // Whether fileName names the file the thermogram was read from, as the file system decides.
   bool HoldsFile(const QString &fileName) const;
 

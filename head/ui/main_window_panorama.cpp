@@ -235,8 +235,7 @@ void TCalidarix::ProcessPanFolder(const QString &folder, bool allOrders) {
       fov.FProcessedCount = 0;
       const QString name = base + OrderText(order) + QStringLiteral(".dtv");
       if (menu.AllOrdersProject->isChecked()) {
-        CurrentDTV->FFileName = name;
-        ChangeDTV(true);
+        ChangeDTVToFile(name, true);
         FitImageLayout(TRect{0, 0, ImagePB->width(), ImagePB->height()}, true);
         const QImage snapshot = BuildSnapshot();
         const QString picture = base + OrderText(order) + QStringLiteral(".bmp");
@@ -309,14 +308,10 @@ void TCalidarix::ProcessPanFolder(const QString &folder, bool allOrders) {
 
   const TStitchResult &result = FPanorama.FLastResult;
   if (result.Written()) {
-    CurrentDTV->FFileName = result.OutputFile;
-    // A panorama's raw 0 is a pixel no frame covered; the reload of its file keeps the mark, so that
-    // the statistics and the range fit leave those pixels out. A picture that stays because the file
-    // could not be read keeps its own.
-    const bool shownMark = CurrentDTV->FZeroIsNoData;
-    CurrentDTV->FZeroIsNoData = true;
-    if (!ChangeDTV(true))
-      CurrentDTV->FZeroIsNoData = shownMark;
+    // A panorama's raw 0 is a pixel no frame covered; the read of its file marks it so, so that the
+    // statistics and the range fit leave those pixels out. A picture that stays because the file could
+    // not be read keeps its own name and mark.
+    ChangeDTVToFile(result.OutputFile, true);
     if (!result.Warnings.isEmpty())
       ShowViewNotice(QStringLiteral("Stitched with %1 frame(s) left out: %2")
                          .arg(result.Warnings.size())

@@ -280,10 +280,12 @@ public:
   // read again from its file (frame 1) and the markers are dropped. A call made while one runs, or
   // while a busy job works on the thermogram, does nothing. A file that does not exist shows the
   // demo image under the missing file's name. Returns false when the reload could not read the file:
-  // the image, its markers and frame state stay as they were at the call (FFileName, and the frame
-  // index a caller set for the new file, are the caller's to restore, see OpenInView), and the update
-  // stops with the reason over the image.
+  // the image, its file, frame and markers stay as they were, and the update stops with the reason
+  // over the image.
   bool ChangeDTV(bool reload);
+  // ChangeDTV with a reload of frame 1 of fileName instead of the thermogram's own file; the
+  // thermogram takes the file only when it can be read. A panorama's raw 0 is a pixel without data.
+  bool ChangeDTVToFile(const QString &fileName, bool panorama = false);
   // Loads frame frameNo (1-based) of the open file and refreshes every view. A frame that cannot be
   // read leaves the frame shown, and its number, with the reason over the image: false then.
   bool ChangeFrame(int frameNo);
@@ -1232,14 +1234,15 @@ private:
   void ImagePBResize();
   // Keeps LockSB and LinkSB at the bottom of the scale panel, LockSB in the scale's corner.
   void ScalePanelResize();
-  // The steps of ChangeDTV, in the order it takes them.
-  // Ends the drawing of a free polygon; gives back its points (none when no polygon was being drawn).
-  std::optional<TPolygon> DropUnfinishedPolygon();
-  // Reads the thermogram's file again from frame 1 and sets the view up for it; false when it could
-  // not be read (the thermogram, the markers and the unfinished polygon then stay as they were).
-  bool ReloadCurrentFile(const std::optional<TPolygon> &unfinished);
-  // The file read of a reload, with what it resets; everything is given back when it fails.
-  bool ReadCurrentFileAgain(const std::optional<TPolygon> &unfinished);
+  // The steps of ChangeDTV, in the order it takes them; with a file to read first.
+  bool RefreshViews(const std::optional<TFileRead> &read);
+  // Ends the drawing of a free polygon.
+  void DropUnfinishedPolygon();
+  // Reads frame 1 of the file asked for and sets the view up for it; false when it could not be read
+  // (the thermogram, the markers and the unfinished polygon then stay as they were).
+  bool ReloadFile(const TFileRead &read);
+  // The file read of a reload, and what a file read anew resets.
+  bool ReadFileForView(TFileRead read);
   void ApplyLoadedRangeLock();
   // Zoom 1 and no offset, fitted to the image box, unless a re-stitch keeps the view.
   void ResetViewForNewFile();

@@ -57,8 +57,7 @@ void TCalidarix::FolderToFilmClick() {
     result = FolderToFilm(FileList, film, dtv, progress, [&pacer] { pacer(); });
   }
   UpDateFilesList(folder);
-  dtv.FFileName = remembered;
-  ChangeDTV(true);
+  ChangeDTVToFile(remembered);
   if (!result.Result) {
     LogLine(QStringLiteral("Folder to Film: ") + result.Result.message);
     FDialogs->ShowError(this, result.Result.message);
@@ -115,8 +114,7 @@ void TCalidarix::FoldertoJPGClick() {
     progress.Hide();
   }
   UpDateFilesList(folder);
-  dtv.FFileName = remembered;
-  ChangeDTV(true);
+  ChangeDTVToFile(remembered);
   if (!failure.isEmpty()) {
     LogLine(QStringLiteral("Folder to JPG: ") + failure);
     FDialogs->ShowError(this, failure);

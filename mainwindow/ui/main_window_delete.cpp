@@ -44,8 +44,7 @@ void TCalidarix::DeleteFrameOrFile() {
     FFilms.MultyIL.Remove(shown);
     if (FIsReadDTI)
       SaveImageSidecar();
-    dtv.FFileName = shown;
-    ChangeDTV(true);
+    ChangeDTVToFile(shown);
     return;
   }
 

@@ -64,7 +64,6 @@ void TCalidarix::UpDateFilesList(const QString &folder) {
 bool TCalidarix::OpenInView(const QString &fileName) {
   if (!CurrentDTV)
     return false;
-  TDTV &dtv = *CurrentDTV;
   // A name may keep bytes that are not UTF-8 (a dialog's, a list's): it is opened by one Qt can spell.
   const std::optional<QString> openable = OpenablePathText(fileName);
   if (!openable) {
@@ -72,17 +71,9 @@ bool TCalidarix::OpenInView(const QString &fileName) {
                        .arg(DisplayPathText(fileName)));
     return false;
   }
-  const QString previous = dtv.FFileName;
-  const int previousFrame = dtv.FFrameIndex;
-  dtv.FFileName = *openable;
-  dtv.FFrameIndex = 1;
-  if (ChangeDTV(true))
-    return true;
-  // The thermogram shown stays, and so do the name and the frame it came from: stepping and the labels
-  // go on from the frame shown.
-  dtv.FFileName = previous;
-  dtv.FFrameIndex = previousFrame;
-  return false;
+  // A file that cannot be read leaves the thermogram shown, with the name and the frame stepping and
+  // the labels go on from.
+  return ChangeDTVToFile(*openable);
 }
 
 bool TCalidarix::StepFileInList(bool next) {
@@ -309,15 +300,13 @@ void TCalidarix::OpenSBClick() {
   }();
   FFailedStepFile.clear();
   if (joined.Result) {
-    dtv.FFileName = JoinedFilmFileName();
-    ChangeDTV(true);
+    ChangeDTVToFile(JoinedFilmFileName());
     return;
   }
   // The thermogram holds whatever frame the join stopped at: show again what was shown.
   if (!joined.Cancelled)
     FDialogs->ShowError(this, joined.Result.message);
-  dtv.FFileName = shown;
-  ChangeDTV(true);
+  ChangeDTVToFile(shown);
   if (shownFrame > 1)
     ChangeFrame(shownFrame);
 }

@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace calidarix {
 
 namespace {
@@ -73,6 +75,7 @@ IoResult TCalidarix::SaveDTVAs() {
   IoResult result = Cancelled();
   bool keepRecording = false; // a recording that could not be moved is kept for another try
   if (film) {
+    std::optional<QString> newFilm;
     const std::optional<TFramesChoice> choice =
         chosen.isEmpty() ? std::nullopt
                          : FDialogs->ChooseFilmFrames(this, dtv.FHeader.FrameCount, dtv.FFrameIndex,
@@ -89,12 +92,12 @@ IoResult TCalidarix::SaveDTVAs() {
             WritePartialFilm(TPartialFilmRequest{dtv.FFileName, chosen, selection.Frames, dtv.CommentText()});
         result = saved.Result;
         if (saved.Result)
-          dtv.FFileName = saved.FileName;
+          newFilm = saved.FileName;
       }
     }
-    // The view shows frame 1 of the file now named: the new film, or the old one after a cancel or a
-    // failure.
-    ChangeDTV(true);
+    // The view shows frame 1 of the new film, or of the file named after a cancel, a failure or the
+    // frame shown saved alone.
+    ChangeDTVToFile(newFilm.value_or(dtv.FFileName));
   } else if (!chosen.isEmpty()) {
     FSaveNameBase = SaveNameBaseOf(chosen);
     const int cameraType = ScanUnit.CameraInterfaceType;

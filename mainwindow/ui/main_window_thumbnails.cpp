@@ -190,8 +190,10 @@ void TCalidarix::LeaveThumbnailGrid(bool open) {
   const bool shownExists = shown.isEmpty() || QFileInfo::exists(shown);
   const bool another = !focused.isEmpty() && !SameFileName(focused, shown);
   if ((open && another) || (!shownExists && !focused.isEmpty())) {
-    dtv.FFileName = focused;
-    ChangeDTV(true);
+    // The labels name the thermogram shown again first: a file that cannot be read leaves it in place,
+    // with the reason over it.
+    ChangeDTV(false);
+    ChangeDTVToFile(focused);
     return;
   }
   // The thermogram shown was never touched: the view only shows it, and its comment, again.

@@ -10,7 +10,6 @@
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/view_texts.h"
-#include "platform/companion_files.h"
 #include "platform/datetime.h"
 #include "platform/numbers.h"
 #include "platform/path_text.h"
@@ -28,7 +27,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <utility>
 
 namespace calidarix {
 
@@ -63,31 +61,6 @@ const QDate kLateStampDay(2013, 7, 22);
 
 TImageView ViewOfCurrent() {
   return CurrentDTV ? ImageViewOf(*CurrentDTV) : TImageView{};
-}
-
-// What a reload resets or replaces of the thermogram besides its picture, given back whole when the
-// file cannot be read.
-struct TFileFrameState {
-  bool smoothed = false;
-  bool processed = false;
-  int frameIndex = 1;
-  CompanionFiles companions;
-  std::uint16_t countedFrames = 0;
-  TPoint appendPos;
-};
-
-TFileFrameState FileFrameStateOf(const TDTV &dtv) {
-  return {dtv.FSmoothed,   dtv.FProcessedFlag, dtv.FFrameIndex,
-          dtv.FCompanions, dtv.FCountedFrames, dtv.FAppendPos};
-}
-
-void RestoreFileFrameState(TDTV &dtv, const TFileFrameState &state) {
-  dtv.FSmoothed = state.smoothed;
-  dtv.FProcessedFlag = state.processed;
-  dtv.FFrameIndex = state.frameIndex;
-  dtv.FCompanions = state.companions;
-  dtv.FCountedFrames = state.countedFrames;
-  dtv.FAppendPos = state.appendPos;
 }
 
 } // namespace
@@ -201,6 +174,16 @@ void TCalidarix::ShowFileName(const QString &file) {
 }
 
 bool TCalidarix::ChangeDTV(bool reload) {
+  if (!reload || !CurrentDTV)
+    return RefreshViews(std::nullopt);
+  return RefreshViews(TFileRead{CurrentDTV->FFileName});
+}
+
+bool TCalidarix::ChangeDTVToFile(const QString &fileName, bool panorama) {
+  return RefreshViews(TFileRead{.FileName = fileName, .ZeroIsNoData = panorama});
+}
+
+bool TCalidarix::RefreshViews(const std::optional<TFileRead> &read) {
   // While a job works on the thermogram (a join loads its frames into it) nothing of it is shown.
   if (ChangeDTVBusy || !CurrentDTV || !FBusyJob.isEmpty())
     return true;
@@ -208,8 +191,10 @@ bool TCalidarix::ChangeDTV(bool reload) {
   // Released on every way out, so that a failed step cannot block every later view update.
   const auto release = qScopeGuard([] { ChangeDTVBusy = false; });
 
-  const std::optional<TPolygon> unfinished = DropUnfinishedPolygon();
-  if (reload && !ReloadCurrentFile(unfinished))
+  const bool reload = read.has_value();
+  if (!reload)
+    DropUnfinishedPolygon();
+  else if (!ReloadFile(*read))
     return false;
   ApplyImageDifferences();
   ApplyMetroFilmRange();
@@ -252,17 +237,17 @@ void TCalidarix::ShowPixelFigures(bool reload) {
   RefreshGraphWindows(reload);
 }
 
-std::optional<TPolygon> TCalidarix::DropUnfinishedPolygon() {
+void TCalidarix::DropUnfinishedPolygon() {
   if (!FPolygonDrawing)
-    return std::nullopt;
+    return;
   FPolygonDrawing = false;
-  return std::exchange(FMarkers.FFreePolygon, {});
+  FMarkers.FFreePolygon.clear();
 }
 
-bool TCalidarix::ReloadCurrentFile(const std::optional<TPolygon> &unfinished) {
+bool TCalidarix::ReloadFile(const TFileRead &read) {
   TDTV &dtv = *CurrentDTV;
   const int fieldMode = dtv.FHeader.FieldMode;
-  if (!ReadCurrentFileAgain(unfinished))
+  if (!ReadFileForView(read))
     return false;
   // The file's picture is in temperatures: a lock set aside for a difference is the one the file's
   // own lock rules start from.
@@ -282,32 +267,23 @@ bool TCalidarix::ReloadCurrentFile(const std::optional<TPolygon> &unfinished) {
   return true;
 }
 
-bool TCalidarix::ReadCurrentFileAgain(const std::optional<TPolygon> &unfinished) {
+bool TCalidarix::ReadFileForView(TFileRead read) {
   TDTV &dtv = *CurrentDTV;
-  // A read error leaves the frame shown; its markers and frame state go back with it.
-  const TMarkerLists markers = FMarkers;
-  const TFileFrameState frameState = FileFrameStateOf(dtv);
-  const QString requested = dtv.FFileName;
+  // A file opened (again) looks for its companions afresh; its frames then reuse what was found.
+  read.Frame = 1;
+  read.LookAgain = true;
+  const IoResult result = dtv.LoadFromFile(read);
+  if (!result) {
+    // The reader changed nothing: the image shown, its file, frame and markers and a polygon being
+    // drawn stay, and the update stops here with the reason over the image.
+    ShowViewNotice(result.message, read.FileName);
+    return false;
+  }
+  DropUnfinishedPolygon();
   DropImageMarkers(FMarkers);
   dtv.FSmoothed = false;
   dtv.FProcessedFlag = false;
-  dtv.FFrameIndex = 1;
-  // A file opened (again) looks for its companions afresh; its frames then reuse what was found.
-  dtv.FCompanions.Forget();
-  const IoResult read = dtv.LoadFromFile(dtv.FFileName, 1);
-  if (!read) {
-    // The reader installs nothing it could not read, so the old image is still whole: it stays,
-    // and the update stops here with the reason over it.
-    FMarkers = markers;
-    if (unfinished) {
-      FPolygonDrawing = true;
-      FMarkers.FFreePolygon = *unfinished;
-    }
-    RestoreFileFrameState(dtv, frameState);
-    ShowViewNotice(read.message, requested);
-    return false;
-  }
-  FMissingFile = !requested.isEmpty() && dtv.FFileName.isEmpty() ? requested : QString();
+  FMissingFile = !read.FileName.isEmpty() && dtv.FFileName.isEmpty() ? read.FileName : QString();
   // A reload without a file read gives the demo image (New, a missing file), which carries no comment
   // of the file shown before it.
   if (dtv.FFileName.isEmpty())
@@ -463,20 +439,18 @@ void TCalidarix::ShowReloadNotices() {
 bool TCalidarix::ChangeFrame(int frameNo) {
   if (!CurrentDTV || RefusedWhileBusy(QStringLiteral("Frame")))
     return false;
+  TDTV &dtv = *CurrentDTV;
+  const IoResult read = dtv.LoadFromFile(dtv.FFileName, frameNo);
+  if (!read) {
+    // The frame shown stays, and with it its markers and the frame number the labels and the stepping
+    // go by.
+    ShowViewNotice(read.message, dtv.FFileName);
+    return false;
+  }
   if (FMetroMode) {
     FMarkers.FAreas.clear();
     FMarkers.FPoints.clear();
     FMarkers.FCurrentArea.SetRect(TRect{});
-  }
-  TDTV &dtv = *CurrentDTV;
-  const int shownFrame = dtv.FFrameIndex;
-  dtv.FFrameIndex = frameNo;
-  const IoResult read = dtv.LoadFromFile(dtv.FFileName, frameNo);
-  if (!read) {
-    // The frame shown stays, and with it the frame number the labels and the stepping go by.
-    dtv.FFrameIndex = shownFrame;
-    ShowViewNotice(read.message, dtv.FFileName);
-    return false;
   }
   FilmReviewFollowFrame(frameNo);
   return ChangeDTV(false);

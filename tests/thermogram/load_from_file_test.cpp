@@ -288,6 +288,101 @@ TEST_F(LoadFromFileTest, FailedOrMissingReaderLeavesTheThermogramAlone) {
   }
 }
 
+// What a read that fails must leave alone: the picture, its figures, and the file and frame it came
+// from, with the frames its film counts and the place of the next mosaic piece.
+struct ShownState {
+  QString FileName;
+  int FrameIndex = 0;
+  std::uint16_t CountedFrames = 0;
+  TPoint AppendPos;
+  float Offset = 0.0f;
+  std::uint16_t FrameCount = 0;
+  std::vector<std::uint16_t> Raw;
+  std::uint16_t RawMin = 0;
+  std::uint16_t RawMax = 0;
+  std::uint32_t FileDate = 0;
+  bool ZeroIsNoData = false;
+  bool operator==(const ShownState &) const = default;
+};
+
+ShownState StateOf(const TDTV &t) {
+  return {t.FFileName, t.FFrameIndex, t.FCountedFrames, t.FAppendPos, t.FHeader.Offset, t.FHeader.FrameCount,
+          t.FRaw,      t.FRawMin,     t.FRawMax,        t.FFileDate,  t.FZeroIsNoData};
+}
+
+// A film of `frames` 2 x 2 frames whose Offsets count up from 10.
+void WriteFilm(const QString &name, int frames) {
+  TDTV t;
+  t.ResetHeader();
+  t.FHeader.Width = 2;
+  t.FHeader.Height = 2;
+  t.FHeader.Scale = 0.01f;
+  t.FRaw = {0, 100, 200, 65535};
+  for (int i = 0; i < frames; ++i) {
+    t.FHeader.Offset = 10.0f + static_cast<float>(i);
+    ASSERT_TRUE(i == 0 ? t.StartFilm(name) : t.AppendFilmFrame(name));
+  }
+}
+
+TEST_F(LoadFromFileTest, AReadThatFailsLeavesTheFrameShownAndWhereItCameFrom) {
+  const auto bytes = [this](const char *file) { return std::filesystem::file_size(dir.file(file)); };
+  WriteFilm(Name("two.dtv"), 2);
+  WriteFilm(Name("three.dtv"), 3);
+  const auto frameBytes = bytes("three.dtv") - bytes("two.dtv");
+  struct Case {
+    const char *what;
+    int frame;
+    std::function<void()> spoil; // what happens to the film after frame 2 was read
+  };
+  const Case cases[] = {
+      {"the last frame it holds cut off in the middle", 4,
+       [&] { std::filesystem::resize_file(dir.file("film.dtv"), bytes("film.dtv") - 3); }},
+      {"a frame the film counts but does not hold", 5, [] {}},
+      {"the film cut short after its frame was read", 4,
+       [&] { std::filesystem::resize_file(dir.file("film.dtv"), bytes("film.dtv") - frameBytes); }},
+      {"the film replaced by bytes of no thermogram", 1,
+       [&] {
+         WriteFile(dir.file("film.dtv"), {1, 2, 3});
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    // Five frames counted of which four are there, so that a film cut short is told.
+    WriteFilm(Name("film.dtv"), 5);
+    std::filesystem::resize_file(dir.file("film.dtv"), bytes("film.dtv") - frameBytes);
+    TDTV t;
+    ASSERT_TRUE(t.LoadFromFile(Name("film.dtv"), 2));
+    ASSERT_EQ(t.FCountedFrames, 5);
+    t.FAppendPos = TPoint{3, 4};
+    const ShownState before = StateOf(t);
+    c.spoil();
+    EXPECT_FALSE(t.LoadFromFile(Name("film.dtv"), c.frame));
+    EXPECT_TRUE(StateOf(t) == before) << "frame " << t.FFrameIndex << ", counted " << t.FCountedFrames
+                                      << ", mosaic at " << t.FAppendPos.X << "," << t.FAppendPos.Y;
+  }
+}
+
+// Whatever the reader, the thermogram read is known by the file and frame it was read from.
+TEST_F(LoadFromFileTest, AReadNamesTheFileAndTheFrameItRead) {
+  WriteFilm(Name("film.dtv"), 3);
+  TDTV source;
+  test::SetFrame(source, 4, 3, [](int x, int y) { return 1000 * (1 + x + 4 * y); });
+  ASSERT_TRUE(source.SavePNG(Name("scene.png")));
+  ASSERT_TRUE(QImage(5, 4, QImage::Format_Grayscale8).save(Name("plain.bmp"), "BMP"));
+  struct Case {
+    const char *file;
+    int frame;
+  };
+  for (const Case c : {Case{"film.dtv", 3}, Case{"scene.png", 1}, Case{"plain.bmp", 1}}) {
+    SCOPED_TRACE(c.file);
+    TDTV t;
+    ASSERT_TRUE(t.LoadFromFile(Name("film.dtv"), 2));
+    ASSERT_TRUE(t.LoadFromFile(Name(c.file), c.frame));
+    EXPECT_EQ(t.FFileName, Name(c.file));
+    EXPECT_EQ(t.FFrameIndex, c.frame);
+  }
+}
+
 TEST_F(LoadFromFileTest, LockedRangeIsRevalidated) {
   WriteThermogram("x.dtv", 2, 2, 100, 1.0f, 0.0f);
   TDTV t;

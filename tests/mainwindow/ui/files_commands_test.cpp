@@ -30,6 +30,7 @@
 #include <QWheelEvent>
 
 #include <filesystem>
+#include <functional>
 #include <linux/input-event-codes.h>
 
 namespace calidarix {
@@ -421,6 +422,72 @@ TEST_F(FileWindow, AFailedOpenLeavesTheFilmOnTheFrameShown) {
   w.FPanels.SetupOkBtn->click();
   EXPECT_EQ(w.FrameLabel->text(), "4");
   EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 13.0f);
+}
+
+// A step whose read fails, by the keys: the thermogram, the frame and file it came from and every
+// figure the window shows of it stay exactly as they were, and the next step goes on from there.
+TEST_F(FileWindow, AStepWhoseReadFailsChangesNothingShown) {
+  TCalidarix &w = Start();
+  const auto bytes = [this](const char *name) { return std::filesystem::file_size(dir.file(name)); };
+  Film("two.dtv", 2, 10.0f);
+  Film("three.dtv", 3, 10.0f);
+  const auto frameBytes = bytes("three.dtv") - bytes("two.dtv");
+  struct Case {
+    const char *what;
+    int key;
+    int code;
+    std::function<void()> spoil; // what happens after the second frame of film.dtv is shown
+  };
+  const Case cases[] = {
+      {"the next frame cut off in the middle", Qt::Key_Right, KEY_RIGHT,
+       [&] { std::filesystem::resize_file(dir.file("film.dtv"), bytes("film.dtv") - frameBytes - 3); }},
+      {"the next frame past the end of the film cut short", Qt::Key_Right, KEY_RIGHT,
+       [&] { std::filesystem::resize_file(dir.file("film.dtv"), bytes("film.dtv") - 2 * frameBytes); }},
+      {"the next file of the list no thermogram any more", Qt::Key_PageDown, KEY_PAGEDOWN,
+       [&] {
+         test::WriteFile(dir.file("next.dtv"), {'n', 'o', 'n', 'e'});
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    // Five frames counted, four there: the film says it was cut short.
+    const QString film = Film("film.dtv", 5, 10.0f);
+    std::filesystem::resize_file(dir.file("film.dtv"), bytes("film.dtv") - frameBytes);
+    const QString next = Thermogram("next.dtv", 30.0f);
+    dialogs->OpenAnswers.push_back({film});
+    test::PressKeyWithCodeInFocus(w, Qt::Key_F1, KEY_F1);
+    test::PressKeyWithCodeInFocus(w, Qt::Key_Right, KEY_RIGHT);
+    ASSERT_EQ(Shown(), film);
+    ASSERT_EQ(CurrentDTV->FFrameIndex, 2);
+    ASSERT_EQ(CurrentDTV->FCountedFrames, 5);
+    ASSERT_TRUE(w.AddPoint(1, 1, false));
+    const auto figures = [&] {
+      const TDTV &dtv = *CurrentDTV;
+      QStringList shown;
+      for (const QLabel *label :
+           {w.FrameLabel, w.FramesLabel, w.FrameTimeLabel, w.FrameRealTimeLabel, w.FileNameLabel,
+            w.FileInfoLabel, w.MaximumLabel, w.MinimumLabel, w.PalMaxLabel, w.PalMinLabel, w.ThermoLabel})
+        shown << label->objectName() + "=" + label->text();
+      shown << "title=" + w.windowTitle()
+            << QString("file=%1 frame %2").arg(dtv.FFileName).arg(dtv.FFrameIndex)
+            << QString("counted=%1 of %2").arg(dtv.FCountedFrames).arg(dtv.FHeader.FrameCount)
+            << QString("offset=%1 min=%2 max=%3").arg(dtv.FHeader.Offset).arg(dtv.FRawMin).arg(dtv.FRawMax)
+            << QString("points=%1").arg(w.FMarkers.FPoints.size());
+      return shown;
+    };
+    const QStringList before = figures();
+    const std::vector<std::uint16_t> raw = CurrentDTV->FRaw;
+    w.FStatusNotice.clear();
+    c.spoil();
+    test::PressKeyWithCodeInFocus(w, c.key, c.code);
+    EXPECT_EQ(figures(), before);
+    EXPECT_EQ(CurrentDTV->FRaw, raw);
+    EXPECT_FALSE(w.FStatusNotice.isEmpty()) << "the reason is over the image";
+    // The next step goes on from the frame shown.
+    test::PressKeyWithCodeInFocus(w, Qt::Key_Left, KEY_LEFT);
+    EXPECT_EQ(CurrentDTV->FFrameIndex, 1);
+    EXPECT_EQ(w.FrameLabel->text(), "1");
+  }
 }
 
 // A film cut short opens with the frames it holds, and says once that some are missing.

@@ -188,6 +188,35 @@ TEST_F(Thumbnails, LeavingWithoutChoosingAFileKeepsTheFileFrameAndMarkers) {
   EXPECT_TRUE(w.FMarkers.FCurrentArea.IsEmpty());
 }
 
+// A file chosen in the grid that can no longer be read leaves the film shown under its own name, on its
+// frame, with its markers; the reason is over the image.
+TEST_F(Thumbnails, ChoosingAFileThatCannotBeReadKeepsTheFileShown) {
+  const QString film = Film("a_film.dtv", 30, 0.0f);
+  const QStringList files = Folder(3);
+  TCalidarix &w = StartIn({film});
+  ASSERT_TRUE(w.ChangeFrame(25));
+  ASSERT_TRUE(w.AddPoint(2, 1, false));
+  const QString caption = w.windowTitle();
+  w.TabExecute();
+  Key(w, Qt::Key_Right);
+  ASSERT_EQ(w.FFilms.FocusFile, files[0]);
+  test::WriteFile(dir.file("t00.dtv"), {'g', 'o', 'n', 'e'});
+  w.FStatusNotice.clear();
+  Key(w, Qt::Key_Return);
+  EXPECT_FALSE(w.MultyDG->isVisible());
+  EXPECT_EQ(CurrentDTV->FFileName, film);
+  EXPECT_EQ(CurrentDTV->FFrameIndex, 25);
+  EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 24.0f);
+  EXPECT_EQ(w.FrameLabel->text(), "25");
+  EXPECT_EQ(w.FileNameLabel->text(), "a_film");
+  EXPECT_EQ(w.windowTitle(), caption);
+  EXPECT_EQ(w.FMarkers.FPoints.size(), 1u);
+  EXPECT_TRUE(w.FStatusNotice.contains("t00.dtv")) << w.FStatusNotice.toStdString();
+  // The next step goes on from the frame shown.
+  ASSERT_TRUE(w.ChangeFrame(26));
+  EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 25.0f);
+}
+
 // The figures under the grid are the focused file's, and so are the name beside them and the caption;
 // leaving the grid without a choice names the file shown again. The keys go to the focused widget.
 TEST_F(Thumbnails, TheFileNameLabelNamesTheFocusedFileWithItsFigures) {
