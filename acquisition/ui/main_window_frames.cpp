@@ -552,9 +552,9 @@ void TCalidarix::SaveFixedFile(bool dual) {
   }
 }
 
-void TCalidarix::TemperatureAlarm(bool dual) {
+bool TCalidarix::TemperatureAlarm(bool dual) {
   if (!FLimitOn || FLimit == 0.0)
-    return;
+    return false;
   TDTV &cur = *CurrentDTV;
   const QColor yellow(255, 255, 0);
   const QColor face = palette().color(QPalette::Button);
@@ -579,11 +579,12 @@ void TCalidarix::TemperatureAlarm(bool dual) {
     SetBackground(BigButtonsPanel, alarm ? yellow : face);
   FAcquisition.AlarmOn = alarm;
   if (!alarm)
-    return;
+    return false;
   if (!dual && isAutoSave)
     SaveDTVAuto();
   else
     QApplication::beep();
+  return true;
 }
 
 void TCalidarix::CancelFrameTiming() {

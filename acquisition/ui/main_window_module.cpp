@@ -126,9 +126,8 @@ void TCalidarix::ModuleFrameArrived(const Message &message) {
   dtv.MirrorRect(TRect{0, 0, dtv.Width() - 1, dtv.Height() - 1});
   ChangeDTV(false);
   RecordFilmFrame(false);
-  TemperatureAlarm(false);
   // The save or the beep of an alarm is followed by what waited meanwhile.
-  if (a.AlarmOn)
+  if (TemperatureAlarm(false))
     QCoreApplication::processEvents();
 }
 

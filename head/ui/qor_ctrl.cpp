@@ -308,12 +308,6 @@ void TQorCtrl::GridKey(int key, Qt::KeyboardModifiers modifiers, const QString &
       UpdateValue();
     }
     return;
-  case Qt::Key_Delete:
-    if (!booleanRow) {
-      cell->setText(QString());
-      FTypingRow = row;
-    }
-    return;
   default:
     break;
   }

@@ -1121,7 +1121,8 @@ private:
   void RecordFilmFrame(bool dualBand);
   void SaveFilmVideoFrame(const std::filesystem::path &drive, int frameCount);
   void SaveFixedFile(bool dualBand);
-  void TemperatureAlarm(bool dualBand);
+  // Whether the alarm was raised (the save or the beep done).
+  bool TemperatureAlarm(bool dualBand);
   void EndFrameTiming(const TCameraFrame &frame);
   // A timing run that is on ends without its frame: the head is reset and its speed limit lifted.
   void CancelFrameTiming();

@@ -9,7 +9,10 @@
 #include "tests/sim/fake_module_device.h"
 #include "tests/support/test_support.h"
 
+#include <QColor>
+#include <QFrame>
 #include <QLabel>
+#include <QPalette>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -101,7 +104,9 @@ TEST_F(ModuleWindow, ThePostedImageIsCalibratedMirroredRecordedAndWatched) {
   EXPECT_FALSE(ScanRequests.GrabFrameRequest.Get());
   EXPECT_TRUE(std::filesystem::exists(drive.path() / kFilmTempName));
   EXPECT_EQ(w.FramesLabel->text(), "1");
-  EXPECT_TRUE(w.FAcquisition.AlarmOn);
+  // The alarm colour: the module frame's own alarm, the single-band one, takes the big buttons too.
+  EXPECT_EQ(w.BigButtonsPanel->palette().color(QPalette::Window), QColor(255, 255, 0));
+  EXPECT_EQ(w.ScalePanel->palette().color(QPalette::Window), QColor(255, 255, 0));
   w.WndProc(frame);
   EXPECT_EQ(w.FramesLabel->text(), "2");
   ScanRequests.FilmRecording.Set(false);

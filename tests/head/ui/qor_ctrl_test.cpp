@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 namespace calidarix {
@@ -158,6 +159,40 @@ TEST_F(QorCtrlForm, TheGridTakesDigitsAndItsKeys) {
   Key(grid, Qt::Key_Escape);
   EXPECT_FALSE(form->isVisible());
   UnregisterWindow(main);
+}
+
+// Delete is no command of the settings grid: a cell keeps its value, a number row's next digit still
+// replaces it, and a true/false row stays as it is.
+TEST_F(QorCtrlForm, DeleteLeavesTheGridAsItIs) {
+  QTableWidget *grid = form->StitchingSettingsSG;
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form.get(); }, 5000))
+      << "the window system gave the form no activation";
+  grid->setFocus();
+  struct Case {
+    int row;
+    QString shown;
+  };
+  for (const Case &c : {Case{15, "-180"}, Case{13, "90"}, Case{7, "false"}}) {
+    SCOPED_TRACE(c.row);
+    grid->setCurrentCell(c.row, 2);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_EQ(Cell(c.row), c.shown);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Cell(c.row), c.shown);
+  }
+  EXPECT_EQ(form->FCamPosLimits.Left, -180);
+  EXPECT_EQ(form->FCamPosLimits.Bottom, 90);
+  EXPECT_TRUE(errors.isEmpty());
+  // Delete amid typing keeps the digits typed so far.
+  grid->setCurrentCell(17, 2);
+  QTest::keyClicks(QApplication::focusWidget(), "4");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+  QTest::keyClicks(QApplication::focusWidget(), "2");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(form->FFrameCuts.Left, 42);
 }
 
 TEST_F(QorCtrlForm, RegistersAreReadCheckedAndWrittenBack) {

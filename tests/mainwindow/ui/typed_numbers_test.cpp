@@ -477,22 +477,22 @@ std::vector<Entry> Entries() {
       {"Camera Emissivity", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 8)},
       {"Camera Ambient", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 9)},
       // The head window's stitching settings take digits; the minus key negates what the row holds, and
-      // Delete empties the cell.
-      {"Stitching Tilt", "DDRRRRRR",
+      // Enter with nothing typed keeps the value the cell shows.
+      {"Stitching Tilt", "DDRRRCRR",
        [](F &f, W &) -> QWidget * {
          TQorCtrl &form = f.Qor();
          form.StitchingSettingsSG->setFocus();
          form.StitchingSettingsSG->setCurrentCell(0, 2);
          return form.StitchingSettingsSG;
        }},
-      {"Stitching HorArc", "DDRRRRRR",
+      {"Stitching HorArc", "DDRRRCRR",
        [](F &f, W &) -> QWidget * {
          TQorCtrl &form = f.Qor();
          form.StitchingSettingsSG->setFocus();
          form.StitchingSettingsSG->setCurrentCell(4, 2);
          return form.StitchingSettingsSG;
        }},
-      {"Stitching CamPos Top Limit", "DDRRRRRR",
+      {"Stitching CamPos Top Limit", "DDRRRCRR",
        [](F &f, W &) -> QWidget * {
          TQorCtrl &form = f.Qor();
          form.StitchingSettingsSG->setFocus();
@@ -539,10 +539,9 @@ TEST_F(TypedNumbers, EveryEntryRefusesOrLimitsWhatNoThermographerMeans) {
       ASSERT_NE(focus, nullptr);
       ASSERT_TRUE(focus == entryWidget || entryWidget->isAncestorOf(focus))
           << "the keyboard is in " << focus->objectName().toStdString();
+      // The settings grid has no emptying key: its first digit replaces the cell.
       const auto clear = [] {
-        if (qobject_cast<QTableWidget *>(Focused()))
-          KeyInFocus(Qt::Key_Delete); // the settings grid empties its cell with Delete
-        else
+        if (!qobject_cast<QTableWidget *>(Focused()))
           ClearEdit();
       };
       const auto typeAndConfirm = [&entry](const QString &text) {
