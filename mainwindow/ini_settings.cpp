@@ -1,6 +1,7 @@
 #include "mainwindow/ini_settings.h"
 
 #include "acquisition/camera_ini.h"
+#include "platform/checked_number.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
 
@@ -10,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <type_traits>
+#include <variant>
 
 namespace calidarix {
 namespace fs = std::filesystem;
@@ -131,29 +134,74 @@ void ReadMetro(const IniFile &ini, const Reader &r, IniSettings &s) {
   s.AspectHeight = r.Bounded(kMetro, "AspectHeight", 216, 1, std::numeric_limits<std::int32_t>::max());
 }
 
+// The plain values of the head's geometry in "[SETUP]", one row each: key, type, default, the range it
+// takes (a value outside it, or one that does not convert, counts as missing), and its field.
+enum class IniType {
+  Integer, // 32-bit signed
+  Word,    // the low 16 bits of an integer
+  Boolean,
+};
+
+struct HeadIniRow {
+  const char *Key;
+  IniType Type;
+  std::int32_t Default;
+  std::optional<TNumberRange> Range;
+  std::variant<std::int32_t THeadGeometry::*, std::uint16_t THeadGeometry::*, bool THeadGeometry::*> Field;
+};
+
+constexpr double kInt32Max = std::numeric_limits<std::int32_t>::max();
+// A count of whole head turns.
+constexpr TNumberRange kTurns{1, kInt32Max, true};
+// A strip's lines: a film frame's height is a 16-bit field.
+constexpr TNumberRange kStripLines{1, 65535, true};
+
+using H = THeadGeometry;
+using I = IniType;
+const HeadIniRow kHeadRows[] = {
+    {"ScanArcH", I::Word, 3600, std::nullopt, &H::ScanArcH},
+    {"ScanArcV", I::Word, 3240, std::nullopt, &H::ScanArcV},
+    {"RatioHor", I::Integer, 4049252, std::nullopt, &H::RatioHor},
+    {"RatioHorTurns", I::Integer, 4, kTurns, &H::RatioHorTurns},
+    {"RatioVer", I::Integer, 4049117, std::nullopt, &H::RatioVer},
+    {"RatioVerTurns", I::Integer, 4, kTurns, &H::RatioVerTurns},
+    {"HorizonCorrection", I::Integer, 3000, std::nullopt, &H::HorizonCorrection},
+    {"FrameTilt", I::Integer, 0, std::nullopt, &H::FrameTilt},
+    {"Nonorthogonality", I::Integer, 0, std::nullopt, &H::Nonorthogonality},
+    {"StripHeel", I::Integer, 0, std::nullopt, &H::StripHeel},
+    {"StripUp", I::Integer, 250, std::nullopt, &H::StripUp},
+    {"StripDown", I::Integer, -250, std::nullopt, &H::StripDown},
+    {"StripLinesCount", I::Integer, 2048, kStripLines, &H::StripLinesCount},
+    {"StripHiSpeed", I::Integer, 127, std::nullopt, &H::StripHiSpeed},
+    {"StripLoSpeed", I::Integer, 65, std::nullopt, &H::StripLoSpeed},
+    {"HorStep", I::Integer, 197, std::nullopt, &H::HorStep},
+    {"VerStep", I::Integer, 123, std::nullopt, &H::VerStep},
+    {"ColumnPriority", I::Boolean, 1, std::nullopt, &H::ColumnPriority},
+    {"LeftToRight", I::Boolean, 0, std::nullopt, &H::LeftToRight},
+    {"TopToBottom", I::Boolean, 0, std::nullopt, &H::TopToBottom},
+};
+
+void ReadHeadRow(const Reader &r, const HeadIniRow &row, THeadGeometry &h) {
+  std::visit(
+      [&](auto field) {
+        using Value = std::remove_reference_t<decltype(h.*field)>;
+        if constexpr (std::is_same_v<Value, bool>)
+          h.*field = r.Bool(kSetup, row.Key, row.Default != 0);
+        else if constexpr (std::is_same_v<Value, std::uint16_t>)
+          h.*field = r.Word(kSetup, row.Key, row.Default);
+        else if (row.Range)
+          h.*field = r.Bounded(kSetup, row.Key, row.Default, static_cast<std::int64_t>(row.Range->Low),
+                               static_cast<std::int64_t>(row.Range->High));
+        else
+          h.*field = r.Int(kSetup, row.Key, row.Default);
+      },
+      row.Field);
+}
+
 void ReadSetupCommon(const Reader &r, IniSettings &s) {
-  THeadGeometry &h = s.Head;
   s.FDriveLetter = DriveLetter(r.Text(kSetup, "DriveLetter", "C"));
-  h.ScanArcH = r.Word(kSetup, "ScanArcH", 3600);
-  h.ScanArcV = r.Word(kSetup, "ScanArcV", 3240);
-  h.RatioHor = r.Int(kSetup, "RatioHor", 4049252);
-  h.RatioHorTurns = r.Bounded(kSetup, "RatioHorTurns", 4, 1, std::numeric_limits<std::int32_t>::max());
-  h.RatioVer = r.Int(kSetup, "RatioVer", 4049117);
-  h.RatioVerTurns = r.Bounded(kSetup, "RatioVerTurns", 4, 1, std::numeric_limits<std::int32_t>::max());
-  h.HorizonCorrection = r.Int(kSetup, "HorizonCorrection", 3000);
-  h.FrameTilt = r.Int(kSetup, "FrameTilt", 0);
-  h.Nonorthogonality = r.Int(kSetup, "Nonorthogonality", 0);
-  h.StripHeel = r.Int(kSetup, "StripHeel", 0);
-  h.StripUp = r.Int(kSetup, "StripUp", 250);
-  h.StripDown = r.Int(kSetup, "StripDown", -250);
-  h.StripLinesCount = r.Bounded(kSetup, "StripLinesCount", 2048, 1, 65535);
-  h.StripHiSpeed = r.Int(kSetup, "StripHiSpeed", 127);
-  h.StripLoSpeed = r.Int(kSetup, "StripLoSpeed", 65);
-  h.HorStep = r.Int(kSetup, "HorStep", 197);
-  h.VerStep = r.Int(kSetup, "VerStep", 123);
-  h.ColumnPriority = r.Bool(kSetup, "ColumnPriority", true);
-  h.LeftToRight = r.Bool(kSetup, "LeftToRight", false);
-  h.TopToBottom = r.Bool(kSetup, "TopToBottom", false);
+  for (const HeadIniRow &row : kHeadRows)
+    ReadHeadRow(r, row, s.Head);
   s.Camera.CameraNo = r.Int(kSetup, "CameraNo", 0);
 }
 

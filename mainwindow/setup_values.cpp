@@ -2,65 +2,74 @@
 
 #include "platform/checked_number.h"
 #include "platform/numbers.h"
-#include "thermogram/temperature_limits.h"
 
 #include <cmath>
-#include <limits>
+#include <cstdint>
 #include <optional>
-#include <tuple>
+#include <stdexcept>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace calidarix {
 
 namespace {
 
-// A field's text checked against its setting's range; a refusal gets the check's message.
-std::optional<double> FieldValue(const QString &text, const SettingField &setting, QString &error) {
-  const TCheckedNumber checked = CheckNumber(text.toStdString(), '.', SettingRange(setting));
-  if (!checked.Ok())
-    error = QString::fromStdString(checked.Message);
-  return checked.Taken();
+using S = RegistrySettings;
+
+const SetupEdit kEdits[] = {
+    // 0 frames is a film without a length limit; the recording stops only when told.
+    {SetupField::FilmFrames, &S::FilmFrames, &SetupTexts::FilmFrames},
+    {SetupField::FrameTime, &S::FrameTime, &SetupTexts::FrameTime},
+    {SetupField::SumCount, &S::SumCount, &SetupTexts::SumCount},
+    {SetupField::FixedMin, &S::FixedMin, &SetupTexts::FixedMin},
+    {SetupField::FixedMax, &S::FixedMax, &SetupTexts::FixedMax},
+    {SetupField::Limit, &S::FLimit, &SetupTexts::Limit},
+};
+
+// The edits show integer and real settings only.
+template <class Visit> void OnNumber(const SettingField &setting, Visit &&visit) {
+  if (const auto *integer = std::get_if<std::int32_t S::*>(&setting))
+    visit(*integer);
+  else if (const auto *real = std::get_if<double S::*>(&setting))
+    visit(*real);
+  else
+    throw std::logic_error("a setup edit on a setting that is not a number");
 }
 
 } // namespace
 
+std::span<const SetupEdit> SetupEdits() {
+  return kEdits;
+}
+
 SetupTexts SetupTextsFor(const SetupNumbers &v) {
-  const auto number = [](double x) { return QString::fromStdString(FloatToText(x, '.')); };
-  return SetupTexts{QString::number(v.FilmFrames),
-                    QString::number(v.FrameTime),
-                    QString::number(v.SumCount),
-                    number(v.FixedMin),
-                    number(v.FixedMax),
-                    number(v.FLimit)};
+  SetupTexts texts;
+  for (const SetupEdit &edit : kEdits)
+    OnNumber(edit.Setting, [&](auto field) {
+      if constexpr (std::is_same_v<decltype(field), double S::*>)
+        texts.*edit.Text = QString::fromStdString(FloatToText(v.*field, '.'));
+      else
+        texts.*edit.Text = QString::number(v.*field);
+    });
+  return texts;
 }
 
 SetupCheck CheckSetupTexts(const SetupTexts &texts) {
   SetupNumbers v;
   SetupCheck check;
-  const std::tuple<SetupField, const QString *, std::int32_t RegistrySettings::*, std::int32_t *> integers[] =
-      {
-          // 0 frames is a film without a length limit; the recording stops only when told.
-          {SetupField::FilmFrames, &texts.FilmFrames, &RegistrySettings::FilmFrames, &v.FilmFrames},
-          {SetupField::FrameTime, &texts.FrameTime, &RegistrySettings::FrameTime, &v.FrameTime},
-          {SetupField::SumCount, &texts.SumCount, &RegistrySettings::SumCount, &v.SumCount},
-      };
-  for (const auto &[field, text, setting, out] : integers) {
-    check.Field = field;
-    const std::optional<double> value = FieldValue(*text, setting, check.Error);
-    if (!value)
+  for (const SetupEdit &edit : kEdits) {
+    check.Field = edit.Field;
+    const TCheckedNumber checked =
+        CheckNumber((texts.*edit.Text).toStdString(), '.', SettingRange(edit.Setting));
+    if (!checked.Ok()) {
+      check.Error = QString::fromStdString(checked.Message);
       return check;
-    *out = static_cast<std::int32_t>(*value);
-  }
-  const std::tuple<SetupField, const QString *, double RegistrySettings::*, double *> reals[] = {
-      {SetupField::FixedMin, &texts.FixedMin, &RegistrySettings::FixedMin, &v.FixedMin},
-      {SetupField::FixedMax, &texts.FixedMax, &RegistrySettings::FixedMax, &v.FixedMax},
-      {SetupField::Limit, &texts.Limit, &RegistrySettings::FLimit, &v.FLimit}};
-  for (const auto &[field, text, setting, out] : reals) {
-    check.Field = field;
-    const std::optional<double> value = FieldValue(*text, setting, check.Error);
-    if (!value)
-      return check;
-    *out = *value;
+    }
+    // The range is whole numbers for an integer field, so the value fits it as it stands.
+    OnNumber(edit.Setting, [&](auto field) {
+      v.*field = static_cast<std::remove_reference_t<decltype(v.*field)>>(*checked.Taken());
+    });
   }
   if (v.FixedMin == v.FixedMax)
     v.FixedMax = v.FixedMin + 1.0;
@@ -68,8 +77,13 @@ SetupCheck CheckSetupTexts(const SetupTexts &texts) {
     std::swap(v.FixedMin, v.FixedMax);
   v.FLimitOn = v.FLimit != 0.0;
   check.Values = v;
-  check.Error.clear();
   return check;
+}
+
+void ApplySetupNumbers(const SetupNumbers &values, RegistrySettings &settings) {
+  for (const SetupEdit &edit : kEdits)
+    OnNumber(edit.Setting, [&](auto field) { settings.*field = values.*field; });
+  settings.FLimitOn = values.FLimitOn;
 }
 
 QString FixedLevelStep(const QString &text, int tag) {

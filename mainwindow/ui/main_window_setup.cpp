@@ -37,6 +37,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+
 namespace calidarix {
 
 namespace {
@@ -62,6 +66,43 @@ QString TerminalProgram() {
   return chosen.isEmpty() ? QStringLiteral("x-terminal-emulator") : chosen;
 }
 
+// The widgets of each setup edit, in the order of SetupEdits(): its caption in the first column and
+// the edit beside it, at its row of the grid (the language and points choices take rows 3 and 4).
+struct SetupEditWidgets {
+  SetupField Field;
+  const char *LabelName;
+  const char *Caption;
+  const char *EditName;
+  int GridRow;
+  QLabel *PanelsState::*Label;
+  QLineEdit *PanelsState::*Edit;
+  bool (*Accepts)(QChar); // the characters the edit takes as typed; null takes any
+  bool ConfirmKeys;       // Enter and Esc confirm and cancel the panel
+};
+
+const SetupEditWidgets kSetupEditWidgets[] = {
+    {SetupField::FilmFrames, "SetupFilmFramesLabel", "Film frames", "FilmFramesEdit", 0,
+     &PanelsState::SetupFilmFramesLabel, &PanelsState::FilmFramesEdit, &DigitOrBackspace, true},
+    {SetupField::FrameTime, "SetupFrameTimeLabel", "Frame time", "FrameTimeEdit", 1,
+     &PanelsState::SetupFrameTimeLabel, &PanelsState::FrameTimeEdit, nullptr, true},
+    {SetupField::SumCount, "SetupSumCountLabel", "Sum count", "SumCountEdit", 2,
+     &PanelsState::SetupSumCountLabel, &PanelsState::SumCountEdit, nullptr, true},
+    {SetupField::FixedMin, "SetupFixedMinLabel", "Fixed Min", "FixedMinEdit", 5,
+     &PanelsState::SetupFixedMinLabel, &PanelsState::FixedMinEdit, &FloatEditAccepts, true},
+    {SetupField::FixedMax, "SetupFixedMaxLabel", "Fixed Max", "FixedMaxEdit", 6,
+     &PanelsState::SetupFixedMaxLabel, &PanelsState::FixedMaxEdit, &FloatEditAccepts, true},
+    // The limit's edit leaves Enter and Esc alone.
+    {SetupField::Limit, "SetupLimitLabel", "Limit", "LimitEdit", 7, &PanelsState::SetupLimitLabel,
+     &PanelsState::LimitEdit, nullptr, false},
+};
+
+// The setting of an edit, from the same place in SetupEdits().
+const SetupEdit &SettingOf(const SetupEditWidgets &widgets) {
+  const SetupEdit &edit = SetupEdits()[static_cast<std::size_t>(&widgets - kSetupEditWidgets)];
+  Q_ASSERT(edit.Field == widgets.Field);
+  return edit;
+}
+
 } // namespace
 
 // ---- Building ----
@@ -76,33 +117,29 @@ void TCalidarix::BuildSetupPanel() {
   grid->setHorizontalSpacing(8);
   grid->setVerticalSpacing(3);
 
-  // The captions in the first column; OK names the caption of a bad edit.
-  const std::tuple<const char *, const char *, QLabel **> labels[] = {
-      {"SetupFilmFramesLabel", "Film frames", &p.SetupFilmFramesLabel},
-      {"SetupFrameTimeLabel", "Frame time", &p.SetupFrameTimeLabel},
-      {"SetupSumCountLabel", "Sum count", &p.SetupSumCountLabel},
-      {"SetupLanguageLabel", "Language", nullptr},
-      {"SetupPointsLabel", "Points Count", nullptr},
-      {"SetupFixedMinLabel", "Fixed Min", &p.SetupFixedMinLabel},
-      {"SetupFixedMaxLabel", "Fixed Max", &p.SetupFixedMaxLabel},
-      {"SetupLimitLabel", "Limit", &p.SetupLimitLabel}};
-  int row = 0;
-  for (auto [name, text, field] : labels) {
+  // The captions in the first column, in the grid's order; OK names the caption of a bad edit.
+  const auto caption = [&](const char *name, const char *text, int at) {
     auto *label = Named(new QLabel(QString::fromLatin1(text), SetupPanel), name);
-    grid->addWidget(label, row++, 0);
-    if (field)
-      *field = label;
-  }
-
-  const auto edit = [&](const char *name, int at) {
-    auto *e = Named(new QLineEdit(SetupPanel), name);
-    e->setMaximumWidth(90);
-    grid->addWidget(e, at, 1);
-    return e;
+    grid->addWidget(label, at, 0);
+    return label;
   };
-  p.FilmFramesEdit = edit("FilmFramesEdit", 0);
-  p.FrameTimeEdit = edit("FrameTimeEdit", 1);
-  p.SumCountEdit = edit("SumCountEdit", 2);
+  const auto *edits = std::begin(kSetupEditWidgets);
+  for (; edits != std::end(kSetupEditWidgets) && edits->GridRow < 3; ++edits)
+    p.*edits->Label = caption(edits->LabelName, edits->Caption, edits->GridRow);
+  caption("SetupLanguageLabel", "Language", 3);
+  caption("SetupPointsLabel", "Points Count", 4);
+  for (; edits != std::end(kSetupEditWidgets); ++edits)
+    p.*edits->Label = caption(edits->LabelName, edits->Caption, edits->GridRow);
+
+  const auto edit = [&](const SetupEditWidgets &widgets) {
+    auto *e = Named(new QLineEdit(SetupPanel), widgets.EditName);
+    e->setMaximumWidth(90);
+    grid->addWidget(e, widgets.GridRow, 1);
+    p.*widgets.Edit = e;
+  };
+  edits = std::begin(kSetupEditWidgets);
+  for (; edits != std::end(kSetupEditWidgets) && edits->GridRow < 3; ++edits)
+    edit(*edits);
   LanguageCB = Named(new QComboBox(SetupPanel), "LanguageCB");
   LanguageCB->addItems({QStringLiteral("English"), QString::fromUtf8("Русский")});
   grid->addWidget(LanguageCB, 3, 1);
@@ -110,11 +147,10 @@ void TCalidarix::BuildSetupPanel() {
   p.PointsCB->addItems({QStringLiteral("Off"), QStringLiteral("On")});
   p.PointsCB->setCurrentIndex(0);
   grid->addWidget(p.PointsCB, 4, 1);
-  p.FixedMinEdit = edit("FixedMinEdit", 5);
-  p.FixedMaxEdit = edit("FixedMaxEdit", 6);
-  p.LimitEdit = edit("LimitEdit", 7);
+  for (; edits != std::end(kSetupEditWidgets); ++edits)
+    edit(*edits);
 
-  row = 0;
+  int row = 0;
   const std::tuple<const char *, const char *, QCheckBox **> switches[] = {
       {"AutoSaveCB", "AutoSave", &p.AutoSaveCB},
       {"FullScreenCB", "FullScreen", &p.FullScreenCB},
@@ -160,36 +196,32 @@ void TCalidarix::ConnectSetupPanel() {
   connect(p.SetupOkBtn, &QPushButton::clicked, this, &TCalidarix::SetupOkBtnClick);
   connect(p.SetupCancelBtn, &QPushButton::clicked, this, &TCalidarix::SetupCancelBtnClick);
 
-  QLineEdit *const edits[] = {p.FilmFramesEdit, p.FrameTimeEdit, p.SumCountEdit,
-                              p.FixedMinEdit,   p.FixedMaxEdit,  p.LimitEdit};
   auto *keys = new TEventHook(this, [this](QObject *watched, QEvent *event) {
-    PanelsState &s = FPanels;
+    auto *edit = static_cast<QLineEdit *>(watched);
     if (event->type() == QEvent::MouseButtonRelease) {
-      static_cast<QLineEdit *>(watched)->selectAll();
+      edit->selectAll();
       return false;
     }
     if (event->type() != QEvent::KeyPress)
       return false;
     const auto &key = static_cast<const QKeyEvent &>(*event);
-    // Enter and Esc confirm and cancel in every edit but the limit's.
-    if (watched != s.LimitEdit && IsEnter(key.key())) {
-      SetupOkBtnClick();
-      return true;
+    for (const SetupEditWidgets &widgets : kSetupEditWidgets) {
+      if (FPanels.*widgets.Edit != edit)
+        continue;
+      if (widgets.ConfirmKeys && IsEnter(key.key())) {
+        SetupOkBtnClick();
+        return true;
+      }
+      if (widgets.ConfirmKeys && key.key() == Qt::Key_Escape) {
+        SetupCancelBtnClick();
+        return true;
+      }
+      return widgets.Accepts && Refused(edit, key, widgets.Accepts, SettingRange(SettingOf(widgets).Setting));
     }
-    if (watched != s.LimitEdit && key.key() == Qt::Key_Escape) {
-      SetupCancelBtnClick();
-      return true;
-    }
-    if (watched == s.FilmFramesEdit)
-      return Refused(s.FilmFramesEdit, key, &DigitOrBackspace, SettingRange(&RegistrySettings::FilmFrames));
-    if (watched == s.FixedMinEdit || watched == s.FixedMaxEdit)
-      return Refused(static_cast<QLineEdit *>(watched), key, &FloatEditAccepts,
-                     SettingRange(watched == s.FixedMinEdit ? &RegistrySettings::FixedMin
-                                                            : &RegistrySettings::FixedMax));
     return false;
   });
-  for (QLineEdit *e : edits)
-    keys->Watch(e);
+  for (const SetupEditWidgets &widgets : kSetupEditWidgets)
+    keys->Watch(p.*widgets.Edit);
 
   auto *doubleClick = new TEventHook(this, [this](QObject *, QEvent *event) {
     if (event->type() == QEvent::Resize) {
@@ -267,20 +299,9 @@ void TCalidarix::SetupSBClick() {
     return;
   }
   p.SetupSB->setChecked(true);
-  SetupNumbers now;
-  now.FilmFrames = FRegistrySettings.FilmFrames;
-  now.FrameTime = FRegistrySettings.FrameTime;
-  now.SumCount = FRegistrySettings.SumCount;
-  now.FixedMin = FRegistrySettings.FixedMin;
-  now.FixedMax = FRegistrySettings.FixedMax;
-  now.FLimit = FLimit;
-  const SetupTexts texts = SetupTextsFor(now);
-  p.FilmFramesEdit->setText(texts.FilmFrames);
-  p.FrameTimeEdit->setText(texts.FrameTime);
-  p.SumCountEdit->setText(texts.SumCount);
-  p.FixedMinEdit->setText(texts.FixedMin);
-  p.FixedMaxEdit->setText(texts.FixedMax);
-  p.LimitEdit->setText(texts.Limit);
+  const SetupTexts texts = SetupTextsFor(FRegistrySettings);
+  for (const SetupEditWidgets &widgets : kSetupEditWidgets)
+    (p.*widgets.Edit)->setText(texts.*SettingOf(widgets).Text);
   p.ReadDTICB->setChecked(FIsReadDTI);
   SetupPanel->adjustSize();
   SetupPanel->move(4, 4);
@@ -307,35 +328,31 @@ void TCalidarix::ApplySumCount() {
 
 void TCalidarix::SetupOkBtnClick() {
   PanelsState &p = FPanels;
-  const SetupTexts texts{p.FilmFramesEdit->text(), p.FrameTimeEdit->text(), p.SumCountEdit->text(),
-                         p.FixedMinEdit->text(),   p.FixedMaxEdit->text(),  p.LimitEdit->text()};
+  SetupTexts texts;
+  for (const SetupEditWidgets &widgets : kSetupEditWidgets)
+    texts.*SettingOf(widgets).Text = (p.*widgets.Edit)->text();
   const SetupCheck check = CheckSetupTexts(texts);
   if (!check.Values) {
-    const std::pair<QLineEdit *, const QLabel *> fields[] = {
-        {p.FilmFramesEdit, p.SetupFilmFramesLabel}, {p.FrameTimeEdit, p.SetupFrameTimeLabel},
-        {p.SumCountEdit, p.SetupSumCountLabel},     {p.FixedMinEdit, p.SetupFixedMinLabel},
-        {p.FixedMaxEdit, p.SetupFixedMaxLabel},     {p.LimitEdit, p.SetupLimitLabel}};
-    const auto [bad, label] = fields[static_cast<int>(check.Field)];
-    const QString caption = label->text();
+    const auto bad =
+        std::find_if(std::begin(kSetupEditWidgets), std::end(kSetupEditWidgets),
+                     [&](const SetupEditWidgets &widgets) { return widgets.Field == check.Field; });
+    QLineEdit *edit = p.*bad->Edit;
+    const QString caption = (p.*bad->Label)->text();
     if (logger)
       logger->AppendLine(QStringLiteral("Setup not applied: ") + caption + QStringLiteral(": ") +
                          check.Error);
     FDialogs->ShowError(this, caption + QStringLiteral(": ") + LanguageText(check.Error, FLanguage));
-    bad->setFocus();
-    bad->selectAll();
+    edit->setFocus();
+    edit->selectAll();
     return;
   }
   const SetupNumbers &v = *check.Values;
 
   HideEntry(SetupPanel);
   p.SetupSB->setChecked(false);
-  FRegistrySettings.FilmFrames = v.FilmFrames;
-  FRegistrySettings.FrameTime = v.FrameTime;
-  FRegistrySettings.SumCount = v.SumCount;
+  ApplySetupNumbers(v, FRegistrySettings);
   ApplySumCount();
   FIsFullScreen = p.FullScreenCB->isChecked(); // takes effect at the next start
-  FRegistrySettings.FixedMin = v.FixedMin;
-  FRegistrySettings.FixedMax = v.FixedMax;
   if (LanguageCB->currentIndex() >= 0 && LanguageCB->currentIndex() != FLanguage) {
     FLanguage = LanguageCB->currentIndex();
     SetLanguageCaptions(FLanguage);
@@ -359,8 +376,6 @@ void TCalidarix::SetupOkBtnClick() {
   FIsMenuVisible = p.MenuVisibleCB->isChecked();
   isSaveByF2 = p.SavebyF2CB->isChecked();
   SetMenuItemsVisible(FIsMenuVisible);
-  FLimit = v.FLimit;
-  FLimitOn = v.FLimitOn;
   if (p.NightModeCB->isChecked() != FIsNightMode)
     SetNightColours(p.NightModeCB->isChecked());
 

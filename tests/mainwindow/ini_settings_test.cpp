@@ -199,6 +199,36 @@ const std::vector<Fixture> &Fixtures() {
          EXPECT_EQ(s.FDriveLetter, QString("C"));
          EXPECT_TRUE(s.Service.ServiceMode);
        }},
+      // Each key reaches its own field: the values differ from each other and from the defaults.
+      {"every head key in its field",
+       "[SETUP]\nScanArcH=70001\nScanArcV=2\nRatioHor=3\nRatioHorTurns=4000\nRatioVer=5\nRatioVerTurns=6\n"
+       "HorizonCorrection=7\nFrameTilt=8\nNonorthogonality=9\nStripHeel=10\nStripUp=11\nStripDown=12\n"
+       "StripLinesCount=13\nStripHiSpeed=14\nStripLoSpeed=15\nHorStep=16\nVerStep=17\nColumnPriority=0\n"
+       "LeftToRight=1\nTopToBottom=1\n[CAMERA PARAMETERS]\nScanWidth=320\n",
+       false, true,
+       [](const IniSettings &s) {
+         const THeadGeometry &h = s.Head;
+         EXPECT_EQ(h.ScanArcH, 70001 - 65536); // the low 16 bits
+         EXPECT_EQ(h.ScanArcV, 2);
+         EXPECT_EQ(h.RatioHor, 3);
+         EXPECT_EQ(h.RatioHorTurns, 4000);
+         EXPECT_EQ(h.RatioVer, 5);
+         EXPECT_EQ(h.RatioVerTurns, 6);
+         EXPECT_EQ(h.HorizonCorrection, 7);
+         EXPECT_EQ(h.FrameTilt, 8);
+         EXPECT_EQ(h.Nonorthogonality, 9);
+         EXPECT_EQ(h.StripHeel, 10);
+         EXPECT_EQ(h.StripUp, 11);
+         EXPECT_EQ(h.StripDown, 12);
+         EXPECT_EQ(h.StripLinesCount, 13);
+         EXPECT_EQ(h.StripHiSpeed, 14);
+         EXPECT_EQ(h.StripLoSpeed, 15);
+         EXPECT_EQ(h.HorStep, 16);
+         EXPECT_EQ(h.VerStep, 17);
+         EXPECT_FALSE(h.ColumnPriority);
+         EXPECT_TRUE(h.LeftToRight);
+         EXPECT_TRUE(h.TopToBottom);
+       }},
   };
   return fixtures;
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <type_traits>
+#include <variant>
+
 namespace calidarix {
 namespace {
 
@@ -125,6 +129,46 @@ TEST(SetupValuesTest, TheHighestTemperaturesStillMakeARange) {
   ASSERT_TRUE(check.Values);
   EXPECT_EQ(check.Values->FixedMin, 10000.0);
   EXPECT_EQ(check.Values->FixedMax, 10001.0);
+}
+
+// Every edit shows one stored number with a range, and its value goes from the setting to the edit's
+// text and back to the same setting, leaving the settings no edit shows as they are.
+TEST(SetupValuesTest, EachEditCarriesItsOwnSetting) {
+  RegistrySettings from;
+  from.FilmFrames = 321;
+  from.FrameTime = 45;
+  from.SumCount = 6;
+  from.FixedMin = -12.5;
+  from.FixedMax = 80.25;
+  from.FLimit = 61.5;
+  const SetupCheck check = CheckSetupTexts(SetupTextsFor(from));
+  ASSERT_TRUE(check.Values) << check.Error.toStdString();
+  RegistrySettings to;
+  to.FontN = 99;
+  to.FLanguage = 1;
+  ApplySetupNumbers(*check.Values, to);
+
+  int field = 0;
+  for (const SetupEdit &edit : SetupEdits()) {
+    EXPECT_EQ(static_cast<int>(edit.Field), field++);
+    const SettingRow *row = FindSettingRow(edit.Setting);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->Range) << row->Name;
+    std::visit(
+        [&](auto member) {
+          using Field = decltype(member);
+          if constexpr (std::is_same_v<Field, std::int32_t RegistrySettings::*> ||
+                        std::is_same_v<Field, double RegistrySettings::*>)
+            EXPECT_EQ(to.*member, from.*member) << row->Name;
+          else
+            ADD_FAILURE() << row->Name << " is not a number";
+        },
+        edit.Setting);
+  }
+  EXPECT_EQ(field, 6);
+  EXPECT_TRUE(to.FLimitOn);
+  EXPECT_EQ(to.FontN, 99);
+  EXPECT_EQ(to.FLanguage, 1);
 }
 
 TEST(SetupValuesTest, UpAndDownPanelsStepTheFixedLevel) {
