@@ -58,8 +58,6 @@ struct TAcquisitionState {
   bool FSumReady = false;
   // The status of a lost frame while no good one follows (the camera may be reconnecting).
   QString LostNotice;
-  // The temperature alarm is raised.
-  bool AlarmOn = false;
   // Sweeps of a frame-timing run. Nothing counts them, so the rate the timing's finish logs and puts
   // into the save name is always 0.
   int SweepCount = 0;

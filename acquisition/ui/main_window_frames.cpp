@@ -577,7 +577,6 @@ bool TCalidarix::TemperatureAlarm(bool dual) {
   SetBackground(MaxPanel, alarm ? yellow : FMaxPanelColor);
   if (!dual)
     SetBackground(BigButtonsPanel, alarm ? yellow : face);
-  FAcquisition.AlarmOn = alarm;
   if (!alarm)
     return false;
   if (!dual && isAutoSave)
