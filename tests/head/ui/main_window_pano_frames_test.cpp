@@ -4,6 +4,7 @@
 // strip command's refusals.
 
 #include "acquisition/scan_thread.h"
+#include "head/head_frame.h"
 #include "head/head_globals.h"
 #include "head/head_link.h"
 #include "head/ui/head_service.h"
@@ -248,9 +249,12 @@ TEST_F(PanoSequenceWindow, AStripWithAnUnknownRateOrNoSweepIsRefused) {
     EXPECT_TRUE(w.FStatusNotice.contains(QString::fromLatin1(c.says))) << w.FStatusNotice.toStdString();
     EXPECT_FALSE(ScanRequests.StripScanning.Get());
     EXPECT_EQ(ScanRequests.StripLineCount.Get(), 0);
-    // Nothing was asked of the head but the return to its speed limit and the horizon.
+    // Nothing was asked of the head but the return to its speed limit and the horizon (a vertical
+    // target leaves the tracking mode first).
     for (const std::string &command : head->Commands())
-      EXPECT_TRUE(command.rfind("$XSLmt", 0) == 0 || command.rfind("$TVer", 0) == 0) << command;
+      EXPECT_TRUE(command.rfind("$XSLmt", 0) == 0 || command == QorCmdTrackVer(0) ||
+                  command == QorCmdAutotrackOn)
+          << command;
   }
 }
 
