@@ -423,7 +423,7 @@ void TPaletteForm::EditEnter(QLineEdit *edit) {
 
 bool TPaletteForm::ColorProcess(bool hintNow) {
   bool allAsTyped = true;
-  const auto take = [this, hintNow, &allAsTyped](QLineEdit *edit, std::uint8_t onEntry) {
+  const auto take = [hintNow, &allAsTyped](QLineEdit *edit, std::uint8_t onEntry) {
     bool asTyped = true;
     const std::uint8_t value = ColourEditValue(edit->text(), onEntry, &asTyped);
     edit->setText(QString::number(value));
