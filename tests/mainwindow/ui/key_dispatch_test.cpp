@@ -686,7 +686,7 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
          Key(QEvent::KeyPress, 56, Qt::ControlModifier | Qt::AltModifier);
          Key(QEvent::KeyRelease, 29, Qt::AltModifier);
        },
-       [this](TCalidarix &) {
+       [](TCalidarix &) {
          EXPECT_FLOAT_EQ(CurrentDTV->FRotateAngle, 359.5f);
          EXPECT_FALSE(CurrentDTV->FRotateAfterLoad);
          EXPECT_EQ(CurrentDTV->Width(), kWidth);
