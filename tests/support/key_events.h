@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QString>
+#include <QTest>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 namespace calidarix::test {
 
@@ -34,6 +36,26 @@ inline void TypeKey(QWidget *widget, int key, const QString &text = QString()) {
   PressKey(widget, key, text);
   QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
   QApplication::sendEvent(widget, &release);
+}
+
+// The widget that has the keyboard in the active window, or nothing.
+inline QWidget *FocusInActiveWindow() {
+  QWidget *active = QApplication::activeWindow();
+  return active ? active->focusWidget() : nullptr;
+}
+
+// A key clicked (down and up) in the widget that has the keyboard, as a user types it.
+inline void ClickKeyInFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget *focus = FocusInActiveWindow();
+  ASSERT_NE(focus, nullptr) << "nothing has the keyboard";
+  QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
+}
+
+// Text typed key by key into the widget that has the keyboard.
+inline void TypeInFocus(const QString &text) {
+  QWidget *focus = FocusInActiveWindow();
+  ASSERT_NE(focus, nullptr) << "nothing has the keyboard";
+  QTest::keyClicks(focus, text);
 }
 
 } // namespace calidarix::test

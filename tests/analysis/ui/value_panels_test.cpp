@@ -48,22 +48,8 @@ protected:
   }
 };
 
-QWidget *PanelFocus() {
-  QWidget *active = QApplication::activeWindow();
-  return active ? active->focusWidget() : nullptr;
-}
-
-void PressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QWidget *focus = PanelFocus();
-  ASSERT_NE(focus, nullptr) << "nothing has the keyboard";
-  QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
-}
-
-void TypeKeys(const QString &text) {
-  QWidget *focus = PanelFocus();
-  ASSERT_NE(focus, nullptr) << "nothing has the keyboard";
-  QTest::keyClicks(focus, text);
-}
+using test::ClickKeyInFocus;
+using test::TypeInFocus;
 
 struct PanelOpener {
   const char *Name;
@@ -85,7 +71,7 @@ std::vector<PanelOpener> PanelOpeners() {
       {"Emissivity",
        [](TCalidarix &w) -> QWidget * {
          w.EmissivityActionExecute();
-         PressKey(Qt::Key_Return); // to Ta:, the last field, where Enter is OK
+         ClickKeyInFocus(Qt::Key_Return); // to Ta:, the last field, where Enter is OK
          return w.FMeasure.FixedLevel2Panel;
        }},
       {"Heat",
@@ -100,12 +86,12 @@ std::vector<PanelOpener> PanelOpeners() {
 TEST_F(ValuePanels, ARefusalGoesWhenItsPanelClosesOrTakesAValue) {
   // How the panel ends after the refusal: Esc, or a good value and Enter.
   const std::pair<const char *, std::function<void()>> endings[] = {
-      {"Esc", [] { PressKey(Qt::Key_Escape); }},
+      {"Esc", [] { ClickKeyInFocus(Qt::Key_Escape); }},
       {"a value",
        [] {
-         PressKey(Qt::Key_A, Qt::ControlModifier);
-         TypeKeys(QStringLiteral("5"));
-         PressKey(Qt::Key_Return);
+         ClickKeyInFocus(Qt::Key_A, Qt::ControlModifier);
+         TypeInFocus(QStringLiteral("5"));
+         ClickKeyInFocus(Qt::Key_Return);
        }},
   };
   for (const PanelOpener &opener : PanelOpeners())
@@ -115,10 +101,10 @@ TEST_F(ValuePanels, ARefusalGoesWhenItsPanelClosesOrTakesAValue) {
         TCalidarix &w = Fresh();
         QWidget *panel = opener.Open(w);
         ASSERT_TRUE(panel->isVisible());
-        PressKey(Qt::Key_A, Qt::ControlModifier);
-        PressKey(Qt::Key_Backspace);
-        TypeKeys(QString::fromLatin1(typed)); // the heat panel's filter drops letters, leaving nothing
-        PressKey(Qt::Key_Return);
+        ClickKeyInFocus(Qt::Key_A, Qt::ControlModifier);
+        ClickKeyInFocus(Qt::Key_Backspace);
+        TypeInFocus(QString::fromLatin1(typed)); // the heat panel's filter drops letters, leaving nothing
+        ClickKeyInFocus(Qt::Key_Return);
         ASSERT_TRUE(panel->isVisible()) << "the value was not refused";
         EXPECT_TRUE(w.StatusNoticeText().contains(QStringLiteral("Enter a number from")))
             << w.StatusNoticeText().toStdString();
@@ -133,12 +119,12 @@ TEST_F(ValuePanels, ARefusalGoesWhenItsPanelClosesOrTakesAValue) {
 TEST_F(ValuePanels, ANoticeThatCameAfterTheRefusalStays) {
   TCalidarix &w = Fresh();
   test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y, Qt::AltModifier);
-  TypeKeys(QStringLiteral("nan"));
-  PressKey(Qt::Key_Return);
+  TypeInFocus(QStringLiteral("nan"));
+  ClickKeyInFocus(Qt::Key_Return);
   ASSERT_FALSE(w.FStatusNotice.isEmpty());
   w.NotAvailable(QStringLiteral("Video"));
   const QString later = w.FStatusNotice;
-  PressKey(Qt::Key_Escape);
+  ClickKeyInFocus(Qt::Key_Escape);
   EXPECT_EQ(w.FStatusNotice, later);
 }
 
@@ -167,20 +153,20 @@ TEST_F(ValuePanels, TabMovesBetweenThePanelsOwnFieldsAndKeepsWhatWasTyped) {
   TMeasureState &m = w.FMeasure;
   // The two-value panel: E: to Ta: and round again; Shift+Tab back.
   w.EmissivityActionExecute();
-  ASSERT_EQ(PanelFocus(), m.FixedLevel2Edit1);
-  PressKey(Qt::Key_A, Qt::ControlModifier);
-  TypeKeys(QStringLiteral("0.5"));
-  PressKey(Qt::Key_Tab);
-  EXPECT_EQ(PanelFocus(), m.FixedLevel2Edit2);
+  ASSERT_EQ(test::FocusInActiveWindow(), m.FixedLevel2Edit1);
+  ClickKeyInFocus(Qt::Key_A, Qt::ControlModifier);
+  TypeInFocus(QStringLiteral("0.5"));
+  ClickKeyInFocus(Qt::Key_Tab);
+  EXPECT_EQ(test::FocusInActiveWindow(), m.FixedLevel2Edit2);
   EXPECT_EQ(m.FixedLevel2Edit1->text(), QStringLiteral("0.5"));
   EXPECT_TRUE(w.MultyDG->isHidden()) << "Tab opened the thumbnail grid";
-  TypeKeys(QStringLiteral("25"));
+  TypeInFocus(QStringLiteral("25"));
   EXPECT_EQ(m.FixedLevel2Edit2->text(), QStringLiteral("25"));
-  PressKey(Qt::Key_Tab);
-  EXPECT_EQ(PanelFocus(), m.FixedLevel2Edit1);
-  PressKey(Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_EQ(PanelFocus(), m.FixedLevel2Edit2);
-  PressKey(Qt::Key_Return);
+  ClickKeyInFocus(Qt::Key_Tab);
+  EXPECT_EQ(test::FocusInActiveWindow(), m.FixedLevel2Edit1);
+  ClickKeyInFocus(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(test::FocusInActiveWindow(), m.FixedLevel2Edit2);
+  ClickKeyInFocus(Qt::Key_Return);
   EXPECT_DOUBLE_EQ(CurrentDTV->FEmissivity, 0.5);
   EXPECT_DOUBLE_EQ(CurrentDTV->FAmbientTemp, 25.0);
 
@@ -188,23 +174,23 @@ TEST_F(ValuePanels, TabMovesBetweenThePanelsOwnFieldsAndKeepsWhatWasTyped) {
   w.HeatSBClick();
   m.DistanceEdit->setFocus();
   for (QLineEdit *next : {m.ThicknessEdit, m.DensityEdit, m.SpecificHeatEdit, m.DistanceEdit}) {
-    PressKey(Qt::Key_Tab);
-    EXPECT_EQ(PanelFocus(), next);
+    ClickKeyInFocus(Qt::Key_Tab);
+    EXPECT_EQ(test::FocusInActiveWindow(), next);
   }
-  PressKey(Qt::Key_Escape);
+  ClickKeyInFocus(Qt::Key_Escape);
 
   // The one-value panel keeps its one field.
   test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y, Qt::AltModifier);
-  TypeKeys(QStringLiteral("1.5"));
-  PressKey(Qt::Key_Tab);
-  EXPECT_EQ(PanelFocus(), m.FixedLevelEdit);
+  TypeInFocus(QStringLiteral("1.5"));
+  ClickKeyInFocus(Qt::Key_Tab);
+  EXPECT_EQ(test::FocusInActiveWindow(), m.FixedLevelEdit);
   EXPECT_EQ(m.FixedLevelEdit->text(), QStringLiteral("1.5"));
   EXPECT_TRUE(w.MultyDG->isHidden()) << "Tab opened the thumbnail grid";
-  PressKey(Qt::Key_Escape);
+  ClickKeyInFocus(Qt::Key_Escape);
 
   // Outside the panels Tab is the window's command.
   ASSERT_FALSE(m.FixedLevelPanel->isVisible());
-  PressKey(Qt::Key_Tab);
+  ClickKeyInFocus(Qt::Key_Tab);
   EXPECT_TRUE(w.MultyDG->isVisible()) << "the window's Tab no longer opens the thumbnail grid";
 }
 

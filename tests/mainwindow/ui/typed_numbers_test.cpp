@@ -286,28 +286,19 @@ protected:
   qsizetype loggedBefore = 0;
 };
 
-// The widget that has the keyboard in the active window.
-QWidget *Focused() {
-  QWidget *active = QApplication::activeWindow();
-  return active ? active->focusWidget() : nullptr;
-}
+using test::TypeInFocus;
 
+QWidget *Focused() {
+  return test::FocusInActiveWindow();
+}
 void KeyInFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QWidget *focus = Focused();
-  ASSERT_NE(focus, nullptr) << "nothing has the keyboard";
-  QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
+  test::ClickKeyInFocus(key, modifiers);
 }
 
 // Empties the focused edit as a user does: everything selected, then Backspace.
 void ClearEdit() {
   KeyInFocus(Qt::Key_A, Qt::ControlModifier);
   KeyInFocus(Qt::Key_Backspace);
-}
-
-void TypeInFocus(const QString &text) {
-  QWidget *focus = Focused();
-  ASSERT_NE(focus, nullptr) << "nothing has the keyboard";
-  QTest::keyClicks(focus, text);
 }
 
 // An entry of the table: how to reach it (it returns the widget that must keep the keyboard after a
