@@ -6,9 +6,13 @@
 #include "platform/paths.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <concepts>
+#include <cstddef>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <type_traits>
@@ -67,53 +71,259 @@ void ScaleToConverterSteps(double &value, double fallback) {
   value = std::isfinite(scaled) ? scaled : fallback * 256.0;
 }
 
-// Reads INI values and remembers whether a value was out of its allowed range.
-class Reader {
+// How a value is written in the file, and so how it is read.
+enum class IniType {
+  Integer,   // 32-bit signed
+  Byte,      // the low 8 bits of an integer
+  Word,      // the low 16 bits of an integer
+  Boolean,   // an integer, 0 false and anything else true
+  Real,      // "." as the decimal separator whatever the locale
+  FrameSide, // an integer; a value outside its range makes the camera unusable
+};
+
+// The one field that holds a value: a member of the settings, of the camera's, of the camera's curves
+// or of the head's geometry.
+using IniField = std::variant<
+    bool IniSettings::*, std::int32_t IniSettings::*, double IniSettings::*,
+    std::int32_t IniCameraSettings::*, std::uint8_t IniCameraSettings::*, double IniCameraSettings::*,
+    float IniCameraSettings::*, std::array<std::int32_t, 3> IniCameraSettings::*,
+    std::array<std::uint16_t, 3> IniCameraSettings::*, std::array<std::uint8_t, 3> IniCameraSettings::*,
+    double TRangeCurves::*, std::array<std::uint8_t, 3> TRangeCurves::*, std::int32_t THeadGeometry::*,
+    std::uint16_t THeadGeometry::*, bool THeadGeometry::*>;
+
+// A plain value of the file: where it is, how it is written, what a missing one reads as, the range it
+// takes (a value outside it, or one that does not convert, counts as missing; only integers have one)
+// and its field.
+struct IniRow {
+  const char *Section;
+  const char *Key;
+  IniType Type;
+  double Default;
+  std::optional<TNumberRange> Range;
+  IniField Field;
+  std::size_t Element = 0; // the element of an array field
+};
+
+constexpr double kInt32Max = std::numeric_limits<std::int32_t>::max();
+// A side of the display aspect, which is their ratio.
+constexpr TNumberRange kAspectSide{1, kInt32Max, true};
+constexpr TNumberRange kFrameSides{1, kMaxFrameSide, true};
+// A count of whole head turns.
+constexpr TNumberRange kTurns{1, kInt32Max, true};
+// A strip's lines: a film frame's height is a 16-bit field.
+constexpr TNumberRange kStripLines{1, 65535, true};
+
+using Prog = IniSettings;
+using Cam = IniCameraSettings;
+using Curve = TRangeCurves;
+using H = THeadGeometry;
+using I = IniType;
+
+// Read only when the file has the section.
+constexpr IniRow kMetroRows[] = {
+    {kMetro, "MetroMode", I::Byte, 1, {}, &Prog::FMetroMode},
+    {kMetro, "AspectWidth", I::Integer, 256, kAspectSide, &Prog::AspectWidth},
+    {kMetro, "AspectHeight", I::Integer, 216, kAspectSide, &Prog::AspectHeight},
+};
+
+// The head's geometry, and the camera number that chooses which camera's rows follow.
+constexpr IniRow kSetupRows[] = {
+    {kSetup, "ScanArcH", I::Word, 3600, {}, &H::ScanArcH},
+    {kSetup, "ScanArcV", I::Word, 3240, {}, &H::ScanArcV},
+    {kSetup, "RatioHor", I::Integer, 4049252, {}, &H::RatioHor},
+    {kSetup, "RatioHorTurns", I::Integer, 4, kTurns, &H::RatioHorTurns},
+    {kSetup, "RatioVer", I::Integer, 4049117, {}, &H::RatioVer},
+    {kSetup, "RatioVerTurns", I::Integer, 4, kTurns, &H::RatioVerTurns},
+    {kSetup, "HorizonCorrection", I::Integer, 3000, {}, &H::HorizonCorrection},
+    {kSetup, "FrameTilt", I::Integer, 0, {}, &H::FrameTilt},
+    {kSetup, "Nonorthogonality", I::Integer, 0, {}, &H::Nonorthogonality},
+    {kSetup, "StripHeel", I::Integer, 0, {}, &H::StripHeel},
+    {kSetup, "StripUp", I::Integer, 250, {}, &H::StripUp},
+    {kSetup, "StripDown", I::Integer, -250, {}, &H::StripDown},
+    {kSetup, "StripLinesCount", I::Integer, 2048, kStripLines, &H::StripLinesCount},
+    {kSetup, "StripHiSpeed", I::Integer, 127, {}, &H::StripHiSpeed},
+    {kSetup, "StripLoSpeed", I::Integer, 65, {}, &H::StripLoSpeed},
+    {kSetup, "HorStep", I::Integer, 197, {}, &H::HorStep},
+    {kSetup, "VerStep", I::Integer, 123, {}, &H::VerStep},
+    {kSetup, "ColumnPriority", I::Boolean, 1, {}, &H::ColumnPriority},
+    {kSetup, "LeftToRight", I::Boolean, 0, {}, &H::LeftToRight},
+    {kSetup, "TopToBottom", I::Boolean, 0, {}, &H::TopToBottom},
+    {kSetup, "CameraNo", I::Integer, 0, {}, &Cam::CameraNo},
+};
+
+// Camera number 0: the parallel-port camera, with a number and a type of its own.
+constexpr IniRow kParallelPortRows[] = {
+    {kCameraParameters, "CameraNo", I::Integer, 0, {}, &Cam::CameraNo},
+    {kCameraParameters, "CameraType", I::Integer, 16, {}, &Cam::CameraInterfaceType},
+    {kCameraParameters, "ScanWidth", I::FrameSide, 320, kFrameSides, &Cam::FrameWidth},
+    {kCameraParameters, "ScanHeight", I::FrameSide, 120, kFrameSides, &Cam::FrameHeight},
+    {kCameraParameters, "BlindLevel", I::Byte, 200, {}, &Cam::BlindLevel},
+    {kCameraParameters, "BlindRange", I::Byte, 20, {}, &Cam::BlindRange},
+    {kCameraParameters, "Level", I::Byte, 190, {}, &Cam::Level},
+    {kCameraParameters, "Range", I::Byte, 40, {}, &Cam::Range},
+    {kCameraParameters, "VirLev", I::Byte, 208, {}, &Cam::VirLev},
+    {kTemperatureMeasurements, "KLevel", I::Real, 16.0, {}, &Cam::KLevel},
+    {kTemperatureMeasurements, "Termo_A", I::Real, 0.196, {}, &Cam::Termo_A},
+    {kTemperatureMeasurements, "Termo_B", I::Real, -10.0, {}, &Cam::Termo_B},
+};
+
+// Any other camera number: a network camera. Its type is read first, since it decides whether the
+// camera's other rows are read at all; its number is the one of the set-up rows.
+constexpr IniRow kNetworkCameraType{kSetup, "CameraType", I::Integer, 32, {}, &Cam::CameraInterfaceType};
+constexpr IniRow kNetworkRows[] = {
+    {kSetup, "Speed", I::Byte, 2, {}, &Cam::Speed},
+    {kSetup, "Width", I::FrameSide, 320, kFrameSides, &Cam::ScanWidth},
+    {kSetup, "Height", I::FrameSide, 120, kFrameSides, &Cam::ScanHeight},
+    {kSetup, "Set", I::Word, 2500, {}, &Cam::Set, 0},
+    {kSetup, "Sinus", I::Integer, 0, {}, &Cam::Sinus},
+    {kSetup, "Sectors", I::Integer, 15, {}, &Cam::Sectors},
+    {kSetup, "Delay", I::Integer, 32, {}, &Cam::Delay, 1},
+    {kSetup, "Edge", I::Integer, 18, {}, &Cam::Edge, 1},
+    {kSetup, "Center", I::Integer, 9, {}, &Cam::Center, 1},
+    {kSetup, "Delay2", I::Integer, 0, {}, &Cam::Delay, 2},
+    {kSetup, "Edge2", I::Integer, 0, {}, &Cam::Edge, 2},
+    {kSetup, "Center2", I::Integer, 0, {}, &Cam::Center, 2},
+    {kSetup, "LimitOn", I::Boolean, 0, {}, &Prog::FLimitOn},
+    {kSetup, "Limit", I::Real, 0.0, {}, &Prog::FLimit},
+    {kSetup, "Exp_AL", I::Real, 0.0, {}, &Curve::Exp_AL},
+    {kSetup, "Exp_BL", I::Real, 0.0, {}, &Curve::Exp_BL},
+    {kSetup, "Signal0L", I::Real, 0.0, {}, &Curve::Signal0L},
+    {kSetup, "Emissivity", I::Real, 1.0, {}, &Cam::Emissivity},
+    {kSetup, "Flags", I::Integer, 0, {}, &Prog::IniFlags},
+    {kSetup, "ScanPriority", I::Integer, 0, {}, &Cam::ScanPriority},
+    {kSetup, "TermoDelta", I::Real, 0.4, {}, &Cam::TermoDelta},
+    {kSetup, "Amplification", I::Byte, 240, {}, &Curve::Amplification, 0},
+    {kSetup, "Amplification2", I::Byte, 0, {}, &Curve::Amplification, 1},
+    {kSetup, "Amplification3", I::Byte, 0, {}, &Curve::Amplification, 2},
+};
+
+// The second band of a dual-band network camera.
+constexpr IniRow kSecondBandRows[] = {
+    {kSetup, "Set2", I::Word, 15000, {}, &Cam::Set, 2},
+    {kSetup, "Amplification12", I::Byte, 240, {}, &Cam::AmplificationBand2, 0},
+    {kSetup, "Amplification22", I::Byte, 0, {}, &Cam::AmplificationBand2, 1},
+    {kSetup, "Amplification32", I::Byte, 0, {}, &Cam::AmplificationBand2, 2},
+};
+
+template <typename Member> struct MemberType;
+template <typename T, typename Owner> struct MemberType<T Owner::*> { using Type = T; };
+// The values of a field: one, or each element of an array.
+template <typename T> struct FieldValues {
+  using Type = T;
+  static constexpr std::size_t Count = 1;
+};
+template <typename T, std::size_t N> struct FieldValues<std::array<T, N>> {
+  using Type = T;
+  static constexpr std::size_t Count = N;
+};
+
+// Whether a row's value fits its field: the type reads into the field's values without loss, the
+// element is one of the field's, and a range is given exactly where the type checks one.
+constexpr bool RowFitsField(const IniRow &row) {
+  const bool ranged = row.Type == IniType::Integer || row.Type == IniType::FrameSide;
+  if (row.Range ? !ranged : row.Type == IniType::FrameSide)
+    return false;
+  return std::visit(
+      [&row](auto member) {
+        using Values = FieldValues<typename MemberType<decltype(member)>::Type>;
+        using V = typename Values::Type;
+        if (row.Element >= Values::Count)
+          return false;
+        switch (row.Type) {
+        case IniType::Integer:
+        case IniType::FrameSide:
+          return std::is_same_v<V, std::int32_t>;
+        case IniType::Byte:
+          return std::is_same_v<V, std::uint8_t> || std::is_same_v<V, bool>;
+        case IniType::Word:
+          return std::is_same_v<V, std::uint16_t>;
+        case IniType::Boolean:
+          return std::is_same_v<V, bool>;
+        case IniType::Real:
+          return std::is_same_v<V, double> || std::is_same_v<V, float>;
+        }
+        return false;
+      },
+      row.Field);
+}
+
+template <std::size_t N> constexpr bool RowsFitFields(const IniRow (&rows)[N]) {
+  for (const IniRow &row : rows)
+    if (!RowFitsField(row))
+      return false;
+  return true;
+}
+
+static_assert(RowsFitFields(kMetroRows) && RowsFitFields(kSetupRows) && RowsFitFields(kParallelPortRows) &&
+              RowFitsField(kNetworkCameraType) && RowsFitFields(kNetworkRows) &&
+              RowsFitFields(kSecondBandRows));
+
+// Reads rows into their fields, and remembers whether a frame size was out of its range.
+class IniRowReader {
 public:
-  explicit Reader(const IniFile &ini) : ini_(ini) {}
+  IniRowReader(const IniFile &ini, IniSettings &settings) : ini_(ini), settings_(settings) {}
 
-  std::int32_t Int(const char *section, const char *key, std::int32_t fallback) const {
-    return ini_.ReadInteger(section, key, fallback);
+  void Read(const IniRow &row) {
+    std::visit([&](auto member) { Put(Value(Target(member), row.Element), ValueOf(row)); }, row.Field);
   }
-  std::uint8_t Byte(const char *section, const char *key, std::int32_t fallback) const {
-    return static_cast<std::uint8_t>(ini_.ReadInteger(section, key, fallback)); // low 8 bits kept
-  }
-  std::uint16_t Word(const char *section, const char *key, std::int32_t fallback) const {
-    return static_cast<std::uint16_t>(ini_.ReadInteger(section, key, fallback)); // low 16 bits kept
-  }
-  std::string Text(const char *section, const char *key, const char *fallback) const {
-    return ini_.ReadString(section, key, fallback);
-  }
-  bool Bool(const char *section, const char *key, bool fallback) const {
-    return ini_.ReadBool(section, key, fallback);
-  }
-  double Real(const char *section, const char *key, double fallback) const {
-    return ini_.ReadFloat(section, key, fallback);
-  }
-
-  // An integer that must lie in min .. max; a value outside (or one that does not convert) counts
-  // as missing and gives the default.
-  std::int32_t Bounded(const char *section, const char *key, std::int32_t fallback, std::int64_t min,
-                       std::int64_t max, bool *bad = nullptr) const {
-    if (!ini_.ValueExists(section, key))
-      return fallback;
-    const auto value = ParseInteger(ini_.ReadString(section, key, ""));
-    if (value && *value >= min && *value <= max)
-      return static_cast<std::int32_t>(*value);
-    if (bad)
-      *bad = true;
-    return fallback;
-  }
-
-  // A frame size: out of range makes the camera settings unusable.
-  std::int32_t FrameSide(const char *section, const char *key, std::int32_t fallback) {
-    return Bounded(section, key, fallback, 1, kMaxFrameSide, &badFrameSize_);
+  void Read(std::span<const IniRow> rows) {
+    for (const IniRow &row : rows)
+      Read(row);
   }
 
   bool BadFrameSize() const { return badFrameSize_; }
 
 private:
+  template <typename T> T &Target(T IniSettings::*member) { return settings_.*member; }
+  template <typename T> T &Target(T IniCameraSettings::*member) { return settings_.Camera.*member; }
+  template <typename T> T &Target(T TRangeCurves::*member) { return settings_.Camera.Curves.*member; }
+  template <typename T> T &Target(T THeadGeometry::*member) { return settings_.Head.*member; }
+
+  template <typename T> static T &Value(T &field, std::size_t) { return field; }
+  template <typename T, std::size_t N> static T &Value(std::array<T, N> &field, std::size_t element) {
+    return field[element];
+  }
+
+  // The row's type made the value fit the field (RowFitsField).
+  static void Put(bool &field, double v) { field = v != 0.0; }
+  static void Put(float &field, double v) { field = NarrowToFloat(v); }
+  static void Put(double &field, double v) { field = v; }
+  template <std::integral T> static void Put(T &field, double v) { field = static_cast<T>(v); }
+
+  double ValueOf(const IniRow &row) {
+    const auto fallback = static_cast<std::int32_t>(row.Default);
+    switch (row.Type) {
+    case IniType::Integer:
+    case IniType::FrameSide:
+      return row.Range ? Bounded(row) : ini_.ReadInteger(row.Section, row.Key, fallback);
+    case IniType::Byte:
+      return static_cast<std::uint8_t>(ini_.ReadInteger(row.Section, row.Key, fallback)); // low 8 bits kept
+    case IniType::Word:
+      return static_cast<std::uint16_t>(ini_.ReadInteger(row.Section, row.Key, fallback)); // low 16 bits kept
+    case IniType::Boolean:
+      return ini_.ReadBool(row.Section, row.Key, row.Default != 0.0);
+    case IniType::Real:
+      return ini_.ReadFloat(row.Section, row.Key, row.Default);
+    }
+    return row.Default;
+  }
+
+  // An integer that must lie in the row's range; a value outside (or one that does not convert)
+  // counts as missing and gives the default.
+  double Bounded(const IniRow &row) {
+    if (!ini_.ValueExists(row.Section, row.Key))
+      return row.Default;
+    const auto value = ParseInteger(ini_.ReadString(row.Section, row.Key, ""));
+    if (value && *value >= static_cast<std::int64_t>(row.Range->Low) &&
+        *value <= static_cast<std::int64_t>(row.Range->High))
+      return static_cast<double>(*value);
+    if (row.Type == IniType::FrameSide)
+      badFrameSize_ = true;
+    return row.Default;
+  }
+
   const IniFile &ini_;
+  IniSettings &settings_;
   bool badFrameSize_ = false;
 };
 
@@ -124,85 +334,17 @@ QString DriveLetter(const std::string &text) {
   return QStringLiteral("C");
 }
 
-void ReadMetro(const IniFile &ini, const Reader &r, IniSettings &s) {
+void ReadMetro(const IniFile &ini, IniRowReader &rows, IniSettings &s) {
   if (!ini.SectionExists(kMetro)) {
     s.FMetroMode = false;
     return;
   }
-  s.FMetroMode = r.Byte(kMetro, "MetroMode", 1) != 0;
-  s.AspectWidth = r.Bounded(kMetro, "AspectWidth", 256, 1, std::numeric_limits<std::int32_t>::max());
-  s.AspectHeight = r.Bounded(kMetro, "AspectHeight", 216, 1, std::numeric_limits<std::int32_t>::max());
+  rows.Read(kMetroRows);
 }
 
-// The plain values of the head's geometry in "[SETUP]", one row each: key, type, default, the range it
-// takes (a value outside it, or one that does not convert, counts as missing), and its field.
-enum class IniType {
-  Integer, // 32-bit signed
-  Word,    // the low 16 bits of an integer
-  Boolean,
-};
-
-struct HeadIniRow {
-  const char *Key;
-  IniType Type;
-  std::int32_t Default;
-  std::optional<TNumberRange> Range;
-  std::variant<std::int32_t THeadGeometry::*, std::uint16_t THeadGeometry::*, bool THeadGeometry::*> Field;
-};
-
-constexpr double kInt32Max = std::numeric_limits<std::int32_t>::max();
-// A count of whole head turns.
-constexpr TNumberRange kTurns{1, kInt32Max, true};
-// A strip's lines: a film frame's height is a 16-bit field.
-constexpr TNumberRange kStripLines{1, 65535, true};
-
-using H = THeadGeometry;
-using I = IniType;
-const HeadIniRow kHeadRows[] = {
-    {"ScanArcH", I::Word, 3600, std::nullopt, &H::ScanArcH},
-    {"ScanArcV", I::Word, 3240, std::nullopt, &H::ScanArcV},
-    {"RatioHor", I::Integer, 4049252, std::nullopt, &H::RatioHor},
-    {"RatioHorTurns", I::Integer, 4, kTurns, &H::RatioHorTurns},
-    {"RatioVer", I::Integer, 4049117, std::nullopt, &H::RatioVer},
-    {"RatioVerTurns", I::Integer, 4, kTurns, &H::RatioVerTurns},
-    {"HorizonCorrection", I::Integer, 3000, std::nullopt, &H::HorizonCorrection},
-    {"FrameTilt", I::Integer, 0, std::nullopt, &H::FrameTilt},
-    {"Nonorthogonality", I::Integer, 0, std::nullopt, &H::Nonorthogonality},
-    {"StripHeel", I::Integer, 0, std::nullopt, &H::StripHeel},
-    {"StripUp", I::Integer, 250, std::nullopt, &H::StripUp},
-    {"StripDown", I::Integer, -250, std::nullopt, &H::StripDown},
-    {"StripLinesCount", I::Integer, 2048, kStripLines, &H::StripLinesCount},
-    {"StripHiSpeed", I::Integer, 127, std::nullopt, &H::StripHiSpeed},
-    {"StripLoSpeed", I::Integer, 65, std::nullopt, &H::StripLoSpeed},
-    {"HorStep", I::Integer, 197, std::nullopt, &H::HorStep},
-    {"VerStep", I::Integer, 123, std::nullopt, &H::VerStep},
-    {"ColumnPriority", I::Boolean, 1, std::nullopt, &H::ColumnPriority},
-    {"LeftToRight", I::Boolean, 0, std::nullopt, &H::LeftToRight},
-    {"TopToBottom", I::Boolean, 0, std::nullopt, &H::TopToBottom},
-};
-
-void ReadHeadRow(const Reader &r, const HeadIniRow &row, THeadGeometry &h) {
-  std::visit(
-      [&](auto field) {
-        using Value = std::remove_reference_t<decltype(h.*field)>;
-        if constexpr (std::is_same_v<Value, bool>)
-          h.*field = r.Bool(kSetup, row.Key, row.Default != 0);
-        else if constexpr (std::is_same_v<Value, std::uint16_t>)
-          h.*field = r.Word(kSetup, row.Key, row.Default);
-        else if (row.Range)
-          h.*field = r.Bounded(kSetup, row.Key, row.Default, static_cast<std::int64_t>(row.Range->Low),
-                               static_cast<std::int64_t>(row.Range->High));
-        else
-          h.*field = r.Int(kSetup, row.Key, row.Default);
-      },
-      row.Field);
-}
-
-void ReadSetupCommon(const Reader &r, IniSettings &s) {
-  s.FDriveLetter = DriveLetter(r.Text(kSetup, "DriveLetter", "C"));
-  for (const HeadIniRow &row : kHeadRows)
-    ReadHeadRow(r, row, s.Head);
-  s.Camera.CameraNo = r.Int(kSetup, "CameraNo", 0);
+void ReadSetupCommon(const IniFile &ini, IniRowReader &rows, IniSettings &s) {
+  s.FDriveLetter = DriveLetter(ini.ReadString(kSetup, "DriveLetter", "C"));
+  rows.Read(kSetupRows);
 }
 
 // "PortBase" is hexadecimal text with or without its prefix: "378", "$378", "0x378" and "0X378"
@@ -218,29 +360,16 @@ std::uint16_t PortBase(const IniFile &ini) {
 }
 
 // Returns false when the camera settings are unusable.
-bool ReadParallelPortCamera(const IniFile &ini, Reader &r, IniCameraSettings &c) {
+bool ReadParallelPortCamera(const IniFile &ini, IniRowReader &rows, IniCameraSettings &c) {
   if (!ini.ValueExists(kCameraParameters, "ScanWidth"))
     return false;
   c.LptPortBase = PortBase(ini);
   c.LptDataPort = c.LptPortBase;
   c.LptStatusPort = static_cast<std::uint16_t>(c.LptPortBase + 1);
   c.LptControlPort = static_cast<std::uint16_t>(c.LptPortBase + 2);
-  c.CameraNo = r.Int(kCameraParameters, "CameraNo", 0);
-  c.CameraInterfaceType = r.Int(kCameraParameters, "CameraType", 16);
-  c.FrameWidth = r.FrameSide(kCameraParameters, "ScanWidth", 320);
-  c.FrameHeight = r.FrameSide(kCameraParameters, "ScanHeight", 120);
-  c.BlindLevel = r.Byte(kCameraParameters, "BlindLevel", 200);
-  c.BlindRange = r.Byte(kCameraParameters, "BlindRange", 20);
-  c.Level = r.Byte(kCameraParameters, "Level", 190);
-  c.Range = r.Byte(kCameraParameters, "Range", 40);
-  c.VirLev = r.Byte(kCameraParameters, "VirLev", 208);
+  rows.Read(kParallelPortRows);
 
-  const char *t = kTemperatureMeasurements;
-  c.KLevel = r.Real(t, "KLevel", 16.0);
-  TCalibrationSet curves = ReadBandCoefficients(ini, t, 0, kParallelPortCurves);
-  c.Termo_A = r.Real(t, "Termo_A", 0.196);
-  c.Termo_B = r.Real(t, "Termo_B", -10.0);
-
+  TCalibrationSet curves = ReadBandCoefficients(ini, kTemperatureMeasurements, 0, kParallelPortCurves);
   const TCalibrationSet &d = kParallelPortCurves;
   if (c.CameraInterfaceType == 8 || c.CameraInterfaceType == 16) {
     ScaleToConverterSteps(curves.Exp1A, d.Exp1A);
@@ -266,57 +395,26 @@ void FillAmplifications(std::array<std::uint8_t, 3> &a) {
 }
 
 // Returns false when the camera settings are unusable; `stop` tells that nothing more was read.
-bool ReadNetworkCamera(const IniFile &ini, Reader &r, IniSettings &s, bool &stop) {
-  IniCameraSettings &c = s.Camera;
-  const char *k = kSetup;
-  c.CameraInterfaceType = r.Int(k, "CameraType", 32);
-  if (!ini.ValueExists(k, "Width") && c.CameraInterfaceType != 256) {
+bool ReadNetworkCamera(const IniFile &ini, IniRowReader &rows, IniCameraSettings &c, bool &stop) {
+  rows.Read(kNetworkCameraType);
+  if (!ini.ValueExists(kSetup, "Width") && c.CameraInterfaceType != 256) {
     stop = true;
     return false;
   }
   const bool dual = IsDualBand(c.CameraInterfaceType);
-  c.CameraNo = r.Int(k, "CameraNo", 0);
-  c.Speed = r.Byte(k, "Speed", 2);
-  c.ScanWidth = r.FrameSide(k, "Width", 320);
-  c.ScanHeight = r.FrameSide(k, "Height", 120);
-  c.Set[0] = r.Word(k, "Set", 2500);
-  if (dual) {
-    c.Set[1] = c.Set[0];
-    c.Set[2] = r.Word(k, "Set2", 15000);
-  }
-  c.Sinus = r.Int(k, "Sinus", 0);
-  c.Sectors = r.Int(k, "Sectors", 15);
-  c.Delay[1] = r.Int(k, "Delay", 32);
-  c.Edge[1] = r.Int(k, "Edge", 18);
-  c.Center[1] = r.Int(k, "Center", 9);
-  c.Delay[2] = r.Int(k, "Delay2", 0);
-  c.Edge[2] = r.Int(k, "Edge2", 0);
-  c.Center[2] = r.Int(k, "Center2", 0);
-  s.FLimitOn = r.Bool(k, "LimitOn", false);
-  s.FLimit = r.Real(k, "Limit", 0.0);
-  const TCalibrationSet firstBand = ReadBandCoefficients(ini, k, 0, kNetworkCurves);
+  rows.Read(kNetworkRows);
+  const TCalibrationSet firstBand = ReadBandCoefficients(ini, kSetup, 0, kNetworkCurves);
   SetSingleBandCoefficients(c.Curves, firstBand);
-  c.Curves.Exp_AL = r.Real(k, "Exp_AL", 0.0);
-  c.Curves.Exp_BL = r.Real(k, "Exp_BL", 0.0);
-  c.Curves.Signal0L = r.Real(k, "Signal0L", 0.0);
-  c.Emissivity = r.Real(k, "Emissivity", 1.0);
-  s.IniFlags = r.Int(k, "Flags", 0);
-  c.ScanPriority = r.Int(k, "ScanPriority", 0);
-  if (dual) {
-    c.Band1Coefficients = firstBand;
-    TCalibrationSet band2Defaults = kNetworkCurves;
-    band2Defaults.Exp3B = 3000.0;
-    c.Band2Coefficients = ReadBandCoefficients(ini, k, 1, band2Defaults);
-  }
-  c.TermoDelta = NarrowToFloat(r.Real(k, "TermoDelta", 0.4));
-  c.Curves.Amplification = {r.Byte(k, "Amplification", 240), r.Byte(k, "Amplification2", 0),
-                            r.Byte(k, "Amplification3", 0)};
   FillAmplifications(c.Curves.Amplification);
   c.Working.CurAmplification = c.Curves.Amplification[0];
   if (dual) {
+    rows.Read(kSecondBandRows);
+    c.Set[1] = c.Set[0];
+    c.Band1Coefficients = firstBand;
+    TCalibrationSet band2Defaults = kNetworkCurves;
+    band2Defaults.Exp3B = 3000.0;
+    c.Band2Coefficients = ReadBandCoefficients(ini, kSetup, 1, band2Defaults);
     c.AmplificationBand1 = c.Curves.Amplification;
-    c.AmplificationBand2 = {r.Byte(k, "Amplification12", 240), r.Byte(k, "Amplification22", 0),
-                            r.Byte(k, "Amplification32", 0)};
     FillAmplifications(c.AmplificationBand2);
     c.Working.CurAmplificationBand1 = c.AmplificationBand1[0];
     c.Working.CurAmplificationBand2 = c.AmplificationBand2[0];
@@ -384,22 +482,22 @@ bool LoadIniSettings(const fs::path &iniFile, const fs::path &programDir, IniSet
     return false;
 
   const IniFile ini(iniFile);
-  Reader r(ini);
-  ReadMetro(ini, r, s);
-  ReadSetupCommon(r, s);
+  IniRowReader rows(ini, s);
+  ReadMetro(ini, rows, s);
+  ReadSetupCommon(ini, rows, s);
 
   bool result = true;
   if (c.CameraNo == 0) {
-    if (!ReadParallelPortCamera(ini, r, c))
+    if (!ReadParallelPortCamera(ini, rows, c))
       return false;
   } else {
     bool stop = false;
-    result = ReadNetworkCamera(ini, r, s, stop);
+    result = ReadNetworkCamera(ini, rows, c, stop);
     if (stop)
       return false;
   }
   ApplyCurvesAndFlags(s);
-  return result && !r.BadFrameSize();
+  return result && !rows.BadFrameSize();
 }
 
 bool LoadIniSettings(IniSettings &settings) {

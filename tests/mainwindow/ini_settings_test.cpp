@@ -2,6 +2,8 @@
 
 #include "tests/support/test_support.h"
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -228,6 +230,74 @@ const std::vector<Fixture> &Fixtures() {
          EXPECT_FALSE(h.ColumnPriority);
          EXPECT_TRUE(h.LeftToRight);
          EXPECT_TRUE(h.TopToBottom);
+       }},
+      {"every parallel-port camera key in its field",
+       "[CAMERA PARAMETERS]\nCameraNo=21\nCameraType=4\nScanWidth=22\nScanHeight=23\nBlindLevel=24\n"
+       "BlindRange=25\nLevel=26\nRange=27\nVirLev=28\n"
+       "[TEMPERATURE MEASUREMENTS]\nKLevel=29.5\nTermo_A=30.5\nTermo_B=31.5\n",
+       false, true,
+       [](const IniSettings &s) {
+         const IniCameraSettings &c = s.Camera;
+         EXPECT_EQ(c.CameraNo, 21);
+         EXPECT_EQ(c.CameraInterfaceType, 4);
+         EXPECT_EQ(c.FrameWidth, 22);
+         EXPECT_EQ(c.FrameHeight, 23);
+         EXPECT_EQ(c.BlindLevel, 24);
+         EXPECT_EQ(c.BlindRange, 25);
+         EXPECT_EQ(c.Level, 26);
+         EXPECT_EQ(c.Range, 27);
+         EXPECT_EQ(c.VirLev, 28);
+         EXPECT_EQ(c.KLevel, 29.5);
+         EXPECT_EQ(c.Termo_A, 30.5);
+         EXPECT_EQ(c.Termo_B, 31.5);
+         EXPECT_FLOAT_EQ(c.TermoDelta, 0.4f) << "only a type 16 camera takes Termo_B as its delta";
+       }},
+      {"every dual-band network camera key in its field",
+       "[SETUP]\nCameraNo=5\nCameraType=257\nSpeed=41\nWidth=42\nHeight=43\nSet=44\nSet2=45\nSinus=46\n"
+       "Sectors=47\nDelay=48\nEdge=49\nCenter=50\nDelay2=51\nEdge2=52\nCenter2=53\nLimitOn=1\nLimit=54.5\n"
+       "Exp_AL=55.5\nExp_BL=56.5\nSignal0L=57.5\nEmissivity=0.58\nFlags=$100\nScanPriority=60\n"
+       "TermoDelta=0.61\nAmplification=62\nAmplification2=63\nAmplification3=64\nAmplification12=65\n"
+       "Amplification22=66\nAmplification32=67\n",
+       false, true,
+       [](const IniSettings &s) {
+         const IniCameraSettings &c = s.Camera;
+         EXPECT_EQ(c.CameraNo, 5);
+         EXPECT_EQ(c.CameraInterfaceType, 257);
+         EXPECT_EQ(c.Speed, 41);
+         EXPECT_EQ(c.ScanWidth, 42);
+         EXPECT_EQ(c.ScanHeight, 43);
+         EXPECT_EQ(c.FrameWidth, 42);
+         EXPECT_EQ(c.FrameHeight, 43);
+         EXPECT_EQ(c.Set, (std::array<std::uint16_t, 3>{44, 44, 45}));
+         EXPECT_EQ(c.Sinus, 46);
+         EXPECT_EQ(c.Sectors, 47);
+         EXPECT_EQ(c.Delay, (std::array<std::int32_t, 3>{48, 48, 51}));
+         EXPECT_EQ(c.Edge, (std::array<std::int32_t, 3>{49, 49, 52}));
+         EXPECT_EQ(c.Center, (std::array<std::int32_t, 3>{50, 50, 53}));
+         EXPECT_TRUE(s.FLimitOn);
+         EXPECT_EQ(s.FLimit, 54.5);
+         EXPECT_EQ(c.Curves.Exp_AL, 55.5);
+         EXPECT_EQ(c.Curves.Exp_BL, 56.5);
+         EXPECT_EQ(c.Curves.Signal0L, 57.5);
+         EXPECT_EQ(c.Emissivity, 0.58);
+         EXPECT_EQ(s.IniFlags, 0x100);
+         EXPECT_EQ(c.ScanPriority, 60);
+         EXPECT_FLOAT_EQ(c.TermoDelta, 0.61f);
+         EXPECT_EQ(c.Curves.Amplification, (std::array<std::uint8_t, 3>{62, 63, 64}));
+         EXPECT_EQ(c.AmplificationBand2, (std::array<std::uint8_t, 3>{65, 66, 67}));
+       }},
+      {"a single-band network camera reads no second band",
+       "[SETUP]\nCameraNo=7\nWidth=320\nSet2=9\nAmplification12=9\n", false, true,
+       [](const IniSettings &s) {
+         EXPECT_EQ(s.Camera.Set, (std::array<std::uint16_t, 3>{2500, 0, 0}));
+         EXPECT_EQ(s.Camera.AmplificationBand2, (std::array<std::uint8_t, 3>{}));
+       }},
+      {"a network camera without Width reads nothing after its type",
+       "[SETUP]\nCameraNo=7\nSpeed=9\nLimitOn=1\nAmplification=9\n", false, false,
+       [](const IniSettings &s) {
+         EXPECT_EQ(s.Camera.Speed, 2);
+         EXPECT_FALSE(s.FLimitOn);
+         EXPECT_EQ(s.Camera.Curves.Amplification, (std::array<std::uint8_t, 3>{}));
        }},
   };
   return fixtures;
