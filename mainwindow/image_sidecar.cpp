@@ -1,6 +1,7 @@
 #include "mainwindow/image_sidecar.h"
 
 #include "platform/atomic_file.h"
+#include "platform/checked_number.h"
 #include "platform/inifile.h"
 #include "platform/numbers.h"
 #include "platform/path_text.h"
@@ -10,6 +11,8 @@
 #include <limits>
 #include <map>
 #include <system_error>
+#include <type_traits>
+#include <variant>
 
 namespace calidarix {
 namespace fs = std::filesystem;
@@ -63,15 +66,53 @@ public:
   std::uint8_t Byte(const std::string &key, std::int32_t fallback) const {
     return static_cast<std::uint8_t>(Int(key, fallback)); // low 8 bits kept
   }
-  bool Bool(const std::string &key, bool fallback) const { return Int(key, fallback ? 1 : 0) != 0; }
 
 private:
   std::map<std::string, std::string> values_;
 };
 
-int PaletteSlot(const Section &section, const char *key, int fallback) {
-  const std::int32_t slot = section.Int(key, fallback);
-  return slot >= 0 && slot < kSidecarPaletteSlots ? slot : fallback;
+// The "[PALETTE]" values, one row each in the order they are written: key, what a missing key reads as
+// (the field's initial value in ImageSidecar), the range a value must lie in to be taken (one outside it
+// reads as missing), and the field. A row's type is its field's: an int is a 32-bit signed number, a byte
+// keeps the low 8 bits of one (300 arrives as 44), and a Boolean is any number but 0, written 1 or 0.
+struct SidecarPaletteRow {
+  const char *Key;
+  std::int32_t Default;
+  std::optional<TNumberRange> Range;
+  std::variant<int ImageSidecar::*, std::uint8_t ImageSidecar::*, bool ImageSidecar::*> Field;
+};
+
+constexpr TNumberRange kSidecarPaletteSlot{0, kSidecarPaletteSlots - 1, true};
+
+const SidecarPaletteRow kSidecarPaletteRows[] = {
+    {"PalNumber", 0, kSidecarPaletteSlot, &ImageSidecar::PalNumber},
+    {"IsoNumber", 3, kSidecarPaletteSlot, &ImageSidecar::IsoNumber},
+    {"PalBeg", 0, std::nullopt, &ImageSidecar::PalBottom},
+    {"PalEnd", 255, std::nullopt, &ImageSidecar::PalTop},
+    {"IsoBeg", 0, std::nullopt, &ImageSidecar::IsoBottom},
+    {"IsoEnd", 255, std::nullopt, &ImageSidecar::IsoTop},
+    {"isPalInverted", 0, std::nullopt, &ImageSidecar::isPalInverted},
+    {"isIsoInverted", 0, std::nullopt, &ImageSidecar::isIsoInverted},
+    {"isIso", 0, std::nullopt, &ImageSidecar::isIso},
+    {"isIsoColor", 1, std::nullopt, &ImageSidecar::isIsoColor},
+    {"isIsoAuto", 1, std::nullopt, &ImageSidecar::isIsoAuto},
+};
+
+void ReadPaletteRow(const Section &section, const SidecarPaletteRow &row, ImageSidecar &s) {
+  std::int32_t value = section.Int(row.Key, row.Default);
+  const double number = value;
+  if (row.Range && (number < row.Range->Low || number > row.Range->High))
+    value = row.Default;
+  std::visit(
+      [&](auto field) {
+        using Value = std::remove_reference_t<decltype(s.*field)>;
+        s.*field = static_cast<Value>(value);
+      },
+      row.Field);
+}
+
+std::int64_t PaletteRowValue(const SidecarPaletteRow &row, const ImageSidecar &s) {
+  return std::visit([&](auto field) { return static_cast<std::int64_t>(s.*field); }, row.Field);
 }
 
 std::int32_t Count(const Section &section, const char *key) {
@@ -97,17 +138,8 @@ QString SidecarFileName(const QString &imageFile) {
 
 std::string SidecarText(const ImageSidecar &s) {
   std::string text = "[PALETTE]\n";
-  Line(text, "PalNumber", s.PalNumber);
-  Line(text, "IsoNumber", s.IsoNumber);
-  Line(text, "PalBeg", s.PalBottom);
-  Line(text, "PalEnd", s.PalTop);
-  Line(text, "IsoBeg", s.IsoBottom);
-  Line(text, "IsoEnd", s.IsoTop);
-  Line(text, "isPalInverted", s.isPalInverted);
-  Line(text, "isIsoInverted", s.isIsoInverted);
-  Line(text, "isIso", s.isIso);
-  Line(text, "isIsoColor", s.isIsoColor);
-  Line(text, "isIsoAuto", s.isIsoAuto);
+  for (const SidecarPaletteRow &row : kSidecarPaletteRows)
+    Line(text, row.Key, PaletteRowValue(row, s));
   text += "[POINTS]\n";
   Line(text, "PointsCount", static_cast<std::int64_t>(s.Points.size()));
   for (std::size_t i = 0; i < s.Points.size(); ++i) {
@@ -167,17 +199,8 @@ bool LoadImageSidecar(const QString &imageFile, int width, int height, ImageSide
   const Section arrays(ini, "ARRAYS");
 
   ImageSidecar s;
-  s.PalNumber = PaletteSlot(palette, "PalNumber", 0);
-  s.IsoNumber = PaletteSlot(palette, "IsoNumber", 3);
-  s.PalBottom = palette.Byte("PalBeg", 0);
-  s.PalTop = palette.Byte("PalEnd", 255);
-  s.IsoBottom = palette.Byte("IsoBeg", 0);
-  s.IsoTop = palette.Byte("IsoEnd", 255);
-  s.isPalInverted = palette.Bool("isPalInverted", false);
-  s.isIsoInverted = palette.Bool("isIsoInverted", false);
-  s.isIso = palette.Bool("isIso", false);
-  s.isIsoColor = palette.Bool("isIsoColor", true);
-  s.isIsoAuto = palette.Bool("isIsoAuto", true);
+  for (const SidecarPaletteRow &row : kSidecarPaletteRows)
+    ReadPaletteRow(palette, row, s);
 
   if (!range.Empty()) {
     const SidecarLockRange lock{range.Int("LockMin", 0), range.Int("LockMax", 0)};

@@ -64,6 +64,8 @@ struct ImageSidecar {
   // as 0. Areas keep their rectangle; the caller computes their statistics after reading.
   std::vector<TPointRecord> Points;
   std::vector<TAreaRecord> Areas;
+
+  friend bool operator==(const ImageSidecar &, const ImageSidecar &) = default;
 };
 
 // Main-window state of the sidecar.

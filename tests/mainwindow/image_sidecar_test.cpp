@@ -76,6 +76,37 @@ const char kWorkedExampleText[] = "[PALETTE]\n"
                                   "A0R:=50\n"
                                   "A0B:=60\n";
 
+// What a sidecar holding nothing but the initial values reads.
+const char kInitialText[] = "[PALETTE]\n"
+                            "PalNumber=0\n"
+                            "IsoNumber=3\n"
+                            "PalBeg=0\n"
+                            "PalEnd=255\n"
+                            "IsoBeg=0\n"
+                            "IsoEnd=255\n"
+                            "isPalInverted=0\n"
+                            "isIsoInverted=0\n"
+                            "isIso=0\n"
+                            "isIsoColor=1\n"
+                            "isIsoAuto=1\n"
+                            "[POINTS]\n"
+                            "PointsCount=0\n"
+                            "[ARRAYS]\n"
+                            "ArraysCount=0\n";
+
+// kInitialText with the line of `line`'s key replaced by `line`.
+std::string WithLine(const std::string &line) {
+  std::string text = kInitialText;
+  const std::string key = "\n" + line.substr(0, line.find('=') + 1);
+  const std::size_t start = text.find(key);
+  if (start == std::string::npos)
+    return "no line " + key;
+  text.replace(start + 1, text.find('\n', start + 1) - start - 1, line);
+  return text;
+}
+
+using SetSidecar = void (*)(ImageSidecar &);
+
 class ImageSidecarTest : public testing::Test {
 protected:
   void SetUp() override { test::WriteText(image, "image bytes"); }
@@ -257,6 +288,72 @@ TEST_F(ImageSidecarTest, HostileSidecarLoadsWithinBounds) {
   SidecarState untouched;
   EXPECT_FALSE(LoadImageSidecar(QPath(image), 64, 32, in, untouched));
   EXPECT_FALSE(untouched.FSidecarSaved);
+}
+
+TEST_F(ImageSidecarTest, EachPaletteValueHasALineOfItsOwnAndReadsBackIntoItsOwnField) {
+  EXPECT_EQ(SidecarText(ImageSidecar{}), kInitialText);
+  // Each value differs from its initial one, so a line that is missing, misnamed, or taken from another
+  // field shows in the text or in what is read back.
+  const struct {
+    const char *Line;
+    SetSidecar Set;
+  } cases[] = {
+      {"PalNumber=8", [](ImageSidecar &s) { s.PalNumber = 8; }},
+      {"IsoNumber=0", [](ImageSidecar &s) { s.IsoNumber = 0; }},
+      {"PalBeg=17", [](ImageSidecar &s) { s.PalBottom = 17; }},
+      {"PalEnd=200", [](ImageSidecar &s) { s.PalTop = 200; }},
+      {"IsoBeg=33", [](ImageSidecar &s) { s.IsoBottom = 33; }},
+      {"IsoEnd=150", [](ImageSidecar &s) { s.IsoTop = 150; }},
+      {"isPalInverted=1", [](ImageSidecar &s) { s.isPalInverted = true; }},
+      {"isIsoInverted=1", [](ImageSidecar &s) { s.isIsoInverted = true; }},
+      {"isIso=1", [](ImageSidecar &s) { s.isIso = true; }},
+      {"isIsoColor=0", [](ImageSidecar &s) { s.isIsoColor = false; }},
+      {"isIsoAuto=0", [](ImageSidecar &s) { s.isIsoAuto = false; }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Line);
+    ImageSidecar out;
+    c.Set(out);
+    state.FSidecarSaved = false;
+    ASSERT_TRUE(SaveImageSidecar(QPath(image), out, state, warn));
+    EXPECT_EQ(test::ReadText(dir.file("x.dti")), WithLine(c.Line));
+    ImageSidecar in;
+    ASSERT_TRUE(LoadImageSidecar(QPath(image), 10, 10, in, state));
+    EXPECT_TRUE(in == out) << SidecarText(in);
+  }
+}
+
+TEST_F(ImageSidecarTest, APaletteValueOutOfRangeOrUnreadableTakesTheInitialValue) {
+  const SetSidecar initial = [](ImageSidecar &) {};
+  const struct {
+    const char *Line;
+    SetSidecar Expect;
+  } cases[] = {
+      {"PalNumber=9", initial}, // there are slots 0 .. 8
+      {"PalNumber=-1", initial},
+      {"PalNumber=2.5", initial},
+      {"IsoNumber=9", initial},
+      {"IsoNumber=-1", initial},
+      {"IsoNumber=$8", [](ImageSidecar &s) { s.IsoNumber = 8; }},
+      {"PalBeg=300", [](ImageSidecar &s) { s.PalBottom = 44; }}, // the low 8 bits
+      {"PalEnd=-2", [](ImageSidecar &s) { s.PalTop = 254; }},
+      {"IsoBeg=x", initial},
+      {"IsoEnd=4294967296", initial}, // beyond 32 bits
+      {"isIso=-7", [](ImageSidecar &s) { s.isIso = true; }},
+      {"isIsoColor=0", [](ImageSidecar &s) { s.isIsoColor = false; }},
+      {"isIsoAuto=yes", initial},
+      {"ISPALINVERTED=1", [](ImageSidecar &s) { s.isPalInverted = true; }},
+      {"isIsoInverted=", initial},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Line);
+    test::WriteText(dir.file("x.dti"), std::string("[PALETTE]\n") + c.Line + "\n");
+    ImageSidecar expected;
+    c.Expect(expected);
+    ImageSidecar in = WorkedExample();
+    ASSERT_TRUE(LoadImageSidecar(QPath(image), 10, 10, in, state));
+    EXPECT_TRUE(in == expected) << SidecarText(in);
+  }
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 // on. Two films: one whose frames share one temperature range (a recording at a fixed camera range),
 // and one whose every frame has a range of its own. The first is also stepped with the image box's paint
 // event after each frame, as the screen shows it: the picture composed again, copied to the box and the
-// screen's layers drawn over it.
+// screen's layers drawn over it. Last, the first film is stepped with the Right arrow sent to the window,
+// which holds the whole path from the key through the key table to the picture.
 
 #include "bench/bench_films.h"
 #include "mainwindow/ui/main_window.h"
@@ -13,6 +14,7 @@
 #include "thermogram/thermogram_globals.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -58,7 +60,17 @@ private:
   QString name_;
 };
 
-void StepThroughFilm(benchmark::State &state, bool rangePerFrame, bool paintBox = false) {
+enum class Step { Call, CallAndPaint, RightArrow };
+
+// The Right arrow as the user presses it; the window steps the film on the key-down.
+void PressRightArrow(TCalidarix &window) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+  QApplication::sendEvent(&window, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+  QApplication::sendEvent(&window, &release);
+}
+
+void StepThroughFilm(benchmark::State &state, bool rangePerFrame, Step step = Step::Call) {
   const TempFilm film(rangePerFrame);
   ShellServices services;
   services.view = std::make_unique<MainWindowThermogramView>();
@@ -72,14 +84,25 @@ void StepThroughFilm(benchmark::State &state, bool rangePerFrame, bool paintBox 
   if (CurrentDTV->FHeader.FrameCount != kFrames) {
     state.SkipWithError("the film did not open");
   }
+  if (step == Step::RightArrow) {
+    // The key must step the film, or the benchmark would time a key that does nothing.
+    const int first = CurrentDTV->FFrameIndex;
+    PressRightArrow(*window);
+    if (CurrentDTV->FFrameIndex == first)
+      state.SkipWithError("the Right arrow did not step the film");
+  }
   int frame = 1;
   for (auto _ : state) {
+    if (step == Step::RightArrow) {
+      PressRightArrow(*window);
+      continue;
+    }
     frame = frame % kFrames + 1;
     if (!window->ChangeFrame(frame)) {
       state.SkipWithError("ChangeFrame failed");
       break;
     }
-    if (paintBox)
+    if (step == Step::CallAndPaint)
       window->ImagePB->repaint();
   }
   state.counters["box_width"] = window->ImagePB->width();
@@ -101,8 +124,13 @@ void BM_ChangeFrame640x480RangePerFrame(benchmark::State &state) {
 BENCHMARK(BM_ChangeFrame640x480RangePerFrame)->Unit(benchmark::kMillisecond);
 
 void BM_ChangeFrame640x480Painted(benchmark::State &state) {
-  StepThroughFilm(state, false, true);
+  StepThroughFilm(state, false, Step::CallAndPaint);
 }
 BENCHMARK(BM_ChangeFrame640x480Painted)->Unit(benchmark::kMillisecond);
+
+void BM_StepFilmWithRightArrow640x480(benchmark::State &state) {
+  StepThroughFilm(state, false, Step::RightArrow);
+}
+BENCHMARK(BM_StepFilmWithRightArrow640x480)->Unit(benchmark::kMillisecond);
 
 } // namespace
