@@ -1,12 +1,18 @@
 #include "acquisition/camera_ini.h"
 
+#include "acquisition/calibration_entries.h"
 #include "acquisition/calibration_sets.h"
 #include "acquisition/camera_log.h"
 #include "acquisition/narrow_float.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <tuple>
+#include <type_traits>
+#include <variant>
 
 namespace calidarix {
 
@@ -61,6 +67,11 @@ public:
   bool Bool(const std::string &section, const std::string &key, bool v) {
     return ok_ && Check(ini_.WriteBool(section, key, v), section, key);
   }
+  bool Value(const std::string &section, const std::string &key, std::int32_t v) {
+    return Integer(section, key, v);
+  }
+  bool Value(const std::string &section, const std::string &key, double v) { return Float(section, key, v); }
+  bool Value(const std::string &section, const std::string &key, bool v) { return Bool(section, key, v); }
   bool Delete(const std::string &section, const std::string &key) {
     return ok_ && Check(ini_.DeleteKey(section, key), section, key);
   }
@@ -85,21 +96,131 @@ private:
   bool ok_ = true;
 };
 
-// A scan side outside 1..kMaxScanSide would break the frame buffers; it counts as missing.
-std::int32_t ReadScanSide(const IniFile &ini, const char *key, std::int32_t fallback) {
-  const std::int32_t v = ini.ReadInteger(kSetupSection, key, fallback);
-  return v >= 1 && v <= kMaxScanSide ? v : fallback;
+// An element of one of the camera state's per-speed arrays.
+template <typename T> struct UnitElement {
+  std::array<T, 3> TScanUnit::*Array;
+  std::size_t Index;
+};
+
+using SetupField =
+    std::variant<std::int32_t TScanUnit::*, std::uint8_t TScanUnit::*, bool TScanUnit::*, float TScanUnit::*,
+                 double TScanUnit::*, UnitElement<std::int32_t>, UnitElement<std::uint16_t>>;
+
+// A set-up key: its name, what a missing or unreadable value reads as, the values a read takes, and
+// the one field of the camera state that holds it. The key's type is the field's: an integer, a byte
+// or a 16-bit word (the low bits of the integer stored), a Boolean, a double, or a float (narrowed
+// from the double stored, written as the float's value).
+struct SetupRow {
+  const char *Key;
+  // Nullopt: the value only replaces the field when the file holds one that converts, so that a save
+  // after the read never writes a made-up camera into the file.
+  std::optional<double> Default;
+  // A value outside it counts as missing.
+  std::optional<TNumberRange> Range;
+  SetupField Field;
+};
+
+using U = TScanUnit;
+constexpr std::nullopt_t kKept = std::nullopt;
+constexpr std::nullopt_t kAny = std::nullopt;
+
+// Read and written in this order.
+constexpr SetupRow kSetupRows[] = {
+    {"CameraNo", kKept, kAny, &U::CameraNo},
+    {"CameraType", kKept, kAny, &U::CameraInterfaceType},
+    {"Speed", 2, kAny, &U::Speed},
+    // A scan side outside this range would break the frame buffers.
+    {"Width", 320, kScanSideEntry, &U::ScanWidth},
+    {"Height", 120, kScanSideEntry, &U::ScanHeight},
+    {"Set", 2500, kAny, UnitElement<std::uint16_t>{&U::Set, 0}},
+    {"Sectors", 16, kAny, &U::Sectors},
+    {"Delay", 16, kAny, UnitElement<std::int32_t>{&U::Delay, 0}},
+    {"Edge", 16, kAny, UnitElement<std::int32_t>{&U::Edge, 0}},
+    {"Center", 4, kAny, UnitElement<std::int32_t>{&U::Center, 0}},
+    {"TermoDelta", 0.0, kAny, &U::TermoDelta},
+    {"RefPoint", -100.0, kAny, &U::RefPoint},
+    {"isRefPoint", 0, kAny, &U::isRefPoint},
+    {"Emissivity", 1.0, kAny, &U::Emissivity},
+    {"Ambient", 25.0, kAny, &U::Ambient},
+};
+
+// The values the camera last reported, written after the set-up when they moved.
+struct LiveRow {
+  const char *Key;
+  std::uint8_t TLiveValues::*Field;
+};
+
+constexpr LiveRow kLiveRows[] = {
+    {"Resonans", &TLiveValues::Resonans}, {"Amplitude", &TLiveValues::Amplitude},
+    {"UKadr1", &TLiveValues::UKadr1},     {"UKadr2", &TLiveValues::UKadr2},
+    {"UKadr3", &TLiveValues::UKadr3},
+};
+
+template <typename Unit, typename Field> decltype(auto) FieldOf(Unit &unit, const Field &field) {
+  if constexpr (requires { field.Array; })
+    return (unit.*field.Array)[field.Index];
+  else
+    return (unit.*field);
 }
 
-// An integer that only replaces the current value when the file holds one.
-void ReadIfPresent(const IniFile &ini, const char *key, std::int32_t &value) {
-  if (!ini.ValueExists(kSetupSection, key))
-    return;
+// The type a field's value is stored as in the file.
+template <typename T>
+using StoredAs = std::conditional_t<std::is_same_v<T, bool>, bool,
+                                    std::conditional_t<std::is_floating_point_v<T>, double, std::int32_t>>;
+
+template <typename Stored> Stored ReadStored(const IniFile &ini, const char *key, Stored fallback) {
+  if constexpr (std::is_same_v<Stored, bool>)
+    return ini.ReadBool(kSetupSection, key, fallback);
+  else if constexpr (std::is_same_v<Stored, double>)
+    return ini.ReadFloat(kSetupSection, key, fallback);
+  else
+    return ini.ReadInteger(kSetupSection, key, fallback);
+}
+
+template <typename Stored> bool InRange(const SetupRow &row, Stored v) {
+  return !row.Range || (v >= row.Range->Low && v <= row.Range->High);
+}
+
+// The row's value, or nullopt when it leaves the field as it is.
+template <typename Stored> std::optional<Stored> ReadRow(const IniFile &ini, const SetupRow &row) {
+  if (row.Default) {
+    const Stored fallback = static_cast<Stored>(*row.Default);
+    const Stored v = ReadStored(ini, row.Key, fallback);
+    return InRange(row, v) ? v : fallback;
+  }
+  if (!ini.ValueExists(kSetupSection, row.Key))
+    return std::nullopt;
   // Two reads with different defaults agree only when the stored text converts.
-  const std::int32_t a = ini.ReadInteger(kSetupSection, key, 0);
-  const std::int32_t b = ini.ReadInteger(kSetupSection, key, 1);
-  if (a == b)
-    value = a;
+  const Stored a = ReadStored(ini, row.Key, Stored{0});
+  const Stored b = ReadStored(ini, row.Key, Stored{1});
+  if (a != b || !InRange(row, a))
+    return std::nullopt;
+  return a;
+}
+
+void ReadSetupRow(const IniFile &ini, const SetupRow &row, TScanUnit &unit) {
+  std::visit(
+      [&](const auto &field) {
+        auto &target = FieldOf(unit, field);
+        using Target = std::remove_reference_t<decltype(target)>;
+        const std::optional<StoredAs<Target>> v = ReadRow<StoredAs<Target>>(ini, row);
+        if (!v)
+          return;
+        if constexpr (std::is_same_v<Target, float>)
+          target = NarrowToFloat(*v);
+        else
+          target = static_cast<Target>(*v);
+      },
+      row.Field);
+}
+
+bool WriteSetupRow(Writer &w, const SetupRow &row, const TScanUnit &unit) {
+  return std::visit(
+      [&](const auto &field) {
+        using Value = std::remove_cvref_t<decltype(FieldOf(unit, field))>;
+        return w.Value(kSetupSection, row.Key, static_cast<StoredAs<Value>>(FieldOf(unit, field)));
+      },
+      row.Field);
 }
 
 void LoadSetValues(const IniFile &ini, int set, TScanUnit &unit) {
@@ -145,22 +266,8 @@ TCalibrationSet ReadBandCoefficients(const IniFile &ini, const char *section, in
 void LoadParamsData(const IniFile *ini, TScanUnit &unit) {
   if (!ini)
     return;
-  const char *s = kSetupSection;
-  ReadIfPresent(*ini, "CameraNo", unit.CameraNo);
-  ReadIfPresent(*ini, "CameraType", unit.CameraInterfaceType);
-  unit.Speed = static_cast<std::uint8_t>(ini->ReadInteger(s, "Speed", 2));
-  unit.ScanWidth = ReadScanSide(*ini, "Width", 320);
-  unit.ScanHeight = ReadScanSide(*ini, "Height", 120);
-  unit.Set[0] = static_cast<std::uint16_t>(ini->ReadInteger(s, "Set", 2500));
-  unit.Sectors = ini->ReadInteger(s, "Sectors", 16);
-  unit.Delay[0] = ini->ReadInteger(s, "Delay", 16);
-  unit.Edge[0] = ini->ReadInteger(s, "Edge", 16);
-  unit.Center[0] = ini->ReadInteger(s, "Center", 4);
-  unit.TermoDelta = NarrowToFloat(ini->ReadFloat(s, "TermoDelta", 0.0));
-  unit.RefPoint = ini->ReadFloat(s, "RefPoint", -100.0);
-  unit.isRefPoint = ini->ReadBool(s, "isRefPoint", false);
-  unit.Emissivity = ini->ReadFloat(s, "Emissivity", 1.0);
-  unit.Ambient = ini->ReadFloat(s, "Ambient", 25.0);
+  for (const SetupRow &row : kSetupRows)
+    ReadSetupRow(*ini, row, unit);
 }
 
 void LoadCalibrData(const IniFile *ini, int set, TScanUnit &unit, TCalibrationTable &table) {
@@ -197,31 +304,18 @@ bool SaveParamsData(IniFile *ini, const TScanUnit &unit, const TLiveValues &live
   if (!ini)
     return true;
   Writer w(*ini, error);
-  const char *s = kSetupSection;
-  w.Integer(s, "CameraNo", unit.CameraNo);
-  w.Integer(s, "CameraType", unit.CameraInterfaceType);
-  w.Integer(s, "Speed", unit.Speed);
-  w.Integer(s, "Width", unit.ScanWidth);
-  w.Integer(s, "Height", unit.ScanHeight);
-  w.Integer(s, "Set", unit.Set[0]);
-  w.Integer(s, "Sectors", unit.Sectors);
-  w.Integer(s, "Delay", unit.Delay[0]);
-  w.Integer(s, "Edge", unit.Edge[0]);
-  w.Integer(s, "Center", unit.Center[0]);
-  w.Float(s, "TermoDelta", unit.TermoDelta); // the single-precision value, as it is held
-  w.Float(s, "RefPoint", unit.RefPoint);
-  w.Bool(s, "isRefPoint", unit.isRefPoint);
-  w.Float(s, "Emissivity", unit.Emissivity);
-  w.Float(s, "Ambient", unit.Ambient);
-  if (w.Ok() && liveValuesChanged) {
-    liveValuesChanged = false;
-    w.Integer(s, "Resonans", live.Resonans);
-    w.Integer(s, "Amplitude", live.Amplitude);
-    w.Integer(s, "UKadr1", live.UKadr1);
-    w.Integer(s, "UKadr2", live.UKadr2);
-    w.Integer(s, "UKadr3", live.UKadr3);
+  for (const SetupRow &row : kSetupRows) {
+    if (!WriteSetupRow(w, row, unit))
+      return false;
   }
-  return w.Ok();
+  if (liveValuesChanged) {
+    liveValuesChanged = false;
+    for (const LiveRow &row : kLiveRows) {
+      if (!w.Integer(kSetupSection, row.Key, live.*row.Field))
+        return false;
+    }
+  }
+  return true;
 }
 
 bool SaveCalibrData(IniFile *ini, int set, TScanUnit &unit, const TCalibrationTable &table, QString *error) {

@@ -4,6 +4,7 @@
 #include "acquisition/calibration_sets.h"
 #include "acquisition/camera_log.h"
 #include "acquisition/camera_state.h"
+#include "tests/acquisition/camera_log_capture.h"
 #include "tests/support/test_support.h"
 
 #include <QStringList>
@@ -108,6 +109,114 @@ TEST_F(CameraIni, SetupKeysRoundTripWithTheirExactText) {
   live.Resonans = 99;
   ASSERT_TRUE(SaveParamsData(&ini, u, live, liveChanged));
   EXPECT_EQ(ini.ReadInteger("SETUP", "Resonans", 0), 11);
+}
+
+// A set-up file read and saved again into a fresh file, byte for byte: the keys in their order, what
+// each read takes and refuses, its narrowing to the field, and the text the field is written as.
+TEST_F(CameraIni, ASetupReadAndSavedAgainGivesTheseExactBytes) {
+  struct Case {
+    const char *name;
+    std::string read;
+    bool liveMoved;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"an empty file: this reader's defaults, the camera kept", "", false,
+       "[SETUP]\n"
+       "CameraNo=12\n"
+       "CameraType=128\n"
+       "Speed=2\n"
+       "Width=320\n"
+       "Height=120\n"
+       "Set=2500\n"
+       "Sectors=16\n"
+       "Delay=16\n"
+       "Edge=16\n"
+       "Center=4\n"
+       "TermoDelta=0\n"
+       "RefPoint=-100\n"
+       "isRefPoint=0\n"
+       "Emissivity=1\n"
+       "Ambient=25\n"},
+      {"values at and beyond what the fields hold",
+       "[SETUP]\nAmbient=-40.5\nCameraNo=$153\nCameraType=0x200\nSpeed=300\nWidth=8192\nHeight=8193\n"
+       "Set=70000\nSectors=-1\nDelay=0x7FFFFFFF\nEdge=-2147483648\nCenter=  7  \nTermoDelta=1e40\n"
+       "RefPoint=-273.15\nisRefPoint=5\nEmissivity=0.01\n",
+       true,
+       "[SETUP]\n"
+       "CameraNo=339\n"
+       "CameraType=512\n"
+       "Speed=44\n"
+       "Width=8192\n"
+       "Height=120\n"
+       "Set=4464\n"
+       "Sectors=-1\n"
+       "Delay=2147483647\n"
+       "Edge=-2147483648\n"
+       "Center=7\n"
+       "TermoDelta=3.40282346638529E38\n"
+       "RefPoint=-273.15\n"
+       "isRefPoint=1\n"
+       "Emissivity=0.01\n"
+       "Ambient=-40.5\n"
+       "Resonans=255\n"
+       "Amplitude=0\n"
+       "UKadr1=1\n"
+       "UKadr2=254\n"
+       "UKadr3=128\n"},
+      {"the lowest scan side, unreadable values",
+       "[SETUP]\nCameraNo=x\nCameraType=\nWidth=1\nHeight=0\nSpeed=-1\nTermoDelta=0.1\nRefPoint=1,5\n"
+       "isRefPoint=no\nEmissivity=-0\n",
+       false,
+       "[SETUP]\n"
+       "CameraNo=12\n"
+       "CameraType=128\n"
+       "Speed=255\n"
+       "Width=1\n"
+       "Height=120\n"
+       "Set=2500\n"
+       "Sectors=16\n"
+       "Delay=16\n"
+       "Edge=16\n"
+       "Center=4\n"
+       "TermoDelta=0.100000001490116\n"
+       "RefPoint=-100\n"
+       "isRefPoint=0\n"
+       "Emissivity=0\n"
+       "Ambient=25\n"},
+  };
+  const TLiveValues moved{0, 255, 0, 1, 254, 128};
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "case" + std::to_string(++n);
+    IniFile source = File(name + ".ini", c.read);
+    TScanUnit unit;
+    unit.CameraNo = 12;
+    unit.CameraInterfaceType = CamIfUsb;
+    LoadParamsData(&source, unit);
+    IniFile fresh = File(name + "-saved.ini");
+    bool changed = c.liveMoved;
+    ASSERT_TRUE(SaveParamsData(&fresh, unit, moved, changed));
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(Text(name + "-saved.ini"), c.written);
+  }
+}
+
+// The first write the file refuses ends the save: one reason, logged once, and the live values are
+// still to be written.
+TEST_F(CameraIni, ARefusedSetupWriteStopsThereWithItsReason) {
+  test::WriteText(dir.file("not-a-folder"), "x");
+  IniFile unwritable(dir.file("not-a-folder") / "Calidarix.ini");
+  test::CameraLogCapture log;
+  QString error;
+  liveChanged = true;
+  EXPECT_FALSE(SaveParamsData(&unwritable, u, live, liveChanged, &error));
+  const QString expected = QStringLiteral("Cannot write [SETUP] CameraNo to %1")
+                               .arg(QString::fromStdString(unwritable.FileName().string()));
+  EXPECT_EQ(error, expected);
+  EXPECT_EQ(log.Lines(), QStringList{expected});
+  EXPECT_TRUE(liveChanged);
 }
 
 TEST_F(CameraIni, MissingOrUnreadableKeysGiveThisReadersDefaults) {
