@@ -228,10 +228,12 @@ TEST(FrameGrabbers, MissingUsbCameraEndsPromptlyAndIsTriedAgainAfterAPause) {
   std::this_thread::sleep_for(50ms);
   rig.scan->SetPause(false);
   ASSERT_TRUE(rig.WaitForFrames(1));
+  // Stopped first, as the other tests do: while the camera keeps sending, the frames of the messages
+  // seen may all have made room for newer ones before they are taken.
+  ASSERT_TRUE(rig.Stop());
   const auto frames = rig.TakeFrames();
   ASSERT_FALSE(frames.empty());
   EXPECT_EQ(frames.front().second->Result.Kind, kFrameComplete);
-  ASSERT_TRUE(rig.Stop());
 }
 
 // ---- Parallel port ----
