@@ -30,17 +30,6 @@ using std::chrono::milliseconds;
 
 constexpr int kSerialBaud = 19200;
 
-class ConnectingFlag {
-public:
-  explicit ConnectingFlag(bool &flag) : flag_(flag) { flag_ = true; }
-  ~ConnectingFlag() { flag_ = false; }
-  ConnectingFlag(const ConnectingFlag &) = delete;
-  ConnectingFlag &operator=(const ConnectingFlag &) = delete;
-
-private:
-  bool &flag_;
-};
-
 bool HeadSocketAddress(sockaddr_in &address) {
   const HeadAddress head = HeadNetworkAddress();
   address = sockaddr_in{};
@@ -77,7 +66,7 @@ bool tQor::Connect() {
   // A handler that runs inside the waits of a connect must not start another one.
   if (FConnecting)
     return FConnected;
-  ConnectingFlag connecting(FConnecting);
+  TBusyFlag connecting(FConnecting);
   HeadWaitScope scope(*this);
 
   bool result = FConnected;

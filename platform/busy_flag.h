@@ -1,7 +1,8 @@
 #pragma once
 // A busy flag held for the length of a scope. Commands that let events run while they work (the head
-// link's sends, the panorama and strip sequences) set their flag on entry, so that a command that comes
-// in meanwhile sees them busy, and the flag is cleared however the command ends, by return or by throw.
+// link's connects and sends, the panorama and strip sequences) set their flag on entry, so that a
+// command that comes in meanwhile sees them busy, and the flag is cleared however the command ends, by
+// return or by throw.
 
 namespace calidarix {
 
