@@ -178,7 +178,7 @@ template <typename Stored> Stored ReadStored(const IniFile &ini, const char *key
 }
 
 template <typename Stored> bool InRange(const SetupRow &row, Stored v) {
-  return !row.Range || (v >= row.Range->Low && v <= row.Range->High);
+  return !row.Range || row.Range->Contains(v);
 }
 
 // The row's value, or nullopt when it leaves the field as it is.

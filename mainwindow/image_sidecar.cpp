@@ -100,8 +100,7 @@ const SidecarPaletteRow kSidecarPaletteRows[] = {
 
 void ReadPaletteRow(const Section &section, const SidecarPaletteRow &row, ImageSidecar &s) {
   std::int32_t value = section.Int(row.Key, row.Default);
-  const double number = value;
-  if (row.Range && (number < row.Range->Low || number > row.Range->High))
+  if (row.Range && !row.Range->Contains(value))
     value = row.Default;
   std::visit(
       [&](auto field) {

@@ -314,8 +314,7 @@ private:
     if (!ini_.ValueExists(row.Section, row.Key))
       return row.Default;
     const auto value = ParseInteger(ini_.ReadString(row.Section, row.Key, ""));
-    if (value && *value >= static_cast<std::int64_t>(row.Range->Low) &&
-        *value <= static_cast<std::int64_t>(row.Range->High))
+    if (value && row.Range->Contains(static_cast<double>(*value)))
       return static_cast<double>(*value);
     if (row.Type == IniType::FrameSide)
       badFrameSize_ = true;

@@ -47,14 +47,13 @@ private:
       const std::optional<double> value = store_.ReadFloat(row.Name);
       // An infinite or undefined bound would poison every range it reaches, and a value no one could
       // have typed counts as missing.
-      if (!value || !std::isfinite(*value) || (row.Range && !IsWithin(*value, *row.Range)))
+      if (!value || !std::isfinite(*value) || (row.Range && !row.Range->Contains(*value)))
         return std::nullopt;
       return value;
     }
     const std::optional<std::int32_t> value = store_.ReadInteger(row.Name);
     return value ? std::optional<double>(*value) : std::nullopt;
   }
-  static bool IsWithin(double v, const TNumberRange &range) { return v >= range.Low && v <= range.High; }
 
   std::optional<double> Fallback(const SettingRow &row, bool keyOpen) const {
     return keyOpen ? row.ValueMissing : row.KeyMissing;

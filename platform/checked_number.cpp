@@ -77,7 +77,7 @@ TCheckedNumber CheckNumber(std::string_view text, char decimalSeparator, const T
     return refuse(TNumberCheck::NotANumber);
   // Adding zero turns a typed "-0" into 0, which no label or file then shows as "-0.00".
   out.Value = *value + 0.0;
-  if (!(*value >= range.Low && *value <= range.High))
+  if (!range.Contains(*value))
     return refuse(TNumberCheck::OutOfRange);
   out.Status = TNumberCheck::Ok;
   return out;

@@ -19,6 +19,9 @@ struct TNumberRange {
   double High = 0.0;
   // A count: an integer in decimal (or the runtime's "$FF" hexadecimal), no fraction or exponent.
   bool Whole = false;
+
+  // Whether v lies within the bounds (never for NaN).
+  constexpr bool Contains(double v) const { return v >= Low && v <= High; }
 };
 
 enum class TNumberCheck { Ok, Empty, NotANumber, OutOfRange };

@@ -20,7 +20,7 @@ inline constexpr TNumberRange kTemperatureShiftEntry{-kHighestTemperature, kHigh
 
 // Whether a stored temperature (a setting read back) is one the user could have typed.
 inline bool IsEnteredTemperature(double t) {
-  return t >= kTemperatureEntry.Low && t <= kTemperatureEntry.High;
+  return kTemperatureEntry.Contains(t);
 }
 
 // Raises the rule T = raw x Scale + Offset by `level` degrees (Offset in single precision, as the file
