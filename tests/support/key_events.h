@@ -2,6 +2,7 @@
 // Keys sent straight to a widget, as the keyboard would deliver them to the focused one.
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QString>
 #include <QTest>
@@ -36,6 +37,15 @@ inline void TypeKey(QWidget *widget, int key, const QString &text = QString()) {
   PressKey(widget, key, text);
   QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
   QApplication::sendEvent(widget, &release);
+}
+
+// Makes `window` the active one, as a click on it would, so that keys go to its focus widget; waits up
+// to 5 s for the window system to agree.
+inline void ActivateWindow(QWidget &window) {
+  window.activateWindow();
+  const QDeadlineTimer deadline(5000);
+  while (QApplication::activeWindow() != &window && !deadline.hasExpired())
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 // The widget that has the keyboard in the active window, or nothing.

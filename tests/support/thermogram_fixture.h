@@ -35,6 +35,16 @@ inline void SetScaledFrame(TDTV &t, int w, int h, const std::function<int(int, i
   t.UpdateStatistics();
 }
 
+// A 4 x 2 frame of 10 .. 50 degrees (0.01 degree a raw step from 0) under a fresh header: the frame the
+// window tests of typed values and ranges read their figures from. Its statistics are left to the caller.
+inline void SetTenToFiftyDegreeFrame(TDTV &t) {
+  t.ResetHeader();
+  t.FHeader.Width = 4;
+  t.FHeader.Height = 2;
+  t.FHeader.Scale = 0.01f;
+  t.FRaw = {1000, 2000, 3000, 4000, 5000, 1000, 2000, 3000};
+}
+
 inline int Px(const TDTV &t, int x, int y) {
   return t.FRaw[static_cast<std::size_t>(y) * t.Width() + x];
 }

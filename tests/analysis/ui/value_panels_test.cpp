@@ -8,10 +8,10 @@
 
 #include "tests/mainwindow/ui/file_window_fixture.h"
 #include "tests/support/key_events.h"
+#include "tests/support/thermogram_fixture.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
@@ -31,19 +31,12 @@ protected:
   TCalidarix &Fresh() {
     TCalidarix &w = Start();
     TDTV &dtv = *CurrentDTV;
-    dtv.ResetHeader();
-    dtv.FHeader.Width = 4;
-    dtv.FHeader.Height = 2;
-    dtv.FHeader.Scale = 0.01f;
-    dtv.FRaw = {1000, 2000, 3000, 4000, 5000, 1000, 2000, 3000};
+    test::SetTenToFiftyDegreeFrame(dtv);
     dtv.UpdateStatistics();
     w.ChangeDTV(false);
     w.show();
     w.raise();
-    w.activateWindow();
-    const QDeadlineTimer deadline(5000);
-    while (QApplication::activeWindow() != &w && !deadline.hasExpired())
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    test::ActivateWindow(w);
     return w;
   }
 };

@@ -533,10 +533,7 @@ QStringList EnglishWords(QWidget *window) {
 
 // Makes the window the active one, as a click on it would, so that its keys reach it.
 void Activate(QWidget &window) {
-  window.activateWindow();
-  const QDeadlineTimer deadline(5000);
-  while (QApplication::activeWindow() != &window && !deadline.hasExpired())
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  test::ActivateWindow(window);
   ASSERT_EQ(QApplication::activeWindow(), &window);
 }
 

@@ -9,10 +9,10 @@
 #include "tests/mainwindow/ui/real_view_fixture.h"
 #include "tests/mainwindow/ui/shell_fakes.h"
 #include "tests/support/key_events.h"
+#include "tests/support/thermogram_fixture.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,11 +39,7 @@ protected:
     CreateWindow();
     ShowWindow();
     TDTV &dtv = *CurrentDTV;
-    dtv.ResetHeader();
-    dtv.FHeader.Width = 4;
-    dtv.FHeader.Height = 2;
-    dtv.FHeader.Scale = 0.01f;
-    dtv.FRaw = {1000, 2000, 3000, 4000, 5000, 1000, 2000, 3000};
+    test::SetTenToFiftyDegreeFrame(dtv);
     dtv.SetAspect(2.0);
     dtv.FRangeLocked = false;
     dtv.UpdateStatistics();
@@ -80,14 +76,6 @@ protected:
     }
     if (end)
       Key(edit, end);
-  }
-
-  // Makes the window the active one, as a click on it would, so that keys go to its focus widget.
-  static void Activate(QWidget &window) {
-    window.activateWindow();
-    const QDeadlineTimer deadline(5000);
-    while (QApplication::activeWindow() != &window && !deadline.hasExpired())
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
   }
 
   // A key pressed and let go where the keyboard delivers it: on the focus widget, or on the active
@@ -189,7 +177,7 @@ TEST_F(RangeCommands, ConfirmingTheRangeEntryUnchangedKeepsTheLockedRangeExactly
   for (auto [max, min] : cases) {
     SCOPED_TRACE(std::string(max) + " / " + min);
     TCalidarix &w = Start();
-    Activate(w);
+    test::ActivateWindow(w);
     ASSERT_EQ(QApplication::activeWindow(), &w) << "the window system did not activate the window";
     KeyToFocus(Qt::Key_T, QStringLiteral("t"));
     ASSERT_EQ(QApplication::focusWidget(), w.MaxEdit);
@@ -219,7 +207,7 @@ TEST_F(RangeCommands, ConfirmingTheRangeEntryUnchangedKeepsTheLockedRangeExactly
 
   // What the user types over the edit is taken, also when it is the text the edit showed.
   TCalidarix &w = Start();
-  Activate(w);
+  test::ActivateWindow(w);
   w.SetTempRange(-12.34, 123.45);
   KeyToFocus(Qt::Key_T, QStringLiteral("t"));
   ASSERT_EQ(w.MaxEdit->text(), "123.5");
@@ -343,7 +331,7 @@ TEST_F(RangeCommands, EscInTheLowerEditKeepsTheRangeAndShowsTheFrameMaximum) {
 
   // Both ends in turn: the upper end typed and confirmed, then Esc on the lower one. Nothing was
   // applied, so the panels go on showing the range in force, not the upper end typed.
-  Activate(w);
+  test::ActivateWindow(w);
   ASSERT_EQ(QApplication::activeWindow(), &w) << "the window system did not activate the window";
   w.SetTempRange(20.0, 40.0);
   ASSERT_EQ(w.PalMaxLabel->text(), "40");
@@ -466,7 +454,7 @@ TEST_F(RangeCommands, WhileAParallelPortCameraScansItsLevelAndRangeFollowTheType
     SCOPED_TRACE(testing::Message() << "type " << c.cameraType << ", scanning " << c.scanning);
     fakes.acquisition->cameraType = c.cameraType;
     TCalidarix &w = Start();
-    Activate(w);
+    test::ActivateWindow(w);
     ASSERT_EQ(QApplication::activeWindow(), &w) << "the window system did not activate the window";
     fakes.acquisition->scanRunning = c.scanning;
     fakes.acquisition->calls.clear();

@@ -16,10 +16,10 @@
 #include "mainwindow/ui/palette_form.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
 #include "tests/support/key_events.h"
+#include "tests/support/thermogram_fixture.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,11 +103,7 @@ protected:
     ResetCalibrationCurve();
     TCalidarix &w = Start();
     TDTV &dtv = *CurrentDTV;
-    dtv.ResetHeader();
-    dtv.FHeader.Width = 4;
-    dtv.FHeader.Height = 2;
-    dtv.FHeader.Scale = 0.01f;
-    dtv.FRaw = {1000, 2000, 3000, 4000, 5000, 1000, 2000, 3000};
+    test::SetTenToFiftyDegreeFrame(dtv);
     dtv.FRangeLocked = false;
     dtv.SumCount = 4; // as the registry's default gives it
     dtv.UpdateStatistics();
@@ -119,10 +115,7 @@ protected:
   static void Activate(QWidget &top) {
     top.show();
     top.raise();
-    top.activateWindow();
-    const QDeadlineTimer deadline(5000);
-    while (QApplication::activeWindow() != &top && !deadline.hasExpired())
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    test::ActivateWindow(top);
   }
 
   // Every figure a typed number could reach.
