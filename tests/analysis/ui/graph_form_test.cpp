@@ -8,6 +8,7 @@
 #include "mainwindow/ui/window_placement.h"
 #include "tests/analysis/dtv_file_fixture.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
+#include "tests/support/thermogram_fixture.h"
 #include "tests/support/window_manager.h"
 #include "thermogram/image_layout.h"
 
@@ -162,6 +163,9 @@ protected:
   // values between, each held long enough for the curve to run level across several columns.
   static constexpr double kSteps[] = {0.0, 10.0, 25.0, 50.0, 76.62, 90.0, 100.0};
 
+  // The degrees of a raw step in the thermograms below, which span 0 .. 100 degrees.
+  static constexpr float kRawStep = static_cast<float>(100.0 / 65535.0);
+
   static std::uint16_t RawOf(double value) {
     return static_cast<std::uint16_t>(std::lround(value / 100.0 * 65535.0));
   }
@@ -170,15 +174,8 @@ protected:
   // columns 100 again).
   QString StepThermogram() {
     TDTV t;
-    t.ResetHeader();
-    t.FHeader.Width = 64;
-    t.FHeader.Height = 8;
-    t.FHeader.Scale = static_cast<float>(100.0 / 65535.0);
-    t.FHeader.Offset = 0.0f;
-    t.FRaw.resize(64 * 8);
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 64; ++x)
-        t.FRaw[static_cast<std::size_t>(y * 64 + x)] = RawOf(kSteps[std::min(x / 8, 6)]);
+    test::SetScaledFrame(
+        t, 64, 8, [](int x, int) { return RawOf(kSteps[std::min(x / 8, 6)]); }, kRawStep);
     const QString path = Path("steps.dtv");
     EXPECT_TRUE(t.SaveDTV(path));
     return path;
@@ -379,17 +376,13 @@ TEST_F(GraphWindows, TheHistogramCountsTheAreaOrTheWholeFrame) {
 TEST_F(GraphWindows, TheHistogramShowsTheLowestAndHighestBins) {
   TCalidarix &w = StartWithGraphs();
   TDTV t;
-  t.ResetHeader();
-  t.FHeader.Width = 160;
-  t.FHeader.Height = 120;
-  t.FHeader.Scale = static_cast<float>(100.0 / 65535.0);
-  t.FHeader.Offset = 0.0f;
-  t.FRaw.resize(160 * 120);
-  for (int y = 0; y < 120; ++y)
-    for (int x = 0; x < 160; ++x) {
-      const int d2 = (x - 80) * (x - 80) + (y - 60) * (y - 60);
-      t.FRaw[static_cast<std::size_t>(y * 160 + x)] = RawOf(d2 <= 15 * 15 ? 12.0 : 35.0);
-    }
+  test::SetScaledFrame(
+      t, 160, 120,
+      [](int x, int y) {
+        const int d2 = (x - 80) * (x - 80) + (y - 60) * (y - 60);
+        return RawOf(d2 <= 15 * 15 ? 12.0 : 35.0);
+      },
+      kRawStep);
   const QString path = Path("cold-disc.dtv");
   ASSERT_TRUE(t.SaveDTV(path));
   ASSERT_TRUE(w.OpenInView(path));
