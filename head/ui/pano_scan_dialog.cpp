@@ -34,6 +34,12 @@ QString Lines(QString text) {
   return text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
+// The camera takes a speed or summation request whenever its acquisition thread exists: a paused
+// thread applies it with its next frame.
+bool AcquisitionThreadExists() {
+  return Scan != nullptr;
+}
+
 } // namespace
 
 TPanoScanDialog::TPanoScanDialog(QWidget *parent) : QDialog(parent) {
@@ -170,7 +176,7 @@ void TPanoScanDialog::ShiftDownAction() {
 
 void TPanoScanDialog::SumChanged() {
   SumLabel->setText(SumText(FSumCount, false, FRussian));
-  if (AcquisitionRunning() && CurrentDTV)
+  if (AcquisitionThreadExists() && CurrentDTV)
     CurrentDTV->SumCount = FSumCount;
   GridChanged();
 }
@@ -188,7 +194,7 @@ void TPanoScanDialog::CtrlLeftAction() {
 void TPanoScanDialog::SpeedChosen(TSpeedTextSource source) {
   SpeedLabel->setText(SpeedText(FSpeed, source, FRussian));
   const bool request = source == TSpeedTextSource::FunctionKeys || FSpeed != 0;
-  if (request && AcquisitionRunning() && !ScanRequests.FilmRecording.Get())
+  if (request && AcquisitionThreadExists() && !ScanRequests.FilmRecording.Get())
     ScanRequests.PendingSpeed.Set(FSpeed);
   GridChanged();
 }

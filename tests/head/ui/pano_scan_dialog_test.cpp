@@ -2,9 +2,11 @@
 // the go-to of a chosen cell with the simulated head.
 
 #include "acquisition/camera_state.h"
+#include "acquisition/scan_thread.h"
 #include "head/ui/pano_scan_dialog.h"
 #include "mainwindow/ui/paint_boxes.h"
 #include "tests/head/head_sim_fixture.h"
+#include "tests/support/key_events.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -93,26 +96,41 @@ TEST(PanoScanDialog, KeysAndImagesChangeThePlanAndItsTexts) {
   EXPECT_FALSE(d.isVisible());
 }
 
-TEST(PanoScanDialog, RequestsReachTheCameraOnlyWhileItScans) {
+// The speed keys and the summation reach the camera while its acquisition thread exists, running or
+// paused (a stopped scan keeps its thread, suspended); never without one, nor a speed while a film is
+// recorded.
+TEST(PanoScanDialog, RequestsReachTheCameraWhileItsThreadExists) {
   CurrentDTV = std::make_unique<TDTV>();
   TPanoScanDialog d;
   Geometry(d);
   d.show();
-  Key(d, Qt::Key_F10);
+  test::ActivateWindow(d);
+  ASSERT_EQ(QApplication::activeWindow(), &d);
+  ScanRequests.ScanRunning.Set(true); // a running flag alone is no thread
+  test::ClickKeyInFocus(Qt::Key_F10);
   EXPECT_EQ(ScanRequests.PendingSpeed.Get(), kNoRequest);
-  Key(d, Qt::Key_Right, Qt::ControlModifier);
+  test::ClickKeyInFocus(Qt::Key_Right, Qt::ControlModifier);
   EXPECT_EQ(CurrentDTV->SumCount, 0);
-  ScanRequests.ScanRunning.Set(true);
-  Key(d, Qt::Key_F11);
+
+  ScanRequests.ScanRunning.Set(false);
+  TScan paused([](MessageId, WPARAM, LPARAM) {}, ScanRequests, ScanUnit);
+  Scan = &paused;
+  const auto release = qScopeGuard([] { Scan = nullptr; });
+  ASSERT_TRUE(paused.Suspended());
+  test::ClickKeyInFocus(Qt::Key_F11);
   EXPECT_EQ(ScanRequests.PendingSpeed.Get(), 1);
-  Key(d, Qt::Key_Right, Qt::ControlModifier);
+  test::ClickKeyInFocus(Qt::Key_Right, Qt::ControlModifier);
   EXPECT_EQ(CurrentDTV->SumCount, 3);
+  test::ClickKeyInFocus(Qt::Key_Left, Qt::ControlModifier);
+  EXPECT_EQ(CurrentDTV->SumCount, 2);
+  d.Images[7]->click(); // the speed image: up from slow to standard
+  EXPECT_EQ(ScanRequests.PendingSpeed.Get(), 2);
   ScanRequests.FilmRecording.Set(true);
-  Key(d, Qt::Key_F9);
-  EXPECT_EQ(ScanRequests.PendingSpeed.Get(), 1); // not while a film is recorded
-  Key(d, Qt::Key_Return);
+  test::ClickKeyInFocus(Qt::Key_F9);
+  EXPECT_EQ(ScanRequests.PendingSpeed.Get(), 2); // not while a film is recorded
+  test::ClickKeyInFocus(Qt::Key_Return);
   EXPECT_EQ(d.result(), QDialog::Accepted);
-  EXPECT_EQ(CurrentDTV->SumCount, 3);
+  EXPECT_EQ(CurrentDTV->SumCount, 2);
   ResetCameraState();
   ResetThermogramGlobals();
 }
