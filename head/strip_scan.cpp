@@ -2,6 +2,8 @@
 
 #include "platform/numbers.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -52,22 +54,36 @@ std::int64_t StripWaitMs(double sweepMs, std::int64_t replyMs, std::int64_t marg
   return sweep + replyMs + marginMs;
 }
 
-std::optional<TStripExtents> StripExtents(std::int32_t startVerRaw, std::int32_t endVerRaw,
-                                          std::int32_t ratioVer, std::int32_t ratioVerTurns) {
-  if (ratioVer <= 0 || ratioVerTurns <= 0)
-    return std::nullopt;
+TStripExtents StripExtents(std::int32_t startVerRaw, std::int32_t endVerRaw, std::int32_t ratioVer,
+                           std::int32_t ratioVerTurns) {
+  TStripExtents out;
+  if (ratioVer <= 0 || ratioVerTurns <= 0) {
+    out.Unfit = QStringLiteral("the head's vertical ratio is not known (%1 counts per %2 turns)")
+                    .arg(ratioVer)
+                    .arg(ratioVerTurns);
+    return out;
+  }
   const double perClick = static_cast<double>(ratioVerTurns) / ratioVer * 64800.0;
   const std::int64_t vert =
       RoundToInt64((static_cast<double>(startVerRaw) - static_cast<double>(endVerRaw)) * perClick);
   const std::int64_t elevation =
       RoundToInt64((static_cast<double>(kRawCounterOffset) - static_cast<double>(endVerRaw)) * perClick);
-  if (vert <= 0 || vert > std::numeric_limits<std::uint16_t>::max())
-    return std::nullopt;
+  QStringList unfit;
+  if (vert <= 0)
+    unfit << QStringLiteral("the vertical counter did not go down (from %1 to %2)")
+                 .arg(startVerRaw - kRawCounterOffset)
+                 .arg(endVerRaw - kRawCounterOffset);
+  else if (vert > std::numeric_limits<std::uint16_t>::max())
+    unfit << QStringLiteral("a vertical extent of %1 is more than the header holds").arg(vert);
+  else
+    out.VertExtent = static_cast<std::uint16_t>(vert);
   // The lowest 16-bit value marks an elevation that is not set.
-  if (elevation <= std::numeric_limits<std::int16_t>::min() ||
-      elevation > std::numeric_limits<std::int16_t>::max())
-    return std::nullopt;
-  return TStripExtents{static_cast<std::uint16_t>(vert), static_cast<std::int16_t>(elevation)};
+  if (elevation <= TDTVHeader::kElevationNotSet || elevation > std::numeric_limits<std::int16_t>::max())
+    unfit << QStringLiteral("an elevation of %1 is beyond what the header holds").arg(elevation);
+  else
+    out.Elevation = static_cast<std::int16_t>(elevation);
+  out.Unfit = unfit.join(QStringLiteral("; "));
+  return out;
 }
 
 namespace {
@@ -124,12 +140,11 @@ public:
                       progress = std::max(0, progress - step);
                       ShowPosition(progress);
                     }),
-                QStringLiteral("the head reaching the start"), s_.WaitMs, false))
+                QStringLiteral("the head reaching the start"), s_.WaitMs))
       return out_;
 
     // Line mode and the strip frame's length.
     a_.RequestCameraSpeed(0);
-    speedRequested_ = true;
     out_.LineCount = RoundStripLineCount(s_.LineCount, s_.InterfaceType);
     a_.SetLineCount(out_.LineCount);
     a_.SetStep(1);
@@ -166,7 +181,7 @@ public:
                         if (const std::optional<TStripReply> r = a_.HeadReadReply(); r && r->Type == 'V')
                           endReply = r;
                     }),
-                QStringLiteral("the end of the sweep"), s_.WaitMs, true))
+                QStringLiteral("the end of the sweep"), s_.WaitMs))
       return out_;
     p_.Hide();
 
@@ -191,7 +206,7 @@ public:
       a_.StopScan();
       if (!Passed(WaitFor(
                       a_, p_, s_.WaitMs, [this] { return !a_.AcquisitionRunning(); }, [] {}),
-                  QStringLiteral("the acquisition stopping"), s_.WaitMs, false))
+                  QStringLiteral("the acquisition stopping"), s_.WaitMs))
         return out_;
     }
 
@@ -207,7 +222,7 @@ public:
 
     a_.HeadSend(QorCmdSetSpeedLimit(s_.HiSpeed));
     a_.HeadSendVerTarget(0);
-    if (!s_.KeepOnStripping)
+    if (!a_.KeepOnStripping())
       a_.StopScan();
     out_.End = TStripEnd::Done;
     return out_;
@@ -223,7 +238,7 @@ private:
   bool WaitStep(std::uint8_t step, const QString &what) {
     return Passed(WaitFor(
                       a_, p_, s_.WaitMs, [&] { return a_.Step() >= step; }, [] {}),
-                  what, s_.WaitMs, true);
+                  what, s_.WaitMs);
   }
 
   // Reads replies until one of `type` arrives; its counter goes to `raw`.
@@ -237,12 +252,12 @@ private:
                           got = true;
                         }
                       }),
-                  QStringLiteral("the '%1' reply of the head").arg(QLatin1Char(type)), s_.ReplyMs, true);
+                  QStringLiteral("the '%1' reply of the head").arg(QLatin1Char(type)), s_.ReplyMs);
   }
 
-  // Ends the sequence unless the wait reached its goal. The head is stopped when the wait timed out, or
-  // with `stopHead` whatever ended it.
-  bool Passed(WaitResult result, const QString &what, std::int64_t limitMs, bool stopHead) {
+  // Ends the sequence unless the wait reached its goal. The sequence only ends: a head on its way keeps
+  // going to its target, and the camera keeps its speed.
+  bool Passed(WaitResult result, const QString &what, std::int64_t limitMs) {
     if (result == WaitResult::Reached)
       return true;
     switch (result) {
@@ -261,10 +276,6 @@ private:
     }
     a_.SetScanning(false);
     p_.Hide();
-    if (stopHead || result == WaitResult::TimedOut)
-      a_.HeadStop();
-    if (speedRequested_)
-      a_.RequestCameraSpeed(2);
     a_.Log(out_.Message, false);
     return false;
   }
@@ -273,7 +284,6 @@ private:
   TStripActor &a_;
   Progress &p_;
   TStripOutcome out_;
-  bool speedRequested_ = false;
 };
 
 } // namespace

@@ -8,10 +8,13 @@
 // the step counter; it reaches the head, the camera, the clock and the event queue through TStripActor,
 // which the window implements and tests script, and shows its progress and takes a Cancel through the
 // Progress it is given. Every wait has a deadline and ends on Cancel, and a cleared scanning flag ends
-// every wait; a strip that does not complete is never saved.
+// every wait; a strip that does not complete is never saved. An aborted strip only ends: the head is
+// neither stopped nor sent anywhere by it (the strip command sends it back to the horizon afterwards),
+// and the camera is left at the speed it had.
 
 #include "head/head_frame.h"
 #include "platform/progress.h"
+#include "thermogram/tdtv.h"
 
 #include <QString>
 
@@ -60,15 +63,19 @@ std::int32_t RoundStripLineCount(std::int32_t count, std::int32_t interfaceType)
 std::int64_t StripWaitMs(double sweepMs, std::int64_t replyMs = kStripReplyMs,
                          std::int64_t marginMs = kStripMarginMs);
 
+// The strip's angles as the header holds them. A value the header's 16-bit field cannot hold truthfully
+// is stored as "not known" (VertExtent 0, Elevation kElevationNotSet), which a reader takes for a frame
+// without angles, and Unfit says what and why. The strip's lines are kept either way.
 struct TStripExtents {
-  std::uint16_t VertExtent = 0; // 1/180 degree
-  std::int16_t Elevation = 0;   // 1/180 degree above the horizon of the lower edge
+  std::uint16_t VertExtent = 0;                          // 1/180 degree; 0: not known
+  std::int16_t Elevation = TDTVHeader::kElevationNotSet; // 1/180 degree of the lower edge below the horizon
+  QString Unfit;                                         // empty when both are known
 };
 // The strip's vertical extent and elevation from the raw vertical counters at the start and the end of
-// the sweep. Nothing when the ratio is unknown, the sweep did not go down, or the result does not fit
-// the header.
-std::optional<TStripExtents> StripExtents(std::int32_t startVerRaw, std::int32_t endVerRaw,
-                                          std::int32_t ratioVer, std::int32_t ratioVerTurns);
+// the sweep. Not known: both without the head's vertical ratio, the extent of a sweep that did not go
+// down, and either when it lies beyond its field.
+TStripExtents StripExtents(std::int32_t startVerRaw, std::int32_t endVerRaw, std::int32_t ratioVer,
+                           std::int32_t ratioVerTurns);
 
 // One reply frame of the head: its type letter ('H', 'V', ...) and its raw 24-bit counter.
 struct TStripReply {
@@ -94,6 +101,8 @@ public:
   virtual std::int32_t ScanLineNumber() = 0;
   virtual bool AcquisitionRunning() = 0;
   virtual void StopScan() = 0;
+  // "Keep on stripping": the acquisition keeps running for the next strip. Asked as the sweep ends.
+  virtual bool KeepOnStripping() = 0;
 
   virtual bool HeadIdentify() = 0;
   virtual void HeadPurge() = 0;
@@ -119,9 +128,8 @@ struct TStripSetup {
   std::int32_t InterfaceType = 0;
   bool UdpLink = false;
   double CounterRate = 8.0;
-  std::uint8_t HiSpeed = 127;   // the head's speed limit put back after the strip
-  bool KeepOnStripping = false; // leave the acquisition running for the next strip
-  std::int64_t WaitMs = 0;      // deadline of each wait (StripWaitMs)
+  std::uint8_t HiSpeed = 127; // the head's speed limit put back after the strip
+  std::int64_t WaitMs = 0;    // deadline of each wait (StripWaitMs)
   std::int64_t ReplyMs = kStripReplyMs;
 };
 
@@ -148,8 +156,8 @@ struct TStripOutcome {
 
 // Runs the sequence from the head's identification to the end of the sweep, with `progress` shown from
 // the start and hidden when the sweep ends. On Done the head has its speed limit and the horizon target
-// back; the caller shapes and saves the frame and then sets the step past 6. On any other end the
-// scanning flag is cleared, the progress hidden and nothing is saved.
+// back; the caller shapes and saves the frame and then moves the step on. On any other end the scanning
+// flag is cleared, the progress hidden and nothing is saved.
 TStripOutcome RunStripSequence(const TStripSetup &setup, TStripActor &actor, Progress &progress);
 
 } // namespace calidarix

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace calidarix {
 
@@ -64,6 +65,7 @@ public:
   std::int32_t ScanLineNumber() override { return w_.FAcquisition.ScanLineNumber; }
   bool AcquisitionRunning() override { return calidarix::AcquisitionRunning(); }
   void StopScan() override { w_.StopScan(); }
+  bool KeepOnStripping() override { return w_.FHeadState.Menu.KeepOnStripping->isChecked(); }
 
   bool HeadIdentify() override { return head_.Identify(); }
   void HeadPurge() override { head_.PurgeInput(); }
@@ -96,7 +98,7 @@ private:
   QElapsedTimer clock_;
 };
 
-// The strip frame's header and height; the extents were checked by the caller.
+// The strip frame's header and height.
 void ShapeStrip(TDTV &dtv, const TStripExtents &extents, std::uint16_t scanArcH, std::int32_t height) {
   dtv.FHeader.VertExtent = extents.VertExtent;
   dtv.FHeader.HorzExtent = scanArcH;
@@ -190,7 +192,6 @@ void TCalidarix::StripActionExecute(const TStripLineCount &lines) {
   setup.UdpLink = QorHead->FUseUdp;
   setup.CounterRate = StripCounterRate;
   setup.HiSpeed = static_cast<std::uint8_t>(head.StripHiSpeed & 0xFF);
-  setup.KeepOnStripping = FHeadState.Menu.KeepOnStripping->isChecked();
   setup.ReplyMs = FPanoSequence.StripReplyMs;
   setup.WaitMs = StripWaitMs(lines.SweepMs, FPanoSequence.StripReplyMs, FPanoSequence.StripMarginMs);
 
@@ -213,25 +214,26 @@ void TCalidarix::StripActionExecute(const TStripLineCount &lines) {
     return;
   }
 
-  const std::optional<TStripExtents> extents =
+  SaveStripFrame(out);
+}
+
+void TCalidarix::SaveStripFrame(const TStripOutcome &out) {
+  if (!CurrentDTV)
+    return;
+  const THeadGeometry &head = FHeadState.Geometry;
+  // The lines are kept whatever the counters say; angles the header cannot hold are saved as not known.
+  const TStripExtents extents =
       StripExtents(out.StartVerRaw, out.EndVerRaw, head.RatioVer, head.RatioVerTurns);
-  if (!extents || !CurrentDTV) {
-    ScanRequests.StripScanning.Set(false);
-    FPanoSequence.LastStrip.End = TStripEnd::Ended;
-    FPanoSequence.LastStrip.Message =
-        QStringLiteral("Strip not saved: the head's counters give no vertical extent");
-    return HeadNotice(FPanoSequence.LastStrip.Message);
-  }
   const std::int32_t type = ScanUnit.CameraInterfaceType;
   const bool tripled = (type == 128 || type == 256 || type == 257 || type == 512) &&
                        ScanUnit.Sectors == kQuarterSectors && !FAcquisition.Menu.PureData1->isChecked();
   const std::int32_t height = out.Lines() * (tripled ? 3 : 1);
   const bool dual = IsDualBandType(type);
-  ShapeStrip(*CurrentDTV, *extents, head.ScanArcH, height);
+  ShapeStrip(*CurrentDTV, extents, head.ScanArcH, height);
   if (dual)
     for (TDTV *band : {BandDTV35.get(), BandDTV812.get()})
       if (band)
-        ShapeStrip(*band, *extents, head.ScanArcH, height);
+        ShapeStrip(*band, extents, head.ScanArcH, height);
 
   FAcquisition.StripHorCounterRaw = out.HorRaw;
   FAcquisition.StripVerCounterRaw = out.VerRaw;
@@ -243,9 +245,14 @@ void TCalidarix::StripActionExecute(const TStripLineCount &lines) {
     for (TDTV *band : {BandDTV35.get(), BandDTV812.get()})
       if (band)
         ResetStripHeader(*band, head);
-  // Saved: the next frame ends the sequence. The frame handling may have got there first.
-  ScanRequests.StripStep.Set(7);
+  // Saved: on to the next step. The frame handling may have moved it on already; the GUI thread alone
+  // moves the step from here on.
+  const std::uint8_t step = ScanRequests.StripStep.Get();
+  ScanRequests.StripStep.Advance(step, static_cast<std::uint8_t>(step + 1));
   ChangeDTV(true);
+  // After the refresh, which ends the notices of the picture before.
+  if (!extents.Unfit.isEmpty())
+    HeadNotice(QStringLiteral("Strip saved without its vertical angles: ") + extents.Unfit);
 }
 
 } // namespace calidarix

@@ -1182,6 +1182,8 @@ public:
   // The frame of the current cell is complete: save it and move on.
   void NextPanoFrame();
   void StripActionExecute(const TStripLineCount &lines);
+  // The finished sweep's frame: shaped by the head's counters, saved, and the strip step moved on.
+  void SaveStripFrame(const TStripOutcome &out);
   // "Pan by Strips" (an invisible item): the columns of a panorama of strips, asked for in the two-value
   // panel.
   void PanByStripsClick();

@@ -102,24 +102,47 @@ TEST(StripExtents, VerticalExtentAndElevationFromTheRawCounters) {
   // 250 and -250 target units of a head whose 4 turns take 4049117 counts.
   const std::int32_t start = 250 * 256 + kRawCounterOffset;
   const std::int32_t end = -250 * 256 + kRawCounterOffset;
-  const std::optional<TStripExtents> e = StripExtents(start, end, 4049117, 4);
-  ASSERT_TRUE(e);
-  EXPECT_EQ(e->VertExtent, 8194); // 45.5 degrees
-  EXPECT_EQ(e->Elevation, 4097);
+  const TStripExtents e = StripExtents(start, end, 4049117, 4);
+  EXPECT_EQ(e.VertExtent, 8194); // 45.5 degrees
+  EXPECT_EQ(e.Elevation, 4097);
+  EXPECT_TRUE(e.Unfit.isEmpty()) << e.Unfit.toStdString();
   // The elevation counts downwards from the horizon: a strip that ends above it has a negative one.
-  const std::optional<TStripExtents> high = StripExtents(start, 100 * 256 + kRawCounterOffset, 4049117, 4);
-  ASSERT_TRUE(high);
-  EXPECT_EQ(high->Elevation, -1639);
+  const TStripExtents high = StripExtents(start, 100 * 256 + kRawCounterOffset, 4049117, 4);
+  EXPECT_EQ(high.Elevation, -1639);
+  EXPECT_TRUE(high.Unfit.isEmpty());
 }
 
-TEST(StripExtents, NoExtentsWithoutARatioForAnUpwardSweepOrBeyondTheHeader) {
+// What the header's 16-bit fields cannot hold is stored as not known, with the reason; what fits stays.
+TEST(StripExtents, AnAngleTheHeaderCannotHoldIsNotKnownAndSaysWhy) {
   const std::int32_t up = 250 * 256 + kRawCounterOffset;
   const std::int32_t down = -250 * 256 + kRawCounterOffset;
-  EXPECT_FALSE(StripExtents(up, down, 0, 4));
-  EXPECT_FALSE(StripExtents(up, down, 4049117, 0));
-  EXPECT_FALSE(StripExtents(down, up, 4049117, 4));
-  EXPECT_FALSE(StripExtents(up, up, 4049117, 4));
-  EXPECT_FALSE(StripExtents(up, down, 4000, 4)); // far more than a turn
+  constexpr std::uint16_t kNoExtent = 0;
+  constexpr std::int16_t kNoElevation = TDTVHeader::kElevationNotSet;
+  struct Case {
+    std::int32_t start, end, ratio, turns;
+    std::uint16_t vert;
+    std::int16_t elevation;
+    const char *says;
+  };
+  const Case cases[] = {
+      {up, down, 0, 4, kNoExtent, kNoElevation, "ratio is not known"},
+      {up, down, 4049117, 0, kNoExtent, kNoElevation, "ratio is not known"},
+      {down, up, 4049117, 4, kNoExtent, -4097, "did not go down (from -64000 to 64000)"},
+      {up, up, 4049117, 4, kNoExtent, -4097, "did not go down"},
+      // Far more than a turn on a head whose ratio is wrong: neither fits.
+      {up, down, 4000, 4, kNoExtent, kNoElevation, "vertical extent of 8294400 is more"},
+      {up, down, 4000, 4, kNoExtent, kNoElevation, "elevation of 4147200 is beyond"},
+      // An extent that fits with an elevation beyond the half turn below the horizon.
+      {-1000 * 256 + kRawCounterOffset, -1100 * 256 + kRawCounterOffset, 40000, 1, 41472, kNoElevation,
+       "elevation of 456192 is beyond"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.says);
+    const TStripExtents e = StripExtents(c.start, c.end, c.ratio, c.turns);
+    EXPECT_EQ(e.VertExtent, c.vert);
+    EXPECT_EQ(e.Elevation, c.elevation);
+    EXPECT_TRUE(e.Unfit.contains(QString::fromLatin1(c.says))) << e.Unfit.toStdString();
+  }
 }
 
 // ---- The sequence ----
@@ -138,6 +161,7 @@ public:
   std::uint8_t step = 0;
   bool scanning = false;
   bool scanRunning = true;
+  bool keepOn = false; // "Keep on stripping"
   bool identify = true;
   std::int32_t lineCount = 0;
   std::int32_t line = 0;
@@ -206,6 +230,7 @@ public:
     ++stopScans;
     scanRunning = stubbornScan;
   }
+  bool KeepOnStripping() override { return keepOn; }
   bool HeadIdentify() override { return identify; }
   void HeadPurge() override { sent.push_back("Purge"); }
   void HeadSendVerTarget(std::int32_t target) override { sent.push_back("Ver " + std::to_string(target)); }
@@ -269,9 +294,8 @@ TEST(StripSequence, ASerialStripEndedByItsLineCountTakesTheEndFromTheHeadsCounte
   EXPECT_EQ(out.HorRaw, 0x123456);
   EXPECT_EQ(out.EndVerRaw, kDown - 512 + kRawCounterOffset);
   EXPECT_EQ(out.VerRaw, out.EndVerRaw);
-  const std::optional<TStripExtents> e = StripExtents(out.StartVerRaw, out.EndVerRaw, 4049117, 4);
-  ASSERT_TRUE(e);
-  EXPECT_EQ(e->VertExtent, 8227);
+  const TStripExtents e = StripExtents(out.StartVerRaw, out.EndVerRaw, 4049117, 4);
+  EXPECT_EQ(e.VertExtent, 8227);
   // The sweep took about as long as the line count says.
   EXPECT_GE(a.now, 16000);
   EXPECT_LT(a.now, 18000);
@@ -288,9 +312,8 @@ TEST(StripSequence, ASerialStripEndedByItsLineCountTakesTheEndFromTheHeadsCounte
 TEST(StripSequence, TheHeadsEndOfTravelStopsASerialStripAtItsLine) {
   ScriptedStrip a;
   a.vReplyAtLine = 600;
-  TStripSetup s = StripOf();
-  s.KeepOnStripping = true;
-  const TStripOutcome out = RunStripSequence(s, a, a);
+  a.keepOn = true;
+  const TStripOutcome out = RunStripSequence(StripOf(), a, a);
   ASSERT_EQ(out.End, TStripEnd::Done) << out.Message.toStdString();
   EXPECT_EQ(out.StopLine, 600);
   EXPECT_EQ(out.Lines(), 600);
@@ -322,18 +345,19 @@ TEST(StripSequence, EveryWaitEndsAtItsDeadline) {
     std::function<void(ScriptedStrip &)> stall;
     bool udp;
     std::int64_t limitMs;
+    int stops; // the head stops of the sweep itself: a serial sweep that ends by its count stops it twice
   };
   const std::int64_t wait = StripOf().WaitMs;
   const Case cases[] = {
-      {"the head reaching the start", [](ScriptedStrip &a) { a.doneAtMs = 1 << 30; }, false, wait},
-      {"the strip frame request", [](ScriptedStrip &a) { a.stall = 3; }, false, wait},
-      {"the start of the sweep", [](ScriptedStrip &a) { a.stall = 4; }, false, wait},
-      {"the end of the sweep", [](ScriptedStrip &a) { a.stall = 5; }, false, wait},
-      {"the blind step", [](ScriptedStrip &a) { a.stall = 6; }, false, wait},
+      {"the head reaching the start", [](ScriptedStrip &a) { a.doneAtMs = 1 << 30; }, false, wait, 0},
+      {"the strip frame request", [](ScriptedStrip &a) { a.stall = 3; }, false, wait, 0},
+      {"the start of the sweep", [](ScriptedStrip &a) { a.stall = 4; }, false, wait, 0},
+      {"the end of the sweep", [](ScriptedStrip &a) { a.stall = 5; }, false, wait, 0},
+      {"the blind step", [](ScriptedStrip &a) { a.stall = 6; }, false, wait, 2},
       {"the acquisition stopping", [](ScriptedStrip &a) { a.stubbornScan = true; }, true,
-       StripOf(true).WaitMs},
-      {"the 'H' reply of the head", [](ScriptedStrip &a) { a.stallH = true; }, false, kStripReplyMs},
-      {"the 'V' reply of the head", [](ScriptedStrip &a) { a.stallV = true; }, false, kStripReplyMs},
+       StripOf(true).WaitMs, 0},
+      {"the 'H' reply of the head", [](ScriptedStrip &a) { a.stallH = true; }, false, kStripReplyMs, 2},
+      {"the 'V' reply of the head", [](ScriptedStrip &a) { a.stallV = true; }, false, kStripReplyMs, 2},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.stage);
@@ -345,7 +369,9 @@ TEST(StripSequence, EveryWaitEndsAtItsDeadline) {
         out.Message.toStdString(),
         QStringLiteral("Strip stopped after waiting %1 ms for %2").arg(c.limitMs).arg(c.stage).toStdString());
     EXPECT_FALSE(a.scanning);
-    EXPECT_GE(a.Count("Stop"), 1); // a head that may still move is stopped
+    // The strip only ends: the head goes on to its target, the camera keeps its speed.
+    EXPECT_EQ(a.Count("Stop"), c.stops);
+    EXPECT_LE(a.speeds.size(), 1u);
     EXPECT_EQ(a.Count("$XSLmt"), 0);
     EXPECT_EQ(a.progress.back(), -1);
     // The wait that stalled lasted its whole deadline, and not much more.
@@ -353,15 +379,15 @@ TEST(StripSequence, EveryWaitEndsAtItsDeadline) {
   }
 }
 
+// Cancelled on the way to the start or mid-sweep, the strip only ends: the head is not stopped and the
+// camera not sent back to frames.
 TEST(StripSequence, CancelEndsEveryWaitWithoutSaving) {
   struct Case {
     std::int64_t atMs;
-    bool headStopped; // moving to the start, the head is left to arrive
     std::vector<std::uint8_t> speeds;
+    std::vector<std::string> sent;
   };
-  const Case cases[] = {
-      {100, false, {}}, {5000, true, {0, 2}}, // mid-sweep: the camera goes back to frames
-  };
+  const Case cases[] = {{100, {}, {"Purge", "Ver 250"}}, {5000, {0}, {"Purge", "Ver 250", "Counters"}}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.atMs);
     ScriptedStrip a;
@@ -369,8 +395,9 @@ TEST(StripSequence, CancelEndsEveryWaitWithoutSaving) {
     const TStripOutcome out = RunStripSequence(StripOf(), a, a);
     EXPECT_EQ(out.End, TStripEnd::Cancelled);
     EXPECT_FALSE(a.scanning);
-    EXPECT_EQ(a.Count("Stop") > 0, c.headStopped);
+    EXPECT_EQ(a.Count("Stop"), 0);
     EXPECT_EQ(a.speeds, c.speeds);
+    EXPECT_EQ(a.sent, c.sent);
     EXPECT_LT(a.now, c.atMs + 50);
   }
 }
@@ -383,6 +410,8 @@ TEST(StripSequence, AScanningFlagClearedFromOutsideEndsTheSequence) {
   EXPECT_TRUE(out.Message.contains("the end of the sweep")) << out.Message.toStdString();
   EXPECT_LT(a.now, 8050);
   EXPECT_EQ(a.Count("$XSLmt"), 0);
+  EXPECT_EQ(a.Count("Stop"), 0);
+  EXPECT_EQ(a.speeds, std::vector<std::uint8_t>{0});
 }
 
 TEST(StripSequence, AHeadThatDoesNotIdentifyStartsNothing) {

@@ -11,6 +11,7 @@
 #include "mainwindow/fake_sound.h"
 #include "platform/messages.h"
 #include "tests/head/ui/live_head_window_fixture.h"
+#include "tests/support/thermogram_fixture.h"
 #include "thermogram/formats/dtv_format.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -176,6 +177,67 @@ void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &soun
   // "Keep on stripping" is off: the acquisition stopped and the sequence ended.
   EXPECT_TRUE(WaitUntil([] { return !ScanRequests.ScanRunning.Get(); }));
   EXPECT_FALSE(w.FPanoSequence.Busy);
+}
+
+// The end of a finished sweep: the strip frame is saved whatever its counters say. Angles the header's
+// 16-bit fields cannot hold are saved as not known, and the window says so; the lines are all kept. The
+// strip step moves on from where it stands, also when the frame handling moved it on first.
+TEST_F(StripWindow, AFinishedStripIsSavedWithTheAnglesThatFitAndTheStepMovesOn) {
+  TCalidarix &w = Open();
+  ScanRequests.HeadConnected.Set(true);
+  struct Case {
+    const char *what;
+    std::int32_t ratioVer;
+    std::uint8_t stepBefore;
+    std::uint16_t vertExtent;
+    std::int16_t elevation;
+    bool notice;
+  };
+  const Case cases[] = {
+      {"angles that fit", 4049117, 6, 8194, 4097, false},
+      {"a ratio that makes many turns of the sweep", 4000, 7, 0, TDTVHeader::kElevationNotSet, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString &old : Saved())
+      QFile::remove(old);
+    w.FStatusNotice.clear();
+    w.FHeadState.Geometry.RatioVer = c.ratioVer;
+    w.FHeadState.Geometry.RatioVerTurns = 4;
+    CurrentDTV = std::make_unique<TDTV>();
+    test::SetScaledFrame(*CurrentDTV, 8, 30, [](int x, int y) { return 1000 + 10 * y + x; });
+    TStripOutcome out;
+    out.End = TStripEnd::Done;
+    out.LineCount = 24;
+    out.StartVerRaw = 250 * 256 + kRawCounterOffset;
+    out.EndVerRaw = -250 * 256 + kRawCounterOffset;
+    out.HorRaw = 0x123456;
+    out.VerRaw = out.EndVerRaw;
+    ScanRequests.StripStep.Set(c.stepBefore);
+
+    w.SaveStripFrame(out);
+
+    EXPECT_EQ(ScanRequests.StripStep.Get(), c.stepBefore + 1);
+    EXPECT_EQ(w.FStatusNotice.startsWith("Strip saved without its vertical angles: "), c.notice)
+        << w.FStatusNotice.toStdString();
+    const QStringList saved = Saved();
+    ASSERT_EQ(saved.size(), 1) << saved.join(' ').toStdString();
+    QFile file(saved.front());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.size(), static_cast<qsizetype>(kDtvHeaderBytes + 2 * 8 * 24));
+    DtvHeaderBytes headerBytes{};
+    std::copy_n(bytes.constData(), headerBytes.size(), reinterpret_cast<char *>(headerBytes.data()));
+    const TDTVHeader header = DecodeDtvHeader(headerBytes);
+    EXPECT_EQ(header.Version, 4);
+    EXPECT_EQ(header.Height, 24);
+    EXPECT_EQ(header.VertExtent, c.vertExtent);
+    EXPECT_EQ(header.Elevation, c.elevation);
+    // The last pixel of the strip's last line is there as taken.
+    const auto *last = reinterpret_cast<const std::uint8_t *>(bytes.constData() + bytes.size() - 2);
+    EXPECT_EQ(last[0] | last[1] << 8, 1000 + 10 * 23 + 7);
+  }
+  ScanRequests.HeadConnected.Set(false);
 }
 
 TEST_F(StripWindow, AStepMessageTakenAfterTheThreadMovedOnStillStartsTheSweep) {
