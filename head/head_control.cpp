@@ -142,6 +142,10 @@ bool IsBooleanSettingsRow(int row) {
   return BooleanField(probe, row) != nullptr;
 }
 
+bool TakesNoTypingSettingsRow(int row) {
+  return row == 3 || (row >= 7 && row <= 11);
+}
+
 QString SettingsShownText(const TQorCtrlSettings &s, int row) {
   TQorCtrlSettings copy = s;
   if (const bool *flag = BooleanField(copy, row))

@@ -44,6 +44,9 @@ inline constexpr int kSettingsRows = 24;
 QString SettingsCaption(int row);
 // The rows that hold true/false.
 bool IsBooleanSettingsRow(int row);
+// The true/false rows that take no typed character at all. The three frame-order rows take digits as
+// the number rows do, though Enter stores nothing there and shows the switch again.
+bool TakesNoTypingSettingsRow(int row);
 // Column 1: the value as the user reads it ("   12.50 °", "90 °", "3 pxl", "true").
 QString SettingsShownText(const TQorCtrlSettings &settings, int row);
 // Column 2: the raw value (an integer, or "true" / "false").

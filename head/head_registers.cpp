@@ -2,10 +2,11 @@
 
 #include "head/head_frame.h"
 #include "platform/checked_number.h"
-#include "platform/datetime.h"
 #include "platform/numbers.h"
 
+#include <QDate>
 #include <QLocale>
+#include <QString>
 #include <QTime>
 
 #include <cmath>
@@ -22,6 +23,21 @@ bool Printable(char c) {
 
 bool Printable(QChar c) {
   return c.unicode() >= 0x21 && c.unicode() <= 0x7E;
+}
+
+// The locale's long time format without its time-zone fields: the running time is a time of day that
+// belongs to no zone. Quoted text stays as it is.
+QString LongTimeFormatWithoutZone(const QLocale &locale) {
+  const QString format = locale.timeFormat(QLocale::LongFormat);
+  QString out;
+  bool quoted = false;
+  for (const QChar c : format) {
+    if (c == QLatin1Char('\''))
+      quoted = !quoted;
+    if (quoted || c != QLatin1Char('t'))
+      out += c;
+  }
+  return out.simplified();
 }
 
 std::array<std::uint8_t, 4> Le16Pair(std::uint16_t a, std::uint16_t b) {
@@ -178,9 +194,11 @@ QStringList RegisterValueTexts(const TQorRegisters &r) {
   texts << QString::number(r.FQorSerial);
   texts << (r.FProgrammedDate > 0 ? QLocale().toString(QorDate(r.FProgrammedDate), QLocale::ShortFormat)
                                   : QString());
-  // Only the time of day of the running time is shown; whole days are not.
+  // Only the time of day of the running time is shown, in the locale's long time format; whole days
+  // are not.
   const QTime running = QTime(0, 0).addSecs(static_cast<int>(r.FMotoSeconds % 86400));
-  texts << FormatDateTime(QStringLiteral("hh:nn:ss"), QDateTime(QDate(2000, 1, 1), running));
+  const QLocale locale;
+  texts << locale.toString(running, LongTimeFormatWithoutZone(locale));
   return texts;
 }
 

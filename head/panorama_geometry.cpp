@@ -234,7 +234,8 @@ void TFOV::ProcessFrameCoords(int index, bool measure) {
 void TFOV::PanoLimits() {
   // A frame over a pole holds the pole and every azimuth around it: its measured edges would take the
   // far side of the frame for its azimuth span and stop short of the pole. It reaches the pole and
-  // spans the whole turn instead, and so does the panorama.
+  // spans the whole turn instead, and so does the panorama, which still begins at the smallest azimuth
+  // measured.
   bool anyPole = false;
   for (TPanoFrame &f : FFrames) {
     if (!f.InLimits || f.Pole == 0)
@@ -248,8 +249,6 @@ void TFOV::PanoLimits() {
   }
   if (anyPole) {
     FFullCircle = true;
-    FLeftAz = -kHalfTurn;
-    FRightAz = kHalfTurn;
     for (TPanoFrame &f : FFrames) {
       if (f.InLimits && f.Pole != 0) {
         f.MinAz = FLeftAz;

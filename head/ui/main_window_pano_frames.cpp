@@ -49,7 +49,7 @@ void TCalidarix::PanoPanelClick() {
   if (PalToolPanel && PalToolPanel->isVisible())
     PalToolPanel->hide();
   if (!QorHead)
-    return HeadNotice(QStringLiteral("Start Panoram: no head link"));
+    return;
   if (!ScanRequests.HeadConnected.Get())
     ScanforPanHead1Click();
   ScanRequests.HeadConnected.Set(QorHead->FConnected);

@@ -231,10 +231,6 @@ bool TQorCtrl::HeadConnected() const {
   return HeadLinkConnected();
 }
 
-void TQorCtrl::SayNotConnected() {
-  ShowStatus(QStringLiteral("No head connected"));
-}
-
 void TQorCtrl::ShowStatus(const QString &text) {
   StatusBar1->setText(ProgramText(text));
 }
@@ -311,15 +307,24 @@ void TQorCtrl::GridKey(int key, Qt::KeyboardModifiers modifiers, const QString &
   default:
     break;
   }
-  // Only digits and decimal separators are typed; a minus comes from the minus key, and true/false rows
-  // take no typing. Any other character is dropped, and the row says so with what it takes.
-  if (booleanRow || text.isEmpty() || !text.at(0).isPrint() ||
+  // Only digits and decimal separators are typed; a minus comes from the minus key. Any other character
+  // is dropped, and a number row says so with what it takes. Most true/false rows take no typing; the
+  // frame-order rows take digits, which Enter does not store.
+  if (TakesNoTypingSettingsRow(row) || text.isEmpty() || !text.at(0).isPrint() ||
       (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
     return;
+  const bool digit = text.size() == 1 && text.at(0).isDigit() && text.at(0).unicode() <= '9';
+  if (booleanRow) {
+    if (digit) {
+      cell->setText(FTypingRow == row ? cell->text() + text : text);
+      FTypingRow = row;
+    }
+    return;
+  }
   // A separator is kept, so that the row refuses "12,5" instead of running the digits together.
   const std::optional<char> separator =
       text.size() == 1 ? TypedSeparator(text.at(0).unicode(), '.', SettingsRowRange(row)) : std::nullopt;
-  if (!separator && (text.size() != 1 || !text.at(0).isDigit() || text.at(0).unicode() > '9')) {
+  if (!separator && !digit) {
     ShowEntryHint(StitchingSettingsSG,
                   DroppedCharacterHint(text, NumberRangeMessage(SettingsRowRange(row), '.')),
                   StitchingSettingsSG->visualItemRect(cell));
@@ -333,7 +338,7 @@ void TQorCtrl::GridKey(int key, Qt::KeyboardModifiers modifiers, const QString &
 
 void TQorCtrl::Refrsh_Qor_ValuesExecute() {
   if (!HeadConnected())
-    return SayNotConnected();
+    return;
   const QStringList texts = RegisterValueTexts(*QorHead);
   for (int row = 0; row < kRegisterRows; ++row)
     VLE->item(row, 1)->setText(texts[row]);
@@ -344,7 +349,7 @@ void TQorCtrl::Refrsh_Qor_ValuesExecute() {
 
 void TQorCtrl::PreWrite_Qor_ValuesExecute() {
   if (!HeadConnected())
-    return SayNotConnected();
+    return;
   QStringList texts;
   for (int row = 0; row < kRegisterRows; ++row)
     texts << VLE->item(row, 1)->text();
@@ -362,7 +367,7 @@ void TQorCtrl::PreWrite_Qor_ValuesExecute() {
 
 void TQorCtrl::WriteQorValues1Click() {
   if (!HeadConnected())
-    return SayNotConnected();
+    return;
   // A refused write leaves the list as it was, so that nothing looks written that was not.
   if (!QorHead->WriteQorValues()) {
     ShowStatus(QStringLiteral("The registers were not written (see the log)"));
@@ -390,7 +395,7 @@ void TQorCtrl::closeEvent(QCloseEvent *event) {
 
 void TQorCtrl::FormShow() {
   if (!HeadConnected())
-    return SayNotConnected();
+    return;
   const tQor &head = *QorHead;
   // Each part is put into the language before its values go in: a value can hold anything.
   QString where;
@@ -503,7 +508,7 @@ void TQorCtrl::SendManualSpeeds() {
 
 void TQorCtrl::rackTo1Click() {
   if (!HeadConnected())
-    return SayNotConnected();
+    return;
   if (QorHead->FTrackingMode != 0)
     QorHead->SetTrackingMode(0);
   const auto ask = [this](const QString &title, std::int32_t counter) -> std::int32_t {
@@ -534,7 +539,7 @@ void TQorCtrl::urnDownReprtng1Click() {
     return;
   }
   if (!HeadConnected())
-    return SayNotConnected();
+    return;
   QorHead->SendCommand(QorCmdTurnDownReporting(), true);
   ReportLoopStopped = false;
   ShowStatus(QStringLiteral("Reading head reports; choose TurnDownReprtng again to stop"));

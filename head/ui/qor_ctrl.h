@@ -7,7 +7,7 @@
 //   "Qor": the head's live state (angles, counters, speeds, status bits), a refresh timer, and manual
 //     driving with the arrow keys.
 // The work is done by the headless head library (head_control.h, head_registers.h, the link); the form
-// gathers, calls and shows.
+// gathers, calls and shows. While the head is not linked the commands of the two head pages do nothing.
 
 #include "head/head_control.h"
 #include "platform/messages.h"
@@ -93,7 +93,6 @@ private:
   void BuildValuesPage();
   void BuildQorPage();
   bool HeadConnected() const;
-  void SayNotConnected();
   void ShowSettingsValues(int language);
   // The status line, in the program's language.
   void ShowStatus(const QString &text);

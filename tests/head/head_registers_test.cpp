@@ -4,6 +4,8 @@
 #include "head/head_frame.h"
 #include "head/head_registers.h"
 
+#include <QLocale>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace calidarix {
@@ -84,6 +86,10 @@ TEST(HeadRegisters, DayNumbersCountFromTheFirstOfJanuaryOfYearOne) {
 }
 
 TEST(HeadRegisters, TheValueListShowsEveryRegister) {
+  // The date and the running time follow the locale; this one writes them as the C locale does.
+  const QLocale before;
+  const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+  QLocale::setDefault(QLocale::c());
   TQorRegisters r = Sample();
   r.FVoltageLastPowerOff = 118;
   r.FRestartCount = 12;
@@ -101,6 +107,24 @@ TEST(HeadRegisters, TheValueListShowsEveryRegister) {
   EXPECT_EQ(texts[14], "4711");
   EXPECT_EQ(texts[15], ""); // never programmed
   EXPECT_EQ(texts[16], "01:02:05");
+}
+
+// The running time reads as the user's long time format has it, without the time zone that Qt's long
+// format adds: a running time belongs to no zone.
+TEST(HeadRegisters, TheRunningTimeTakesTheLocalesLongTimeFormatWithoutAZone) {
+  const QLocale before;
+  const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+  TQorRegisters r = Sample();
+  r.FMotoSeconds = 86400 + 13 * 3600 + 125;
+  struct Case {
+    const char *locale;
+    const char *shown;
+  };
+  for (const Case &c : {Case{"C", "13:02:05"}, Case{"en_US", "1:02:05 PM"}, Case{"de_DE", "13:02:05"}}) {
+    SCOPED_TRACE(c.locale);
+    QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+    EXPECT_EQ(RegisterValueTexts(r)[16], QString::fromLatin1(c.shown));
+  }
 }
 
 TEST(HeadRegisters, EditsAreTakenOnlyWhenEveryRowFitsItsRegister) {

@@ -120,9 +120,16 @@ TEST(PanoramaGeometry, FrameNearTheZenithRaisesTheTopLimit) {
   fov.ProcessFrameCoords(0, true);
   EXPECT_EQ(fov.FFrames[0].Pole, 1);
   EXPECT_FALSE(fov.FFrames[0].Wraps);
+  // Beyond the zenith the frame's top edge looks back, short of the half turn.
+  const std::int32_t measuredLeft = fov.FLeftAz;
+  ASSERT_GT(measuredLeft, -32400);
+  ASSERT_LT(measuredLeft, -16200);
   fov.PanoLimits();
   EXPECT_EQ(fov.FTopLimit, 16200);
   EXPECT_EQ(fov.FFrames[0].MaxEl, 16200);
+  // The whole turn, from the smallest azimuth measured: column 0 of the panorama lies there.
+  EXPECT_EQ(fov.FLeftAz, measuredLeft);
+  EXPECT_EQ(fov.FFrames[0].MinAz, measuredLeft);
   EXPECT_EQ(fov.FFrames[0].MaxAz - fov.FFrames[0].MinAz, 64799);
   EXPECT_TRUE(fov.FFullCircle);
   EXPECT_NEAR(fov.FFrames[1].MaxEl, 87.5 * 180, 20);

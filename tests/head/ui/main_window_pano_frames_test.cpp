@@ -210,6 +210,19 @@ TEST_F(PanoSequenceWindow, StartPanoramNeedsARunningAcquisitionAndAnAnsweringHea
   EXPECT_TRUE(Targets().empty());
 }
 
+// The panorama button works through the head link object; without one it does nothing at all.
+TEST_F(PanoSequenceWindow, WithoutAHeadLinkObjectThePanoramaButtonDoesNothing) {
+  TCalidarix &w = OpenLinked();
+  PlanAnswer(w, 3, 2);
+  std::unique_ptr<tQor> link = std::move(QorHead);
+  w.FStatusNotice.clear();
+  w.PanoPanelClick();
+  QorHead = std::move(link);
+  EXPECT_EQ(dialogsShown, 0);
+  EXPECT_FALSE(ScanRequests.PanByFramesActive.Get());
+  EXPECT_TRUE(w.FStatusNotice.isEmpty()) << w.FStatusNotice.toStdString();
+}
+
 TEST_F(PanoSequenceWindow, CancelInTheDialogStartsNothing) {
   TCalidarix &w = OpenLinked();
   w.FPanoSequence.FRunPanoDialog = [this] {

@@ -205,6 +205,18 @@ TEST_F(PanoScanDialogHead, GotoDrivesTheHeadToTheCellAndCancelStopsIt) {
   EXPECT_TRUE(head->WaitForCommand("$Stoppp", 1000));
   EXPECT_TRUE(head->WaitForCommand("$TASett", 1000));
   EXPECT_FALSE(d.GoingToTimer->isActive());
+
+  // A go-to whose link goes down ends with it at the next tick.
+  PressLeftAt(*d.NetPB, 25, 205);
+  d.GotoPanel->click();
+  ASSERT_TRUE(d.FGoingTo);
+  QorHead->Close();
+  const QDeadlineTimer ended(5000);
+  while (d.FGoingTo && !ended.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(d.FGoingTo);
+  EXPECT_FALSE(d.GoingToTimer->isActive());
+  EXPECT_FALSE(d.GotoPanel->isVisible());
 }
 
 } // namespace

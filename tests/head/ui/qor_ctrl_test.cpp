@@ -134,8 +134,11 @@ TEST_F(QorCtrlForm, TheGridTakesDigitsAndItsKeys) {
   Key(grid, Qt::Key_Left);
   EXPECT_TRUE(form->FLeftToRight);
   EXPECT_EQ(Cell(22), "true");
-  Type("1");
+  Type("1"); // a frame-order row takes digits, which Enter does not store
+  EXPECT_EQ(Cell(22), "1");
+  Key(grid, Qt::Key_Return);
   EXPECT_EQ(Cell(22), "true");
+  EXPECT_TRUE(form->FLeftToRight);
 
   // A value out of the field's range is refused with a message, and the field keeps its value.
   grid->setCurrentCell(1, 2);
@@ -193,6 +196,36 @@ TEST_F(QorCtrlForm, DeleteLeavesTheGridAsItIs) {
   QTest::keyClicks(QApplication::focusWidget(), "2");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(form->FFrameCuts.Left, 42);
+}
+
+// Digits typed on the switch rows: the frame-order switches show them until Enter, which stores nothing
+// and shows the switch again; the other switches take no typing at all.
+TEST_F(QorCtrlForm, OnlyTheFrameOrderSwitchesTakeDigitsAndEnterStoresNone) {
+  QTableWidget *grid = form->StitchingSettingsSG;
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form.get(); }, 5000))
+      << "the window system gave the form no activation";
+  grid->setFocus();
+  struct Case {
+    int row;
+    const char *typed; // what the cell shows after "12"
+  };
+  for (const Case &c : {Case{3, "false"}, Case{7, "false"}, Case{11, "false"}, Case{21, "12"}, Case{22, "12"},
+                        Case{23, "12"}}) {
+    SCOPED_TRACE(c.row);
+    grid->setCurrentCell(c.row, 2);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    QTest::keyClicks(QApplication::focusWidget(), "12");
+    EXPECT_EQ(Cell(c.row), c.typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Cell(c.row), "false");
+  }
+  EXPECT_FALSE(form->FDecodeDualScans);
+  EXPECT_FALSE(form->FColumnPriority);
+  EXPECT_FALSE(form->FLeftToRight);
+  EXPECT_FALSE(form->FTopToBottom);
+  EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(QorCtrlForm, RegistersAreReadCheckedAndWrittenBack) {
@@ -350,11 +383,26 @@ TEST_F(QorCtrlForm, TheReportLoopRunsFromTheSecondChoiceUntilTheNext) {
   EXPECT_TRUE(head->WaitForCommand(std::string("$TVRH\x00\x80", 7), 1000));
 }
 
-TEST_F(QorCtrlForm, WithoutAHeadItSaysSo) {
+// While the head is not linked the head pages' commands do nothing: the values, the status line and
+// the actions stay as they were, also when the form is shown again.
+TEST_F(QorCtrlForm, WithoutAHeadTheHeadCommandsDoNothing) {
+  form->show();
+  const QString status = form->StatusBar1->text();
+  ASSERT_TRUE(status.startsWith("Qor type  M")) << status.toStdString();
   QorHead->Close();
+  form->VLE->item(0, 1)->setText("kept");
   form->Refrsh_Qor_Values->trigger();
-  EXPECT_EQ(form->StatusBar1->text(), "No head connected");
+  form->PreWrite_Qor_Values->trigger();
+  EXPECT_EQ(form->VLE->item(0, 1)->text(), "kept");
   EXPECT_FALSE(form->PreWrite_Qor_Values->isEnabled());
+  EXPECT_EQ(form->StatusBar1->text(), status);
+  form->TurnDownReprtng->trigger(); // arms the report loop
+  form->TurnDownReprtng->trigger(); // no loop without a head
+  EXPECT_EQ(form->StatusBar1->text(), status);
+  form->hide();
+  form->show();
+  EXPECT_EQ(form->StatusBar1->text(), status);
+  EXPECT_TRUE(errors.isEmpty());
 }
 
 } // namespace
