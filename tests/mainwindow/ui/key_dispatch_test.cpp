@@ -434,7 +434,18 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
          w.FMeasure.Gesture.FMousePos = TPoint{centre.x(), centre.y()};
        },
        changed},
-      {A, 25, W::ScanRuns, [this](TCalidarix &) { Scanning(); }, notice("Start Panoram")},
+      // The panorama button: it puts the tool panels away and, without a head link object, does no more.
+      {A, 25, W::ScanRuns,
+       [this](TCalidarix &w) {
+         Scanning();
+         w.ScanToolPanel->show();
+         w.PalToolPanel->show();
+       },
+       [](TCalidarix &w) {
+         EXPECT_TRUE(w.ScanToolPanel->isHidden());
+         EXPECT_TRUE(w.PalToolPanel->isHidden());
+         EXPECT_FALSE(w.FStatusNotice.contains("Start Panoram")) << w.FStatusNotice.toStdString();
+       }},
       {A, 25, W::Always, none, [this](TCalidarix &) { EXPECT_EQ(dialogs->SaveRequests.size(), 1); }},
       {A, 26, W::Always, [](TCalidarix &) { CurrentDTV->FBestPeak = -1; },
        [](TCalidarix &) { EXPECT_EQ(CurrentDTV->FBestPeak, kSharpRow); }},
