@@ -658,8 +658,6 @@ public:
   // Statistics of the area into the area, the result fields and the labels; an empty area changes
   // nothing. useShape measures the ellipse while ArrayType is 1.
   void CountArray(TAreaRecord &area, bool useShape);
-  // The same statistics into the area and the result fields only; the labels keep what they show.
-  void MeasureArea(TAreaRecord &area, bool useShape);
   void CountFreeArray(const TPolygon &polygon);
   // The share of rect inside the isotherm band on AIsoLabel.
   void CountIso(const TRect &rect);
