@@ -221,9 +221,10 @@ const CaptionRow kOwnRows[] = {
     {"KeepOnPanning", T::Caption, "Keep on sanning", "Сканировать непрерывно"},
     {"KeepOnStripping", T::Caption, "Keep on stripping", "Снимать полосы непрерывно"},
     {"FoldertoJPG", T::Caption, "Folder to JPG", "Папку в JPG"},
-    {"ArrayRInMI", T::Caption, "Array R In", "Область: R внутри"},
-    {"ArrayROutMI", T::Caption, "Array R Out", "Область: R снаружи"},
-    {"ArraySigmaMI", T::Caption, "Array Sigma", "Область: сигма"},
+    // The wall and deviation statistics keep their English names in Russian too.
+    {"ArrayRInMI", T::Caption, "Array R In", nullptr},
+    {"ArrayROutMI", T::Caption, "Array R Out", nullptr},
+    {"ArraySigmaMI", T::Caption, "Array Sigma", nullptr},
     {"HotMetal1", T::Caption, "Hot Metal", "Раскалённый металл"},
     {"HotBlue1", T::Caption, "Hot Blue", "Раскалённый синий"},
     {"Gray1", T::Caption, "Gray", "Серая"},
@@ -238,8 +239,7 @@ const CaptionRow kOwnRows[] = {
     {"TeleMetry2Clipboard", T::Caption, "TeleMetry2Clipboard", "Телеметрия в буфер обмена"},
     {"TwoArraysCorrect", T::Caption, "Two Arrays Hor Correction",
      "Выравнивание двух областей по горизонтали"},
-    {"ArrayHorLevelCorrection", T::Caption, "Array Hor Level Correction",
-     "Выравнивание уровня области по горизонтали"},
+    {"ArrayHorLevelCorrection", T::Caption, "Array Hor Level Correction", nullptr}, // English in both
     {"DecodeDualScan", T::Caption, "Decode Dual Scan", "Разделить двойное сканирование"},
     {"BoxMode", T::Caption, "Box Mode", "Режим коробки"},
     {"SurfaceMode", T::Caption, "Surface Mode", "Режим поверхности"},
@@ -611,7 +611,6 @@ const CaptionRow kTexts[] = {
     {"", T::Text, "Open DTV", "Открыть DTV"},
     {"", T::Text, "Save As", "Сохранить как"},
     {"", T::Text, "Save Picture", "Сохранить изображение"},
-    {"", T::Text, "Reference thermogram", "Эталонная термограмма"},
     // The file types of the file dialogs
     {"", T::Text, "%1 - files", "Файлы %1"},
     {"", T::Text, "BMP - fies", "Файлы BMP"},

@@ -6,8 +6,6 @@
 
 #include "analysis/markers.h"
 #include "mainwindow/captions.h"
-#include "thermogram/tdtv.h"
-#include "thermogram/thermogram_globals.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -241,7 +239,7 @@ QRect TCalidarix::ResolutionTextRect() const {
 }
 
 QRect TCalidarix::EmissivityTextRect() const {
-  if (!CurrentDTV || !CurrentDTV->FEmissivityCorrected || FMeasure.FEmissivityText.isEmpty())
+  if (FMeasure.FEmissivityText.isEmpty())
     return QRect();
   const QFontMetrics metrics(MeasureTextFont());
   const int y = ImagePB->height() - metrics.height() - 4;

@@ -561,6 +561,9 @@ public:
   bool SaveImageSidecar();
   bool LoadImageSidecar();
   void OpenSBClick();
+  // The thermogram open dialog (DTVOpenDialog) of Open, Append and the noise reference: "Open DTV", the
+  // eleven file types the program reads, several files at once.
+  static OpenDialogRequest DTVOpenDialog(const QString &folder, const QString &fileName);
   void AppendDTVFile();
   void New1Click();
   void SaveDTVAuto();
