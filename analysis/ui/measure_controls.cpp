@@ -98,6 +98,7 @@ void TCalidarix::BuildMeasureControls() {
     statisticGroup->addAction(item);
     connect(item, &QAction::triggered, this, [this, tag = tag] { ArrayMenuItemClick(tag); });
   }
+  // The wall and deviation statistics keep these English names in either language.
   const std::tuple<const char *, const char *, int> wallItems[] = {{"ArrayRInMI", "Array R In", 4},
                                                                    {"ArrayROutMI", "Array R Out", 5}};
   for (auto [name, text, tag] : wallItems) {
