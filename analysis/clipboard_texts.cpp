@@ -70,8 +70,7 @@ bool CarriesTelemetry(const TDTV &dtv) {
   return dtv.FRaw.size() >= 9 && dtv.FRaw[0] == 0 && dtv.FRaw[1] == 65535;
 }
 
-std::optional<QString> TelemetryText(TDTV &dtv, const TAreaRecord &area, bool ellipse,
-                                     const TStatisticsSettings &settings, std::int32_t &lastAverage,
+std::optional<QString> TelemetryText(TDTV &dtv, const std::function<std::int32_t()> &areaAverage,
                                      std::array<std::uint16_t, 7> &statusWords) {
   if (!CarriesTelemetry(dtv))
     return std::nullopt;
@@ -84,10 +83,9 @@ std::optional<QString> TelemetryText(TDTV &dtv, const TAreaRecord &area, bool el
       return std::nullopt;
     dtv.FFrameIndex = n;
     std::copy_n(dtv.FRaw.begin() + 2, statusWords.size(), statusWords.begin());
-    if (!area.IsEmpty())
-      lastAverage = CountRegion(dtv, NormalizeRect(area.Rect()), ellipse, settings).RawAvg;
+    const std::int32_t average = areaAverage();
     const TFilmFrameRecord &rec = dtv.FFrameRec;
-    const double t = (rec.MaxTemp - rec.MinTemp) * lastAverage / 65535.0 + rec.MinTemp;
+    const double t = (rec.MaxTemp - rec.MinTemp) * average / 65535.0 + rec.MinTemp;
     if (n == 1)
       firstStamp = rec.TimeStamp;
     QString line = QString::number(static_cast<std::int64_t>(rec.TimeStamp) - firstStamp);

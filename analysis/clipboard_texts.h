@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -34,12 +36,11 @@ bool CarriesTelemetry(const TDTV &dtv);
 // One line per frame of the film dtv shows, loading each in turn into dtv: seconds since the first
 // frame, the seven telemetry words (pixels 2 .. 8; the first three signed / 256 with two decimals, the
 // others whole) and the area value from the frame's own range, TAB-separated, each line ended by CR; the
-// decimal separator is ",". The area value uses the area's statistics when it is not empty, else
-// lastAverage (the raw average last measured). nullopt, and dtv left on the frame that failed, when a
-// frame cannot be read or carries no telemetry. lastAverage receives the last average used, and
-// statusWords the words of each frame read, so that they hold those of the last one.
-std::optional<QString> TelemetryText(TDTV &dtv, const TAreaRecord &area, bool ellipse,
-                                     const TStatisticsSettings &settings, std::int32_t &lastAverage,
+// decimal separator is ",". areaAverage is called once each frame is in dtv and gives the raw average the
+// area value is taken from (the caller measures the area there, or gives the average it measured last).
+// nullopt, and dtv left on the frame that failed, when a frame cannot be read or carries no telemetry.
+// statusWords receives the words of each frame read, so that they hold those of the last one.
+std::optional<QString> TelemetryText(TDTV &dtv, const std::function<std::int32_t()> &areaAverage,
                                      std::array<std::uint16_t, 7> &statusWords);
 
 } // namespace calidarix

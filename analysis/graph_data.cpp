@@ -331,45 +331,36 @@ TTimeProfile PointTimeProfile(const TTimeProfileSource &source, int x, int y) {
   return result;
 }
 
-THistogram RegionHistogram(const TDTV &dtv, TRect region) {
+int HistogramBin(int v, int rawMin, int rawMax) {
+  if (v <= rawMin)
+    return 0;
+  if (v >= rawMax)
+    return kHistogramBins - 1;
+  // The factor is just under 100 so that the maximum lands in the last bin.
+  return static_cast<int>(static_cast<double>(v - rawMin) / (rawMax - rawMin) * 99.9999);
+}
+
+THistogram RegionHistogram(const TDTV &dtv, TRect region, int rawMin, int rawMax) {
   THistogram h;
+  h.LowLimitTemp = dtv.RawToTemperature(rawMin);
+  h.HighLimitTemp = dtv.RawToTemperature(rawMax);
   const int left = std::max(region.Left, 0);
   const int top = std::max(region.Top, 0);
   const int right = std::min(region.Right, dtv.Width());
   const int bottom = std::min(region.Bottom, dtv.Height());
-  const auto pixel = [&](int x, int y) {
-    return dtv.FRaw[static_cast<std::size_t>(y) * static_cast<std::size_t>(dtv.Width()) +
-                    static_cast<std::size_t>(x)];
-  };
   if (left >= right || top >= bottom ||
-      dtv.FRaw.size() < static_cast<std::size_t>(dtv.Width()) * static_cast<std::size_t>(dtv.Height())) {
-    h.LowLimitTemp = h.HighLimitTemp = dtv.RawToTemperature(0);
+      dtv.FRaw.size() < static_cast<std::size_t>(dtv.Width()) * static_cast<std::size_t>(dtv.Height()))
     return h;
-  }
-  int lo = kFullScaleRaw;
-  int hi = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) {
-      lo = std::min<int>(lo, pixel(x, y));
-      hi = std::max<int>(hi, pixel(x, y));
-    }
-  // The factor is just under 100 so that the maximum lands in the last bin.
-  const double span = hi - lo;
   std::vector<std::int64_t> counts(kHistogramBins, 0);
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) {
-      const int bin =
-          span > 0 ? std::clamp(static_cast<int>((pixel(x, y) - lo) / span * 99.9999), 0, kHistogramBins - 1)
-                   : 0;
-      ++counts[static_cast<std::size_t>(bin)];
-    }
+  for (int y = top; y < bottom; ++y) {
+    const std::uint16_t *row =
+        dtv.FRaw.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(dtv.Width());
+    for (int x = left; x < right; ++x)
+      ++counts[static_cast<std::size_t>(HistogramBin(row[x], rawMin, rawMax))];
+  }
   for (int i = 0; i < kHistogramBins; ++i)
     h.Counts[static_cast<std::size_t>(i)] = static_cast<float>(counts[static_cast<std::size_t>(i)]);
-  h.RawMin = lo;
-  h.RawMax = hi;
   h.Pixels = std::int64_t{right - left} * (bottom - top);
-  h.LowLimitTemp = dtv.RawToTemperature(lo);
-  h.HighLimitTemp = dtv.RawToTemperature(hi);
   return h;
 }
 

@@ -89,18 +89,22 @@ TTimeProfile PointTimeProfile(const TTimeProfileSource &source, int x, int y);
 
 struct THistogram {
   TProfile Counts = TProfile(kHistogramBins, 0.0f);
-  // Raw range of the counted pixels; the bins divide it into 100 equal parts.
-  int RawMin = 0;
-  int RawMax = 0;
-  std::int64_t Pixels = 0;
-  double LowLimitTemp = 0.0; // temperatures of RawMin and RawMax
+  std::int64_t Pixels = 0;   // pixels counted into the bins
+  double LowLimitTemp = 0.0; // temperatures of the raw range the bins divide
   double HighLimitTemp = 0.0;
 };
 
+// The bin of raw value v on the raw range rawMin .. rawMax: trunc((v - rawMin) / (rawMax - rawMin) x
+// 99.9999), so that rawMax falls in bin 99. A value below the range (or equal to both ends) counts in
+// bin 0 and one above it in bin 99: the range is that of the region's statistics, which leave out the
+// pixels outside an ellipse or the isotherm band, while the histogram counts every pixel of the
+// rectangle.
+int HistogramBin(int v, int rawMin, int rawMax);
+
 // The pixels of columns Left .. Right - 1 and rows Top .. Bottom - 1 (cut to the frame) counted into 100
-// bins over their own raw range: bin = trunc((raw - min) / (max - min) * 99.9999), so the maximum falls in
-// bin 99; all pixels fall in bin 0 when minimum and maximum are equal.
-THistogram RegionHistogram(const TDTV &dtv, TRect region);
+// bins over the raw range rawMin .. rawMax of the region's last statistics, the range the statistics
+// labels show.
+THistogram RegionHistogram(const TDTV &dtv, TRect region, int rawMin, int rawMax);
 
 // The smallest and largest sample of a profile: Min starts at 10000 and Max at -273.15, so an empty
 // profile keeps those and a negative span; equal values widen Max by 1.

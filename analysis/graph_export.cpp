@@ -43,25 +43,23 @@ QString GraphClipboardText(const TGraphExport &graph) {
     rows = std::max(rows, slot.size());
   QString text;
   for (std::size_t r = 0; r < rows; ++r) {
-    if (graph.Tag == 2) {
-      // Only the live slot holds bins; a row is its centre and its count.
-      QStringList cells;
-      for (const TProfile &slot : profiles)
-        if (slot.size() > r) {
-          cells << Value(BinCentre(graph, static_cast<int>(r)), ',');
-          cells << QString::number(TruncToInt64(slot[r]));
-        }
-      text += cells.join(kTabChar) + kCr;
-      continue;
-    }
     for (std::size_t p = 0; p < profiles.size(); ++p) {
-      if (profiles[p].size() > r)
-        text += Value(profiles[p][r], ',');
-      text += kTabChar;
+      if (profiles[p].size() > r) {
+        if (graph.Tag == 2) {
+          // A bin is its centre and its count, and ends its own line: the cells after it open the next.
+          text += Value(BinCentre(graph, static_cast<int>(r)), ',') + kTabChar +
+                  QString::number(TruncToInt64(profiles[p][r])) + kCr;
+        } else {
+          text += Value(profiles[p][r], ',') + kTabChar;
+        }
+      } else {
+        text += kTabChar;
+      }
       if (p == 0)
         text += kTabChar;
     }
-    text += kCr;
+    if (graph.Tag != 2)
+      text += kCr;
   }
   return text;
 }

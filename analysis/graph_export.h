@@ -27,11 +27,12 @@ struct TGraphExport {
   double FrameInterval = 0.0; // time profile: seconds between frames
 };
 
-// The profiles as rows of the clipboard text, "," as the decimal separator, each row ended by CR.
-// Curves (Tags 0, 1): per row the value of each slot that reaches that row (seven digits, two decimals)
-// followed by TAB, an empty cell (TAB) for a slot that ends above it, and one more TAB after the live
-// slot. Histogram (Tag 2): per bin its centre temperature, TAB and its count; the row ends after its last
-// cell.
+// The profiles as rows of the clipboard text, "," as the decimal separator. Per row, for each slot: the
+// slot's value of that row followed by TAB when the slot reaches the row, else an empty cell (TAB); one
+// more TAB after the live slot. Curves (Tags 0, 1) write the value with seven digits and two decimals
+// and end each row with CR. The histogram (Tag 2) writes a bin as its centre temperature, TAB, its count
+// and CR, and its rows end with no CR of their own: the TABs of the empty slot and after the live one
+// open the next line, which starts with two empty cells.
 QString GraphClipboardText(const TGraphExport &graph);
 
 // The profiles as a SYLK file's text, lines ended by CR LF: "ID;E", the cells, "E". A cell is

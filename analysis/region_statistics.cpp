@@ -145,8 +145,6 @@ TRegionStatistics CountRegion(const TDTV &dtv, const TRect &r, bool ellipse, con
     rOutSum += c * (dT / ((t - s.TOut) * s.AlphaOut));
   }
 
-  st.MinPos = TPoint{spans.front().X0, spans.front().Y};
-  st.MaxPos = st.MinPos;
   if (st.Count > 0) {
     st.RawMin = inMin;
     st.RawMax = inMax;

@@ -39,8 +39,8 @@ struct TRegionStatistics {
   std::int32_t RawMin = 0;
   std::int32_t RawMax = 0;
   std::int32_t RawAvg = 0; // sum div count
-  // The first pixel in row order holding the minimum and the maximum; the region's first pixel when
-  // nothing was counted.
+  // The first pixel in row order holding the minimum and the maximum; only when Count > 0. With
+  // nothing counted there is no place to report: the caller keeps the places it had.
   TPoint MinPos;
   TPoint MaxPos;
   std::int64_t Sum = 0;

@@ -23,8 +23,10 @@ constexpr TValueEntryRule kEmissivity{{0.01, 1.0}, true};
 constexpr TValueEntryRule kAmbient{{-30.0, 50.0}, true};
 // A frame number: the fraction is dropped and the commands fit it into the film.
 constexpr TValueEntryRule kFrameNumber{{kInt32Low, kInt32High}, true};
-// A count of frames, strips or lines, as its 32-bit field holds it.
+// A count of frames or strips, as its 32-bit field holds it.
 constexpr TValueEntryRule kCount{{1.0, kInt32High}};
+// Any number a 32-bit integer field holds.
+constexpr TValueEntryRule kInt32Range{{kInt32Low, kInt32High}};
 
 } // namespace
 
@@ -41,7 +43,7 @@ TValueEntryRule ValuePanelRule(int tag, int frameCount) {
   case 5: // thousandths of the frame's height
     return {{0.0, 1000.0}};
   case 6: // seconds, as the time delta's 32-bit field holds them
-    return {{kInt32Low, kInt32High}};
+    return kInt32Range;
   default: // 7, the average value of the deviation figure
     return kTemperature;
   }
@@ -53,8 +55,8 @@ std::pair<TValueEntryRule, TValueEntryRule> ValuePanel2Rules(int tag) {
     return {kEmissivity, kAmbient};
   case 2:
     return {kFrameNumber, kFrameNumber};
-  case 6:
-    return {kCount, kCount};
+  case 6: // the columns of a strip panorama; the line count is shown and not taken
+    return {kCount, kInt32Range};
   case 7:
     return {kTemperature, kAmbient};
   default: // 3, the inside and outside air

@@ -214,16 +214,15 @@ const CaptionRow kOwnRows[] = {
     {"PointsCB", T::Items, "Off|On", "Выкл|Вкл"},
     {"VideoSetupSB", T::Caption, "Video...", "Видео..."},
     {"SetupOkBtn", T::Caption, "&Ok", "Ок"},
-    // Menu items the design's table leaves out
+    // Menu items the design's table leaves out. The wall and deviation statistics ("Array R In", "Array
+    // R Out", "Array Sigma") and "Array Hor Level Correction" have no row: they keep the English text
+    // they are made with in either language.
     {"ImageOnly7", T::Caption, "Scale Only", "Только шкала"},
     {"Ping1", T::Caption, "Ping Camera...", "Проверить связь с камерой..."},
     {"PanByStrips", T::Caption, "Pan by Strips", "Панорама из полос"},
     {"KeepOnPanning", T::Caption, "Keep on sanning", "Сканировать непрерывно"},
     {"KeepOnStripping", T::Caption, "Keep on stripping", "Снимать полосы непрерывно"},
     {"FoldertoJPG", T::Caption, "Folder to JPG", "Папку в JPG"},
-    {"ArrayRInMI", T::Caption, "Array R In", "Область: R внутри"},
-    {"ArrayROutMI", T::Caption, "Array R Out", "Область: R снаружи"},
-    {"ArraySigmaMI", T::Caption, "Array Sigma", "Область: сигма"},
     {"HotMetal1", T::Caption, "Hot Metal", "Раскалённый металл"},
     {"HotBlue1", T::Caption, "Hot Blue", "Раскалённый синий"},
     {"Gray1", T::Caption, "Gray", "Серая"},
@@ -238,8 +237,6 @@ const CaptionRow kOwnRows[] = {
     {"TeleMetry2Clipboard", T::Caption, "TeleMetry2Clipboard", "Телеметрия в буфер обмена"},
     {"TwoArraysCorrect", T::Caption, "Two Arrays Hor Correction",
      "Выравнивание двух областей по горизонтали"},
-    {"ArrayHorLevelCorrection", T::Caption, "Array Hor Level Correction",
-     "Выравнивание уровня области по горизонтали"},
     {"DecodeDualScan", T::Caption, "Decode Dual Scan", "Разделить двойное сканирование"},
     {"BoxMode", T::Caption, "Box Mode", "Режим коробки"},
     {"SurfaceMode", T::Caption, "Surface Mode", "Режим поверхности"},
@@ -611,7 +608,6 @@ const CaptionRow kTexts[] = {
     {"", T::Text, "Open DTV", "Открыть DTV"},
     {"", T::Text, "Save As", "Сохранить как"},
     {"", T::Text, "Save Picture", "Сохранить изображение"},
-    {"", T::Text, "Reference thermogram", "Эталонная термограмма"},
     // The file types of the file dialogs
     {"", T::Text, "%1 - files", "Файлы %1"},
     {"", T::Text, "BMP - fies", "Файлы BMP"},

@@ -204,7 +204,7 @@ void TGLview::showEvent(QShowEvent *event) {
 
 void TGLview::closeEvent(QCloseEvent *event) {
   if (isFullScreen() || isMaximized())
-    showNormal();
+    ShowNormalState();
   SetSizeableBorder(false);
   resize(640, 480);
   QWidget::closeEvent(event);
@@ -212,12 +212,31 @@ void TGLview::closeEvent(QCloseEvent *event) {
 
 void TGLview::changeEvent(QEvent *event) {
   QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange)
+    return;
   // The window's maximise command means full screen: the whole screen, no border.
-  if (event->type() == QEvent::WindowStateChange && isMaximized() && !isFullScreen())
+  if (isMaximized() && !isFullScreen()) {
     QTimer::singleShot(0, this, [this] {
       if (isMaximized() && !isFullScreen())
         showFullScreen();
     });
+    return;
+  }
+  // The window manager's restore leaves a full-screen view full screen; the view's own commands (F11,
+  // Esc, closing) are the way out. Minimising stays the window manager's.
+  if (isFullScreen()) {
+    FKeptFullScreen = true;
+  } else if (FKeptFullScreen && !isMinimized() && !FBorderChanging) {
+    QTimer::singleShot(0, this, [this] {
+      if (FKeptFullScreen && isVisible() && !isFullScreen() && !isMinimized())
+        showFullScreen();
+    });
+  }
+}
+
+void TGLview::ShowNormalState() {
+  FKeptFullScreen = false;
+  showNormal();
 }
 
 void TGLview::resizeEvent(QResizeEvent *event) {
@@ -236,7 +255,7 @@ bool TGLview::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void TGLview::LeaveFullScreen(int height) {
-  showNormal();
+  ShowNormalState();
   SetSizeableBorder(true);
   resize(640, height);
 }

@@ -188,6 +188,8 @@ private:
   void BuildPopupMenu();
   void AnimationTimerTick();
   void LeaveFullScreen(int height);
+  // The normal state by the view's own command, which the window manager's restore is not.
+  void ShowNormalState();
   void SetSizeableBorder(bool keepShown);
   void SetFrameless(bool frameless, bool keepShown);
   // gl_view_commands.cpp
@@ -269,6 +271,7 @@ private:
   bool FPanoShaded = false;     // the panorama frames hold raw levels for the palette shader
   bool FPanoDepthTest = true;   // the frames are drawn in order, without the depth test, once placed
   bool FBorderChanging = false; // the native window is being made again for a new border
+  bool FKeptFullScreen = false; // full screen until the view's own command leaves it
 
   // Context objects (names of the design).
   unsigned ColorProgram = 0;

@@ -5,7 +5,6 @@
 
 #include "acquisition/camera_state.h"
 #include "analysis/clipboard_texts.h"
-#include "analysis/region_statistics.h"
 #include "analysis/ui/gl_view.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -33,10 +32,13 @@ void TCalidarix::CopyTelemetryToClipboard() {
     MeasureNotice(QStringLiteral("TeleMetry2Clipboard: this frame carries no telemetry"));
     return;
   }
-  // The status words of the camera are left holding those of the film's last frame.
-  const std::optional<QString> text =
-      TelemetryText(dtv, FMarkers.FCurrentArea, ArrayType == 1, CurrentStatisticsSettings(dtv),
-                    FMeasure.FAreaRawAvg, ScanUnit.StatusWords);
+  // The selected area is measured in every frame, with its labels; without one the average measured
+  // last stands. The status words of the camera are left holding those of the film's last frame.
+  const auto areaAverage = [this] {
+    CountArray(FMarkers.FCurrentArea, true);
+    return FMeasure.FAreaRawAvg;
+  };
+  const std::optional<QString> text = TelemetryText(dtv, areaAverage, ScanUnit.StatusWords);
   if (!text) {
     MeasureNotice(QStringLiteral("TeleMetry2Clipboard: frame %1 could not be read or carries no telemetry")
                       .arg(dtv.FFrameIndex));

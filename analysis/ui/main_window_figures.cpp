@@ -25,12 +25,8 @@ void TCalidarix::NoiseVsReference() {
                                                        : FMarkers.FCurrentArea.Rect();
   if (region.Right < region.Left || region.Bottom < region.Top)
     return;
-  OpenDialogRequest request;
-  request.Title = QStringLiteral("Reference thermogram");
-  request.Folder = FOpenDirectory;
-  request.Filter = QStringLiteral("DTV - files|*.dtv");
-  request.DefaultSuffix = QStringLiteral("dtv");
-  const QStringList files = FDialogs->OpenFiles(this, request);
+  // The reference is chosen as any thermogram is opened: of every type the program reads.
+  const QStringList files = FDialogs->OpenFiles(this, DTVOpenDialog(FOpenDirectory, QString()));
   if (files.isEmpty())
     return;
   if (!BandDTV812)

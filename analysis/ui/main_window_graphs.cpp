@@ -235,13 +235,13 @@ void TCalidarix::BuildHistogram(const TRect &region) {
   if (!HistogramForm || !CurrentDTV)
     return;
   TDTV &dtv = *CurrentDTV;
+  // The bins divide the range of the last statistics, the one the labels show; without an area those
+  // are taken of the whole frame now.
   if (FMarkers.FCurrentArea.IsEmpty()) {
-    // The region statistics of the whole frame, as the other users of the last statistics expect; the
-    // labels show the whole frame already, in their own format.
     FMarkers.FFrameArea.SetRect(TRect{0, 0, dtv.Width() - 1, dtv.Height() - 1});
-    MeasureArea(FMarkers.FFrameArea, false);
+    CountArray(FMarkers.FFrameArea, false);
   }
-  const THistogram histogram = RegionHistogram(dtv, region);
+  const THistogram histogram = RegionHistogram(dtv, region, FMeasure.FAreaRawMin, FMeasure.FAreaRawMax);
   SetLiveProfile(*HistogramForm, histogram.Counts);
   HistogramForm->UpdateRange();
   HistogramForm->FLowLimitTemp = histogram.LowLimitTemp;

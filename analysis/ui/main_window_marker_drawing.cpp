@@ -342,8 +342,9 @@ void TCalidarix::DrawGraphLine(QPainter &painter, const TLineRecord &line, int c
   // one row stays on that row on screen, whichever way it was dragged.
   const QPoint s1 = Q(GetScreenPoint(TPoint{line.X1, line.Y1}));
   const QPoint s2 = Q(GetScreenPoint(TPoint{line.X2, line.Y2}));
+  // Squares over end - 3 .. end + 2 and, at the cursor, c - 2 .. c + 1: the far edges lie outside.
   for (const QPoint &end : {s1, s2})
-    painter.drawRect(QRect(end - QPoint(3, 3), end + QPoint(2, 2)));
+    painter.drawRect(OutlineRect(TRect{end.x() - 3, end.y() - 3, end.x() + 3, end.y() + 3}));
   painter.drawLine(s1, s2);
   // Where the thermo profile's cursor is on the line.
   const int n = GraphForm ? GraphForm->SampleCount() : 0;
@@ -351,7 +352,7 @@ void TCalidarix::DrawGraphLine(QPainter &painter, const TLineRecord &line, int c
     const double t = static_cast<double>(GraphForm->CursorIndex()) / n;
     const QPoint c(s1.x() + RoundToInt32(t * (s2.x() - s1.x())),
                    s1.y() + RoundToInt32(t * (s2.y() - s1.y())));
-    painter.drawRect(QRect(c - QPoint(2, 2), c + QPoint(2, 2)));
+    painter.drawRect(OutlineRect(TRect{c.x() - 2, c.y() - 2, c.x() + 2, c.y() + 2}));
   }
   painter.restore();
 }
@@ -366,8 +367,10 @@ void TCalidarix::DrawMinMaxMarkers(QPainter &painter, const TRect &r) {
     TAreaRecord &frame = FMarkers.FFrameArea;
     frame.SetRect(TRect{0, 0, dtv.Width() - 1, dtv.Height() - 1});
     const TRegionStatistics st = CountRegion(dtv, frame.Rect(), false, CurrentStatisticsSettings(dtv));
-    frame.MinPos = st.MinPos;
-    frame.MaxPos = st.MaxPos;
+    if (st.Count > 0) {
+      frame.MinPos = st.MinPos;
+      frame.MaxPos = st.MaxPos;
+    }
     frame.RawMin = st.RawMin;
     frame.RawMax = st.RawMax;
     frame.RawAvg = st.RawAvg;

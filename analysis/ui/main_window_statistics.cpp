@@ -30,8 +30,12 @@ TRegionStatistics MeasureInto(TCalidarix &w, TAreaRecord &area, bool ellipse) {
   m.FAreaRawMin = st.RawMin;
   m.FAreaRawMax = st.RawMax;
   m.FAreaRawAvg = st.RawAvg;
-  m.FAreaMinPos = st.MinPos;
-  m.FAreaMaxPos = st.MaxPos;
+  // With no pixel counted (none in the isotherm band) there is no extreme to point at: the places stay
+  // as they were, and the min/max markers with them.
+  if (st.Count > 0) {
+    m.FAreaMinPos = st.MinPos;
+    m.FAreaMaxPos = st.MaxPos;
+  }
   m.AreaRIn = st.RIn;
   m.AreaQIn = st.QIn;
   m.AreaROut = st.ROut;
@@ -40,8 +44,8 @@ TRegionStatistics MeasureInto(TCalidarix &w, TAreaRecord &area, bool ellipse) {
     m.SigmaRefMeanSquare = st.SigmaMeanSquare;
     m.SigmaRefRms = st.SigmaRms;
   }
-  area.MinPos = st.MinPos;
-  area.MaxPos = st.MaxPos;
+  area.MinPos = m.FAreaMinPos;
+  area.MaxPos = m.FAreaMaxPos;
   area.RawMin = st.RawMin;
   area.RawMax = st.RawMax;
   area.RawAvg = st.RawAvg;
@@ -50,12 +54,6 @@ TRegionStatistics MeasureInto(TCalidarix &w, TAreaRecord &area, bool ellipse) {
 }
 
 } // namespace
-
-void TCalidarix::MeasureArea(TAreaRecord &area, bool useShape) {
-  if (!CurrentDTV || area.IsEmpty())
-    return;
-  MeasureInto(*this, area, useShape && ArrayType == 1);
-}
 
 void TCalidarix::CountArray(TAreaRecord &area, bool useShape) {
   if (!CurrentDTV || area.IsEmpty())
@@ -124,8 +122,10 @@ void TCalidarix::CountArrayAlt(const TDTV &dtv, const TRect &rect) {
   FMeasure.FAreaRawMin = st.RawMin;
   FMeasure.FAreaRawMax = st.RawMax;
   FMeasure.FAreaRawAvg = st.RawAvg;
-  FMeasure.FAreaMinPos = st.MinPos;
-  FMeasure.FAreaMaxPos = st.MaxPos;
+  if (st.Count > 0) {
+    FMeasure.FAreaMinPos = st.MinPos;
+    FMeasure.FAreaMaxPos = st.MaxPos;
+  }
   if (ArrayStatistic == 4) {
     FMeasure.AreaRIn = st.RIn;
     FMeasure.AreaQIn = st.QIn;

@@ -6,8 +6,6 @@
 
 #include "analysis/markers.h"
 #include "mainwindow/captions.h"
-#include "thermogram/tdtv.h"
-#include "thermogram/thermogram_globals.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -100,6 +98,7 @@ void TCalidarix::BuildMeasureControls() {
     statisticGroup->addAction(item);
     connect(item, &QAction::triggered, this, [this, tag = tag] { ArrayMenuItemClick(tag); });
   }
+  // The wall and deviation statistics keep these English names in either language.
   const std::tuple<const char *, const char *, int> wallItems[] = {{"ArrayRInMI", "Array R In", 4},
                                                                    {"ArrayROutMI", "Array R Out", 5}};
   for (auto [name, text, tag] : wallItems) {
@@ -241,7 +240,7 @@ QRect TCalidarix::ResolutionTextRect() const {
 }
 
 QRect TCalidarix::EmissivityTextRect() const {
-  if (!CurrentDTV || !CurrentDTV->FEmissivityCorrected || FMeasure.FEmissivityText.isEmpty())
+  if (FMeasure.FEmissivityText.isEmpty())
     return QRect();
   const QFontMetrics metrics(MeasureTextFont());
   const int y = ImagePB->height() - metrics.height() - 4;

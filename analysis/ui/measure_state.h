@@ -59,12 +59,14 @@ struct TMeasureState {
   QString FValueText2;
   std::int32_t FRefRawAvg = 0;
 
-  // Texts a command writes once on the image; they go with the next view change.
+  // Texts a command writes once on the image; they go with the next view change: the resolution ratio
+  // and the emissivity the last correction used.
   QString FResolutionText;
-  void EndViewTexts() { FResolutionText.clear(); }
-  // The emissivity the last correction used, written on the image as long as the picture shown holds
-  // corrected pixels (TDTV::FEmissivityCorrected).
   QString FEmissivityText;
+  void EndViewTexts() {
+    FResolutionText.clear();
+    FEmissivityText.clear();
+  }
 
   // The view update replaces the frame by the squared difference of the two bands while this is set;
   // no command of the program sets it.

@@ -129,7 +129,7 @@ void BM_HistogramWholeFrame640x480(benchmark::State &state) {
   TDTV dtv;
   MakeFrame(dtv);
   for (auto _ : state) {
-    const THistogram h = RegionHistogram(dtv, TRect{0, 0, kWidth, kHeight});
+    const THistogram h = RegionHistogram(dtv, TRect{0, 0, kWidth, kHeight}, 10000, 50000);
     benchmark::DoNotOptimize(h.Counts.data());
   }
 }

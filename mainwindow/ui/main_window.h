@@ -561,6 +561,9 @@ public:
   bool SaveImageSidecar();
   bool LoadImageSidecar();
   void OpenSBClick();
+  // The thermogram open dialog (DTVOpenDialog) of Open, Append and the noise reference: "Open DTV", the
+  // eleven file types the program reads, several files at once.
+  static OpenDialogRequest DTVOpenDialog(const QString &folder, const QString &fileName);
   void AppendDTVFile();
   void New1Click();
   void SaveDTVAuto();
@@ -658,8 +661,6 @@ public:
   // Statistics of the area into the area, the result fields and the labels; an empty area changes
   // nothing. useShape measures the ellipse while ArrayType is 1.
   void CountArray(TAreaRecord &area, bool useShape);
-  // The same statistics into the area and the result fields only; the labels keep what they show.
-  void MeasureArea(TAreaRecord &area, bool useShape);
   void CountFreeArray(const TPolygon &polygon);
   // The share of rect inside the isotherm band on AIsoLabel.
   void CountIso(const TRect &rect);

@@ -36,7 +36,13 @@ const char *kOpenFilter = "DTV - files|*.dtv|IMG - files|*.img|SIT - files|*.sit
                           "BMP - fies|*.bmp|SER - files|*.ser|BMT - files|*.bmt|IS2 - files|*.is2|"
                           "JPG - files|*.jpg|PNG - files|*.png|DAT - files|*.dat";
 
-OpenDialogRequest OpenRequest(const QString &folder, const QString &fileName) {
+TRect ClientRect(const QWidget *box) {
+  return TRect{0, 0, box->width(), box->height()};
+}
+
+} // namespace
+
+OpenDialogRequest TCalidarix::DTVOpenDialog(const QString &folder, const QString &fileName) {
   OpenDialogRequest request;
   request.Title = QStringLiteral("Open DTV");
   request.Folder = folder;
@@ -46,12 +52,6 @@ OpenDialogRequest OpenRequest(const QString &folder, const QString &fileName) {
   request.Multiple = true;
   return request;
 }
-
-TRect ClientRect(const QWidget *box) {
-  return TRect{0, 0, box->width(), box->height()};
-}
-
-} // namespace
 
 void TCalidarix::UpDateFilesList(const QString &folder) {
   calidarix::UpDateFilesList(folder);
@@ -236,7 +236,7 @@ void TCalidarix::OpenSBClick() {
   if (!CurrentDTV || RefusedWhileBusy(QStringLiteral("Open")))
     return;
   HideToolPanels();
-  const QStringList files = FDialogs->OpenFiles(this, OpenRequest(FOpenDirectory, QString()));
+  const QStringList files = FDialogs->OpenFiles(this, DTVOpenDialog(FOpenDirectory, QString()));
   if (files.isEmpty())
     return;
   FAppendFolder = QFileInfo(files.front()).absolutePath();
@@ -314,7 +314,7 @@ void TCalidarix::OpenSBClick() {
 void TCalidarix::AppendDTVFile() {
   if (!CurrentDTV || RefusedWhileBusy(QStringLiteral("Join a second image")))
     return;
-  OpenDialogRequest request = OpenRequest(FAppendFolder, FAppendFileName);
+  OpenDialogRequest request = DTVOpenDialog(FAppendFolder, FAppendFileName);
   request.Multiple = false;
   const QStringList files = FDialogs->OpenFiles(this, request);
   if (files.isEmpty())

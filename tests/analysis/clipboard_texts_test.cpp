@@ -71,12 +71,14 @@ TEST_F(ClipboardTextsTest, TelemetryOfAFilm) {
   ASSERT_TRUE(t.LoadFromFile(path, 1));
   t.FFileName = path;
 
-  TAreaRecord area;
-  area.SetRect(TRect{1, 2, 3, 2}); // the three pixels of 3000 ... as a one-row area: empty
-  std::int32_t average = 6553;     // raw average measured last: 10 % of the range
+  // The area value of each frame from the raw average the caller gives: 10 % of the frame's range.
+  std::vector<int> measured;
+  const auto average = [&] {
+    measured.push_back(t.FFrameIndex);
+    return std::int32_t{6553};
+  };
   std::array<std::uint16_t, 7> statusWords{};
-  const std::optional<QString> text =
-      TelemetryText(t, area, false, TStatisticsSettings{}, average, statusWords);
+  const std::optional<QString> text = TelemetryText(t, average, statusWords);
   ASSERT_TRUE(text);
   const QStringList lines = text->split('\r', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 2);
@@ -88,13 +90,14 @@ TEST_F(ClipboardTextsTest, TelemetryOfAFilm) {
         << lines[n].toStdString();
   }
   EXPECT_EQ(lines[0].split('\t')[0], "0");
+  EXPECT_EQ(measured, (std::vector<int>{1, 2})) << "asked once each frame is loaded";
   EXPECT_EQ(t.FFrameIndex, 2) << "the thermogram is left on the last frame";
   EXPECT_EQ(statusWords, (std::array<std::uint16_t, 7>{65280, 512, 128, 7, 8, 9, 11}))
       << "the status words are the last frame's";
 
   // A frame without the marker pixels 0 and 65535 carries no telemetry.
   t.FRaw[1] = 65534;
-  EXPECT_FALSE(TelemetryText(t, area, false, TStatisticsSettings{}, average, statusWords));
+  EXPECT_FALSE(TelemetryText(t, average, statusWords));
 }
 
 } // namespace

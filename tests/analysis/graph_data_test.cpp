@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <numeric>
 
 namespace calidarix {
 namespace {
@@ -293,38 +294,59 @@ TEST_F(GraphData, TallNarrowRegionOfAWideFrameMatchesTheImage) {
   EXPECT_TRUE(cut.Problem.contains("after frame 2 of 3")) << cut.Problem.toStdString();
 }
 
-TEST_F(GraphData, HistogramCountsTheRegionOverItsOwnRange) {
+TEST_F(GraphData, HistogramBinsDivideTheStatisticsRangeAndKeepOutsideValuesAtTheEnds) {
+  struct Case {
+    int v, lo, hi, bin;
+  };
+  const Case cases[] = {
+      {2000, 2000, 4000, 0},
+      {3000, 2000, 4000, 49}, // trunc(0.5 x 99.9999)
+      {4000, 2000, 4000, 99},
+      {3999, 2000, 4000, 99}, // trunc(1999 / 2000 x 99.9999) = 99
+      {3979, 2000, 4000, 98}, // trunc(98.9499...)
+      // Outside the range (pixels of the rectangle outside an ellipse or the isotherm band).
+      {1000, 2000, 4000, 0},
+      {65535, 2000, 4000, 99},
+      {0, 2000, 4000, 0},
+      // A range of one value: the value itself and below in bin 0, above it in bin 99.
+      {500, 500, 500, 0},
+      {400, 500, 500, 0},
+      {501, 500, 500, 99},
+      // No pixel was in the band: the statistics give 0 .. 0.
+      {0, 0, 0, 0},
+      {7, 0, 0, 99},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(HistogramBin(c.v, c.lo, c.hi), c.bin) << c.v << " on " << c.lo << " .. " << c.hi;
+}
+
+TEST_F(GraphData, HistogramCountsTheRectangleOnTheRangeItIsGiven) {
   // Ten columns 0, 1000, ..., 9000, two rows.
   test::SetFrame(dtv, 10, 2, [](int x, int) { return 1000 * x; });
   dtv.FHeader.Scale = 0.01f;
   dtv.FHeader.Offset = -5.0f;
-  const THistogram whole = RegionHistogram(dtv, TRect{0, 0, 10, 2});
+  const THistogram whole = RegionHistogram(dtv, TRect{0, 0, 10, 2}, 0, 9000);
   ASSERT_EQ(whole.Counts.size(), 100u);
-  EXPECT_EQ(whole.RawMin, 0);
-  EXPECT_EQ(whole.RawMax, 9000);
   EXPECT_EQ(whole.Pixels, 20);
-  for (int x = 0; x < 10; ++x) {
-    // trunc(x / 9 x 99.9999): the maximum in bin 99.
-    const int bin = x == 9 ? 99 : static_cast<int>(x * 1000 / 9000.0 * 99.9999);
-    EXPECT_EQ(whole.Counts[bin], 2.0f) << x;
-  }
+  for (int x = 0; x < 10; ++x)
+    EXPECT_EQ(whole.Counts[HistogramBin(1000 * x, 0, 9000)], 2.0f) << x;
+  EXPECT_EQ(whole.Counts[99], 2.0f) << "the maximum in the last bin";
   EXPECT_DOUBLE_EQ(whole.LowLimitTemp, dtv.RawToTemperature(0));
   EXPECT_DOUBLE_EQ(whole.HighLimitTemp, dtv.RawToTemperature(9000));
 
-  // The region's last row and column are not counted, and its own range spreads the bins: columns 2 .. 4
-  // of the first row.
-  const THistogram part = RegionHistogram(dtv, TRect{2, 0, 5, 1});
-  EXPECT_EQ(part.RawMin, 2000);
-  EXPECT_EQ(part.RawMax, 4000);
-  EXPECT_EQ(part.Counts[0], 1.0f);
+  // The rectangle's last row and column are not counted; the limits are those given, not the counted
+  // pixels' own: columns 2 .. 4 of the first row on the range 3000 .. 5000.
+  const THistogram part = RegionHistogram(dtv, TRect{2, 0, 5, 1}, 3000, 5000);
+  EXPECT_EQ(part.Pixels, 3);
+  EXPECT_EQ(part.Counts[0], 2.0f) << "2000 below the range and 3000 at its start";
   EXPECT_EQ(part.Counts[49], 1.0f);
-  EXPECT_EQ(part.Counts[99], 1.0f);
+  EXPECT_EQ(std::accumulate(part.Counts.begin(), part.Counts.end(), 0.0f), 3.0f);
+  EXPECT_DOUBLE_EQ(part.LowLimitTemp, dtv.RawToTemperature(3000));
+  EXPECT_DOUBLE_EQ(part.HighLimitTemp, dtv.RawToTemperature(5000));
 
-  // One value: everything in bin 0. A region beyond the frame is cut to it; one without pixels is empty.
-  const THistogram flat = RegionHistogram(dtv, TRect{3, 0, 4, 2});
-  EXPECT_EQ(flat.Counts[0], 2.0f);
-  EXPECT_EQ(RegionHistogram(dtv, TRect{8, -5, 50, 50}).Pixels, 4);
-  const THistogram empty = RegionHistogram(dtv, TRect{4, 1, 4, 2});
+  // A region beyond the frame is cut to it; one without pixels counts nothing.
+  EXPECT_EQ(RegionHistogram(dtv, TRect{8, -5, 50, 50}, 0, 9000).Pixels, 4);
+  const THistogram empty = RegionHistogram(dtv, TRect{4, 1, 4, 2}, 0, 9000);
   EXPECT_EQ(empty.Pixels, 0);
   EXPECT_EQ(std::count(empty.Counts.begin(), empty.Counts.end(), 0.0f), 100);
 }

@@ -42,11 +42,13 @@ TEST(GraphExport, ClipboardTextOfCurvesLeavesEmptyCellsForShorterProfiles) {
                                        "3,00\t\t6,00\t\t\t\t\r");
 }
 
-TEST(GraphExport, ClipboardTextOfTheHistogramIsOneRowPerBinEndingAfterItsCount) {
+TEST(GraphExport, ClipboardTextOfTheHistogramEndsEachBinWithItsCountAndTwoEmptyCells) {
   std::vector<TProfile> profiles = {{3.0f, 0.0f, 12.0f}, {}};
   // Bins of 0.1 degree from 20.1: centres 20.15, 20.25, 20.35 (three bins shown here of the hundred).
+  // The TAB after the live slot and the empty slot's TAB follow each bin's CR, so every later bin's
+  // line starts with two empty cells.
   TGraphExport graph{2, &profiles, 20.1, 30.1};
-  EXPECT_EQ(GraphClipboardText(graph), "20,15\t3\r20,25\t0\r20,35\t12\r");
+  EXPECT_EQ(GraphClipboardText(graph), "20,15\t3\r\t\t20,25\t0\r\t\t20,35\t12\r\t\t");
 }
 
 TEST(GraphExport, SylkOfEachWindowCountsRowsAndColumnsFromOne) {

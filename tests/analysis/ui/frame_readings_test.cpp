@@ -1,8 +1,8 @@
 // The readings of one frame agree wherever the window shows them: the whole-frame labels after a fixed
-// level, with the histogram shown and in the thumbnail grid, the share inside the isotherm band without
-// an area, and the cursor readout, which lives only while the pointer is over the image. Keys go to the
-// window as the keyboard delivers them, and the pointer moves over the window as the mouse does, so
-// the window itself finds the widget under it.
+// level and in the thumbnail grid, the labels with the histogram shown, the share inside the isotherm
+// band without an area, and the cursor readout, which lives only while the pointer is over the image.
+// Keys go to the window as the keyboard delivers them, and the pointer moves over the window as the
+// mouse does, so the window itself finds the widget under it.
 
 #include "analysis/coordinate_mapping.h"
 #include "analysis/measure_texts.h"
@@ -194,18 +194,21 @@ TEST_F(FrameReadings, AFixedLevelMovesTheFiguresWithTheCursor) {
   Screenshot("fixed_level");
 }
 
-TEST_F(FrameReadings, TheHistogramLeavesTheWholeFrameFiguresInTheirOwnFormat) {
+// Without an area the histogram takes the region statistics of the whole frame, whose range its bins
+// divide, and the labels show those statistics in their own short form (the average cut to a whole
+// count); an area's figures are the same with the histogram shown or not.
+TEST_F(FrameReadings, WithTheHistogramShownTheWholeFrameFiguresAreTheRegionStatistics) {
   const QString a = Ramp("a.dtv");
   const QString b = ThreeQuarters("b.dtv");
   TCalidarix &w = StartOn(a);
   ASSERT_EQ(Figures(), "20.00|30.00|25.00|128");
   Key(Qt::Key_H, KEY_H, {}, "h");
   ASSERT_TRUE(w.FMeasure.FHistogramShown);
-  EXPECT_EQ(Figures(), "20.00|30.00|25.00|128");
+  EXPECT_EQ(Figures(), "20|30|25|128");
   // The next file, counted by the histogram too.
   Key(Qt::Key_PageDown, KEY_PAGEDOWN);
   ASSERT_EQ(CurrentDTV->FFileName, b);
-  EXPECT_EQ(Figures(), "20.00|20.06|20.06|128");
+  EXPECT_EQ(Figures(), "20|20.06|20|128");
   Screenshot("histogram");
   // An area's figures are the region statistics' own, with the histogram shown or not.
   w.FMarkers.FCurrentArea.SetRect(TRect{0, 0, 3, 1});

@@ -7,6 +7,7 @@
 
 #include "analysis/view3d_shaders.h"
 #include "tests/support/thermogram_fixture.h"
+#include "tests/support/window_manager.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -18,14 +19,17 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace calidarix {
 namespace {
@@ -376,6 +380,65 @@ TEST_F(GLViewTest, FullScreenTheVertexLimitAndTheDriverList) {
   view->Action(A::aPrint)->trigger();
   EXPECT_TRUE(view->Memo1->isVisible());
   EXPECT_TRUE(view->Memo1->toPlainText().contains(QStringLiteral("Mesa")));
+}
+
+// The view under a real window manager, which carries out the requests to change its state.
+class GLViewUnderAWindowManager : public GLViewTest {
+protected:
+  void SetUp() override {
+    if (!test::WindowManagerFromTheStart())
+      GTEST_SKIP() << "needs a window manager from the start: ui_tests --window-manager (as ctest runs it)";
+    ASSERT_NE(test::RunningWindowManager(), "");
+    GLViewTest::SetUp();
+  }
+
+  // Waits until `holds` is true and still is once the window manager has had time to answer.
+  static bool Settles(const std::function<bool()> &holds) {
+    if (!QTest::qWaitFor(holds, 10000))
+      return false;
+    QTest::qWait(300);
+    return QTest::qWaitFor(holds, 10000);
+  }
+};
+
+// The states the view is told it has, in order.
+class WindowStates : public QObject {
+public:
+  std::vector<Qt::WindowStates> Seen;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::WindowStateChange)
+      Seen.push_back(static_cast<QWidget *>(watched)->windowState());
+    return false;
+  }
+};
+
+// A restore that the window manager carries out (asked by its key or a pager) leaves the view full
+// screen; F11, the view's own way out, leaves full screen.
+TEST_F(GLViewUnderAWindowManager, TheWindowManagersRestoreLeavesTheViewFullScreen) {
+  view->activateWindow();
+  QTest::keyClick(view.get(), Qt::Key_F11);
+  ASSERT_TRUE(Settles([this] {
+    return view->isFullScreen() && view->windowHandle()->windowStates().testFlag(Qt::WindowFullScreen);
+  }));
+  WindowStates states;
+  view->installEventFilter(&states);
+  view->windowHandle()->setWindowStates(Qt::WindowNoState);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&states] {
+        return std::any_of(states.Seen.begin(), states.Seen.end(),
+                           [](Qt::WindowStates s) { return !s.testFlag(Qt::WindowFullScreen); });
+      },
+      10000))
+      << "the window manager did not restore the view";
+  EXPECT_TRUE(
+      Settles([this] { return view->isFullScreen() && view->geometry() == view->screen()->geometry(); }));
+  view->removeEventFilter(&states);
+
+  view->activateWindow();
+  QTest::keyClick(view.get(), Qt::Key_F11);
+  EXPECT_TRUE(Settles([this] { return !view->isFullScreen() && view->size() == QSize(640, 360); }));
 }
 
 } // namespace

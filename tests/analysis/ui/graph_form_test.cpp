@@ -3,6 +3,7 @@
 #include "analysis/coordinate_mapping.h"
 #include "analysis/graph_data.h"
 #include "analysis/graph_export.h"
+#include "analysis/measure_texts.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/view_texts.h"
 #include "mainwindow/ui/window_placement.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
+#include <cmath>
 #include <functional>
 #include <numeric>
 #include <set>
@@ -316,6 +319,37 @@ TEST_F(GraphWindows, TheToolsItemsShowAndHideTheirWindowsWithTheirButtons) {
   }
 }
 
+// A stored profile's line ends in squares six pixels a side, and the cursor's mark on it is four
+// pixels a side, both drawn over their left and top columns and short of the right and bottom.
+TEST_F(GraphWindows, TheProfileLinesSquaresAreSixPixelsAndTheCursorsFour) {
+  TCalidarix &w = StartWithGraphs();
+  GraphForm->FProfiles[0] = TProfile(10, 1.0f);
+  GraphForm->FCursor = TPoint{5, 0};
+  QImage image(w.ImagePB->size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  w.DrawGraphLine(painter, TLineRecord{20, 40, 100, 40}, 1, TRect{});
+  painter.end();
+  const QPoint s1 = Box(20, 40);
+  const QPoint s2 = Box(100, 40);
+  // Halfway along the line, rounded to the even neighbour.
+  const QPoint c(s1.x() + static_cast<int>(std::nearbyint(0.5 * (s2.x() - s1.x()))), s1.y());
+  ASSERT_GT(c.x() - s1.x(), 10) << "the marks lie apart";
+  // The red rows of one column around y: the square's left edge there.
+  const auto column = [&](int x, int y) {
+    std::vector<int> rows;
+    for (int r = y - 8; r <= y + 8; ++r)
+      if (image.pixel(x, r) == qRgb(255, 0, 0))
+        rows.push_back(r - y);
+    return rows;
+  };
+  EXPECT_EQ(column(s1.x() - 3, s1.y()), (std::vector<int>{-3, -2, -1, 0, 1, 2}));
+  EXPECT_EQ(column(s2.x() - 3, s2.y()), (std::vector<int>{-3, -2, -1, 0, 1, 2}));
+  EXPECT_EQ(column(s1.x() + 3, s1.y()), (std::vector<int>{0})) << "only the line right of the square";
+  EXPECT_EQ(column(c.x() - 2, c.y()), (std::vector<int>{-2, -1, 0, 1}));
+  EXPECT_EQ(column(c.x() + 2, c.y()), (std::vector<int>{0}));
+}
+
 TEST_F(GraphWindows, TheCursorOnTheProfileMarksAPointOnTheImage) {
   TCalidarix &w = StartWithGraphs();
   w.GraphSBClick();
@@ -369,6 +403,33 @@ TEST_F(GraphWindows, TheHistogramCountsTheAreaOrTheWholeFrame) {
   Mouse(w.ImagePB, QEvent::MouseButtonPress, Box(5, 5), Qt::LeftButton, Qt::LeftButton);
   Mouse(w.ImagePB, QEvent::MouseButtonRelease, Box(5, 5), Qt::LeftButton, Qt::NoButton);
   EXPECT_EQ(total(), double(dtv.Width()) * dtv.Height());
+}
+
+// The bins divide the range the statistics labels show: the area's extremes, its last row and column
+// included, although the bins count the area without them.
+TEST_F(GraphWindows, TheHistogramSpansTheRangeTheLabelsShow) {
+  TCalidarix &w = StartWithGraphs();
+  TDTV t;
+  // 20 .. 35.9 degrees from left to right; the area's last column, x = 120, at 50 degrees.
+  test::SetScaledFrame(
+      t, 160, 120, [](int x, int) { return RawOf(x == 120 ? 50.0 : 20.0 + x / 10.0); }, kRawStep);
+  const QString path = Path("hot-edge.dtv");
+  ASSERT_TRUE(t.SaveDTV(path));
+  ASSERT_TRUE(w.OpenInView(path));
+  Drag(Box(40, 30), Box(120, 110));
+  ASSERT_EQ(w.FMarkers.FCurrentArea.Rect(), (TRect{40, 30, 120, 110}));
+  PressKey(w.ImagePB, Qt::Key_H, KEY_H);
+  Settle();
+  ASSERT_TRUE(HistogramForm->isVisible());
+  const TDTV &dtv = *CurrentDTV;
+  const TMeasureState &m = w.FMeasure;
+  ASSERT_EQ(m.FAreaRawMax, RawOf(50.0));
+  EXPECT_EQ(HistogramForm->FHighLimitTemp, dtv.RawToTemperature(m.FAreaRawMax));
+  EXPECT_EQ(HistogramForm->FLowLimitTemp, dtv.RawToTemperature(m.FAreaRawMin));
+  EXPECT_EQ(m.MaxLabel->text(), ShortText(HistogramForm->FHighLimitTemp));
+  const TProfile &bins = HistogramForm->FProfiles[0];
+  EXPECT_EQ(std::accumulate(bins.begin(), bins.end(), 0.0), 80.0 * 80.0);
+  EXPECT_EQ(bins[99], 0.0f) << "the hot column is the area's last, which the bins leave out";
 }
 
 // An image at 35 degrees with a disc of 709 pixels at 12 degrees: H shows a bar for each of the two

@@ -122,6 +122,21 @@ TEST_F(MeasureControls, ThePopupMenusChooseOneStatisticShapeAndTextSize) {
   EXPECT_FALSE(Item("N181")->isChecked());
 }
 
+// In Russian the statistic and shape items speak Russian, while the wall and deviation statistics and
+// the level correction keep their English names.
+TEST_F(MeasureControls, TheWallAndDeviationItemsKeepTheirEnglishNamesInRussian) {
+  TCalidarix &w = Start();
+  w.SetLanguageCaptions(1);
+  EXPECT_EQ(Item("ArrayAvg1")->text().toStdString(), "Среднее области");
+  for (auto [name, english] : {std::pair{"ArrayRInMI", "Array R In"},
+                               {"ArrayROutMI", "Array R Out"},
+                               {"ArraySigmaMI", "Array Sigma"},
+                               {"ArrayHorLevelCorrection", "Array Hor Level Correction"}})
+    EXPECT_EQ(Item(name)->text().toStdString(), english) << name;
+  w.SetLanguageCaptions(0);
+  EXPECT_EQ(Item("ArrayAvg1")->text().toStdString(), "Array Avg");
+}
+
 // The captions switch the statistics as their values do, and the big "Clear" button clears the markers
 // with a click on its picture or its name.
 TEST_F(MeasureControls, CaptionsAndTheClearButtonAnswerTheMouse) {

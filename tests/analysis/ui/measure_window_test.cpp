@@ -36,6 +36,7 @@
 #include <linux/input-event-codes.h>
 
 #include <algorithm>
+#include <array>
 
 namespace calidarix {
 namespace {
@@ -495,6 +496,73 @@ TEST_F(MeasureWindow, TelemetryCopyLeavesTheLastFramesStatusWords) {
   EXPECT_EQ(lines[0].section('\t', 1, 7), "1,00\t2,00\t3,00\t4\t5\t6\t7");
   EXPECT_EQ(lines[1].section('\t', 1, 7), "5,00\t2,00\t3,00\t4\t5\t6\t70");
   EXPECT_EQ(ScanUnit.StatusWords, (std::array<std::uint16_t, 7>{1280, 512, 768, 4, 5, 6, 70}));
+}
+
+// With an area selected the telemetry copy measures it in every frame, and the labels show the
+// statistics of the last frame read, which the thermogram is left holding.
+TEST_F(MeasureWindow, TelemetryCopyMeasuresTheAreaOfEveryFrameWithItsLabels) {
+  TCalidarix &w = Start();
+  test::TempDir dir;
+  const QString path = test::QPath(dir.file("telemetry-area.dtv"));
+  const std::vector<int> words{0, 65535, 256, 512, 768, 4, 5, 6, 7, 100, 100, 100};
+  TDTV film;
+  film.ResetHeader();
+  test::SetFrame(film, 4, 3, [&](int x, int y) { return words[static_cast<std::size_t>(y * 4 + x)]; });
+  film.FHeader.Scale = static_cast<float>(100.0 / 65535);
+  ASSERT_TRUE(film.StartFilm(path));
+  for (std::size_t i = 9; i < 12; ++i)
+    film.FRaw[i] = 900; // the area's lower row in the second frame
+  ASSERT_TRUE(film.AppendFilmFrame(path));
+  ASSERT_TRUE(CurrentDTV->LoadFromFile(path, 1));
+  CurrentDTV->FFileName = path;
+  w.FMarkers.FCurrentArea.SetRect(TRect{1, 1, 3, 2});
+  w.ChangeDTV(false);
+  ASSERT_EQ(Text(w.FMeasure.MaxLabel), ShortText(CurrentDTV->RawToTemperature(100)));
+
+  w.findChild<QAction *>("TeleMetry2Clipboard")->trigger();
+  const QStringList lines = QApplication::clipboard()->text().split('\r', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2);
+  const TDTV &last = *CurrentDTV;
+  ASSERT_EQ(last.FFrameIndex, 2);
+  const TRegionStatistics st = CountRegion(last, TRect{1, 1, 3, 2}, false, TStatisticsSettings{});
+  EXPECT_EQ(st.RawMax, 900);
+  EXPECT_EQ(w.FMeasure.FAreaRawAvg, st.RawAvg);
+  EXPECT_EQ(Text(w.FMeasure.MinLabel), ShortText(last.RawToTemperature(st.RawMin)));
+  EXPECT_EQ(Text(w.FMeasure.MaxLabel), ShortText(last.RawToTemperature(900)));
+  EXPECT_EQ(Text(w.FMeasure.AvgLabel), ShortText(last.RawToTemperature(st.RawAvg)));
+  EXPECT_EQ(Text(w.FMeasure.PtsLabel), "6");
+  EXPECT_EQ(lines[1].section('\t', 8, 8), Fixed2(last.RawToTemperature(st.RawAvg), ','));
+}
+
+// With the isotherm band moved off every pixel of the area nothing is counted: the raw figures are 0,
+// and the places of the minimum and maximum, where the min/max markers stand, stay where they were.
+TEST_F(MeasureWindow, AnAreaWithNoPixelInTheBandKeepsThePlacesOfItsExtremes) {
+  TCalidarix &w = Start();
+  TDTV &dtv = *CurrentDTV;
+  dtv.ResetHeader();
+  test::SetFrame(dtv, 4, 3, [](int x, int y) {
+    return std::array<int, 12>{
+        500, 600, 700, 800, 900, 1000, 100, 1100, 1200, 2000, 1300, 1400}[static_cast<std::size_t>(y * 4 +
+                                                                                                   x)];
+  });
+  dtv.FHeader.Scale = 0.01f;
+  dtv.UpdateStatistics();
+  w.FMarkers.FCurrentArea.SetRect(TRect{0, 0, 3, 2});
+  w.ChangeDTV(false);
+  const TAreaRecord &area = w.FMarkers.FCurrentArea;
+  ASSERT_EQ(area.MinPos, (TPoint{2, 1}));
+  ASSERT_EQ(area.MaxPos, (TPoint{1, 2}));
+
+  dtv.isIso = true;
+  dtv.IsoBottom = 200; // raw 51400 .. 65535: no pixel of the frame
+  dtv.IsoTop = 255;
+  w.ChangeDTV(false);
+  EXPECT_EQ(area.Count, 0);
+  EXPECT_EQ(w.FMeasure.FAreaRawMax, 0);
+  EXPECT_EQ(area.MinPos, (TPoint{2, 1}));
+  EXPECT_EQ(area.MaxPos, (TPoint{1, 2}));
+  EXPECT_EQ(w.FMeasure.FAreaMinPos, (TPoint{2, 1}));
+  EXPECT_EQ(w.FMeasure.FAreaMaxPos, (TPoint{1, 2}));
 }
 
 TEST_F(MeasureWindow, ViewUpdatesRecountTheAreaAndTheLabelsSwitchOnDoubleClicks) {

@@ -141,6 +141,33 @@ TEST_F(ValuePanels, ARefusalKeepsClearOfTheEmissivityOverlay) {
       ASSERT_EQ(plain.pixel(x, y), noticed.pixel(x, y)) << "the notice covers E:0.90 at " << x << "," << y;
 }
 
+// E opens the emissivity entry; its OK corrects the frame and writes the emissivity on the image once:
+// a repaint of the same view keeps it, the next view change takes it away with the other texts.
+TEST_F(ValuePanels, TheEmissivityIsWrittenOnTheImageUntilTheNextViewChange) {
+  TCalidarix &w = Fresh();
+  test::PressKeyWithCodeInFocus(w, Qt::Key_E, KEY_E);
+  ASSERT_TRUE(w.FMeasure.FixedLevel2Panel->isVisible());
+  for (const char *typed : {"0.9", "20"}) {
+    ClickKeyInFocus(Qt::Key_A, Qt::ControlModifier);
+    TypeInFocus(QString::fromLatin1(typed));
+    ClickKeyInFocus(Qt::Key_Return);
+  }
+  QApplication::processEvents();
+  ASSERT_FALSE(w.FMeasure.FixedLevel2Panel->isVisible());
+  EXPECT_DOUBLE_EQ(CurrentDTV->FEmissivity, 0.9);
+  EXPECT_EQ(w.FMeasure.FEmissivityText, "E:0.90");
+  const QRect text = w.EmissivityTextRect();
+  ASSERT_FALSE(text.isEmpty());
+  const QImage written = w.ImagePB->grab().toImage().copy(text);
+  w.ImagePB->repaint();
+  EXPECT_EQ(w.ImagePB->grab().toImage().copy(text), written) << "a repaint of the same view keeps it";
+
+  w.ChangeDTV(false);
+  EXPECT_TRUE(w.FMeasure.FEmissivityText.isEmpty());
+  EXPECT_TRUE(w.EmissivityTextRect().isEmpty());
+  EXPECT_NE(w.ImagePB->grab().toImage().copy(text), written);
+}
+
 TEST_F(ValuePanels, TabMovesBetweenThePanelsOwnFieldsAndKeepsWhatWasTyped) {
   TCalidarix &w = Fresh();
   TMeasureState &m = w.FMeasure;

@@ -244,10 +244,10 @@ TEST_F(ImageOperations, AltDStacksAFilmWithEveryFramesColdestColumn) {
     EXPECT_NEAR(reread.TemperatureAt(0, y), 10.0 * (y / 32 + 1), 1e-3) << "row " << y;
 }
 
-// The emissivity written on the image stays while the pixels shown are corrected: other view changes,
-// such as the setup panel's Ok, keep it; the next frame read from the film, uncorrected, ends it. Keys
-// go to the focused widget, and the button is clicked.
-TEST_F(ImageOperations, TheEmissivityStaysOnTheImageAsLongAsItsCorrectionApplies) {
+// The emissivity is written on the image once: a repaint of the same view keeps it, the next view
+// change, such as the setup panel's Ok, takes it away. Keys go to the focused widget, and the button is
+// clicked.
+TEST_F(ImageOperations, TheEmissivityIsWrittenOnceAndGoesWithTheNextViewChange) {
   TCalidarix &w = Start();
   const QString film = Path("film.dtv");
   TDTV t;
@@ -278,18 +278,15 @@ TEST_F(ImageOperations, TheEmissivityStaysOnTheImageAsLongAsItsCorrectionApplies
   ASSERT_FALSE(w.FMeasure.FixedLevel2Panel->isVisible());
   ASSERT_DOUBLE_EQ(CurrentDTV->FEmissivity, 0.01);
   EXPECT_TRUE(written().contains("E:0.01")) << written().join('|').toStdString();
+  w.ImagePB->repaint();
+  EXPECT_TRUE(written().contains("E:0.01")) << "a repaint of the same view keeps it";
   CurrentDTV->SumCount = 4; // as the registry's default gives it, which the panel's Ok takes
   Key(Qt::Key_Period);
   ASSERT_TRUE(w.SetupPanel->isVisible());
   QTest::mouseClick(w.FPanels.SetupOkBtn, Qt::LeftButton);
   ASSERT_FALSE(w.SetupPanel->isVisible());
-  EXPECT_TRUE(written().contains("E:0.01")) << "the pixels are still corrected";
-  Key(Qt::Key_2); // another palette: a view change too
-  EXPECT_TRUE(written().contains("E:0.01"));
-
-  Key(Qt::Key_Right);
-  ASSERT_EQ(CurrentDTV->FFrameIndex, 2);
-  EXPECT_TRUE(written().isEmpty()) << "the frame read from the film is not corrected";
+  EXPECT_TRUE(written().isEmpty()) << "the setup panel's Ok is a view change";
+  EXPECT_DOUBLE_EQ(CurrentDTV->FEmissivity, 0.01) << "the correction stays";
 }
 
 // Subtraction mode shows the difference of each frame read from the reference taken with Alt+W. The

@@ -475,12 +475,26 @@ bool ShownAction(const QAction &action) {
 // Every text of a window, with where it is: Latin words left once key names, abbreviations and names
 // are taken out.
 QStringList EnglishWords(QWidget *window) {
-  // Kept as they are in Russian too: the big Scan button and "Auto stitch" (so designed), the names of
-  // the languages, palettes named after their makers, dates and times, which the system's locale
-  // spells, the folder the open window lists and the video device's name on its settings.
-  static const QStringList kept{"ScanPanel",          "ScanNamePanel", "AutoStitch", "LanguageCB",
-                                "Infratec1",          "Agema1",        "rainbow1",   "FrameRealDateLabel",
-                                "FrameRealTimeLabel", "RealTimeLabel", "DriveCB",    "VideoPropertiesDialog"};
+  // Kept as they are in Russian too: the big Scan button, "Auto stitch", the wall and deviation
+  // statistics and the level correction (so designed), the names of the languages, palettes named after
+  // their makers, dates and times, which the system's locale spells, the folder the open window lists
+  // and the video device's name on its settings.
+  static const QStringList kept{"ScanPanel",
+                                "ScanNamePanel",
+                                "AutoStitch",
+                                "ArrayRInMI",
+                                "ArrayROutMI",
+                                "ArraySigmaMI",
+                                "ArrayHorLevelCorrection",
+                                "LanguageCB",
+                                "Infratec1",
+                                "Agema1",
+                                "rainbow1",
+                                "FrameRealDateLabel",
+                                "FrameRealTimeLabel",
+                                "RealTimeLabel",
+                                "DriveCB",
+                                "VideoPropertiesDialog"};
   static const QRegularExpression keys(QStringLiteral("\\[[^\\]]*\\]|\\([^)]*\\)|<[^>]*>"));
   static const QRegularExpression abbreviations(
       QStringLiteral("\\b(DTV|DTI|SLK|JPG|RGB|CMY|LAN|USB|TCP|IP|Qor|Tan2|aDTV|BT|ThermoD|GL|GLSL|OpenGL|XL|"

@@ -670,7 +670,6 @@ TEST_F(MainView, TheScreenLayersLieOverThePictureInOneOrder) {
   EXPECT_EQ(shown(), red);
 }
 
-// The emissivity is not among them: it stays as long as the picture holds corrected pixels.
 TEST_F(MainView, AViewChangeEndsTheTextsOfEverySubsystemAndARepaintKeepsThem) {
   TCalidarix &w = Start();
   const auto shown = [this, &w] { return Shown(w); };
@@ -679,19 +678,23 @@ TEST_F(MainView, AViewChangeEndsTheTextsOfEverySubsystemAndARepaintKeepsThem) {
     w.FStatusNotice = QStringLiteral("Why");
     w.FSavedNotice = QStringLiteral("09_05_07.dtv");
     w.FMeasure.FResolutionText = QStringLiteral("Res:2.00");
+    w.FMeasure.FEmissivityText = QStringLiteral("E:0.90");
     w.FHeadState.FJoyShown = true;
     w.FAcquisition.FilmSavedName = QStringLiteral("film.dtv");
   };
   const auto ended = [&w] {
-    return std::vector<bool>{w.FStatusNotice.isEmpty(), w.FSavedNotice.isEmpty(),
-                             w.FMeasure.FResolutionText.isEmpty(), !w.FHeadState.FJoyShown,
+    return std::vector<bool>{w.FStatusNotice.isEmpty(),
+                             w.FSavedNotice.isEmpty(),
+                             w.FMeasure.FResolutionText.isEmpty(),
+                             w.FMeasure.FEmissivityText.isEmpty(),
+                             !w.FHeadState.FJoyShown,
                              w.FAcquisition.FilmSavedName.isEmpty()};
   };
   write();
   EXPECT_NE(shown(), plain);
-  EXPECT_EQ(ended(), std::vector<bool>(5, false)) << "a repaint of the same view keeps them";
+  EXPECT_EQ(ended(), std::vector<bool>(6, false)) << "a repaint of the same view keeps them";
   w.ImagePBPaint(&w);
-  EXPECT_EQ(ended(), std::vector<bool>(5, true));
+  EXPECT_EQ(ended(), std::vector<bool>(6, true));
   EXPECT_EQ(shown(), plain);
 }
 

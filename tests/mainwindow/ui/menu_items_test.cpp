@@ -128,8 +128,8 @@ TEST(MainWindowMenus, TheServiceMenuHoldsEveryItemInItsPlace) {
       {"  ButterShaker check", "Shaker", "Встряхивание"},
       {"SetAutoAspect plain", "Set Auto Aspect", "Пропорции по головке"},
       {"TwoArraysCorrect plain", "Two Arrays Hor Correction", "Выравнивание двух областей по горизонтали"},
-      {"ArrayHorLevelCorrection plain", "Array Hor Level Correction",
-       "Выравнивание уровня области по горизонтали"},
+      // English in both languages, as designed.
+      {"ArrayHorLevelCorrection plain", "Array Hor Level Correction", "Array Hor Level Correction"},
       {"DecodeDualScan check", "Decode Dual Scan", "Разделить двойное сканирование"},
       {"-", nullptr, nullptr},
       {"GL1 submenu", "GL", "GL"},
