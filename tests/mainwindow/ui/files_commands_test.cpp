@@ -345,17 +345,16 @@ TEST_F(FileWindow, AFileThatCannotBeReadLeavesTheImageShownAndSaysWhy) {
     EXPECT_TRUE(dialogs->Errors.isEmpty());
   }
 
-  // A file that does not exist shows the demo image, under the missing file's name.
+  // A file that does not exist shows the demo image, which has no file: the notice names the missing
+  // file, and the labels and the caption stay as they were, through later view updates too.
   dialogs->OpenAnswers.push_back({Path("gone.dtv")});
   w.OpenSBClick();
   EXPECT_EQ(CurrentDTV->Width(), 256);
   EXPECT_TRUE(Shown().isEmpty());
-  EXPECT_EQ(w.FileNameLabel->text(), "gone");
-  EXPECT_TRUE(w.FileInfoLabel->text().isEmpty()) << "the demo image's, not the last file's";
-  EXPECT_TRUE(w.FStatusNotice.contains("does not exist")) << w.FStatusNotice.toStdString();
-  // It stays under that name while it is shown, through later view updates.
+  EXPECT_TRUE(w.FStatusNotice.contains("gone.dtv\" does not exist")) << w.FStatusNotice.toStdString();
   w.ChangeDTV(false);
-  EXPECT_EQ(w.FileNameLabel->text(), "gone");
+  EXPECT_EQ(w.FileNameLabel->text(), "good");
+  EXPECT_EQ(w.FileInfoLabel->text(), "kiln door");
   EXPECT_EQ(w.windowTitle(), caption);
 }
 
@@ -833,9 +832,9 @@ TEST_F(FileWindow, ASaveThatFailsIsShownAndNotConfirmed) {
     EXPECT_FALSE(line.contains("DTV saved:")) << line.toStdString();
 }
 
-// New, and frames averaged into one, give a thermogram of no file: the window names none, and New
-// carries no comment of the file before.
-TEST_F(FileWindow, AThermogramOfNoFileIsShownUnderNoNameCommentOrFolder) {
+// New, and frames averaged into one, give a thermogram of no file: the caption, the file name and the
+// comment line stay as they were, and New carries no comment of the file before.
+TEST_F(FileWindow, AThermogramOfNoFileLeavesTheFileLabelsAndTheCaptionAsTheyWere) {
   TCalidarix &w = Start();
   const QString a = Thermogram("a.dtv", 1.0f);
   {
@@ -850,13 +849,14 @@ TEST_F(FileWindow, AThermogramOfNoFileIsShownUnderNoNameCommentOrFolder) {
   ASSERT_EQ(w.FileInfoLabel->text(), "kiln door");
   ASSERT_NE(w.windowTitle(), w.FBaseCaption);
 
+  const QString caption = w.windowTitle();
   w.findChild<QAction *>("New1")->trigger();
   EXPECT_EQ(CurrentDTV->Width(), 256);
   EXPECT_TRUE(Shown().isEmpty());
-  EXPECT_TRUE(w.FileNameLabel->text().isEmpty()) << w.FileNameLabel->text().toStdString();
-  EXPECT_TRUE(w.FileInfoLabel->text().isEmpty()) << w.FileInfoLabel->text().toStdString();
+  EXPECT_EQ(w.FileNameLabel->text(), "a");
+  EXPECT_EQ(w.FileInfoLabel->text(), "kiln door");
   EXPECT_TRUE(CurrentDTV->CommentText().isEmpty()) << "Save As would write it";
-  EXPECT_EQ(w.windowTitle(), w.FBaseCaption);
+  EXPECT_EQ(w.windowTitle(), caption);
 
   // Alt+S averages frames 1 and 2 of a film into a thermogram of no file.
   dialogs->OpenAnswers.push_back({Film("film.dtv", 3, 10.0f)});
@@ -867,8 +867,8 @@ TEST_F(FileWindow, AThermogramOfNoFileIsShownUnderNoNameCommentOrFolder) {
   w.findChild<QPushButton *>("FixedLevel2OKBtn")->click();
   EXPECT_TRUE(Shown().isEmpty());
   EXPECT_FLOAT_EQ(static_cast<float>(CurrentDTV->TemperatureAt(0, 0)), 10.5f);
-  EXPECT_TRUE(w.FileNameLabel->text().isEmpty()) << w.FileNameLabel->text().toStdString();
-  EXPECT_EQ(w.windowTitle(), w.FBaseCaption);
+  EXPECT_EQ(w.FileNameLabel->text(), "film");
+  EXPECT_NE(w.windowTitle(), w.FBaseCaption);
 }
 
 // File > New, chosen with the mouse from the main menu after a file was shown, gives the demo image
