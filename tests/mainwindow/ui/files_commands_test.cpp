@@ -19,6 +19,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -715,21 +716,52 @@ TEST_F(FileWindow, AnAutomaticSaveKeepsTheCameraValuesOfTheFileItSaves) {
   EXPECT_FLOAT_EQ(back.FHeader.CameraTemp, 31.5f);
 }
 
-TEST_F(FileWindow, ARangeTypedOverAFilmStaysLockedForTheNextFile) {
+// A range typed while a film is open locks the film's view to it, but the lock stays the film's: the
+// next single image releases it, as it releases the film's own range. So it goes for a range typed to
+// lock and for one typed to re-scale the frame.
+TEST_F(FileWindow, ARangeTypedOverAFilmStaysAFilmLockThatTheNextImageReleases) {
   TCalidarix &w = Start();
   const QString film = Film("film.dtv", 2, 10.0f);
   const QString single = Thermogram("single.dtv", 30.0f);
-  dialogs->OpenAnswers.push_back({film});
-  w.OpenSBClick();
-  ASSERT_TRUE(CurrentDTV->FFilmRangeLock);
-  w.SetTempRange(12.0, 35.0); // as the range panels apply a typed range
-  ASSERT_TRUE(w.StepFileInList(true));
-  ASSERT_EQ(Shown(), single);
-  EXPECT_TRUE(CurrentDTV->FRangeLocked);
-  EXPECT_DOUBLE_EQ(CurrentDTV->LockMin, 12.0);
-  EXPECT_DOUBLE_EQ(CurrentDTV->LockMax, 35.0);
-  EXPECT_TRUE(w.LockSB->isChecked());
-  EXPECT_EQ(w.PalMaxLabel->text(), "35");
+  test::ActivateWindow(w);
+  for (const bool rescale : {false, true}) {
+    SCOPED_TRACE(rescale ? "re-scaled" : "locked");
+    dialogs->OpenAnswers.push_back({film});
+    w.OpenSBClick();
+    ASSERT_EQ(Shown(), film);
+    ASSERT_TRUE(CurrentDTV->FFilmRangeLock);
+    if (rescale) {
+      test::PressKeyWithCodeInFocus(w, Qt::Key_T, KEY_T, Qt::AltModifier); // both ends, re-scaling
+      ASSERT_TRUE(w.MaxEdit->hasFocus());
+      test::ClickKeyInFocus(Qt::Key_A, Qt::ControlModifier);
+      test::TypeInFocus(QStringLiteral("35"));
+      test::ClickKeyInFocus(Qt::Key_Return);
+      ASSERT_TRUE(w.MinEdit->hasFocus());
+      test::ClickKeyInFocus(Qt::Key_A, Qt::ControlModifier);
+      test::TypeInFocus(QStringLiteral("12"));
+    } else {
+      QTest::mouseClick(w.PalMaxLabel, Qt::LeftButton);
+      ASSERT_TRUE(w.MaxEdit->hasFocus());
+      test::ClickKeyInFocus(Qt::Key_A, Qt::ControlModifier);
+      test::TypeInFocus(QStringLiteral("35"));
+    }
+    test::ClickKeyInFocus(Qt::Key_Return);
+    ASSERT_FALSE(w.MaxEdit->isVisible() || w.MinEdit->isVisible());
+    EXPECT_TRUE(CurrentDTV->FRangeLocked);
+    EXPECT_TRUE(CurrentDTV->FFilmRangeLock) << "still the film's lock";
+    EXPECT_TRUE(w.LockSB->isChecked());
+    if (rescale)
+      EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 12.0f) << "raw 0 is 12 degrees now";
+    else
+      EXPECT_DOUBLE_EQ(CurrentDTV->LockMax, 35.0);
+
+    ASSERT_TRUE(w.StepFileInList(true));
+    ASSERT_EQ(Shown(), single);
+    EXPECT_FALSE(CurrentDTV->FRangeLocked);
+    EXPECT_FALSE(CurrentDTV->FFilmRangeLock);
+    EXPECT_FALSE(w.LockSB->isChecked());
+    EXPECT_EQ(w.PalMaxLabel->text(), "40") << "the image's own range";
+  }
 
   // A film's own lock still goes with the film.
   ASSERT_TRUE(w.StepFileInList(false));
