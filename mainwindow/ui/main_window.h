@@ -542,8 +542,9 @@ public:
 
   // Opens fileName at frame 1 as the current thermogram (ChangeDTV with reload). A file that cannot be
   // read leaves the thermogram shown as it was, its name and frame included, with the reason over the
-  // image: false then. A file that does not exist shows the demo image (true).
-  bool OpenInView(const QString &fileName);
+  // image: false then. A file that does not exist shows the demo image (true). A rotation given is the
+  // angle the file is read with, and the thermogram's with a good read.
+  bool OpenInView(const QString &fileName, std::optional<float> rotateAngle = std::nullopt);
   // The file list of the folder shown (and the side list window when it exists).
   void UpDateFilesList(const QString &folder);
   // Opens the next or previous file of FileList; false when there is none.

@@ -330,6 +330,7 @@ TEST_F(FileWindow, AFileThatCannotBeReadLeavesTheImageShownAndSaysWhy) {
   w.OpenSBClick();
   ASSERT_TRUE(w.AddPoint(1, 1, false));
   const QString caption = w.windowTitle();
+  CurrentDTV->FRotateAngle = 30.0f; // as the rotation keys leave it
 
   for (const char *bad : {"garbage.dtv", "empty.dtv", "oversized.dtv"}) {
     SCOPED_TRACE(bad);
@@ -342,6 +343,7 @@ TEST_F(FileWindow, AFileThatCannotBeReadLeavesTheImageShownAndSaysWhy) {
     EXPECT_EQ(w.FileInfoLabel->text(), "kiln door");
     EXPECT_EQ(w.windowTitle(), caption);
     EXPECT_EQ(w.FMarkers.FPoints.size(), 1u) << "the image keeps its markers";
+    EXPECT_EQ(CurrentDTV->FRotateAngle, 30.0f) << "and its rotation";
     EXPECT_TRUE(w.FStatusNotice.contains(bad)) << w.FStatusNotice.toStdString();
     EXPECT_TRUE(dialogs->Errors.isEmpty());
   }
@@ -352,6 +354,8 @@ TEST_F(FileWindow, AFileThatCannotBeReadLeavesTheImageShownAndSaysWhy) {
   w.OpenSBClick();
   EXPECT_EQ(CurrentDTV->Width(), 256);
   EXPECT_TRUE(Shown().isEmpty());
+  EXPECT_EQ(CurrentDTV->FRotateAngle, 0.0f) << "a file opened is not turned";
+  EXPECT_TRUE(w.FMarkers.FPoints.empty());
   EXPECT_TRUE(w.FStatusNotice.contains("gone.dtv\" does not exist")) << w.FStatusNotice.toStdString();
   w.ChangeDTV(false);
   EXPECT_EQ(w.FileNameLabel->text(), "good");
