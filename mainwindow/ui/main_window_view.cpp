@@ -273,11 +273,9 @@ bool TCalidarix::ReadFileForView(TFileRead read) {
   DropImageMarkers(FMarkers);
   dtv.FSmoothed = false;
   dtv.FProcessedFlag = false;
+  // A reload without a file read gives the demo image (New, a missing file); it keeps the comment, which
+  // the comment line goes on showing.
   FMissingFile = !read.FileName.isEmpty() && dtv.FFileName.isEmpty() ? read.FileName : QString();
-  // A reload without a file read gives the demo image (New, a missing file), which carries no comment
-  // of the file shown before it.
-  if (dtv.FFileName.isEmpty())
-    dtv.SetCommentText(QString());
   return true;
 }
 

@@ -869,7 +869,7 @@ TEST_F(FileWindow, ASaveThatFailsIsShownAndNotConfirmed) {
 }
 
 // New, and frames averaged into one, give a thermogram of no file: the caption, the file name and the
-// comment line stay as they were, and New carries no comment of the file before.
+// comment line stay as they were, and New keeps the comment it shows.
 TEST_F(FileWindow, AThermogramOfNoFileLeavesTheFileLabelsAndTheCaptionAsTheyWere) {
   TCalidarix &w = Start();
   const QString a = Thermogram("a.dtv", 1.0f);
@@ -891,7 +891,7 @@ TEST_F(FileWindow, AThermogramOfNoFileLeavesTheFileLabelsAndTheCaptionAsTheyWere
   EXPECT_TRUE(Shown().isEmpty());
   EXPECT_EQ(w.FileNameLabel->text(), "a");
   EXPECT_EQ(w.FileInfoLabel->text(), "kiln door");
-  EXPECT_TRUE(CurrentDTV->CommentText().isEmpty()) << "Save As would write it";
+  EXPECT_EQ(CurrentDTV->CommentText(), "kiln door") << "the demo image keeps the comment it shows";
   EXPECT_EQ(w.windowTitle(), caption);
 
   // Alt+S averages frames 1 and 2 of a film into a thermogram of no file.
