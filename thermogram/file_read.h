@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace calidarix {
 
 struct TFileRead {
@@ -15,6 +17,9 @@ struct TFileRead {
   // The file holds a stitched panorama: a raw 0 is a pixel no frame covered, also in a panorama that
   // does not span the full turn.
   bool ZeroIsNoData = false;
+  // The angle the file is turned by after reading, while the thermogram turns what it loads; the
+  // thermogram takes it with a good read. Nothing: the thermogram's own angle.
+  std::optional<float> RotateAngle = std::nullopt;
 };
 
 } // namespace calidarix

@@ -75,6 +75,7 @@ IoResult TDTV::LoadFromFile(const TFileRead &request) {
   const QFileInfo info(request.FileName);
   if (!heldOpen && (!info.exists() || info.isDir())) {
     MakeDemoImage();
+    FRotateAngle = request.RotateAngle.value_or(FRotateAngle);
     FAppendPos = TPoint{0, 0};
     FCountedFrames = 0;
     if (request.LookAgain) {
@@ -140,6 +141,7 @@ IoResult TDTV::LoadExistingFile(const TFileRead &request) {
   // The thermogram holds the frame read now, and is known by where it came from.
   FFileName = fileName;
   FFrameIndex = frame;
+  FRotateAngle = request.RotateAngle.value_or(FRotateAngle);
   FAppendPos = TPoint{0, 0};
   if (extension != QLatin1String("dtv")) {
     FCountedFrames = 0; // only a film's reader knows of frames it cannot find

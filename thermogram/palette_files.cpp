@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -13,16 +14,16 @@ namespace calidarix {
 
 namespace {
 
-// Reads at most maxSize + 1 bytes, so that a file larger than any valid one is seen as such without
-// reading all of it.
-IoResult ReadBytes(const QString &fileName, int maxSize, std::vector<std::uint8_t> &bytes) {
+// Reads the file's first bytes, at most `count` of them. A reader that needs a file of one size asks
+// for a byte more, so that a larger file is seen as such without reading all of it.
+IoResult ReadBytes(const QString &fileName, int count, std::vector<std::uint8_t> &bytes) {
   QFile file(fileName);
   if (!file.exists())
     return IoResult::Error(QStringLiteral("The palette file \"%1\" does not exist.").arg(fileName));
   if (!file.open(QIODevice::ReadOnly))
     return IoResult::Error(
         QStringLiteral("The palette file \"%1\" cannot be read: %2").arg(fileName, file.errorString()));
-  const QByteArray data = file.read(maxSize + 1);
+  const QByteArray data = file.read(count);
   if (file.error() != QFileDevice::NoError)
     return IoResult::Error(
         QStringLiteral("The palette file \"%1\" cannot be read: %2").arg(fileName, file.errorString()));
@@ -106,38 +107,30 @@ QString PaletteFileNameFor(const QString &fileName, PaletteFileKind kind) {
 }
 
 IoResult ReadIrpFile(const QString &fileName, std::vector<TPaletteRecord> &records) {
+  // The records of the file's first 192 bytes, as many whole ones as it holds: a shorter file names
+  // fewer nodes, a longer one carries bytes the editor never wrote, and neither is refused.
   std::vector<std::uint8_t> bytes;
   if (IoResult read = ReadBytes(fileName, kIrpFileSize, bytes); !read)
     return read;
-  if (bytes.size() > static_cast<std::size_t>(kIrpFileSize))
-    return BadFile(fileName, QStringLiteral("longer than %1 bytes.").arg(kIrpFileSize));
-  if (bytes.size() % kIrpRecordSize != 0)
-    return BadFile(fileName,
-                   QStringLiteral("its size is not a whole number of %1-byte nodes.").arg(kIrpRecordSize));
-  const std::size_t count = bytes.size() / kIrpRecordSize;
-  if (count < 2)
-    return BadFile(fileName, QStringLiteral("a palette needs at least two nodes."));
+  const std::size_t count = std::min<std::size_t>(bytes.size() / kIrpRecordSize, kIrpRecordCount);
   std::vector<TPaletteRecord> read;
   read.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t at = i * kIrpRecordSize;
-    if (bytes[at + 5] != 0)
-      return BadFile(fileName, QStringLiteral("node %1 has no valid colour.").arg(i + 1));
+    // The colour's top byte names no channel; only red, green and blue are used.
     TPaletteRecord record;
     record.Position = bytes[at];
     record.Visible = bytes[at + 1] != 0;
     record.Color = TRGB{bytes[at + 2], bytes[at + 3], bytes[at + 4]};
     read.push_back(record);
   }
-  if (!read.front().Visible || (count == kIrpRecordCount && !read.back().Visible))
-    return BadFile(fileName, QStringLiteral("an end node is hidden."));
   records = std::move(read);
   return IoResult::Ok();
 }
 
 IoResult ReadPalFile(const QString &fileName, TPaletteTable &table) {
   std::vector<std::uint8_t> bytes;
-  if (IoResult read = ReadBytes(fileName, kPalFileSize, bytes); !read)
+  if (IoResult read = ReadBytes(fileName, kPalFileSize + 1, bytes); !read)
     return read;
   if (bytes.size() != static_cast<std::size_t>(kPalFileSize))
     return BadFile(fileName, QStringLiteral("a palette of 256 colours is %1 bytes long.").arg(kPalFileSize));
@@ -154,7 +147,7 @@ IoResult ReadPalFile(const QString &fileName, TPaletteTable &table) {
 
 IoResult ReadColFile(const QString &fileName, TPaletteTable &table) {
   std::vector<std::uint8_t> bytes;
-  if (IoResult read = ReadBytes(fileName, kColFileSize, bytes); !read)
+  if (IoResult read = ReadBytes(fileName, kColFileSize + 1, bytes); !read)
     return read;
   if (bytes.size() != static_cast<std::size_t>(kColFileSize))
     return BadFile(fileName, QStringLiteral("256 colours are %1 bytes long.").arg(kColFileSize));

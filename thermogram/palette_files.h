@@ -41,10 +41,9 @@ inline constexpr int kIrpFileSize = kIrpRecordCount * kIrpRecordSize; // 192
 inline constexpr int kPalFileSize = 1048;
 inline constexpr int kColFileSize = 768;
 
-// Reads a ".IRP" file of 2 .. 32 whole records (a file of fewer records has its last node as the
-// right end node). Refused: a missing or unreadable file, a size that is not a whole number of
-// records, fewer than two records or more than 32, a colour whose top byte is not 0, or a hidden
-// first node or (in a full file) hidden last node, since the end nodes always exist.
+// Reads the records of a ".IRP" file: as many whole records as the file holds, at most 32, whatever
+// its size (a file of fewer records has its last node as the right end node; bytes beyond the 32nd
+// record are not read). Refused: only a missing or unreadable file.
 IoResult ReadIrpFile(const QString &fileName, std::vector<TPaletteRecord> &records);
 // Reads a 1048-byte RIFF palette of 256 entries into table.
 IoResult ReadPalFile(const QString &fileName, TPaletteTable &table);

@@ -126,31 +126,25 @@ std::array<TPaletteRecord, kIrpRecordCount> TPaletteNodes::Records() const {
   return records;
 }
 
-bool TPaletteNodes::LoadRecords(std::span<const TPaletteRecord> records) {
-  const std::size_t n = records.size();
-  if (n < 2 || n > static_cast<std::size_t>(kCount))
-    return false;
+void TPaletteNodes::LoadRecords(std::span<const TPaletteRecord> records) {
+  const std::size_t n = std::min(records.size(), static_cast<std::size_t>(kCount));
   for (std::size_t i = 0; i < n; ++i) {
     FPositions[i + 1] = records[i].Position;
     FVisible[i + 1] = records[i].Visible;
     FColors[i + 1] = records[i].Color;
   }
-  if (n < static_cast<std::size_t>(kCount)) {
+  if (n > 0 && n < static_cast<std::size_t>(kCount)) {
     FPositions[kCount] = FPositions[n];
     FColors[kCount] = FColors[n];
     FVisible[kCount] = true;
     FVisible[n] = false;
-    // The nodes the file does not define go: a short file's palette is the file's, not a mix with
-    // whatever the editor held before.
-    for (std::size_t k = n + 1; k < static_cast<std::size_t>(kCount); ++k)
-      FVisible[k] = false;
   }
-  // End nodes always exist, whatever a file says.
+  // The end nodes always exist: the editor can neither delete nor add them, and with node 1 hidden it
+  // could add no node at all.
   FVisible[1] = true;
   FVisible[kCount] = true;
   FSelected = 1;
   UpDatePalette();
-  return true;
 }
 
 void TPaletteNodes::UpDatePalette() {

@@ -931,11 +931,9 @@ void TDTV::RenderPalettedBitmap() {
   }
   const int w = Width();
   const int h = Height();
-  // Rows of the 8-bit picture hold an even number of pixels.
+  // Rows of the 8-bit picture hold an even number of pixels. A frame one pixel wide so gets an empty
+  // picture, which replaces the last one like any other: a picture of another frame must not stay.
   const int w2 = w & ~1;
-  if (w2 == 0) {
-    return;
-  }
   QImage bitmap(w2, h, QImage::Format_Indexed8);
   if (!bitmap.isNull()) {
     bitmap.setColorTable(MakeLogicalPalette(FPalette, FIsoPalette, PalBottom, PalTop, IsoBottom, IsoTop,

@@ -8,6 +8,7 @@
 #include "analysis/measure_texts.h"
 #include "analysis/mouse_gestures.h"
 #include "mainwindow/ui/logger_window.h"
+#include "platform/numbers.h"
 #include "thermogram/image_layout.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -16,6 +17,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 
 namespace calidarix {
@@ -74,7 +76,6 @@ void TCalidarix::UpdateCursorReadout(int x, int y) {
   const TImageView view = ImageViewOf(dtv);
   const std::int32_t xp = calidarix::GetRealXPure(view, x);
   const std::int32_t yp = calidarix::GetRealYPure(view, y);
-  double fraction = -1.0;
   if (xp >= 0 && yp >= 0 && xp < dtv.Width() && yp < dtv.Height()) {
     SetTextIfChanged(XLabel, QString::number(xp));
     SetTextIfChanged(YLabel, QString::number(yp));
@@ -86,12 +87,16 @@ void TCalidarix::UpdateCursorReadout(int x, int y) {
     SetTextIfChanged(TemperatureLabel, text);
     SetTextIfChanged(TemperatureLabelWhite, text);
     // The bar's cursor marks the pixel's own temperature, also while differences are shown.
-    fraction = PaletteCursorFraction(t, dtv.FRangeLocked, dtv.LockMin, dtv.LockMax, dtv.FHeader.Offset,
-                                     dtv.FHeader.Scale);
+    ShowPaletteCursor(t);
   } else {
     ClearCursorReadout();
-    return;
   }
+}
+
+void TCalidarix::ShowPaletteCursor(double t) {
+  const TDTV &dtv = *CurrentDTV;
+  const double fraction = PaletteCursorFraction(t, dtv.FRangeLocked, dtv.LockMin, dtv.LockMax,
+                                                dtv.FHeader.Offset, dtv.FHeader.Scale);
   if (fraction != PalCursorTemp && (fraction >= 0.0 || PalCursorTemp >= 0.0)) {
     PalCursorTemp = fraction;
     PalPB->update();
@@ -99,12 +104,24 @@ void TCalidarix::UpdateCursorReadout(int x, int y) {
 }
 
 void TCalidarix::RefreshCursorReadout() {
-  // The last position seen over the image is where the pointer is only while it stays over the image;
-  // once it left, a new picture has nothing under the pointer to read.
+  if (!CurrentDTV)
+    return;
+  const TDTV &dtv = *CurrentDTV;
+  if (dtv.Width() < 1 || dtv.Height() < 1 ||
+      dtv.FRaw.size() != static_cast<std::size_t>(dtv.Width()) * static_cast<std::size_t>(dtv.Height()))
+    return;
+  // Every new picture is read at the last place the pointer had over the image, kept inside the frame:
+  // during a live scan the readout follows the pixel last pointed at, frame after frame.
+  const TPoint pixel = calidarix::GetRealPoint(ImageViewOf(dtv), FMeasure.Gesture.FMousePos);
+  const double t = dtv.TemperatureAt(pixel.X, pixel.Y);
+  SetTextIfChanged(XLabel, QString::number(pixel.X));
+  SetTextIfChanged(YLabel, QString::number(pixel.Y));
+  const QString text = ShortText(FIsInteger ? RoundHalfEven(t) : t);
+  SetTextIfChanged(TemperatureLabel, text);
+  SetTextIfChanged(TemperatureLabelWhite, text);
+  // The bar marks the pixel as a move over it would, while the pointer is there.
   if (FMouseInImage && ImagePB->underMouse())
-    UpdateCursorReadout(FMeasure.Gesture.FMousePos.X, FMeasure.Gesture.FMousePos.Y);
-  else
-    ClearCursorReadout();
+    ShowPaletteCursor(t);
 }
 
 void TCalidarix::ImagePBMouseEnter(QPoint boxPos) {

@@ -542,8 +542,9 @@ public:
 
   // Opens fileName at frame 1 as the current thermogram (ChangeDTV with reload). A file that cannot be
   // read leaves the thermogram shown as it was, its name and frame included, with the reason over the
-  // image: false then. A file that does not exist shows the demo image (true).
-  bool OpenInView(const QString &fileName);
+  // image: false then. A file that does not exist shows the demo image (true). A rotation given is the
+  // angle the file is read with, and the thermogram's with a good read.
+  bool OpenInView(const QString &fileName, std::optional<float> rotateAngle = std::nullopt);
   // The file list of the folder shown (and the side list window when it exists).
   void UpDateFilesList(const QString &folder);
   // Opens the next or previous file of FileList; false when there is none.
@@ -649,8 +650,11 @@ public:
   void ImagePBDblClick();
   // X, Y and T of the box position (x, y), and the palette bar's cursor.
   void UpdateCursorReadout(int x, int y);
-  // The readout after the picture changed: at the pointer while it is over the image, else none.
+  // The readout after the picture changed: X, Y and T of the pixel at the last position the pointer
+  // had over the image, clamped into the frame; the bar's cursor too while the pointer is there.
   void RefreshCursorReadout();
+  // The palette bar's cursor at temperature t.
+  void ShowPaletteCursor(double t);
   // The pointer came onto the image box at boxPos: the readout shows it at once, also when the pointer
   // comes back from a dialog or from under a panel without moving.
   void ImagePBMouseEnter(QPoint boxPos);
@@ -1271,8 +1275,6 @@ private:
   void UpdateFrameTimeLabels(const TDTV &dtv);
   // The camera temperature of the frame, in its record and in ThermoLabel.
   void ShowFrameCameraTemperature();
-  // ShowFileLabels for the thermogram shown, which stands for no file while the camera delivers.
-  void UpdateFileLabels();
   // The Projection menu only serves a thermogram reconstructed from a scan.
   void EnableProjectionMenu();
   // Rebuilds the 3-D view of the thermogram while it is shown (analysis/ui).
@@ -1282,16 +1284,14 @@ private:
   void PlaceSoundButton();
   // The notices of a reload: a missing file, a film with fewer frames than it counted.
   void ShowReloadNotices();
-  // The comment line, the FileName label and the caption of the thermogram shown: its file (or the
-  // missing file the demo image stands for), or no file at all.
+  // The comment line, the FileName label and the caption of the thermogram shown, when it has a
+  // file; a thermogram of no file leaves them as they are.
   void ShowFileLabels();
   // The FileName label and the caption naming file (not empty).
   void ShowFileName(const QString &file);
-  // A file asked for that did not exist, while the nameless demo image stands in for it under its
-  // name; set and cleared by each reload.
+  // A file asked for that did not exist, whose demo image the reload's notice names; set and cleared
+  // by each reload.
   QString FMissingFile;
-  // The caption names the folder of the file shown (ShowFileLabels set it).
-  bool FCaptionNamesFile = false;
   // Logs a step that a service could not carry out (not available or failed). For steps no control of
   // the user asked for, such as those of the start-up: nothing is shown over the image.
   void Note(ServiceStatus status, const char *what);

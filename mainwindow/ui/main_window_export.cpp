@@ -15,6 +15,7 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/view_texts.h"
 #include "platform/datetime.h"
+#include "platform/numbers.h"
 #include "platform/paths.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -50,8 +51,9 @@ TPickTrack ReadPickFile() {
       QFile::decodeName(QByteArray::fromStdString((ProgramDir() / "metropick.txt").string())));
 }
 
+// The frame's time of day in whole seconds, from the fraction of a day its time stamp gives.
 int SecondsOfDay(const TDTV &dtv) {
-  return static_cast<int>(dtv.FFrameRec.TimeStamp & 0xFFFFFFu) % 86400;
+  return RoundToInt32(TDTV::FrameDateTime(dtv.FFrameRec.TimeStamp) * 86400.0) % 86400;
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "mainwindow/ui/open_form.h"
 #include "platform/path_text.h"
 #include "platform/progress.h"
+#include "thermogram/file_read.h"
 #include "thermogram/palette_commands.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -26,6 +27,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <optional>
 
 namespace calidarix {
 
@@ -61,7 +63,7 @@ void TCalidarix::UpDateFilesList(const QString &folder) {
     OpenForm->FillFilesList(folder, FileListMask);
 }
 
-bool TCalidarix::OpenInView(const QString &fileName) {
+bool TCalidarix::OpenInView(const QString &fileName, std::optional<float> rotateAngle) {
   if (!CurrentDTV)
     return false;
   // A name may keep bytes that are not UTF-8 (a dialog's, a list's): it is opened by one Qt can spell.
@@ -73,7 +75,7 @@ bool TCalidarix::OpenInView(const QString &fileName) {
   }
   // A file that cannot be read leaves the thermogram shown, with the name and the frame stepping and
   // the labels go on from.
-  return ChangeDTVToFile(*openable);
+  return RefreshViews(TFileRead{.FileName = *openable, .RotateAngle = rotateAngle});
 }
 
 bool TCalidarix::StepFileInList(bool next) {
@@ -90,11 +92,8 @@ bool TCalidarix::StepFileInList(bool next) {
   if (FIsReadDTI)
     SaveImageSidecar();
   const QString name = FileList[*target];
-  const TMarkerLists markers = FMarkers;
-  FMarkers.FPoints.clear();
-  FMarkers.FAreas.clear();
-  if (!OpenInView(name))
-    FMarkers = markers; // the image stays, and so do its markers
+  // The markers go with a good read only: a file that cannot be read leaves the image and its markers.
+  OpenInView(name);
   FFailedStepFile = dtv.FFileName == name ? QString() : name;
   FFailedStepShown = dtv.FFileName;
   return true;
@@ -263,16 +262,11 @@ void TCalidarix::OpenSBClick() {
     QApplication::processEvents();
     if (FIsReadDTI)
       SaveImageSidecar();
-    const float rotation = dtv.FRotateAngle;
-    const TMarkerLists markers = FMarkers;
-    dtv.FRotateAngle = 0.0f;
-    FMarkers.FPoints.clear();
-    FMarkers.FAreas.clear();
-    if (!OpenInView(chosen.absoluteFilePath())) {
+    // A file opened is not turned by the angle of the image before it; the rotation and the markers go
+    // with a good read only.
+    if (!OpenInView(chosen.absoluteFilePath(), 0.0f)) {
       // The image shown stays as it was, and so does the list it is stepped through: the window goes
       // on naming and acting on one file. The reason is over the image.
-      dtv.FRotateAngle = rotation;
-      FMarkers = markers;
       return;
     }
     FFailedStepFile.clear();

@@ -263,11 +263,9 @@ void TCalidarix::SetTempRange(double lo, double hi) {
     refuse(applied.Result.message);
     return;
   }
-  if (applied.LockPressed) {
-    // The range is the user's now, not the film's: it stays when the next file is opened.
-    dtv.FFilmRangeLock = false;
+  // A film's lock stays the film's with a typed range: the next single image releases it.
+  if (applied.LockPressed)
     LockSB->setChecked(true);
-  }
   if (applied.StopAutoRange)
     FServices.acquisition->SetAutoRange(false);
   if (applied.CameraRangeFollows) {

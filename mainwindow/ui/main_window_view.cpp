@@ -151,25 +151,16 @@ void TCalidarix::ShowViewNotice(const QString &text, const QString &fileName) {
 
 void TCalidarix::ShowFileLabels() {
   const TDTV &dtv = *CurrentDTV;
-  FileInfoLabel->setText(dtv.CommentText());
-  const QString file = dtv.FFileName.isEmpty() ? FMissingFile : dtv.FFileName;
-  if (file.isEmpty()) {
-    // A thermogram of no file (New, averaged frames, the live picture) is not shown under the name of
-    // the file before it. A caption of another kind stays: while scanning it names the folder the
-    // frames are saved in, and "/ip" names the camera.
-    FileNameLabel->clear();
-    if (FCaptionNamesFile && !AcquisitionRunning()) {
-      setWindowTitle(FBaseCaption);
-      FCaptionNamesFile = false;
-    }
+  // A thermogram of no file (New, a missing file's demo image, averaged frames, the live picture)
+  // leaves the comment line, the file name and the caption as they are.
+  if (dtv.FFileName.isEmpty())
     return;
-  }
-  ShowFileName(file);
+  FileInfoLabel->setText(dtv.CommentText());
+  ShowFileName(dtv.FFileName);
 }
 
 void TCalidarix::ShowFileName(const QString &file) {
   setWindowTitle(FBaseCaption + QStringLiteral(" [") + FolderCaptionText(file) + QStringLiteral("]"));
-  FCaptionNamesFile = true;
   FileNameLabel->setText(BareFileNameText(file));
 }
 
@@ -202,7 +193,7 @@ bool TCalidarix::RefreshViews(const std::optional<TFileRead> &read) {
   ShowPixelFigures(reload);
   ShowFrameLabels(*CurrentDTV);
   ShowFrameCameraTemperature();
-  UpdateFileLabels();
+  ShowFileLabels();
   EnableProjectionMenu();
   RefreshView3D();
   PlaceSoundButton();
@@ -231,8 +222,7 @@ void TCalidarix::ShowPixelFigures(bool reload) {
   ForgetAreaStatistics(FMarkers.FAreas);
   RepaintThermogramBoxes();
   RefreshAreaStatistics();
-  // The readout under the pointer, read from the new picture as a move over it would; none while the
-  // pointer is elsewhere.
+  // The readout of the pixel last pointed at, read from the new picture.
   RefreshCursorReadout();
   RefreshGraphWindows(reload);
 }
@@ -283,11 +273,9 @@ bool TCalidarix::ReadFileForView(TFileRead read) {
   DropImageMarkers(FMarkers);
   dtv.FSmoothed = false;
   dtv.FProcessedFlag = false;
+  // A reload without a file read gives the demo image (New, a missing file); it keeps the comment, which
+  // the comment line goes on showing.
   FMissingFile = !read.FileName.isEmpty() && dtv.FFileName.isEmpty() ? read.FileName : QString();
-  // A reload without a file read gives the demo image (New, a missing file), which carries no comment
-  // of the file shown before it.
-  if (dtv.FFileName.isEmpty())
-    dtv.SetCommentText(QString());
   return true;
 }
 
@@ -408,13 +396,6 @@ void TCalidarix::ShowFrameCameraTemperature() {
     dtv.FFrameRec.CameraTemp = dtv.FHeader.CameraTemp;
   ThermoLabel->setText(CameraTemperatureText(camera.CameraTemperature, dtv.FFrameRec.CameraTemp,
                                              ScanRequests.BlindCorrectionOn.Get()));
-}
-
-void TCalidarix::UpdateFileLabels() {
-  // The live picture stands in for no file.
-  if (AcquisitionRunning())
-    FMissingFile.clear();
-  ShowFileLabels();
 }
 
 void TCalidarix::EnableProjectionMenu() {

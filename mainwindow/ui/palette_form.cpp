@@ -13,6 +13,7 @@
 #include "thermogram/thermogram_globals.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -522,6 +523,7 @@ void TPaletteForm::OpenPalSBClick() {
   LastSavedPalName = OpenPalDialog.FileName;
   if (!ReadPal(OpenPalDialog.FileName))
     return;
+  FNodes.Select(1);
   SetPanelColor(FNodes.Color(1));
   UpDateEditValues();
   ShowNodes();
@@ -529,6 +531,9 @@ void TPaletteForm::OpenPalSBClick() {
 }
 
 bool TPaletteForm::ReadPal(const QString &fileName) {
+  // A file that went away since it was chosen holds no nodes: the editor keeps its own.
+  if (!QFileInfo::exists(fileName))
+    return true;
   std::vector<TPaletteRecord> records;
   const IoResult read = ReadIrpFile(fileName, records);
   if (!read) {

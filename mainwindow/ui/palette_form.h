@@ -83,7 +83,8 @@ public:
   void ResetBtnClick();
   void SavePalSBClick();
   void OpenPalSBClick();
-  // Reads a node file into the nodes; a file that cannot be read is reported and changes nothing.
+  // Reads a node file into the nodes; a file that does not exist changes nothing, one that cannot be
+  // read is reported and changes nothing.
   bool ReadPal(const QString &fileName);
 
 private:

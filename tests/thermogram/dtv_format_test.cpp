@@ -436,41 +436,58 @@ TEST_F(DtvFormatTest, WritersReportFailures) {
 }
 
 // A field that is not a finite number (an overflowed shift of the rule, say) never reaches a file:
-// every writer refuses, and the file already there keeps its bytes.
+// every writer that writes it refuses, and the file already there keeps its bytes. The camera
+// temperature of the frame goes only into a film's frame record, so it stops no single-image save (a
+// value taken over from a film record would otherwise stop every later save of that thermogram).
 TEST_F(DtvFormatTest, WritersRefuseFieldsThatAreNotFiniteAndKeepTheOldFile) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const std::pair<const char *, std::function<void(TDTV &)>> spoilers[] = {
-      {"infinite Offset", [&](TDTV &t) { t.FHeader.Offset = static_cast<float>(inf); }},
+  struct Spoiler {
+    const char *what;
+    std::function<void(TDTV &)> spoil;
+    bool inSingleImage; // the field is written by SaveDTV too
+  } spoilers[] = {
+      {"infinite Offset", [&](TDTV &t) { t.FHeader.Offset = static_cast<float>(inf); }, true},
       {"Offset overflowed from 1e39",
-       [](TDTV &t) { t.FHeader.Offset = static_cast<float>(t.FHeader.Offset + 1e39); }},
-      {"NaN Scale", [&](TDTV &t) { t.FHeader.Scale = static_cast<float>(nan); }},
-      {"top of the rule beyond a single", [](TDTV &t) { t.FHeader.Scale = 1e35f; }},
-      {"NaN camera temperature", [&](TDTV &t) { t.FHeader.CameraTemp = static_cast<float>(nan); }},
-      {"infinite frame interval", [&](TDTV &t) { t.FHeader.FrameInterval = static_cast<float>(inf); }},
-      {"infinite camera temperature of the frame", [&](TDTV &t) { t.FCameraTemp = -inf; }},
+       [](TDTV &t) { t.FHeader.Offset = static_cast<float>(t.FHeader.Offset + 1e39); }, true},
+      {"NaN Scale", [&](TDTV &t) { t.FHeader.Scale = static_cast<float>(nan); }, true},
+      {"top of the rule beyond a single", [](TDTV &t) { t.FHeader.Scale = 1e35f; }, true},
+      {"NaN camera temperature", [&](TDTV &t) { t.FHeader.CameraTemp = static_cast<float>(nan); }, true},
+      {"infinite frame interval", [&](TDTV &t) { t.FHeader.FrameInterval = static_cast<float>(inf); }, true},
+      {"infinite camera temperature of the frame", [&](TDTV &t) { t.FCameraTemp = -inf; }, false},
+      {"NaN camera temperature of the frame", [&](TDTV &t) { t.FCameraTemp = nan; }, false},
   };
-  for (const auto &[what, spoil] : spoilers) {
-    SCOPED_TRACE(what);
+  for (const Spoiler &s : spoilers) {
+    SCOPED_TRACE(s.what);
     TDTV good;
     good.ResetHeader();
     ASSERT_TRUE(good.SaveDTV(Name("image.dtv")));
     ASSERT_TRUE(good.StartFilm(Name("film.dtv")));
     const std::vector<std::uint8_t> image = ReadFile(dir.file("image.dtv"));
     const std::vector<std::uint8_t> film = ReadFile(dir.file("film.dtv"));
+    std::filesystem::remove(dir.file("new.dtv"));
 
     TDTV t;
     t.ResetHeader();
-    spoil(t);
-    for (const IoResult &r : {t.SaveDTV(Name("image.dtv")), t.StartFilm(Name("film.dtv")),
-                              t.AppendFilmFrame(Name("film.dtv")), t.SaveDTV(Name("new.dtv"))}) {
+    s.spoil(t);
+    for (const IoResult &r : {t.StartFilm(Name("film.dtv")), t.AppendFilmFrame(Name("film.dtv"))}) {
       EXPECT_FALSE(r);
       EXPECT_TRUE(r.message.contains("not finite")) << r.message.toStdString();
     }
-    EXPECT_EQ(ReadFile(dir.file("image.dtv")), image);
     EXPECT_EQ(ReadFile(dir.file("film.dtv")), film);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("new.dtv")));
-    EXPECT_TRUE(t.FFileName.isEmpty());
+    if (s.inSingleImage) {
+      for (const IoResult &r : {t.SaveDTV(Name("image.dtv")), t.SaveDTV(Name("new.dtv"))}) {
+        EXPECT_FALSE(r);
+        EXPECT_TRUE(r.message.contains("not finite")) << r.message.toStdString();
+      }
+      EXPECT_EQ(ReadFile(dir.file("image.dtv")), image);
+      EXPECT_FALSE(std::filesystem::exists(dir.file("new.dtv")));
+      EXPECT_TRUE(t.FFileName.isEmpty());
+    } else {
+      EXPECT_TRUE(t.SaveDTV(Name("new.dtv")));
+      EXPECT_EQ(ReadFile(dir.file("new.dtv")), image) << "the single image holds no frame record";
+      EXPECT_EQ(t.FFileName, Name("new.dtv"));
+    }
   }
 }
 

@@ -484,6 +484,12 @@ TEST_F(ForeignFormatsTest, BmpTakesOneRowBytePerPixel) {
   } cases[] = {
       {"8-bit indices", BmpFile(3, 2, 8, {{4, 5, 255}, {1, 2, 3}}), {255, 510, 765, 1020, 1275, 65025}},
       {"24-bit colour bytes, blue first", BmpFile(2, 1, 24, {{1, 2, 3, 4, 5, 6}}), {255, 510}},
+      {"32-bit bytes, the fourth as stored",
+       BmpFile(4, 1, 32, {{10, 20, 30, 0, 40, 50, 60, 7, 1, 1, 1, 1, 1, 1, 1, 1}}),
+       {2550, 5100, 7650, 0}},
+      {"16-bit bytes, the unused top bit as stored",
+       BmpFile(2, 1, 16, {{0x34, 0x92, 0x00, 0x00}}),
+       {0x34 * 255, 0x92 * 255}},
       {"4-bit indices", BmpFile(3, 1, 4, {{0x12, 0x30}}), {255, 510, 765}},
       {"top-down rows", BmpFile(2, -2, 8, {{9, 8}, {7, 6}}), {9 * 255, 8 * 255, 7 * 255, 6 * 255}},
   };

@@ -1,6 +1,7 @@
 #include "platform/datetime.h"
 #include "tests/support/thermogram_fixture.h"
 #include "thermogram/demo_image.h"
+#include "thermogram/file_read.h"
 #include "thermogram/tdtv.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -381,6 +382,32 @@ TEST_F(LoadFromFileTest, AReadNamesTheFileAndTheFrameItRead) {
     EXPECT_EQ(t.FFileName, Name(c.file));
     EXPECT_EQ(t.FFrameIndex, c.frame);
   }
+}
+
+// A read may be told the angle to turn the file by: the thermogram turns the frame by it and takes it
+// with a good read only, so an open that fails keeps the angle of the image shown.
+TEST_F(LoadFromFileTest, ARotationGivenWithTheReadIsTakenOnlyWithAGoodRead) {
+  TDTV source;
+  test::SetFrame(source, 6, 6, [](int x, int y) { return 100 * (1 + x + 6 * y); });
+  ASSERT_TRUE(source.SaveDTV(Name("square.dtv")));
+  WriteFile(dir.file("broken.dtv"), {1, 2, 3});
+  TDTV turned;
+  turned.Assign(source);
+  turned.RotateByAngle(90.0);
+
+  TDTV t;
+  t.FRotateAfterLoad = true;
+  t.FRotateAngle = 45.0f;
+  EXPECT_FALSE(t.LoadFromFile(TFileRead{.FileName = Name("broken.dtv"), .RotateAngle = 90.0f}));
+  EXPECT_EQ(t.FRotateAngle, 45.0f);
+  ASSERT_TRUE(t.LoadFromFile(TFileRead{.FileName = Name("square.dtv"), .RotateAngle = 90.0f}));
+  EXPECT_EQ(t.FRotateAngle, 90.0f);
+  EXPECT_EQ(t.FRaw, turned.FRaw) << "turned by the angle given, not by 45";
+  ASSERT_TRUE(t.LoadFromFile(TFileRead{.FileName = Name("missing.dtv"), .RotateAngle = 0.0f}));
+  EXPECT_EQ(t.FRotateAngle, 0.0f) << "the demo image is a good read too";
+  ASSERT_TRUE(t.LoadFromFile(Name("square.dtv"), 1));
+  EXPECT_EQ(t.FRotateAngle, 0.0f) << "without an angle the thermogram keeps its own";
+  EXPECT_EQ(t.FRaw, source.FRaw);
 }
 
 TEST_F(LoadFromFileTest, LockedRangeIsRevalidated) {

@@ -73,8 +73,10 @@ TEST(PaletteFilesTest, ShortIrpFileOfWholeRecordsIsRead) {
   EXPECT_EQ(records[1].Position, 100);
 }
 
-// Files that cannot be a node list are refused with a message and leave the records as they were.
-TEST(PaletteFilesTest, MalformedIrpFilesAreRefused) {
+// A node file gives one record per whole six bytes of its first 192, whatever its size: a record cut
+// short or bytes beyond the 32nd record are not read, a colour's top byte is no channel, and hidden
+// end nodes are read as the file has them. Only a file that cannot be read at all is refused.
+TEST(PaletteFilesTest, IrpFilesOfAnySizeGiveTheirWholeRecords) {
   TempDir dir;
   const auto full = [](int firstShown, int lastShown, std::uint32_t color) {
     Bytes b;
@@ -85,33 +87,42 @@ TEST(PaletteFilesTest, MalformedIrpFilesAreRefused) {
     return b.data();
   };
   std::vector<std::uint8_t> tooLong = full(1, 1, 0);
-  tooLong.push_back(0);
-  std::vector<std::uint8_t> oneRecord = Bytes().u8(0).u8(1).u32(0).data();
+  tooLong.insert(tooLong.end(), {9, 1, 9, 9, 9, 0});
+  const std::vector<std::uint8_t> oneRecord = Bytes().u8(7).u8(1).u32(0x030201).data();
   std::vector<std::uint8_t> partial = oneRecord;
-  partial.resize(9, 0);
+  partial.resize(11, 0);
   const struct {
     const char *name;
     std::vector<std::uint8_t> bytes;
+    std::size_t records;
+    TRGB first;
+    bool firstShown;
+    bool lastShown;
   } cases[] = {
-      {"empty", {}},
-      {"one record", oneRecord},
-      {"part of a record", partial},
-      {"too long", tooLong},
-      {"colour top byte", full(1, 1, 0x01000000)},
-      {"first node hidden", full(0, 1, 0)},
-      {"last node hidden", full(1, 0, 0)},
+      {"empty", {}, 0, {}, false, false},
+      {"one record", oneRecord, 1, {1, 2, 3}, true, true},
+      {"one record and a part", partial, 1, {1, 2, 3}, true, true},
+      {"a record more than 32", tooLong, 32, {0, 0, 0}, true, true},
+      {"colour top byte", full(1, 1, 0x01030201), 32, {1, 2, 3}, true, true},
+      {"first node hidden", full(0, 1, 0), 32, {0, 0, 0}, false, true},
+      {"last node hidden", full(1, 0, 0), 32, {0, 0, 0}, true, false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    test::WriteFile(dir.file("bad.irp"), c.bytes);
+    test::WriteFile(dir.file("odd.irp"), c.bytes);
     std::vector<TPaletteRecord> records(3);
-    const IoResult result = ReadIrpFile(QPath(dir.file("bad.irp")), records);
-    EXPECT_FALSE(result);
-    EXPECT_FALSE(result.message.isEmpty());
-    EXPECT_EQ(records.size(), 3u);
+    ASSERT_TRUE(ReadIrpFile(QPath(dir.file("odd.irp")), records));
+    ASSERT_EQ(records.size(), c.records);
+    if (c.records == 0)
+      continue;
+    EXPECT_TRUE(SameColor(records.front().Color, c.first));
+    EXPECT_EQ(records.front().Visible, c.firstShown);
+    EXPECT_EQ(records.back().Visible, c.lastShown);
+    EXPECT_EQ(records.back().Position, c.records == 1 ? 7 : 255) << "never the 33rd record";
   }
-  std::vector<TPaletteRecord> records;
+  std::vector<TPaletteRecord> records(3);
   EXPECT_FALSE(ReadIrpFile(QPath(dir.file("missing.irp")), records));
+  EXPECT_EQ(records.size(), 3u);
 }
 
 TEST(PaletteFilesTest, PalFileOfTheGreyRampHasTheRiffLayout) {

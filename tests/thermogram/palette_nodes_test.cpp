@@ -135,7 +135,7 @@ TEST(PaletteNodesTest, ShortRecordListEndsOnNodeThirtyTwoAndKeepsTheRestOfTheTab
   nodes.DeleteNode(3);
   const TPaletteTable before = nodes.Table();
   const std::vector<TPaletteRecord> records = {{0, true, {0, 0, 0}}, {100, true, kRed}};
-  ASSERT_TRUE(nodes.LoadRecords(records));
+  nodes.LoadRecords(records);
   EXPECT_EQ(nodes.Position(32), 100);
   ExpectColor(nodes.Color(32), kRed);
   EXPECT_FALSE(nodes.Visible(2));
@@ -143,29 +143,50 @@ TEST(PaletteNodesTest, ShortRecordListEndsOnNodeThirtyTwoAndKeepsTheRestOfTheTab
   ExpectColor(nodes.Table()[100], kRed);
   for (std::size_t i = 101; i < 256; ++i)
     ExpectColor(nodes.Table()[i], before[i]);
-
-  const std::vector<TPaletteRecord> one = {{0, true, kRed}};
-  EXPECT_FALSE(nodes.LoadRecords(one));
-  EXPECT_EQ(nodes.Position(32), 100);
 }
 
-TEST(PaletteNodesTest, ShortRecordListHidesTheNodesItDoesNotDefine) {
+// The nodes a short file does not name keep their state, and the end nodes stay shown whatever a file
+// says: a file of one record ends the palette at its node without taking node 1 away.
+TEST(PaletteNodesTest, ShortRecordListKeepsTheNodesItDoesNotNameAndTheEndNodes) {
   TPaletteNodes nodes;
   nodes.AddNode(40, kRed);            // node 2
   nodes.AddNode(80, TRGB{0, 0, 255}); // node 3
   nodes.AddNode(120, kRed);           // node 4
   const std::vector<TPaletteRecord> records = {
       {0, true, {0, 0, 0}}, {10, true, {0, 255, 0}}, {200, true, kRed}};
-  ASSERT_TRUE(nodes.LoadRecords(records));
+  nodes.LoadRecords(records);
   EXPECT_TRUE(nodes.Visible(2));
   EXPECT_FALSE(nodes.Visible(3)); // moved to node 32
-  EXPECT_FALSE(nodes.Visible(4)); // not in the file
-  EXPECT_EQ(nodes.NodeCount(), 3);
+  EXPECT_TRUE(nodes.Visible(4));  // not in the file: as it was
+  EXPECT_EQ(nodes.Position(4), 120);
+  EXPECT_EQ(nodes.NodeCount(), 4);
   EXPECT_EQ(nodes.Position(32), 200);
-  // Between 10 and 200 the ramp runs from green to red, with nothing of the old red node at 120.
   ExpectColor(nodes.Table()[10], TRGB{0, 255, 0});
-  EXPECT_LT(nodes.Table()[120].R, 160);
-  EXPECT_GT(nodes.Table()[120].G, 100);
+  ExpectColor(nodes.Table()[120], kRed); // node 4 still counts
+
+  const std::vector<TPaletteRecord> one = {{30, true, kRed}};
+  nodes.LoadRecords(one);
+  EXPECT_TRUE(nodes.Visible(1));
+  EXPECT_EQ(nodes.Position(1), 30);
+  EXPECT_TRUE(nodes.Visible(32));
+  EXPECT_EQ(nodes.Position(32), 30);
+  ExpectColor(nodes.Color(32), kRed);
+  EXPECT_TRUE(nodes.Visible(4));
+
+  const std::vector<TPaletteRecord> hiddenEnds = [] {
+    std::vector<TPaletteRecord> all(32, TPaletteRecord{0, false, {}});
+    all.back().Position = 255;
+    return all;
+  }();
+  nodes.LoadRecords(hiddenEnds);
+  EXPECT_TRUE(nodes.Visible(1));
+  EXPECT_TRUE(nodes.Visible(32));
+  EXPECT_FALSE(nodes.Visible(4));
+  EXPECT_EQ(nodes.NodeCount(), 2);
+
+  nodes.LoadRecords({}); // a file without a whole record
+  EXPECT_EQ(nodes.Position(32), 255);
+  EXPECT_EQ(nodes.Selected(), 1);
 }
 
 TEST(PaletteNodesTest, FullRecordListRoundTrips) {
@@ -175,7 +196,7 @@ TEST(PaletteNodesTest, FullRecordListRoundTrips) {
   source.DeleteNode(2);
   const auto records = source.Records();
   TPaletteNodes copy;
-  ASSERT_TRUE(copy.LoadRecords(records));
+  copy.LoadRecords(records);
   EXPECT_EQ(copy.Table(), source.Table());
   EXPECT_FALSE(copy.Visible(2));
   EXPECT_EQ(copy.Position(2), 30); // a hidden node keeps its place for the next file

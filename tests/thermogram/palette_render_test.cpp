@@ -484,11 +484,11 @@ TEST_F(PaletteRenderTest, PalettedBitmapHasEvenRowsAndTheLogicalPalette) {
             MakeLogicalPalette(DistinctPalette(), IsoDistinct(), 100, 200, 0, 85, false, false, false));
   EXPECT_EQ(dtv.FBitmap.color(150), Rgb(DistinctPalette()[128]));
 
-  // A frame one pixel wide has no even row to show: the last picture stays.
-  const QImage before = dtv.FBitmap;
+  // A frame one pixel wide has no even row to show: its picture is empty, and the last one is gone.
   SetFrame(1, 3, {1, 2, 3});
   dtv.RenderPalettedBitmap();
-  EXPECT_EQ(dtv.FBitmap, before);
+  EXPECT_EQ(dtv.FBitmap.width(), 0);
+  EXPECT_TRUE(dtv.FBitmap.isNull());
 }
 
 TEST_F(PaletteRenderTest, RawBitmapCarriesTheValueInBlueAndGreen) {

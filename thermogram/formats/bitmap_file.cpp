@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -20,8 +22,18 @@ constexpr std::uint64_t kBmpHeadBytes = 34; // file header and the info header t
 constexpr std::uint64_t kMaxRunPixels = 255;
 constexpr std::uint64_t kRunBytes = 2;
 
-// Bits per pixel from the file's info header, when the file holds every row that header promises.
-std::optional<int> StoredBitsPerPixel(const ByteReader &head, std::uint64_t fileSize) {
+// Where and how the file stores its pixel rows.
+struct RowLayout {
+  int Bits = 0;
+  std::uint64_t PixelsAt = 0;
+  std::uint64_t RowBytes = 0;
+  std::uint64_t Rows = 0;
+  bool TopDown = false;
+  bool Coded = false; // run-length, JPEG or PNG coded: the rows are not stored as they are shown
+};
+
+// The layout from the file's info header, when the file holds every row that header promises.
+std::optional<RowLayout> StoredRowLayout(const ByteReader &head, std::uint64_t fileSize) {
   if (!head.Has(0, kBmpHeadBytes) || *head.U8(0) != 'B' || *head.U8(1) != 'M') {
     return std::nullopt;
   }
@@ -43,7 +55,9 @@ std::optional<int> StoredBitsPerPixel(const ByteReader &head, std::uint64_t file
        static_cast<std::uint64_t>(width) * rows * kRunBytes > (fileSize - pixelsAt) * kMaxRunPixels)) {
     return std::nullopt;
   }
-  return bits;
+  // 0 plain rows, 3 and 6 plain rows with colour masks; every other kind codes its rows.
+  const bool coded = compression != 0 && compression != 3 && compression != 6;
+  return RowLayout{bits, pixelsAt, rowBytes, rows, height < 0, coded};
 }
 
 } // namespace
@@ -53,15 +67,35 @@ CheckedBitmap ReadCheckedBitmap(const QString &fileName) {
   if (!OpenForReading(file, fileName)) {
     return {};
   }
+  const std::uint64_t fileSize = static_cast<std::uint64_t>(file.size());
   std::vector<std::uint8_t> headBytes;
-  const std::optional<int> bits =
-      ReadRange(file, 0, kBmpHeadBytes, headBytes)
-          ? StoredBitsPerPixel(ByteReader(headBytes), static_cast<std::uint64_t>(file.size()))
-          : std::nullopt;
+  const std::optional<RowLayout> layout = ReadRange(file, 0, kBmpHeadBytes, headBytes)
+                                              ? StoredRowLayout(ByteReader(headBytes), fileSize)
+                                              : std::nullopt;
+  if (!layout) {
+    return {};
+  }
+  const RowLayout rows = *layout;
+  std::vector<std::uint8_t> stored;
+  const bool keepStored = !rows.Coded && rows.Bits >= 8;
+  if (keepStored && !ReadRange(file, rows.PixelsAt, rows.RowBytes * rows.Rows, stored)) {
+    return {};
+  }
   file.close();
   CheckedBitmap bitmap;
-  if (bits && bitmap.Picture.load(fileName, "BMP")) {
-    bitmap.Bits = *bits;
+  if (!bitmap.Picture.load(fileName, "BMP")) {
+    return {};
+  }
+  bitmap.Bits = rows.Bits;
+  if (keepStored) {
+    bitmap.StoredRowBytes = static_cast<std::size_t>(rows.RowBytes);
+    bitmap.StoredRows.resize(stored.size());
+    // The file keeps its bottom row first unless its height is negative.
+    for (std::uint64_t r = 0; r < rows.Rows; ++r) {
+      const std::uint64_t from = rows.TopDown ? r : rows.Rows - 1 - r;
+      std::copy_n(stored.begin() + static_cast<std::ptrdiff_t>(from * rows.RowBytes), rows.RowBytes,
+                  bitmap.StoredRows.begin() + static_cast<std::ptrdiff_t>(r * rows.RowBytes));
+    }
   }
   return bitmap;
 }

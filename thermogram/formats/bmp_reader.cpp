@@ -1,8 +1,9 @@
 // ".bmp" pictures as thermograms: each byte of a picture row is one pixel, byte x 255 its raw value,
 // on the fixed range 10 .. 20 degrees. In an 8-bit picture the bytes are the colour indices; in a
-// picture of more bits per pixel each colour byte counts as a pixel of its own, as the picture's rows
-// are stored (pixel x takes byte x of its row). Pictures of fewer than 8 bits per pixel give their
-// colour index per pixel, so no row is read past its end.
+// picture of more bits per pixel each stored byte counts as a pixel of its own, the fourth byte of a
+// 32-bit pixel too, as the file's rows hold them (pixel x takes byte x of its row). Pictures of fewer
+// than 8 bits per pixel, and run-length coded ones, give their colour index per pixel, so no row is
+// read past its end.
 
 #include "thermogram/formats/bitmap_file.h"
 #include "thermogram/formats/decoded_frame.h"
@@ -10,27 +11,18 @@
 
 #include <QImage>
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 namespace calidarix {
 
 namespace {
 
-// The picture in a form whose row bytes are those of the file's rows.
-QImage AsStoredRows(const QImage &picture, int bits) {
-  switch (bits) {
-  case 1:
-  case 2:
-  case 4:
-  case 8:
-    return picture.convertToFormat(QImage::Format_Indexed8);
-  case 16:
-    return picture.convertToFormat(QImage::Format_RGB555);
-  case 24:
-    return picture.convertToFormat(QImage::Format_BGR888);
-  case 32:
-    return picture.convertToFormat(QImage::Format_ARGB32);
-  default:
-    return QImage();
-  }
+// The picture's colour indices, one byte per pixel, for a picture whose rows are not stored plain
+// or hold fewer than 8 bits per pixel.
+QImage ColourIndices(const QImage &picture, int bits) {
+  return bits <= 8 ? picture.convertToFormat(QImage::Format_Indexed8) : QImage();
 }
 
 } // namespace
@@ -43,17 +35,21 @@ IoResult TDTV::LoadBMP(const QString &fileName) {
   }
   const std::optional<std::uint16_t> width = FrameSide(static_cast<std::uint64_t>(picture.width()));
   const std::optional<std::uint16_t> height = FrameSide(static_cast<std::uint64_t>(picture.height()));
-  const QImage rows = AsStoredRows(picture, bitmap.Bits);
-  if (!width || !height || rows.isNull()) {
+  // The stored rows count as the picture's only while they cover it as the loader read it.
+  const bool stored = width && height && bitmap.StoredRowBytes >= *width &&
+                      bitmap.StoredRows.size() / bitmap.StoredRowBytes >= *height;
+  const QImage indices = stored ? QImage() : ColourIndices(picture, bitmap.Bits);
+  if (!width || !height || (!stored && indices.isNull())) {
     return IoResult::Error(QStringLiteral("\"%1\" is not a readable bitmap").arg(fileName));
   }
 
   const std::size_t w = *width;
   DecodedFrame decoded{*width, *height, std::vector<std::uint16_t>(w * *height)};
-  for (int y = 0; y < rows.height(); ++y) {
-    const uchar *row = rows.constScanLine(y);
+  for (std::size_t y = 0; y < *height; ++y) {
+    const std::uint8_t *row = stored ? bitmap.StoredRows.data() + y * bitmap.StoredRowBytes
+                                     : indices.constScanLine(static_cast<int>(y));
     for (std::size_t x = 0; x < w; ++x) {
-      decoded.Raw[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint16_t>(row[x] * 255);
+      decoded.Raw[y * w + x] = static_cast<std::uint16_t>(row[x] * 255);
     }
   }
   InstallFrame(*this, std::move(decoded));

@@ -130,20 +130,25 @@ QString Quoted(const QString &fileName) {
   return QStringLiteral("\"%1\"").arg(fileName);
 }
 
+// Whether the writer writes a film's frame record, which holds the camera temperature of the frame.
+enum class FrameRecord { Written, NotWritten };
+
 // A thermogram can only be written when its frame matches its header.
-IoResult CheckWritable(const TDTV &t) {
+IoResult CheckWritable(const TDTV &t, FrameRecord frameRecord) {
   if (t.FHeader.Width < 1 || t.FHeader.Height < 1) {
     return IoResult::Error(QStringLiteral("The thermogram has no frame to write"));
   }
   if (t.FRaw.size() != FramePixelCount(t.FHeader)) {
     return IoResult::Error(QStringLiteral("The thermogram's frame does not match its size"));
   }
-  // A field that is not a finite number would come back as a file without a temperature rule: the
-  // old file is worth more than that.
-  const double fields[] = {
-      t.FHeader.Scale,      t.FHeader.Offset,
-      t.FHeader.CameraTemp, t.FHeader.FrameInterval,
-      t.FCameraTemp,        static_cast<double>(kFullScaleRaw) * t.FHeader.Scale + t.FHeader.Offset};
+  // A field written that is not a finite number would come back as a file without a temperature
+  // rule: the old file is worth more than that. Only what the writer writes is checked.
+  const double fields[] = {t.FHeader.Scale,
+                           t.FHeader.Offset,
+                           t.FHeader.CameraTemp,
+                           t.FHeader.FrameInterval,
+                           static_cast<double>(kFullScaleRaw) * t.FHeader.Scale + t.FHeader.Offset,
+                           frameRecord == FrameRecord::Written ? t.FCameraTemp : 0.0};
   if (!std::all_of(std::begin(fields), std::end(fields), [](double v) { return FitsFloat32(v); })) {
     return IoResult::Error(QStringLiteral(
         "The thermogram's temperature rule or camera fields are not finite numbers; it was not written"));
@@ -603,7 +608,7 @@ IoResult TDTV::LoadDTV(const QString &fileName, int frame) {
 }
 
 IoResult TDTV::SaveDTV(const QString &fileName) {
-  if (IoResult check = CheckWritable(*this); !check) {
+  if (IoResult check = CheckWritable(*this, FrameRecord::NotWritten); !check) {
     return check;
   }
   TDTVHeader header = FHeader;
@@ -623,7 +628,7 @@ IoResult TDTV::SaveDTV(const QString &fileName) {
 }
 
 IoResult TDTV::StartFilm(const QString &fileName) {
-  if (IoResult check = CheckWritable(*this); !check) {
+  if (IoResult check = CheckWritable(*this, FrameRecord::Written); !check) {
     return check;
   }
   TDTVHeader header = FHeader;
@@ -654,7 +659,7 @@ IoResult TDTV::StartFilm(const QString &fileName) {
 }
 
 IoResult TDTV::AppendFilmFrame(const QString &fileName) {
-  if (IoResult check = CheckWritable(*this); !check) {
+  if (IoResult check = CheckWritable(*this, FrameRecord::Written); !check) {
     return check;
   }
   QFile file(fileName);

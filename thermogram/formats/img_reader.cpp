@@ -1,5 +1,6 @@
 // ".img" files: frames of 327 x 240 big-endian 16-bit samples from byte 1084. The samples other than
-// 0 are spread over the raw range; Scale and Offset stay as they were.
+// 0 are spread over the raw range; the file says nothing about temperatures, so the frame gets the
+// default temperature rule of a reset header, not the rule of the file shown before.
 
 #include "thermogram/formats/sample_frame_reading.h"
 #include "thermogram/tdtv.h"

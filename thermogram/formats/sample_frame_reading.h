@@ -22,7 +22,7 @@ struct SampleFrameLayout {
 
 // What the samples of a format stand for.
 enum class SampleValues {
-  Uncalibrated, // not temperatures: the thermogram's Offset and Scale stay as they were
+  Uncalibrated, // not temperatures: the frame keeps the default Offset and Scale of a reset header
   Temperatures  // temperatures: Offset and Scale follow from the samples' range
 };
 

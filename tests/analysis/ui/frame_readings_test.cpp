@@ -190,7 +190,8 @@ TEST_F(FrameReadings, AFixedLevelMovesTheFiguresWithTheCursor) {
   ASSERT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 24.5f);
 
   EXPECT_EQ(Figures(), "25.00|35.00|30.00|128");
-  EXPECT_EQ(Readout(), "15|1|35.00|35.00") << "the pointer has not moved";
+  // Read again where the pointer stands, in the view update's shortest text.
+  EXPECT_EQ(Readout(), "15|1|35|35") << "the pointer has not moved";
   Screenshot("fixed_level");
 }
 
@@ -283,7 +284,7 @@ TEST_F(FrameReadings, WithoutAnAreaTheIsothermShareIsTheWholeFrames) {
   EXPECT_EQ(w.FMeasure.AIsoLabel->text().toStdString(), "");
 }
 
-TEST_F(FrameReadings, TheCursorReadoutLivesOnlyWhileThePointerIsOverTheImage) {
+TEST_F(FrameReadings, TheCursorReadoutFollowsEveryNewPictureAtTheLastPlaceThePointerWas) {
   const QString a = Ramp("a.dtv");
   const QString b = ThreeQuarters("b.dtv");
   TCalidarix &w = StartOn(a);
@@ -296,14 +297,12 @@ TEST_F(FrameReadings, TheCursorReadoutLivesOnlyWhileThePointerIsOverTheImage) {
   EXPECT_FALSE(w.FMouseInImage);
   EXPECT_EQ(Readout(), "|||");
   EXPECT_EQ(PalCursorTemp, -1.0);
-  // A file step with the pointer elsewhere reads nothing at the old place, nor does a key that
-  // changes the picture.
+  // A file step with the pointer elsewhere reads the new picture at the place last pointed at; the
+  // bar marks nothing, since the pointer is not over the image.
   Key(Qt::Key_PageDown, KEY_PAGEDOWN);
   ASSERT_EQ(CurrentDTV->FFileName, b);
-  EXPECT_EQ(Readout(), "|||");
+  EXPECT_EQ(Readout(), "5|3|20.06|20.06");
   EXPECT_EQ(PalCursorTemp, -1.0);
-  Key(Qt::Key_I, KEY_I, {}, "i");
-  EXPECT_EQ(Readout(), "|||");
 
   // With the pointer over the image a step reads the new picture under it, as a move over it does,
   // and the bar marks it.
@@ -352,10 +351,13 @@ TEST_F(FrameReadings, TheLabelsCutTheirFiguresToFiveCharacters) {
   EXPECT_EQ(Readout(), "5|4|0.00|0.00");
 }
 
-TEST_F(FrameReadings, PlaybackReadsTheFramesOnlyUnderThePointer) {
+// Each frame played is read at the place the pointer last had over the image, wherever the pointer
+// is now; the view update writes the shortest text of the temperature, a move the fixed one.
+TEST_F(FrameReadings, PlaybackReadsEveryFrameAtTheLastPlacePointedAt) {
   // Frame i of the film has Offset i: pixel (1, 0) reads i + 10/65535 degrees.
   TCalidarix &w = StartOn(Film("film.dtv", 8, 0.0f));
-  const auto frameText = [] {
+  const auto frameText = [] { return ShortText(CurrentDTV->TemperatureAt(1, 0)).toStdString(); };
+  const auto movedText = [] {
     return QString::number(CurrentDTV->TemperatureAt(1, 0), 'f', 2).toStdString();
   };
   // Plays as fast as it can until `frames` frames were shown, checking each; a step by hand stops it.
@@ -380,10 +382,13 @@ TEST_F(FrameReadings, PlaybackReadsTheFramesOnlyUnderThePointer) {
 
   PointerOnPixel(1, 0);
   PointerOffTheImage();
-  play(5, [&] { EXPECT_EQ(Readout(), "|||") << "frame " << CurrentDTV->FFrameIndex; });
+  ASSERT_EQ(Readout(), "|||");
+  play(5, [&] {
+    EXPECT_EQ(Readout(), "1|0|" + frameText() + "|" + frameText()) << "frame " << CurrentDTV->FFrameIndex;
+  });
 
   PointerOnPixel(1, 0);
-  ASSERT_EQ(Readout(), "1|0|" + frameText() + "|" + frameText());
+  ASSERT_EQ(Readout(), "1|0|" + movedText() + "|" + movedText());
   play(5, [&] {
     EXPECT_EQ(Readout(), "1|0|" + frameText() + "|" + frameText()) << "frame " << CurrentDTV->FFrameIndex;
   });

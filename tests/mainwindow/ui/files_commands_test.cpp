@@ -19,6 +19,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -329,6 +330,7 @@ TEST_F(FileWindow, AFileThatCannotBeReadLeavesTheImageShownAndSaysWhy) {
   w.OpenSBClick();
   ASSERT_TRUE(w.AddPoint(1, 1, false));
   const QString caption = w.windowTitle();
+  CurrentDTV->FRotateAngle = 30.0f; // as the rotation keys leave it
 
   for (const char *bad : {"garbage.dtv", "empty.dtv", "oversized.dtv"}) {
     SCOPED_TRACE(bad);
@@ -341,21 +343,23 @@ TEST_F(FileWindow, AFileThatCannotBeReadLeavesTheImageShownAndSaysWhy) {
     EXPECT_EQ(w.FileInfoLabel->text(), "kiln door");
     EXPECT_EQ(w.windowTitle(), caption);
     EXPECT_EQ(w.FMarkers.FPoints.size(), 1u) << "the image keeps its markers";
+    EXPECT_EQ(CurrentDTV->FRotateAngle, 30.0f) << "and its rotation";
     EXPECT_TRUE(w.FStatusNotice.contains(bad)) << w.FStatusNotice.toStdString();
     EXPECT_TRUE(dialogs->Errors.isEmpty());
   }
 
-  // A file that does not exist shows the demo image, under the missing file's name.
+  // A file that does not exist shows the demo image, which has no file: the notice names the missing
+  // file, and the labels and the caption stay as they were, through later view updates too.
   dialogs->OpenAnswers.push_back({Path("gone.dtv")});
   w.OpenSBClick();
   EXPECT_EQ(CurrentDTV->Width(), 256);
   EXPECT_TRUE(Shown().isEmpty());
-  EXPECT_EQ(w.FileNameLabel->text(), "gone");
-  EXPECT_TRUE(w.FileInfoLabel->text().isEmpty()) << "the demo image's, not the last file's";
-  EXPECT_TRUE(w.FStatusNotice.contains("does not exist")) << w.FStatusNotice.toStdString();
-  // It stays under that name while it is shown, through later view updates.
+  EXPECT_EQ(CurrentDTV->FRotateAngle, 0.0f) << "a file opened is not turned";
+  EXPECT_TRUE(w.FMarkers.FPoints.empty());
+  EXPECT_TRUE(w.FStatusNotice.contains("gone.dtv\" does not exist")) << w.FStatusNotice.toStdString();
   w.ChangeDTV(false);
-  EXPECT_EQ(w.FileNameLabel->text(), "gone");
+  EXPECT_EQ(w.FileNameLabel->text(), "good");
+  EXPECT_EQ(w.FileInfoLabel->text(), "kiln door");
   EXPECT_EQ(w.windowTitle(), caption);
 }
 
@@ -716,21 +720,52 @@ TEST_F(FileWindow, AnAutomaticSaveKeepsTheCameraValuesOfTheFileItSaves) {
   EXPECT_FLOAT_EQ(back.FHeader.CameraTemp, 31.5f);
 }
 
-TEST_F(FileWindow, ARangeTypedOverAFilmStaysLockedForTheNextFile) {
+// A range typed while a film is open locks the film's view to it, but the lock stays the film's: the
+// next single image releases it, as it releases the film's own range. So it goes for a range typed to
+// lock and for one typed to re-scale the frame.
+TEST_F(FileWindow, ARangeTypedOverAFilmStaysAFilmLockThatTheNextImageReleases) {
   TCalidarix &w = Start();
   const QString film = Film("film.dtv", 2, 10.0f);
   const QString single = Thermogram("single.dtv", 30.0f);
-  dialogs->OpenAnswers.push_back({film});
-  w.OpenSBClick();
-  ASSERT_TRUE(CurrentDTV->FFilmRangeLock);
-  w.SetTempRange(12.0, 35.0); // as the range panels apply a typed range
-  ASSERT_TRUE(w.StepFileInList(true));
-  ASSERT_EQ(Shown(), single);
-  EXPECT_TRUE(CurrentDTV->FRangeLocked);
-  EXPECT_DOUBLE_EQ(CurrentDTV->LockMin, 12.0);
-  EXPECT_DOUBLE_EQ(CurrentDTV->LockMax, 35.0);
-  EXPECT_TRUE(w.LockSB->isChecked());
-  EXPECT_EQ(w.PalMaxLabel->text(), "35");
+  test::ActivateWindow(w);
+  for (const bool rescale : {false, true}) {
+    SCOPED_TRACE(rescale ? "re-scaled" : "locked");
+    dialogs->OpenAnswers.push_back({film});
+    w.OpenSBClick();
+    ASSERT_EQ(Shown(), film);
+    ASSERT_TRUE(CurrentDTV->FFilmRangeLock);
+    if (rescale) {
+      test::PressKeyWithCodeInFocus(w, Qt::Key_T, KEY_T, Qt::AltModifier); // both ends, re-scaling
+      ASSERT_TRUE(w.MaxEdit->hasFocus());
+      test::ClickKeyInFocus(Qt::Key_A, Qt::ControlModifier);
+      test::TypeInFocus(QStringLiteral("35"));
+      test::ClickKeyInFocus(Qt::Key_Return);
+      ASSERT_TRUE(w.MinEdit->hasFocus());
+      test::ClickKeyInFocus(Qt::Key_A, Qt::ControlModifier);
+      test::TypeInFocus(QStringLiteral("12"));
+    } else {
+      QTest::mouseClick(w.PalMaxLabel, Qt::LeftButton);
+      ASSERT_TRUE(w.MaxEdit->hasFocus());
+      test::ClickKeyInFocus(Qt::Key_A, Qt::ControlModifier);
+      test::TypeInFocus(QStringLiteral("35"));
+    }
+    test::ClickKeyInFocus(Qt::Key_Return);
+    ASSERT_FALSE(w.MaxEdit->isVisible() || w.MinEdit->isVisible());
+    EXPECT_TRUE(CurrentDTV->FRangeLocked);
+    EXPECT_TRUE(CurrentDTV->FFilmRangeLock) << "still the film's lock";
+    EXPECT_TRUE(w.LockSB->isChecked());
+    if (rescale)
+      EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 12.0f) << "raw 0 is 12 degrees now";
+    else
+      EXPECT_DOUBLE_EQ(CurrentDTV->LockMax, 35.0);
+
+    ASSERT_TRUE(w.StepFileInList(true));
+    ASSERT_EQ(Shown(), single);
+    EXPECT_FALSE(CurrentDTV->FRangeLocked);
+    EXPECT_FALSE(CurrentDTV->FFilmRangeLock);
+    EXPECT_FALSE(w.LockSB->isChecked());
+    EXPECT_EQ(w.PalMaxLabel->text(), "40") << "the image's own range";
+  }
 
   // A film's own lock still goes with the film.
   ASSERT_TRUE(w.StepFileInList(false));
@@ -833,9 +868,9 @@ TEST_F(FileWindow, ASaveThatFailsIsShownAndNotConfirmed) {
     EXPECT_FALSE(line.contains("DTV saved:")) << line.toStdString();
 }
 
-// New, and frames averaged into one, give a thermogram of no file: the window names none, and New
-// carries no comment of the file before.
-TEST_F(FileWindow, AThermogramOfNoFileIsShownUnderNoNameCommentOrFolder) {
+// New, and frames averaged into one, give a thermogram of no file: the caption, the file name and the
+// comment line stay as they were, and New keeps the comment it shows.
+TEST_F(FileWindow, AThermogramOfNoFileLeavesTheFileLabelsAndTheCaptionAsTheyWere) {
   TCalidarix &w = Start();
   const QString a = Thermogram("a.dtv", 1.0f);
   {
@@ -850,13 +885,14 @@ TEST_F(FileWindow, AThermogramOfNoFileIsShownUnderNoNameCommentOrFolder) {
   ASSERT_EQ(w.FileInfoLabel->text(), "kiln door");
   ASSERT_NE(w.windowTitle(), w.FBaseCaption);
 
+  const QString caption = w.windowTitle();
   w.findChild<QAction *>("New1")->trigger();
   EXPECT_EQ(CurrentDTV->Width(), 256);
   EXPECT_TRUE(Shown().isEmpty());
-  EXPECT_TRUE(w.FileNameLabel->text().isEmpty()) << w.FileNameLabel->text().toStdString();
-  EXPECT_TRUE(w.FileInfoLabel->text().isEmpty()) << w.FileInfoLabel->text().toStdString();
-  EXPECT_TRUE(CurrentDTV->CommentText().isEmpty()) << "Save As would write it";
-  EXPECT_EQ(w.windowTitle(), w.FBaseCaption);
+  EXPECT_EQ(w.FileNameLabel->text(), "a");
+  EXPECT_EQ(w.FileInfoLabel->text(), "kiln door");
+  EXPECT_EQ(CurrentDTV->CommentText(), "kiln door") << "the demo image keeps the comment it shows";
+  EXPECT_EQ(w.windowTitle(), caption);
 
   // Alt+S averages frames 1 and 2 of a film into a thermogram of no file.
   dialogs->OpenAnswers.push_back({Film("film.dtv", 3, 10.0f)});
@@ -867,8 +903,8 @@ TEST_F(FileWindow, AThermogramOfNoFileIsShownUnderNoNameCommentOrFolder) {
   w.findChild<QPushButton *>("FixedLevel2OKBtn")->click();
   EXPECT_TRUE(Shown().isEmpty());
   EXPECT_FLOAT_EQ(static_cast<float>(CurrentDTV->TemperatureAt(0, 0)), 10.5f);
-  EXPECT_TRUE(w.FileNameLabel->text().isEmpty()) << w.FileNameLabel->text().toStdString();
-  EXPECT_EQ(w.windowTitle(), w.FBaseCaption);
+  EXPECT_EQ(w.FileNameLabel->text(), "film");
+  EXPECT_NE(w.windowTitle(), w.FBaseCaption);
 }
 
 // File > New, chosen with the mouse from the main menu after a file was shown, gives the demo image

@@ -259,8 +259,8 @@ TEST_F(MainView, TheHubFillsTheFrameTimeAndFileLabelsAndTheCaption) {
   w.ChangeDTV(false);
   EXPECT_EQ(w.FrameRealTimeLabel->text(), LongTimeText(QTime(11, 58, 10)));
 
-  // An interval out of range leaves the time. A thermogram without a file name is shown under no
-  // file's name and folder, with its own comment.
+  // An interval out of range leaves the time. A thermogram without a file name leaves the caption,
+  // the file name and the comment line as they were.
   dtv.FHeader.FrameInterval = 1e7f;
   dtv.FFileDate = *PackDosDateTime(QDateTime(QDate(2021, 3, 4), QTime(8, 0, 0)));
   dtv.FFileName.clear();
@@ -268,12 +268,12 @@ TEST_F(MainView, TheHubFillsTheFrameTimeAndFileLabelsAndTheCaption) {
   w.ChangeDTV(false);
   EXPECT_EQ(w.FrameRealTimeLabel->text(), LongTimeText(QTime(11, 58, 10)));
   EXPECT_EQ(w.FrameRealDateLabel->text(), ShortDateText(QDate(2021, 3, 4)));
-  EXPECT_EQ(w.windowTitle(), "Calidarix");
-  EXPECT_TRUE(w.FileNameLabel->text().isEmpty()) << w.FileNameLabel->text().toStdString();
-  EXPECT_EQ(w.FileInfoLabel->text(), "averaged");
+  EXPECT_EQ(w.windowTitle(), "Calidarix [/data/set/]");
+  EXPECT_EQ(w.FileNameLabel->text(), "a");
+  EXPECT_EQ(w.FileInfoLabel->text(), "roof");
 }
 
-TEST_F(MainView, TheCursorReadoutShowsTheTemperatureUnderThePointerOnlyWhileItIsOverTheImage) {
+TEST_F(MainView, TheCursorReadoutShowsTheTemperatureAtTheLastPlaceThePointerWasOverTheImage) {
   TCalidarix &w = Start();
   // The pointer moved over the window, which finds the widget under it and sends enter and leave.
   const auto pointer = [&](QWidget *over, QPoint at) {
@@ -303,12 +303,18 @@ TEST_F(MainView, TheCursorReadoutShowsTheTemperatureUnderThePointerOnlyWhileItIs
     EXPECT_EQ(w.XLabel->text(), "0");
     EXPECT_EQ(w.YLabel->text(), "1");
   }
-  // Once the pointer is elsewhere a new picture has nothing under it to read.
+  // Once the pointer left the image its readout goes, and every new picture (a live frame, a step)
+  // is read again at the last place it pointed at.
   pointer(w.FMeasure.MinLabel, QPoint(1, 1));
+  for (QLabel *label : {w.XLabel, w.YLabel, w.TemperatureLabel, w.TemperatureLabelWhite})
+    ASSERT_EQ(label->text(), "") << label->objectName().toStdString();
+  w.FIsInteger = false;
   CurrentDTV->FHeader.Offset = 5.0f;
   w.ChangeDTV(false);
-  for (QLabel *label : {w.XLabel, w.YLabel, w.TemperatureLabel, w.TemperatureLabelWhite})
-    EXPECT_EQ(label->text(), "") << label->objectName().toStdString();
+  EXPECT_EQ(w.XLabel->text(), "0");
+  EXPECT_EQ(w.YLabel->text(), "1");
+  EXPECT_EQ(w.TemperatureLabel->text(), "5");
+  EXPECT_EQ(w.TemperatureLabelWhite->text(), "5");
 }
 
 TEST_F(MainView, ANestedChangeDTVDoesNothingAndTheOuterCallFinishes) {

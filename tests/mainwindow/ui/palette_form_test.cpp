@@ -448,14 +448,27 @@ TEST(PaletteForm, OpeningANodeFileOrRefusingABadOne) {
   ExpectColor(s.form.FPalTable()[200], before[200]);
   EXPECT_EQ(s.form.Nodes().Selected(), 1);
 
-  // A file with a broken record changes nothing and says why.
-  test::WriteFile(dir.file("bad.irp"), std::vector<std::uint8_t>(two.data().begin(), two.data().end() - 1));
-  const TPaletteTable loaded = s.form.FPalTable();
-  s.answer = QPath(dir.file("bad.irp"));
+  // A file whose second record is cut short names one node: it ends the palette, and the nodes the
+  // file does not name keep their state.
+  s.form.LabelsPanelMouseDown(50); // node 2 again, green
+  s.form.ColPanelClick(s.form.findChild<QFrame *>("Panel2"));
+  test::WriteFile(dir.file("cut.irp"), std::vector<std::uint8_t>(two.data().begin(), two.data().end() - 1));
+  s.answer = QPath(dir.file("cut.irp"));
   s.form.OpenPalSB->click();
-  ASSERT_EQ(s.errors.size(), 1);
-  EXPECT_EQ(s.form.FPalTable(), loaded);
-  EXPECT_EQ(NodeLabel(s.form, 32)->text(), "100");
+  EXPECT_TRUE(s.errors.isEmpty());
+  EXPECT_TRUE(NodeLabel(s.form, 1)->isVisibleTo(&s.form));
+  EXPECT_EQ(NodeLabel(s.form, 32)->text(), "0");
+  EXPECT_TRUE(NodeLabel(s.form, 2)->isVisibleTo(&s.form));
+  EXPECT_EQ(NodeLabel(s.form, 2)->text(), "50");
+  EXPECT_GE(s.form.FPalTable()[50].G, 254) << "the green node still counts";
+  EXPECT_EQ(s.form.Nodes().Selected(), 1);
+
+  // A file that went away since it was chosen changes nothing and says nothing.
+  const TPaletteTable shown = s.form.FPalTable();
+  s.answer = QPath(dir.file("gone.irp"));
+  s.form.OpenPalSB->click();
+  EXPECT_TRUE(s.errors.isEmpty());
+  EXPECT_EQ(s.form.FPalTable(), shown);
 }
 
 // ---- The main window's "Other..." ----
