@@ -7,7 +7,8 @@
 // - TScanUnit is plain data owned by one thread. The global ScanUnit is the GUI thread's; the
 //   acquisition thread works on a copy of its own. What that thread produces reaches the GUI thread
 //   only as an immutable frame value (camera_frame.h), which carries the working calibration the
-//   thread used; the GUI takes from it only what the thread changed and the GUI did not.
+//   thread used and the converter values it tracked; of the calibration the GUI takes only what the
+//   thread changed and the GUI did not.
 // - TScanRequests holds what the two threads tell each other between frames (pending speed and
 //   range, pause, skip, focus requests, mode flags). Each is an atomic written with release and read
 //   with acquire order, so a value written before a flag is seen by whoever sees the flag. The
