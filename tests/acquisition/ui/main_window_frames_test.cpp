@@ -15,13 +15,16 @@
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -233,6 +236,35 @@ TEST_F(FrameArrival, AFilmIsRecordedRolledOverAndFinishedIntoTheDatabase) {
   EXPECT_GE(films, 2);
   EXPECT_FALSE(w.FAcquisition.FilmSavedName.isEmpty());
   EXPECT_FALSE(w.ScanSB->isChecked());
+}
+
+// The notice of a finished film: each line in black, and in white two pixels up and left of it.
+TEST_F(FrameArrival, TheFilmSavedNoticeIsWhiteTwoPixelsUpAndLeftOfItsBlack) {
+  TCalidarix &w = Open();
+  w.FAcquisition.FilmSavedName = QStringLiteral("09_05_07.dtv");
+  QImage picture(400, 60, QImage::Format_RGB32);
+  picture.fill(QColor(128, 128, 128));
+  {
+    QPainter painter(&picture);
+    w.DrawAcquisitionOverlay(painter, picture.size());
+  }
+  // The far corner of each colour's texts: white is drawn last, so none of it is covered, and black lies
+  // right of and below white, so none of its far edge is.
+  const auto farCorner = [&picture](bool white) {
+    QPoint corner(-1, -1);
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        const int grey = qGray(picture.pixel(x, y));
+        if (white ? grey > 216 : grey < 40)
+          corner = QPoint(std::max(corner.x(), x), std::max(corner.y(), y));
+      }
+    return corner;
+  };
+  const QPoint black = farCorner(false);
+  const QPoint white = farCorner(true);
+  ASSERT_GE(black.x(), 0);
+  ASSERT_GE(white.x(), 0);
+  EXPECT_EQ(black - white, QPoint(2, 2));
 }
 
 // The end of a film prepares the save dialog for the next Save As: a film a remote client started
