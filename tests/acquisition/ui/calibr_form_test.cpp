@@ -416,7 +416,7 @@ protected:
     CalibrFormSets::TearDown();
   }
   // The camera's parameter block as it answers over the network.
-  static std::vector<std::uint8_t> ParameterReply() {
+  static std::vector<std::uint8_t> ParameterReply(TLiveValues live = {1, 2, 3, 4, 5, 6}) {
     TScanUnit camera;
     camera.CameraNo = 300;
     camera.ScanWidth = 320;
@@ -425,7 +425,7 @@ protected:
     camera.Curves.Exp_A = 12345678.0;
     camera.Curves.Exp_B = 2900.0;
     camera.Curves.Signal0 = 1100.0;
-    const TCommandBlock block = BuildParameterBlock(camera, TLiveValues{1, 2, 3, 4, 5, 6}, 256);
+    const TCommandBlock block = BuildParameterBlock(camera, live, 256);
     std::vector<std::uint8_t> reply(block.begin() + 2, block.end());
     reply.resize(80, 0);
     return reply;
@@ -468,6 +468,25 @@ TEST_F(CalibrFormRead, ReadPutsTheSetOnShowIntoTheCurveSoTheNextSaveKeepsIt) {
     QApplication::processEvents();
     form->grab().save(QString::fromLocal8Bit(shots) + "/calibration_form_read.png");
   }
+}
+
+// Read takes the camera's parameters, not its live values: the bars keep what Connect read, and the
+// next set-up save writes no live values, since none was moved since the last.
+TEST_F(CalibrFormRead, ReadLeavesTheLiveBarsAndTheirChangeAsTheyWere) {
+  host.firstReplies = {test::LiveReply({1, 2, 3, 4, 5, 6}), ParameterReply({3, 20, 30, 40, 50, 60})};
+  form->USBConnectSB->click();
+  ASSERT_TRUE(form->ReadBtn->isEnabled());
+  QString error;
+  ASSERT_TRUE(SaveParamsData(form->FIniFile.get(), ScanUnit, form->FExchange.Live,
+                             form->FExchange.LiveValuesChanged, &error))
+      << error.toStdString();
+  ASSERT_FALSE(form->FExchange.LiveValuesChanged);
+  form->ReadBtn->click();
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_EQ(ScanUnit.Curves.Exp_A, 12345678.0);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(form->LiveBars[static_cast<std::size_t>(i)]->value(), i + 1) << i;
+  EXPECT_FALSE(form->FExchange.LiveValuesChanged);
 }
 
 TEST_F(CalibrFormRead, ReadOnASecondBandSetLeavesItsCurve) {
