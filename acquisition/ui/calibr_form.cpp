@@ -343,12 +343,11 @@ void TCalibrForm::UpDateScreen() {
   SectorsSE->setValue(ScanUnit.Sectors);
   SectorsSE->blockSignals(false);
   GeomPanel->SetSectors(SectorsSE->value());
+  // The scanner bars are set as a hand would move them, so that the preview's bars follow a new Edge
+  // and Center while the preview is shown with its edge lock.
   for (auto [bar, value] : {std::pair{DelaySB, ScanUnit.Delay[0]}, std::pair{EdgeSB, ScanUnit.Edge[0]},
-                            std::pair{CenterSB, ScanUnit.Center[0]}}) {
-    bar->blockSignals(true);
+                            std::pair{CenterSB, ScanUnit.Center[0]}})
     bar->setValue(value);
-    bar->blockSignals(false);
-  }
   RefCB->setChecked(ScanUnit.isRefPoint);
   ShowBarValues();
 }
