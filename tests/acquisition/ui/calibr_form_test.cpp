@@ -685,7 +685,7 @@ TEST_F(CalibrFormTest, ThePreviewGivesItsBoxPanelsTheWidthTheSideBarsLeave) {
 }
 
 // A value typed into the curve list is taken on Enter only: when the focus leaves the cell first (a
-// click into the grid), nothing is taken and the list shows the curve again.
+// click into the grid), the text stays in its row and the next Enter takes it with the other rows.
 TEST_F(CalibrFormTest, TheCurveListTakesATypedValueOnEnterOnly) {
   form->show();
   form->activateWindow();
@@ -705,13 +705,15 @@ TEST_F(CalibrFormTest, TheCurveListTakesATypedValueOnEnterOnly) {
   EXPECT_FALSE(form->ExpLE->Editing());
   EXPECT_EQ(CalibrSignal0, 0.0);
   EXPECT_EQ(ScanUnit.Curves.Signal0, setBefore);
-  EXPECT_EQ(form->ExpLE->item(1, 1)->text(), "0.0");
+  EXPECT_EQ(form->ExpLE->item(1, 1)->text(), "777");
   EXPECT_TRUE(errors.isEmpty());
 
-  EditListValue(form->ExpLE, 1, "777"); // the same typed and ended with Enter
+  EditListValue(form->ExpLE, 3, "2900"); // Exp_B typed and ended with Enter
+  EXPECT_EQ(CalibrExpB, 2900.0);
   EXPECT_EQ(CalibrSignal0, 777.0);
   EXPECT_EQ(ScanUnit.Curves.Signal0, 777.0);
   EXPECT_EQ(form->ExpLE->item(1, 1)->text(), "777.0");
+  EXPECT_EQ(form->ExpLE->item(3, 1)->text(), "2900.0");
 }
 
 // Export ("Save") and import ("Load") of the calibration, reached through their buttons (disabled in
