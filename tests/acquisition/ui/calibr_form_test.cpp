@@ -278,6 +278,33 @@ TEST_F(CalibrFormTest, OffsetKeys) {
             QKeySequence(Qt::ALT | Qt::Key_Down));
 }
 
+// A step up that would take the offset above the first point's raw signal leaves it as it was, with
+// the net signals it gave: a first point at raw 0 ends the bar at -1, and Ctrl+Alt+Up from there would
+// go to 1.0.
+TEST_F(CalibrFormTest, AnOffsetStepPastTheFirstRawSignalKeepsTheOffset) {
+  SetPoints({20.0, 30.0, 40.0});
+  form->FTable.FCalibrPoints[1].RawSignal = 0;
+  CalibrSignal0 = -1.0;
+  RecomputeNetSignals(form->FTable);
+  form->UpDateAll();
+  ASSERT_EQ(form->ChartSB->maximum(), -1);
+  const double net2 = form->FTable.FCalibrPoints[2].NetSignal;
+  form->findChild<QAction *>(QStringLiteral("CtrlAltUp"))->trigger();
+  EXPECT_EQ(CalibrSignal0, -1.0);
+  EXPECT_EQ(form->FTable.FCalibrPoints[2].NetSignal, net2);
+}
+
+// A "Signal0" typed into the curve list keeps its fraction: the offset bar follows it without its own
+// effect, which would take the bar's whole number.
+TEST_F(CalibrFormTest, ATypedOffsetKeepsItsFractionWhileTheBarFollows) {
+  form->show();
+  SetPoints({20.0, 30.0, 40.0});
+  EditListValue(form->ExpLE, 1, "100.5");
+  EXPECT_EQ(CalibrSignal0, 100.5);
+  EXPECT_EQ(form->ChartSB->value(), 100);
+  EXPECT_EQ(form->FTable.FCalibrPoints[1].NetSignal, form->FTable.FCalibrPoints[1].RawSignal - 100.5);
+}
+
 TEST_F(CalibrFormTest, MovingTheOffsetBarByHandMovesTheCurveOffset) {
   SetPoints({20.0, 30.0, 40.0});
   form->ChartSB->setValue(500);
