@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <utility>
 
 namespace calidarix::test {
