@@ -38,6 +38,7 @@ TCameraFrame MakeCameraFrame(const TScanUnit &thread, std::int32_t receivedRows,
   f.StripStartBand2 = thread.StripStartBand2;
   f.FrameTimed = thread.FrameTimed;
   f.FramePeriodMs = thread.FramePeriodMs;
+  f.Levels = TTrackedLevels{thread.Level, thread.Range, thread.BlindLevel, thread.VirLev, thread.VirtualZero};
   f.Calibration = thread.Working;
   f.CalibrationTaken = f.Calibration;
   f.Result = result;
@@ -72,6 +73,11 @@ void AdoptCameraFrame(TScanUnit &gui, const TCameraFrame &f) {
   gui.StripStartBand1 = f.StripStartBand1;
   gui.StripStartBand2 = f.StripStartBand2;
   gui.FramePeriodMs = f.FramePeriodMs;
+  gui.Level = f.Levels.Level;
+  gui.Range = f.Levels.Range;
+  gui.BlindLevel = f.Levels.BlindLevel;
+  gui.VirLev = f.Levels.VirLev;
+  gui.VirtualZero = f.Levels.VirtualZero;
   ForEachWorkingValue(
       [](auto &window, const auto &thread, const auto &taken) {
         if (thread != taken && window == taken)

@@ -45,6 +45,18 @@ inline bool IsLostFrame(const TFrameResult &r) {
   return r.Kind != kFrameComplete && r.Kind != kFrameMarked;
 }
 
+// The converter values of the parallel-port level camera (type 8) that the thread tracks frame by
+// frame: the blind line steers BlindLevel, the zero reference VirLev and VirtualZero, the frame's own
+// extremes Level and Range while the automatic range is on.
+struct TTrackedLevels {
+  std::uint8_t Level = 0;
+  std::uint8_t Range = 0;
+  std::uint8_t BlindLevel = 0;
+  std::uint8_t VirLev = 0;
+  std::int32_t VirtualZero = 0;
+  bool operator==(const TTrackedLevels &) const = default;
+};
+
 struct TCameraFrame {
   std::vector<std::uint16_t> Pixels; // Width x Height, row by row
   std::int32_t Width = 0;
@@ -80,6 +92,8 @@ struct TCameraFrame {
   // Frame timing: this frame ends a timed run, and how long the run's frame took.
   bool FrameTimed = false;
   std::int32_t FramePeriodMs = 0;
+  // The converter values as the thread left them after this frame.
+  TTrackedLevels Levels;
   // The working calibration the frame was taken with.
   TWorkingCalibration Calibration;
   // The window's working calibration as the thread last took it (camera_settings.h): where
@@ -91,9 +105,11 @@ struct TCameraFrame {
 // The frame the thread's state holds now (its first ReceivedRows rows were received), with no change
 // of the calibration of its own (CalibrationTaken is Calibration).
 TCameraFrame MakeCameraFrame(const TScanUnit &thread, std::int32_t receivedRows, TFrameResult result);
-// Takes a frame into the GUI thread's state: display copies, status values, speed and range, and of
-// the working calibration each value the thread changed, unless the GUI changed it too since the
-// thread took it: an edit of the window is never undone by a frame.
+// Takes a frame into the GUI thread's state: display copies, status values, speed and range, the
+// tracked converter values, and of the working calibration each value the thread changed, unless the
+// GUI changed it too since the thread took it: an edit of the window is never undone by a frame. The
+// converter values are the thread's to track; the window's own change of level and range (the range
+// command) goes to the thread as a request and comes back with the frames taken under it.
 void AdoptCameraFrame(TScanUnit &gui, const TCameraFrame &frame);
 
 // The hand-over point: the thread posts, the GUI takes the latest frame, or the very frame a message

@@ -7,7 +7,8 @@
 // - TScanUnit is plain data owned by one thread. The global ScanUnit is the GUI thread's; the
 //   acquisition thread works on a copy of its own. What that thread produces reaches the GUI thread
 //   only as an immutable frame value (camera_frame.h), which carries the working calibration the
-//   thread used; the GUI takes from it only what the thread changed and the GUI did not.
+//   thread used and the converter values it tracked; of the calibration the GUI takes only what the
+//   thread changed and the GUI did not.
 // - TScanRequests holds what the two threads tell each other between frames (pending speed and
 //   range, pause, skip, focus requests, mode flags). Each is an atomic written with release and read
 //   with acquire order, so a value written before a flag is seen by whoever sees the flag. The
@@ -211,7 +212,7 @@ struct TScanUnit {
   std::uint16_t BlindSignal = 0;
   std::uint16_t BlindSignalBand1 = 0;
   std::uint16_t BlindSignalBand2 = 0;
-  bool BlindLow = false;
+  bool BlindLow = false; // the blind level is below 500; kept, nothing reads it
   double BlindNetSignal = 0.0;
   double BlindExpectedSignal = 0.0;
   float BlindTemperature = 0.0f;
@@ -220,7 +221,7 @@ struct TScanUnit {
   double BlindCorrectionLow = 0.0;
   std::uint16_t BandReference1 = 0;
   std::uint16_t BandReference2 = 0;
-  std::uint16_t StripStartBlind = 0;
+  std::uint16_t StripStartBlind = 0; // latched with the bands' levels as a strip starts; nothing reads it
   std::uint16_t StripStartBand1 = 0;
   std::uint16_t StripStartBand2 = 0;
 
@@ -237,7 +238,7 @@ struct TScanUnit {
   std::int32_t DisplayFrameWidth = 0;
   std::int32_t DisplayFrameHeight = 0;
   std::uint8_t DisplaySpeed = 0;
-  std::uint8_t DisplayRange = 0;
+  std::uint8_t DisplayRange = 0; // the calibration range of the frame handed over; nothing reads it
   std::int32_t FrameMin = 0;
   std::int32_t FrameMax = 0;
   std::int32_t FrameMinBand1 = 0;
@@ -262,6 +263,8 @@ struct TScanUnit {
   std::uint16_t FocusMin = 0; // focus motor limits, set by every focus command
   std::uint16_t FocusMax = 0;
   std::int32_t AutoFocusStep = 0;
+  // The program INI's priority for the USB camera's lines, 0 once a thread is made. The thread's
+  // priority is left alone: Linux grants a user's program none above the normal one.
   std::int32_t ScanPriority = 0;
 
   // ---- Parallel port ----

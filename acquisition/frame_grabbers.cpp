@@ -3,6 +3,7 @@
 #include "acquisition/camera_log.h"
 #include "platform/inifile.h"
 
+#include <mutex>
 #include <utility>
 
 namespace calidarix {
@@ -18,6 +19,9 @@ namespace {
 TFrameResult NotOpened() {
   return TFrameResult{kFrameLinkFailure, 0, kCodeLinkNotOpened};
 }
+
+std::mutex portOpenerMutex;
+TLptFrameGrabber::PortOpener portOpener;
 
 } // namespace
 
@@ -123,9 +127,21 @@ std::unique_ptr<TFrameGrabber> MakeFrameGrabber(const TScanUnit &unit, TFrameGra
   }
 }
 
+void SetParallelPortOpener(TLptFrameGrabber::PortOpener open) {
+  const std::lock_guard lock(portOpenerMutex);
+  portOpener = std::move(open);
+}
+
 TFrameGrabberBackends ProgramFrameGrabberBackends(const TScanUnit &unit, const IniFile &ini) {
   TFrameGrabberBackends backends;
   backends.Usb = DefaultUsbBackend();
+  {
+    const std::lock_guard lock(portOpenerMutex);
+    if (portOpener) {
+      backends.OpenPort = portOpener;
+      return backends;
+    }
+  }
   const std::string device = ParallelDeviceFromSettings(ini, unit.LptPortBase);
   backends.OpenPort = [device](const TScanUnit &u, QString &error) -> std::shared_ptr<TParallelPortIo> {
     if (device.empty()) {

@@ -103,7 +103,12 @@ struct TFrameGrabberBackends {
 // the network types and the types no link serves.
 std::unique_ptr<TFrameGrabber> MakeFrameGrabber(const TScanUnit &unit, TFrameGrabberBackends backends);
 
-// The running program's backends: libusb, and the ppdev port configured for the unit's port base.
+// The running program's backends: libusb, and the ppdev port configured for the unit's port base (or
+// the opener handed to SetParallelPortOpener).
 TFrameGrabberBackends ProgramFrameGrabberBackends(const TScanUnit &unit, const IniFile &ini);
+
+// The port through which the program's parallel-port cameras are reached: null (the start) opens the
+// ppdev device of the settings, another opener (a simulated camera in the tests) replaces it.
+void SetParallelPortOpener(TLptFrameGrabber::PortOpener open);
 
 } // namespace calidarix

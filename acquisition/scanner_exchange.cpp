@@ -262,12 +262,10 @@ TExchangeOutcome TScannerExchange::Read(IniFile *ini) {
   if (begun != TExchangeOutcome::Done)
     return begun;
   TExchangeOutcome outcome = NoLanOutcome();
-  TLiveValues read = Live;
+  // The block's six live values are logged, not put into the bars: the bars hold what the form last
+  // sent or read on connecting, and the set-up file keeps a copy of them only when they were moved.
   if (TCameraCommandLink *link = Lan())
-    outcome =
-        ReadCameraParameters(unit_, *link, &read) == 0 ? TExchangeOutcome::Done : TExchangeOutcome::Failed;
-  if (outcome == TExchangeOutcome::Done)
-    ApplyReply(read);
+    outcome = ReadCameraParameters(unit_, *link) == 0 ? TExchangeOutcome::Done : TExchangeOutcome::Failed;
   if (outcome == TExchangeOutcome::Done && ini) {
     QString error;
     if (!SaveRangeKeys(ini, unit_, &error))

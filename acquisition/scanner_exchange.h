@@ -101,6 +101,7 @@ public:
   void Connect(bool down);
   // Read: the parameter block from the camera, over the thread object's network link whatever the
   // camera's type, into the unit, then the first band's sets into the form's INI file (when given).
+  // The live bars stay as they are.
   TExchangeOutcome Read(IniFile *ini);
   TExchangeOutcome Write();
   TExchangeOutcome WriteShort();

@@ -96,19 +96,11 @@ double TemperatureToSignal(const TScanUnit &unit, double temperature) {
   return CurveTemperatureToSignal(unit.Working.CurExpA, unit.Working.CurExpB, temperature);
 }
 
-double TemperatureToSignalMain(const TScanUnit &unit, double temperature) {
-  return CurveTemperatureToSignal(unit.Working.CurExpA, unit.Working.CurExpB, temperature);
-}
-
 double TemperatureToSignalLow(const TScanUnit &unit, double temperature) {
   return CurveTemperatureToSignal(unit.Working.CurExpAL, unit.Working.CurExpBL, temperature);
 }
 
 double SignalToTemperature(const TScanUnit &unit, double netSignal) {
-  return CurveSignalToTemperature(unit.Working.CurExpA, unit.Working.CurExpB, netSignal);
-}
-
-double SignalToTemperatureMain(const TScanUnit &unit, double netSignal) {
   return CurveSignalToTemperature(unit.Working.CurExpA, unit.Working.CurExpB, netSignal);
 }
 
@@ -120,7 +112,7 @@ double TemperatureOfRawSignal(const TScanUnit &unit, double signal) {
   if (UsesTwoCurves(unit)) {
     if (signal < unit.Set[0])
       return SignalToTemperatureLow(unit, NetSignalLow(unit, true, signal));
-    return SignalToTemperatureMain(unit, NetSignalMain(unit, true, signal));
+    return SignalToTemperature(unit, NetSignalMain(unit, true, signal));
   }
   return SignalToTemperature(unit, NetSignal(unit, true, signal));
 }
@@ -214,8 +206,7 @@ void ComputeDriftCorrection(TScanUnit &unit) {
   if (unit.AddTermoDelta)
     body += unit.TermoDelta;
   if (UsesTwoCurves(unit)) {
-    unit.BlindCorrectionMain =
-        TemperatureToSignalMain(unit, body) - NetSignalMain(unit, false, unit.BlindSignal);
+    unit.BlindCorrectionMain = TemperatureToSignal(unit, body) - NetSignalMain(unit, false, unit.BlindSignal);
     unit.BlindCorrectionLow =
         TemperatureToSignalLow(unit, body) - NetSignalLow(unit, false, unit.BlindSignal);
     return;

@@ -34,11 +34,11 @@ double NetSignalMain(const TScanUnit &unit, bool withCorrection, double signal);
 double NetSignalLow(const TScanUnit &unit, bool withCorrection, double signal);
 double NetSignal(const TScanUnit &unit, bool withCorrection, double signal);
 
+// The curve of the selected range (with two curves, the main one, in use from Set[0] up), and the
+// low-signal curve.
 double TemperatureToSignal(const TScanUnit &unit, double temperature);
-double TemperatureToSignalMain(const TScanUnit &unit, double temperature);
 double TemperatureToSignalLow(const TScanUnit &unit, double temperature);
 double SignalToTemperature(const TScanUnit &unit, double netSignal);
-double SignalToTemperatureMain(const TScanUnit &unit, double netSignal);
 double SignalToTemperatureLow(const TScanUnit &unit, double netSignal);
 
 // Temperature of a raw signal with the drift correction, the curve chosen against Set[0] as the

@@ -221,13 +221,12 @@ QWidget *TCalibrForm::BuildLeftHalf() {
   InitValueList(ExpLE, {QStringLiteral("Amplification"), QStringLiteral("Signal0"), QStringLiteral("Exp_A"),
                         QStringLiteral("Exp_B")});
   ExpLE->setFixedHeight(4 * 18 + ExpLE->horizontalHeader()->sizeHint().height() + 4);
-  // The curve takes typed values on Enter only. An editor left otherwise (the focus going elsewhere,
-  // Escape) takes nothing, and the list shows the curve again rather than a value it does not hold.
+  // Enter takes the texts of all four rows as they stand into the curve. A text left in its row
+  // otherwise (the focus going elsewhere) stays there until an Enter takes it with the others; Escape
+  // gives the row its text back.
   ExpLE->OnEditClosed = [this](QAbstractItemDelegate::EndEditHint hint) {
     if (hint == QAbstractItemDelegate::SubmitModelCache)
       ApplyCurveValues();
-    else
-      ShowCurveValues();
   };
   ExpLE->installEventFilter(this);
   side->addWidget(ExpLE);
@@ -343,12 +342,11 @@ void TCalibrForm::UpDateScreen() {
   SectorsSE->setValue(ScanUnit.Sectors);
   SectorsSE->blockSignals(false);
   GeomPanel->SetSectors(SectorsSE->value());
+  // The scanner bars are set as a hand would move them, so that the preview's bars follow a new Edge
+  // and Center while the preview is shown with its edge lock.
   for (auto [bar, value] : {std::pair{DelaySB, ScanUnit.Delay[0]}, std::pair{EdgeSB, ScanUnit.Edge[0]},
-                            std::pair{CenterSB, ScanUnit.Center[0]}}) {
-    bar->blockSignals(true);
+                            std::pair{CenterSB, ScanUnit.Center[0]}})
     bar->setValue(value);
-    bar->blockSignals(false);
-  }
   RefCB->setChecked(ScanUnit.isRefPoint);
   ShowBarValues();
 }

@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -47,6 +49,14 @@ bool TInterfaceForm::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::FocusIn && (watched == LanRB || watched == USBRB))
     OkBtn->setEnabled(true);
   return QDialog::eventFilter(watched, event);
+}
+
+void TInterfaceForm::keyPressEvent(QKeyEvent *event) {
+  if (event->matches(QKeySequence::Cancel)) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TInterfaceForm::showEvent(QShowEvent *event) {

@@ -23,6 +23,8 @@ public:
 
 protected:
   void showEvent(QShowEvent *event) override;
+  // The dialog has no cancel: Escape does not end it (closing the window by its frame does).
+  void keyPressEvent(QKeyEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

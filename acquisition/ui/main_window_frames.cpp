@@ -683,11 +683,13 @@ void TCalidarix::DrawAcquisitionOverlay(QPainter &painter, QSize canvas) {
   const int w = canvas.width();
   const int h = canvas.height();
   const int fontHeight = painter.fontMetrics().height();
-  const auto twice = [&](int x, int y, const QString &text) {
+  // A text in black at (x, y) and in white `shift` pixels up and left of it, so that it reads on any
+  // colour of the picture.
+  const auto twice = [&](int x, int y, const QString &text, int shift = 1) {
     painter.setPen(Qt::black);
     painter.drawText(x, y + painter.fontMetrics().ascent(), text);
     painter.setPen(Qt::white);
-    painter.drawText(x - 1, y - 1 + painter.fontMetrics().ascent(), text);
+    painter.drawText(x - shift, y - shift + painter.fontMetrics().ascent(), text);
   };
   if (live) {
     for (const TOverlayText &t : a.Overlay) {
@@ -706,8 +708,8 @@ void TCalidarix::DrawAcquisitionOverlay(QPainter &painter, QSize canvas) {
     QFont bold = font;
     bold.setBold(true);
     painter.setFont(bold);
-    twice(4, 4, QStringLiteral("DTV FILM SAVED..."));
-    twice(4, 20, a.FilmSavedName);
+    twice(4, 4, QStringLiteral("DTV FILM SAVED..."), 2);
+    twice(4, 20, a.FilmSavedName, 2);
   }
   painter.restore();
 }

@@ -69,6 +69,8 @@ TEST(Battery, LevelsAndPowerStatesFollowTheSupplyFiles) {
       {"full capacity 0 is no value", {{"energy_now", "5"}, {"energy_full", "0"}}, "", 0, 0},
       {"no level at all", {{"status", "Unknown"}}, "", 0, 0},
       {"two thirds truncated", {{"charge_now", "2"}, {"charge_full", "3"}}, "", 66, 0},
+      // In floating point 57 / 100 x 100 is 56.999..., which would be cut to 56.
+      {"57 of 100 in whole numbers", {{"charge_now", "57"}, {"charge_full", "100"}}, "", 57, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

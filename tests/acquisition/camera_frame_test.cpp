@@ -45,6 +45,24 @@ TEST(CameraFrame, CarriesPixelsStatusSpeedAndRange) {
   EXPECT_EQ(MakeCameraFrame(thread, 2, {}).Pixels.size(), 6u);
 }
 
+// The parallel-port camera's converter values are the thread's to track: each frame brings them to the
+// window as the thread left them.
+TEST(CameraFrame, CarriesTheTrackedConverterValues) {
+  TScanUnit thread;
+  thread.Level = 238;
+  thread.Range = 30;
+  thread.BlindLevel = 201;
+  thread.VirLev = 207;
+  thread.VirtualZero = 3456;
+  TScanUnit gui; // the start values
+  AdoptCameraFrame(gui, MakeCameraFrame(thread, 0, {}));
+  EXPECT_EQ(gui.Level, 238);
+  EXPECT_EQ(gui.Range, 30);
+  EXPECT_EQ(gui.BlindLevel, 201);
+  EXPECT_EQ(gui.VirLev, 207);
+  EXPECT_EQ(gui.VirtualZero, 3456);
+}
+
 // The working calibration: the window takes a value the thread changed since it took the window's,
 // unless the window changed it as well; its own edits are never undone.
 TEST(CameraFrame, TheWindowTakesOnlyWhatTheThreadChangedAndItDidNot) {

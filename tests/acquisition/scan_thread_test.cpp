@@ -125,7 +125,7 @@ TEST(ScanThread, PostsEveryFrameButTheFirstWithItsLinesAndStatus) {
     EXPECT_EQ(f.ReceivedRows, 16);
     EXPECT_TRUE(f.BlindCorrected);
     EXPECT_FLOAT_EQ(f.CameraTemperature, 25.0f);
-    // The first frame (camera frame 0) was handed over without a message.
+    // The first frame (camera frame 0) was neither posted nor handed over.
     EXPECT_EQ(CameraFrameOf(f), static_cast<int>(i) + 1);
     EXPECT_EQ(f.Pixels[320 * 9 + 77], RampPixel(77, 9, CameraFrameOf(f)) - 500);
   }
@@ -244,6 +244,11 @@ TEST(ScanThread, InterfaceTypeWithoutReceiverEndsEveryFrameWith1000) {
   EXPECT_EQ(frames[0]->Result.Kind, kFrameResultUnservedType);
   EXPECT_EQ(frames[0]->Result.Code, 1000);
   EXPECT_TRUE(rig.camera.Requests().empty());
+  // Each such pass waits half a second before the next instead of posting failures without end: a
+  // loop that did not wait would make thousands of passes in this time, a slow machine fewer.
+  const std::int32_t passes = rig.scan->PassesDone.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LE(rig.scan->PassesDone.load() - passes, 1);
 }
 
 // "Does a scan run?" in its two senses: the loop's own flag, and that flag with the thread object

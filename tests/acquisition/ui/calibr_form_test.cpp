@@ -278,6 +278,33 @@ TEST_F(CalibrFormTest, OffsetKeys) {
             QKeySequence(Qt::ALT | Qt::Key_Down));
 }
 
+// A step up that would take the offset above the first point's raw signal leaves it as it was, with
+// the net signals it gave: a first point at raw 0 ends the bar at -1, and Ctrl+Alt+Up from there would
+// go to 1.0.
+TEST_F(CalibrFormTest, AnOffsetStepPastTheFirstRawSignalKeepsTheOffset) {
+  SetPoints({20.0, 30.0, 40.0});
+  form->FTable.FCalibrPoints[1].RawSignal = 0;
+  CalibrSignal0 = -1.0;
+  RecomputeNetSignals(form->FTable);
+  form->UpDateAll();
+  ASSERT_EQ(form->ChartSB->maximum(), -1);
+  const double net2 = form->FTable.FCalibrPoints[2].NetSignal;
+  form->findChild<QAction *>(QStringLiteral("CtrlAltUp"))->trigger();
+  EXPECT_EQ(CalibrSignal0, -1.0);
+  EXPECT_EQ(form->FTable.FCalibrPoints[2].NetSignal, net2);
+}
+
+// A "Signal0" typed into the curve list keeps its fraction: the offset bar follows it without its own
+// effect, which would take the bar's whole number.
+TEST_F(CalibrFormTest, ATypedOffsetKeepsItsFractionWhileTheBarFollows) {
+  form->show();
+  SetPoints({20.0, 30.0, 40.0});
+  EditListValue(form->ExpLE, 1, "100.5");
+  EXPECT_EQ(CalibrSignal0, 100.5);
+  EXPECT_EQ(form->ChartSB->value(), 100);
+  EXPECT_EQ(form->FTable.FCalibrPoints[1].NetSignal, form->FTable.FCalibrPoints[1].RawSignal - 100.5);
+}
+
 TEST_F(CalibrFormTest, MovingTheOffsetBarByHandMovesTheCurveOffset) {
   SetPoints({20.0, 30.0, 40.0});
   form->ChartSB->setValue(500);
@@ -416,7 +443,7 @@ protected:
     CalibrFormSets::TearDown();
   }
   // The camera's parameter block as it answers over the network.
-  static std::vector<std::uint8_t> ParameterReply() {
+  static std::vector<std::uint8_t> ParameterReply(TLiveValues live = {1, 2, 3, 4, 5, 6}) {
     TScanUnit camera;
     camera.CameraNo = 300;
     camera.ScanWidth = 320;
@@ -425,7 +452,7 @@ protected:
     camera.Curves.Exp_A = 12345678.0;
     camera.Curves.Exp_B = 2900.0;
     camera.Curves.Signal0 = 1100.0;
-    const TCommandBlock block = BuildParameterBlock(camera, TLiveValues{1, 2, 3, 4, 5, 6}, 256);
+    const TCommandBlock block = BuildParameterBlock(camera, live, 256);
     std::vector<std::uint8_t> reply(block.begin() + 2, block.end());
     reply.resize(80, 0);
     return reply;
@@ -468,6 +495,25 @@ TEST_F(CalibrFormRead, ReadPutsTheSetOnShowIntoTheCurveSoTheNextSaveKeepsIt) {
     QApplication::processEvents();
     form->grab().save(QString::fromLocal8Bit(shots) + "/calibration_form_read.png");
   }
+}
+
+// Read takes the camera's parameters, not its live values: the bars keep what Connect read, and the
+// next set-up save writes no live values, since none was moved since the last.
+TEST_F(CalibrFormRead, ReadLeavesTheLiveBarsAndTheirChangeAsTheyWere) {
+  host.firstReplies = {test::LiveReply({1, 2, 3, 4, 5, 6}), ParameterReply({3, 20, 30, 40, 50, 60})};
+  form->USBConnectSB->click();
+  ASSERT_TRUE(form->ReadBtn->isEnabled());
+  QString error;
+  ASSERT_TRUE(SaveParamsData(form->FIniFile.get(), ScanUnit, form->FExchange.Live,
+                             form->FExchange.LiveValuesChanged, &error))
+      << error.toStdString();
+  ASSERT_FALSE(form->FExchange.LiveValuesChanged);
+  form->ReadBtn->click();
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_EQ(ScanUnit.Curves.Exp_A, 12345678.0);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(form->LiveBars[static_cast<std::size_t>(i)]->value(), i + 1) << i;
+  EXPECT_FALSE(form->FExchange.LiveValuesChanged);
 }
 
 TEST_F(CalibrFormRead, ReadOnASecondBandSetLeavesItsCurve) {
@@ -666,7 +712,7 @@ TEST_F(CalibrFormTest, ThePreviewGivesItsBoxPanelsTheWidthTheSideBarsLeave) {
 }
 
 // A value typed into the curve list is taken on Enter only: when the focus leaves the cell first (a
-// click into the grid), nothing is taken and the list shows the curve again.
+// click into the grid), the text stays in its row and the next Enter takes it with the other rows.
 TEST_F(CalibrFormTest, TheCurveListTakesATypedValueOnEnterOnly) {
   form->show();
   form->activateWindow();
@@ -686,13 +732,15 @@ TEST_F(CalibrFormTest, TheCurveListTakesATypedValueOnEnterOnly) {
   EXPECT_FALSE(form->ExpLE->Editing());
   EXPECT_EQ(CalibrSignal0, 0.0);
   EXPECT_EQ(ScanUnit.Curves.Signal0, setBefore);
-  EXPECT_EQ(form->ExpLE->item(1, 1)->text(), "0.0");
+  EXPECT_EQ(form->ExpLE->item(1, 1)->text(), "777");
   EXPECT_TRUE(errors.isEmpty());
 
-  EditListValue(form->ExpLE, 1, "777"); // the same typed and ended with Enter
+  EditListValue(form->ExpLE, 3, "2900"); // Exp_B typed and ended with Enter
+  EXPECT_EQ(CalibrExpB, 2900.0);
   EXPECT_EQ(CalibrSignal0, 777.0);
   EXPECT_EQ(ScanUnit.Curves.Signal0, 777.0);
   EXPECT_EQ(form->ExpLE->item(1, 1)->text(), "777.0");
+  EXPECT_EQ(form->ExpLE->item(3, 1)->text(), "2900.0");
 }
 
 // Export ("Save") and import ("Load") of the calibration, reached through their buttons (disabled in

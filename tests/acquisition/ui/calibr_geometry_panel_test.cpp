@@ -152,6 +152,21 @@ TEST_F(CalibrGeometryPanelTest, FormBarsMoveThePreviewOnlyWhileShownAndLocked) {
   EXPECT_EQ(Geo().CentSB->value(), 185);
 }
 
+// The form's refresh sets its Edge and Center bars as a hand would: with the preview shown and locked,
+// the preview's bars follow values that came from elsewhere (the set-up file, the camera).
+TEST_F(CalibrGeometryPanelTest, TheRefreshMovesThePreviewWithTheFormsBars) {
+  ShowGeo(true);
+  form->EdgeSB->setValue(40);
+  ASSERT_EQ(Geo().LeftSB->value(), 215);
+  ScanUnit.Edge[0] = 100;
+  ScanUnit.Center[0] = 60;
+  form->RefCB->click(); // "Ref.Pnt." refreshes the form
+  EXPECT_EQ(form->EdgeSB->value(), 100);
+  EXPECT_EQ(Geo().LeftSB->value(), 155);
+  EXPECT_EQ(Geo().RightSB->value(), 155);
+  EXPECT_EQ(Geo().CentSB->value(), 195);
+}
+
 // Pixels in the preview's grey (0x808080) and in pure red.
 std::pair<int, int> GreyAndRedPixels(const QImage &image) {
   int grey = 0;

@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -50,6 +51,22 @@ TEST(InterfaceForm, OkNeedsAChoiceToHaveHadTheFocusOnce) {
   });
   EXPECT_EQ(form.exec(), QDialog::Rejected);
   EXPECT_TRUE(okWasEnabledAtFirstShow);
+}
+
+// The dialog has no cancel: Escape leaves it open; closing its window cancels it.
+TEST(InterfaceForm, EscapeDoesNotEndTheDialog) {
+  TInterfaceForm form;
+  bool openAfterEscape = false;
+  QTimer::singleShot(0, &form, [&] {
+    QWidget *focused = form.focusWidget() ? form.focusWidget() : &form;
+    QTest::keyClick(focused, Qt::Key_Escape);
+    QApplication::processEvents();
+    openAfterEscape = form.isVisible();
+    form.close();
+  });
+  QTimer::singleShot(10000, &form, [&] { form.done(-1); });
+  EXPECT_EQ(form.exec(), QDialog::Rejected);
+  EXPECT_TRUE(openAfterEscape);
 }
 
 } // namespace

@@ -15,13 +15,17 @@
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -233,6 +237,76 @@ TEST_F(FrameArrival, AFilmIsRecordedRolledOverAndFinishedIntoTheDatabase) {
   EXPECT_GE(films, 2);
   EXPECT_FALSE(w.FAcquisition.FilmSavedName.isEmpty());
   EXPECT_FALSE(w.ScanSB->isChecked());
+}
+
+// A dual-band film is finished into a file per band, each header with its own band's film range: the
+// second band's frames lie further right on the camera's ramp, so its range is another.
+TEST_F(FrameArrival, ADualBandFilmKeepsEachBandsRangeInItsFile) {
+  TCalidarix &w = Open();
+  sim::LanCameraConfig config;
+  config.interfaceType = 257;
+  Start(config);
+  ASSERT_TRUE(WaitForShownFrames(1));
+  // Without the drift correction a pixel's temperature is its signal.
+  ScanRequests.BlindCorrectionOn.Set(false);
+  ASSERT_TRUE(WaitForFrameWithoutDriftCorrection());
+  w.FilmPanelClick();
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(driveDir.path() / kFilmTemp812Name); }));
+  ASSERT_TRUE(WaitForShownFrames(2));
+  w.StopScan();
+  ASSERT_TRUE(BandDTV35 && BandDTV812);
+  const TFilmHeaderPatch own35 = FilmHeaderPatch(BandDTV35->FFilmMin, BandDTV35->FFilmMax, {});
+  const TFilmHeaderPatch own812 = FilmHeaderPatch(BandDTV812->FFilmMin, BandDTV812->FFilmMax, {});
+  ASSERT_NE(own35.Offset, own812.Offset);
+  // The header's Scale and Offset: little-endian floats at bytes 34 and 38.
+  const auto headerRange = [](const fs::path &film) {
+    const std::string bytes = test::ReadText(film);
+    std::pair<float, float> range{};
+    if (bytes.size() >= 42) {
+      std::memcpy(&range.first, bytes.data() + 34, 4);
+      std::memcpy(&range.second, bytes.data() + 38, 4);
+    }
+    return range;
+  };
+  int films = 0;
+  for (const auto &day : fs::directory_iterator(driveDir.path() / "DATABASE.KVD"))
+    for (const auto &film : fs::directory_iterator(day.path())) {
+      const std::string name = film.path().filename().string();
+      SCOPED_TRACE(name);
+      const TFilmHeaderPatch &own = name.ends_with("_812.dtv") ? own812 : own35;
+      EXPECT_EQ(headerRange(film.path()), std::pair(own.Scale, own.Offset));
+      ++films;
+    }
+  EXPECT_EQ(films, 2);
+}
+
+// The notice of a finished film: each line in black, and in white two pixels up and left of it.
+TEST_F(FrameArrival, TheFilmSavedNoticeIsWhiteTwoPixelsUpAndLeftOfItsBlack) {
+  TCalidarix &w = Open();
+  w.FAcquisition.FilmSavedName = QStringLiteral("09_05_07.dtv");
+  QImage picture(400, 60, QImage::Format_RGB32);
+  picture.fill(QColor(128, 128, 128));
+  {
+    QPainter painter(&picture);
+    w.DrawAcquisitionOverlay(painter, picture.size());
+  }
+  // The far corner of each colour's texts: white is drawn last, so none of it is covered, and black lies
+  // right of and below white, so none of its far edge is.
+  const auto farCorner = [&picture](bool white) {
+    QPoint corner(-1, -1);
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        const int grey = qGray(picture.pixel(x, y));
+        if (white ? grey > 216 : grey < 40)
+          corner = QPoint(std::max(corner.x(), x), std::max(corner.y(), y));
+      }
+    return corner;
+  };
+  const QPoint black = farCorner(false);
+  const QPoint white = farCorner(true);
+  ASSERT_GE(black.x(), 0);
+  ASSERT_GE(white.x(), 0);
+  EXPECT_EQ(black - white, QPoint(2, 2));
 }
 
 // The end of a film prepares the save dialog for the next Save As: a film a remote client started

@@ -1,11 +1,19 @@
-// The main window's acquisition thread with a USB camera: the thread gets the USB frame source and
-// its frames become the live thermogram.
+// The main window's acquisition thread with a USB or a parallel-port camera: the thread gets the
+// camera's frame source and its frames become the live thermogram.
 
 #include "acquisition/frame_grabbers.h"
+#include "acquisition/signal_model.h"
+#include "analysis/ui/measure_state.h"
 #include "tests/acquisition/ui/live_window_fixture.h"
+#include "tests/sim/lpt_camera_simulator.h"
 #include "tests/sim/usb_camera_simulator.h"
 
+#include <QLabel>
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
 
 namespace calidarix::test {
 namespace {
@@ -69,6 +77,86 @@ TEST_F(UsbLiveWindow, StopSendsTheCameraItsStopCommand) {
   ASSERT_EQ(command.size(), 256u);
   EXPECT_EQ(command[0], CamCmdStop);
   EXPECT_FALSE(ScanRequests.ScanRunning.Get());
+}
+
+// The window scanning a 16 x 4 parallel-port camera with level and range converters (type 8), whose zero
+// reference reads 128.
+class LptLiveWindow : public LiveWindow {
+protected:
+  void SetUp() override {
+    LiveWindow::SetUp();
+    sim::LptCameraConfig config;
+    config.type = 8;
+    config.width = 16;
+    config.channel[0] = 128;
+    config.sample = [](int, int y, int x, std::uint8_t, std::uint8_t) {
+      return static_cast<std::uint8_t>(90 + 4 * x + y);
+    };
+    camera = std::make_unique<sim::LptCameraSimulator>(config);
+    SetParallelPortOpener([port = camera.get()](const TScanUnit &, QString &) {
+      return std::shared_ptr<TParallelPortIo>(port, [](TParallelPortIo *) {});
+    });
+  }
+  void TearDown() override {
+    LiveWindow::TearDown(); // the thread ends before the camera goes
+    SetParallelPortOpener(nullptr);
+  }
+  // The camera as the program INI describes it.
+  TScan &StartLpt(TCalidarix &w) {
+    TScanUnit &u = ScanUnit;
+    u.CameraInterfaceType = CamIfLptLevel;
+    u.FrameWidth = 16;
+    u.FrameHeight = 4;
+    u.KLevel = 16.0;
+    u.Level = 190;
+    u.Range = 40;
+    u.BlindLevel = 200;
+    u.BlindRange = 20;
+    u.VirLev = 208;
+    u.Termo_A = 0.25;
+    u.Termo_B = -10.0;
+    u.Curves.Exp_A = 6.0e7;
+    u.Curves.Exp_B = 3000.0;
+    u.Curves.Signal0 = 10.0;
+    return w.StartAcquisitionThread(u, 0, TLanTimings{});
+  }
+  std::unique_ptr<sim::LptCameraSimulator> camera;
+};
+
+// The converter values the thread tracks frame by frame reach the window: its labels show them, and
+// the range command computes the camera's new level and range from them.
+TEST_F(LptLiveWindow, TheTrackedConverterValuesReachTheWindowAndItsRangeCommand) {
+  TCalidarix &w = Open();
+  TScan &scan = StartLpt(w);
+  ASSERT_TRUE(WaitForShownFrames(2));
+  // The zero reference read 128 at VirLev 208: 16 x 208 + 128.
+  EXPECT_EQ(ScanUnit.VirtualZero, 3456);
+  EXPECT_EQ(ScanUnit.VirLev, 208);
+  // The automatic range has moved level and range away from the INI's 190 and 40.
+  EXPECT_NE(std::pair(ScanUnit.Level, ScanUnit.Range), (std::pair<std::uint8_t, std::uint8_t>(190, 40)));
+  EXPECT_EQ(w.FMeasure.LevelLabel->text(), QString::number(ScanUnit.Level));
+  EXPECT_EQ(w.FMeasure.RangeLabel->text(), QString::number(ScanUnit.Range));
+
+  // The converters for 20 .. 40 degrees, from the camera's zero reference and not the INI's -2360.
+  const TLptConverters expected = LptConvertersForRange(ScanUnit, 20.0, 40.0, 30.0);
+  TScanUnit withStartValues = ScanUnit;
+  withStartValues.VirtualZero = -2360;
+  const TLptConverters fromStartValues = LptConvertersForRange(withStartValues, 20.0, 40.0, 30.0);
+  ASSERT_NE(std::pair(expected.Level, expected.Range),
+            std::pair(fromStartValues.Level, fromStartValues.Range));
+  w.SetTempRange(20.0, 40.0);
+  EXPECT_EQ(ScanUnit.Level, expected.Level);
+  EXPECT_EQ(ScanUnit.Range, expected.Range);
+  EXPECT_FALSE(scan.FAutoRange.load());
+
+  // The camera takes them, and the frames taken under them bring them back.
+  const auto applied = [&] { return ScanUnit.Level == expected.Level && ScanUnit.Range == expected.Range; };
+  ASSERT_TRUE(WaitForShownFrames(3));
+  ASSERT_TRUE(WaitUntil(applied));
+  ASSERT_TRUE(WaitForShownFrames(2));
+  EXPECT_TRUE(applied());
+  EXPECT_EQ(w.FMeasure.LevelLabel->text(), QString::number(expected.Level));
+  EXPECT_EQ(w.FMeasure.RangeLabel->text(), QString::number(expected.Range));
 }
 
 } // namespace
