@@ -146,7 +146,9 @@ TEST_F(ExportWindow, TheSaveDialogTakesTheTypeOfTheExtensionTypedBeforeItAsksToR
   EXPECT_FALSE(QFileInfo::exists(Path("old.v2")));
 }
 
-TEST_F(ExportWindow, TheScalePaneOfAnExportedPictureHoldsWholeTemperatures) {
+// The exported picture's size follows the frame, never the temperatures it shows: the scale pane is 64
+// columns wide and its texts are narrowed into it.
+TEST_F(ExportWindow, TheScalePaneOfAnExportedPictureHoldsWholeTemperaturesAtItsOwnWidth) {
   TCalidarix &w = Start();
   ASSERT_TRUE(test::WriteHotThermogram(Path("hot.dtv")));
   ASSERT_TRUE(w.OpenInView(Path("hot.dtv")));
@@ -154,15 +156,20 @@ TEST_F(ExportWindow, TheScalePaneOfAnExportedPictureHoldsWholeTemperatures) {
   w.BMPLook = 3;
   Export(Path("pane.bmp"), 3);
   const QImage pane = QImage(Path("pane.bmp")).convertToFormat(QImage::Format_RGB32);
-  ASSERT_FALSE(pane.isNull());
-  EXPECT_GT(pane.width(), 64);
   test::ExpectScalePaneTextsWhole(pane, "Max", "655.3", "Min", "-20");
-  // Beside the image in a JPEG the same pane is stretched to the image's height.
+  // Beside the 256 x 248 image, in a JPEG, whatever the range: 512 x 432 and the pane's 64 columns.
   w.BMPLook = 1;
-  Export(Path("hot.jpg"), 1);
-  const QImage jpeg(Path("hot.jpg"));
-  const QSize base = SnapshotBaseSize(CurrentDTV->Width(), CurrentDTV->Height(), CurrentDTV->FAspect);
-  EXPECT_EQ(jpeg.size(), QSize(base.width() + (base.height() + 2) * pane.width() / 434, base.height() + 2));
+  const struct {
+    double low, high;
+  } ranges[] = {{20.0, 30.0}, {20.0, 36.46}, {-20.25, -3.79}, {-273.15, 655.35}};
+  for (const auto &range : ranges) {
+    SCOPED_TRACE(range.high);
+    const std::string name = "range" + std::to_string(&range - ranges);
+    ASSERT_TRUE(test::WriteRangeThermogram(dir.file(name + ".dtv"), range.low, range.high));
+    ASSERT_TRUE(w.OpenInView(Path(name + ".dtv")));
+    Export(Path(name + ".jpg"), 1);
+    EXPECT_EQ(QImage(Path(name + ".jpg")).size(), QSize(576, 434));
+  }
   EXPECT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join(';').toStdString();
 }
 
