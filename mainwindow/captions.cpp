@@ -635,6 +635,8 @@ const CaptionRow kTexts[] = {
      "Экранную клавиатуру \"%1\" не удалось запустить."},
     {"", T::Text, "A page holds at most 9 pictures and the print list has %1. Delete %2 of them to print.",
      "На странице помещается не больше 9 изображений, а в списке печати их %1. Для печати удалите %2."},
+    {"", T::Text, "Line %1 of the pick file is no pick (time, picket+metres, name, line): \"%2\"",
+     "Строка %1 файла пикетов не является пикетом (время, пикет+метры, имя, линия): \"%2\""},
     {"", T::Text, "This page layout holds %1 pictures: picture %2 of the print list was left out.",
      "На странице этой раскладки помещается изображений: %1; изображение %2 из списка печати не напечатано."},
     {"", T::Text, "The printer could not start a page.", "Принтер не смог начать страницу."},

@@ -105,7 +105,7 @@ void TPrintForm::UpdateCaption(int language) {
 void TPrintForm::AddBtnClick() {
   if (!Calidarix)
     return;
-  const QImage snapshot = Calidarix->BuildSnapshot();
+  const QImage snapshot = Calidarix->SnapshotToClipboard();
   if (snapshot.isNull()) {
     Calidarix->NotAvailable(QStringLiteral("Snapshot of this image"));
     return;

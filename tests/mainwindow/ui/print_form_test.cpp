@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -58,6 +59,9 @@ TEST_F(PrintWindow, AddingAndDeletingKeepTheCaptionAndThePrintButtonInStep) {
   EXPECT_EQ(form->PrintDG->ColCount(), 2);
   EXPECT_EQ(form->PrintDG->Col(), 1);
   EXPECT_EQ(form->PrintImages[0].size(), QSize(576, 434));
+  // The snapshot added is left on the clipboard, as the copy command leaves it.
+  EXPECT_TRUE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32) ==
+              form->PrintImages[1].convertToFormat(QImage::Format_RGB32));
   form->PrintDG->SetCol(0);
   form->DeleteBtn->click();
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Print 1 image(s)"));
