@@ -2,6 +2,7 @@
 // the line the scanner has just received.
 
 #include "acquisition/camera_state.h"
+#include "acquisition/scan_lines.h"
 #include "acquisition/scan_thread.h"
 #include "analysis/graph_data.h"
 #include "analysis/ui/graph_form.h"
