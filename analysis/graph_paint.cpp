@@ -153,7 +153,8 @@ void PaintGraph(QPainter &painter, const TRect &r, const TGraphState &graph, con
   painter.restore();
 }
 
-void PaintValueScale(QPainter &painter, const TRect &r, double hi, double lo, int tag, bool wholeDegrees) {
+void PaintValueScale(QPainter &painter, const TRect &r, double hi, double lo, int tag, bool wholeDegrees,
+                     int textRight) {
   const int L = r.Left;
   const int B = r.Bottom;
   const int h = r.Bottom - r.Top;
@@ -165,8 +166,12 @@ void PaintValueScale(QPainter &painter, const TRect &r, double hi, double lo, in
     const int length = i % 20 == 0 ? 6 : i % 10 == 0 ? 4 : 2;
     painter.drawLine(L, y, L + length - 1, y);
   }
-  for (const auto &[i, text] : ValueScaleTexts(h, hi, lo, tag, wholeDegrees))
-    DrawTextAt(painter, L + 10, B - i - fontHeight / 2 - 2, text);
+  for (const auto &[i, text] : ValueScaleTexts(h, hi, lo, tag, wholeDegrees)) {
+    if (textRight < 0)
+      DrawTextAt(painter, L + 10, B - i - fontHeight / 2 - 2, text);
+    else
+      DrawTextInWidth(painter, L + 10, B - i - fontHeight / 2 - 2, text, textRight - (L + 10) + 1);
+  }
   painter.restore();
 }
 
@@ -194,11 +199,8 @@ void PaintRuler(QPainter &painter, int width) {
   painter.restore();
 }
 
-TGraphPictureLayout LayOutGraphPicture(QSize size, const TGraphState &graph, const TGraphLook &look,
-                                       const QFont &font) {
+TGraphPictureLayout LayOutGraphPicture(QSize size, const TGraphState &graph, const TGraphLook &look) {
   TGraphPictureLayout layout;
-  const int w = size.width();
-  const int h = size.height();
   const double hi = graph.ScaleHigh(look.WholeDegrees);
   const double lo = graph.ScaleLow(look.WholeDegrees);
   const auto end = [&](double v) {
@@ -208,25 +210,9 @@ TGraphPictureLayout LayOutGraphPicture(QSize size, const TGraphState &graph, con
   };
   layout.Upper = end(graph.Tag == 2 ? graph.FMax : hi);
   layout.Lower = end(graph.Tag == 2 ? graph.FMin : lo);
-
-  // The column at the right holds the scale and the ends of the visible range: 64 pixels, or as many as
-  // its texts need to stand whole, with a column of room before the frame. From its left edge the labels
-  // begin at 6, the ends at 32 or after the labels, and the scale's texts at 10.
-  const QImage device(1, 1, QImage::Format_RGB32); // the resolution the picture is painted at
-  QFont bold = font;
-  bold.setBold(true);
-  const QFontMetrics regular(font, &device);
-  const QFontMetrics strong(bold, &device);
-  const int labels =
-      std::max(TextWidth(regular, QStringLiteral("Max:")), TextWidth(regular, QStringLiteral("Min:")));
-  layout.EndAt = std::max(32, 6 + labels + 1);
-  int column = std::max(
-      64, layout.EndAt + std::max(TextWidth(strong, layout.Upper), TextWidth(strong, layout.Lower)) + 2);
-  for (const auto &[i, text] : ValueScaleTexts(h - 1, hi, lo, graph.Tag, look.WholeDegrees))
-    column = std::max(column, 10 + TextWidth(regular, text) + 1);
-  // The graph keeps at least half of a narrow picture.
-  column = std::min(column, std::max(64, w / 2));
-  layout.ColumnLeft = w - column;
+  // The column at the right holds the scale and the ends of the visible range, 64 pixels whatever they
+  // show: the picture's size is the caller's, and its texts are narrowed into their places.
+  layout.ColumnLeft = size.width() - kGraphPictureScaleWidth;
   return layout;
 }
 
@@ -234,26 +220,31 @@ void PaintGraphPicture(QPainter &painter, QSize size, const TGraphState &graph, 
                        const QFont &font, const QString &readout0, const QString &readout1) {
   const int w = size.width();
   const int h = size.height();
-  const TGraphPictureLayout layout = LayOutGraphPicture(size, graph, look, font);
+  const TGraphPictureLayout layout = LayOutGraphPicture(size, graph, look);
   const int left = layout.ColumnLeft;
+  // The labels from 6 columns into the scale's column, the ends from 32; each text keeps a column clear
+  // before the next one and before the frame.
+  const int labelAt = left + 6;
+  const int endAt = left + 32;
+  const int lastColumn = w - 3;
   QFont bold = font;
   bold.setBold(true);
   painter.save();
   painter.setFont(font);
   painter.setPen(kLightGrey);
-  DrawTextAt(painter, left + 6, 2, QStringLiteral("Max:"));
-  DrawTextAt(painter, left + 6, h - 14, QStringLiteral("Min:"));
+  DrawTextInWidth(painter, labelAt, 2, QStringLiteral("Max:"), endAt - 1 - labelAt);
+  DrawTextInWidth(painter, labelAt, h - 14, QStringLiteral("Min:"), endAt - 1 - labelAt);
   painter.setPen(Qt::black);
   painter.drawLine(left - 1, 0, w - 30, 0);
   painter.drawLine(left - 1, h - 1, w - 30, h - 1);
 
   painter.setFont(bold);
-  DrawTextAt(painter, left + layout.EndAt, 2, layout.Upper);
-  DrawTextAt(painter, left + layout.EndAt, h - 14, layout.Lower);
+  DrawTextInWidth(painter, endAt, 2, layout.Upper, lastColumn - endAt + 1);
+  DrawTextInWidth(painter, endAt, h - 14, layout.Lower, lastColumn - endAt + 1);
   painter.setFont(font);
 
   PaintValueScale(painter, TRect{left - 1, 1, w - 1, h}, graph.ScaleHigh(look.WholeDegrees),
-                  graph.ScaleLow(look.WholeDegrees), graph.Tag, look.WholeDegrees);
+                  graph.ScaleLow(look.WholeDegrees), graph.Tag, look.WholeDegrees, lastColumn);
   PaintGraph(painter, TRect{1, 0, left - 1, h - 1}, graph, look);
 
   // The read-outs on a background of their own, so they stay legible over the curves.

@@ -44,8 +44,10 @@ void PaintGraph(QPainter &painter, const TRect &r, const TGraphState &graph, con
 
 // The value scale over r for the values lo (row r.Bottom) .. hi (row r.Top): a tick every 2 pixels,
 // longer every 10 and 20, and at every 20 pixels away from the ends the value there, with one decimal
-// (Tags 0, 1) or none (Tag 2, and whole degrees).
-void PaintValueScale(QPainter &painter, const TRect &r, double hi, double lo, int tag, bool wholeDegrees);
+// (Tags 0, 1) or none (Tag 2, and whole degrees). With textRight the texts end at that column at the
+// latest, narrowed where they would pass it.
+void PaintValueScale(QPainter &painter, const TRect &r, double hi, double lo, int tag, bool wholeDegrees,
+                     int textRight = -1);
 
 // The text of the upper or lower end of the visible range, as the boxes above and below the scale show it.
 QString RangeEndText(double v, int tag, bool wholeDegrees);
@@ -57,22 +59,24 @@ QImage SubRangeBar(const TGraphState &graph);
 // The pixel ruler under the graph: a tick every 2 pixels, longer every 10 and 20.
 void PaintRuler(QPainter &painter, int width);
 
-// The picture of the graph at `size`: the graph with the value scale in the 64 pixels at the right (or
-// as many as the scale's texts and the ends of the visible range need), the ends above and below the
-// scale, the two cursor read-outs at the top left and a black frame.
+// The columns at the right of the graph's picture that hold its value scale.
+inline constexpr int kGraphPictureScaleWidth = 64;
+
+// The picture of the graph at `size`: the graph with the value scale in the 64 pixels at the right, the
+// ends of the visible range above and below the scale ("Max:" and "Min:" from 58 columns before the right
+// edge, the values from 32), the two cursor read-outs at the top left and a black frame. A text wider than
+// its place in the scale's column is narrowed into it, so the picture's parts never depend on the values.
 QImage GraphPicture(QSize size, const TGraphState &graph, const TGraphLook &look, const QFont &font,
                     const QString &readout0, const QString &readout1);
 
 // Where the picture puts its parts across: the graph left of ColumnLeft - 1, the column with the scale
-// from ColumnLeft - 1 to the frame, its ends' texts EndAt columns into it.
+// from ColumnLeft - 1 to the frame.
 struct TGraphPictureLayout {
   int ColumnLeft = 0;
-  int EndAt = 0;
   QString Upper; // the texts of the ends
   QString Lower;
 };
-TGraphPictureLayout LayOutGraphPicture(QSize size, const TGraphState &graph, const TGraphLook &look,
-                                       const QFont &font);
+TGraphPictureLayout LayOutGraphPicture(QSize size, const TGraphState &graph, const TGraphLook &look);
 
 // GraphPicture's painting onto any painter whose device is `size` (white where nothing is painted).
 void PaintGraphPicture(QPainter &painter, QSize size, const TGraphState &graph, const TGraphLook &look,

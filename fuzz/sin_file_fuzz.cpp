@@ -23,14 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const fuzz::FuzzInput input = fuzz::SplitInput(data, size, 0);
   QFile file(fuzz::WriteInputFile("film.dtv.sin", input.File));
   Require(file.open(QIODevice::ReadOnly));
-  TSinMatcher matcher([&file] { return ReadSinLine(file); }, [](const QString &) {});
+  TSinMatcher matcher([&file] { return ReadSinLine(file); });
   // 64 frames a little apart, from midnight on, their step set by the first byte.
   const std::int64_t step = 1 + std::int64_t{data[0]} * 1000;
   std::int64_t t = 0;
   for (int i = 0; i < 64; ++i, t += step) {
     const std::optional<TSinLine> line = matcher.Match(t);
     if (line)
-      Require(line->Valid && line->TimeMs <= t);
+      Require(line->Valid && line->TimeMs <= t && matcher.Error().isEmpty());
   }
   return 0;
 }

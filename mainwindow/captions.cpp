@@ -631,13 +631,16 @@ const CaptionRow kTexts[] = {
      "Экранную клавиатуру \"%1\" не удалось запустить."},
     {"", T::Text, "A page holds at most 9 pictures and the print list has %1. Delete %2 of them to print.",
      "На странице помещается не больше 9 изображений, а в списке печати их %1. Для печати удалите %2."},
-    {"", T::Text,
-     "This page holds %1 pictures and the print list has %2. Delete %3 of them, or choose another page "
-     "layout, "
-     "to print.",
-     "На этой странице помещается изображений: %1, а в списке печати их %2. Для печати удалите %3 или "
-     "выберите "
-     "другую раскладку страницы."},
+    {"", T::Text, "Route file line %1 \"%2\" cannot be read: %3",
+     "Строка %1 файла маршрута \"%2\" не читается: %3"},
+    {"", T::Text, "no time of day", "нет времени суток"},
+    {"", T::Text, "fewer than four fields", "меньше четырёх полей"},
+    {"", T::Text, "the route position is not picket+metres", "привязка не в виде пикет+метры"},
+    {"", T::Text, "the last field is not a whole number", "последнее поле не целое число"},
+    {"", T::Text, "Line %1 of the pick file is no pick (time, picket+metres, name, line): \"%2\"",
+     "Строка %1 файла пикетов не является пикетом (время, пикет+метры, имя, линия): \"%2\""},
+    {"", T::Text, "This page layout holds %1 pictures: picture %2 of the print list was left out.",
+     "На странице этой раскладки помещается изображений: %1; изображение %2 из списка печати не напечатано."},
     {"", T::Text, "The printer could not start a page.", "Принтер не смог начать страницу."},
     // The check of a typed number
     {"", T::Text, "Enter a number from %1 to %2", "Введите число от %1 до %2"},

@@ -159,12 +159,10 @@ std::optional<QString> ReadSinLine(QIODevice &file) {
   return Cp1251ToString(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-TSinMatcher::TSinMatcher(std::function<std::optional<QString>()> nextLine,
-                         std::function<void(const QString &)> log)
-    : FNextLine(std::move(nextLine)), FLog(std::move(log)) {}
+TSinMatcher::TSinMatcher(std::function<std::optional<QString>()> nextLine) : FNextLine(std::move(nextLine)) {}
 
 std::optional<TSinLine> TSinMatcher::Read() {
-  while (FNextLine) {
+  while (FNextLine && FError.isEmpty()) {
     const std::optional<QString> text = FNextLine();
     if (!text)
       return std::nullopt;
@@ -172,13 +170,13 @@ std::optional<TSinLine> TSinMatcher::Read() {
     const TSinParse parse = ParseSinLine(*text);
     if (parse.Kind == TSinLineKind::Empty)
       continue;
-    if (parse.Kind == TSinLineKind::Bad && FLog)
-      FLog(QStringLiteral("Route file line %1 \"%2\" not read: %3")
-               .arg(FLineNo)
-               .arg(SinReadText(*text), parse.Error));
-    if (!parse.Line)
-      continue; // without its time the line has no place among the others
-    FAnyLineRead = FAnyLineRead || parse.Line->Valid;
+    if (parse.Kind == TSinLineKind::Bad) {
+      FError = QStringLiteral("Route file line %1 \"%2\" cannot be read: %3")
+                   .arg(FLineNo)
+                   .arg(SinReadText(*text), parse.Error);
+      return std::nullopt;
+    }
+    FAnyLineRead = true;
     return parse.Line;
   }
   return std::nullopt;
@@ -190,13 +188,13 @@ std::optional<TSinLine> TSinMatcher::Match(std::int64_t frameTimeMs) {
     FCurrent = Read();
     FNext = FCurrent ? Read() : std::nullopt;
   }
-  if (!FCurrent || FCurrent->TimeMs > frameTimeMs)
+  if (!FError.isEmpty() || !FCurrent || FCurrent->TimeMs > frameTimeMs)
     return std::nullopt;
   while (FNext && FNext->TimeMs < frameTimeMs) {
     FCurrent = FNext;
     FNext = Read();
   }
-  if (!FNext || !FCurrent->Valid)
+  if (!FError.isEmpty() || !FNext)
     return std::nullopt;
   return FCurrent;
 }
@@ -315,7 +313,7 @@ TFilmProcessOutcome ProcessFilm(TDTV &film, const TRect &rect, Progress &progres
   if (sinPath && !sin.open(QIODevice::ReadOnly))
     ThermogramLog(
         QStringLiteral("Route file \"%1\" cannot be read: %2").arg(sin.fileName(), sin.errorString()));
-  TSinMatcher matcher([&sin] { return ReadSinLine(sin); }, [](const QString &text) { ThermogramLog(text); });
+  TSinMatcher matcher([&sin] { return ReadSinLine(sin); });
 
   AtomicFileWriter report(QtFileSystemPath(DatFileName(fileName)));
   if (!report.Open()) {
@@ -363,7 +361,13 @@ TFilmProcessOutcome ProcessFilm(TDTV &film, const TRect &rect, Progress &progres
     TFilmProcessTable &row = rows[static_cast<std::size_t>(i)];
     const std::uint32_t frameSeconds = seconds[static_cast<std::size_t>(i)];
     // Both the frame and the route file's lines are times of the film's own day.
-    if (const std::optional<TSinLine> line = matcher.Match(std::int64_t{frameSeconds} * 1000)) {
+    const std::optional<TSinLine> line = matcher.Match(std::int64_t{frameSeconds} * 1000);
+    // A route line that cannot be read stops the job at this frame; the rows and lines done stay.
+    if (!matcher.Error().isEmpty()) {
+      outcome.Error = matcher.Error();
+      break;
+    }
+    if (line) {
       row.Picket = line->Picket;
       row.Metres = line->Metres;
       row.SinValue = line->SinValue;

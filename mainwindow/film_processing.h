@@ -9,8 +9,8 @@
 // spaces: the time of day "hh:nn:ss.zzz", the route position "picket+metres" (a picket written with a
 // leading 0 is negative), a text without spaces, and a whole number running to the end of the line.
 // The lines are in time order; a frame takes the line at or before its time when the next line lies
-// at or after it. Times are compared on the film's own day. A line that cannot be read is logged and
-// matches no frame.
+// at or after it. Times are compared on the film's own day. A line that cannot be read stops the job
+// at the frame that reaches it, with the line named.
 //
 // The ".dat" report is replaced whole on every run (the old one stays until the new one is written):
 // one line per processed frame, tab-separated, CR LF, Windows-1251.
@@ -62,29 +62,32 @@ inline constexpr qint64 kMaxSinLineBytes = 4096;
 std::optional<QString> ReadSinLine(QIODevice &file);
 
 // Looks up frames in the lines of one ".sin" file, frames in time order, keeping the two lines
-// around the last frame's time as it goes.
+// around the last frame's time as it goes. Blank lines are passed over; a line that cannot be read, once
+// a frame reaches it, stops the matcher: Error() names it and no frame matches from then on.
 class TSinMatcher {
 public:
-  // nextLine gives the file's lines one by one and nullopt at its end; log receives the bad lines.
-  TSinMatcher(std::function<std::optional<QString>()> nextLine, std::function<void(const QString &)> log);
+  // nextLine gives the file's lines one by one and nullopt at its end.
+  explicit TSinMatcher(std::function<std::optional<QString>()> nextLine);
 
   // The line that covers a frame at frameTimeMs (milliseconds since the film's midnight); nullopt for
-  // no match, also when the covering line is a bad one.
+  // no match, and once a line could not be read.
   std::optional<TSinLine> Match(std::int64_t frameTimeMs);
 
   // Some line of the file could be read.
   bool AnyLineRead() const { return FAnyLineRead; }
+  // Empty while every line read could be read.
+  const QString &Error() const { return FError; }
 
 private:
   std::optional<TSinLine> Read();
 
   std::function<std::optional<QString>()> FNextLine;
-  std::function<void(const QString &)> FLog;
   std::optional<TSinLine> FCurrent;
   std::optional<TSinLine> FNext;
   bool FStarted = false;
   bool FAnyLineRead = false;
   int FLineNo = 0;
+  QString FError;
 };
 
 // The companions of a film.

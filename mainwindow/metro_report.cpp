@@ -1,7 +1,7 @@
 #include "mainwindow/metro_report.h"
 
-#include "platform/text_fit.h"
 #include "platform/numbers.h"
+#include "platform/text_fit.h"
 
 #include <QFile>
 #include <QFont>
@@ -89,11 +89,15 @@ std::optional<TPickLine> ParsePickLine(const QString &line) {
 TPickTrack::TPickTrack(QStringList lines) : lines_(std::move(lines)) {}
 
 TPickTrack::Held TPickTrack::Next() {
-  while (next_ < lines_.size()) {
+  while (error_.isEmpty() && next_ < lines_.size()) {
     const QString line = lines_[next_++];
     if (line.trimmed().isEmpty())
       continue; // blank lines carry no pick
-    return Held{true, ParsePickLine(line)};
+    if (const std::optional<TPickLine> pick = ParsePickLine(line))
+      return Held{true, *pick};
+    error_ = QStringLiteral("Line %1 of the pick file is no pick (time, picket+metres, name, line): \"%2\"")
+                 .arg(next_)
+                 .arg(line);
   }
   return Held{};
 }
@@ -104,17 +108,16 @@ std::optional<TPickLine> TPickTrack::PickFor(int frameTimeMs) {
     earlier_ = Next();
     later_ = Next();
   }
-  if (!earlier_.Present)
+  if (!error_.isEmpty() || !earlier_.Present)
     return std::nullopt;
-  if (earlier_.Pick && earlier_.Pick->TimeMs > frameTimeMs)
+  if (earlier_.Pick.TimeMs > frameTimeMs)
     return std::nullopt; // the frame comes before the first pick
-  // A line that cannot be read has no time; it is passed over, and covers the frames after it with no data.
-  while (later_.Present && !(later_.Pick && later_.Pick->TimeMs >= frameTimeMs)) {
+  while (later_.Present && later_.Pick.TimeMs < frameTimeMs) {
     earlier_ = later_;
     later_ = Next();
   }
-  if (!later_.Present)
-    return std::nullopt; // the frame comes after the last pick
+  if (!error_.isEmpty() || !later_.Present)
+    return std::nullopt; // a line that cannot be read, or the frame comes after the last pick
   return earlier_.Pick;
 }
 

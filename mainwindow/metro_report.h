@@ -7,7 +7,7 @@
 //   "Time: 10:15:30.250 Pk: 12+345 Name: Sokol Line: 7"
 // time of day, picket + metres (a picket written with a leading "0" is negative), a name and a line
 // number. The pick times are taken on the film's own date, so a pick file is matched to the frames of
-// the day they were recorded. A line that cannot be read gives no pick data to the frames it covers.
+// the day they were recorded. A line that cannot be read ends the export at the frame that reads it.
 
 #include <QImage>
 #include <QString>
@@ -33,7 +33,9 @@ std::optional<TPickLine> ParsePickLine(const QString &line);
 
 // The lines of a pick file read forward over the frames of one export, which come in time order: each
 // frame gets the last pick not later than the frame, provided a pick at or after the frame exists; a
-// frame before the first pick or after the last gets none.
+// frame before the first pick or after the last gets none. Blank lines are passed over. A line that
+// cannot be read, once the frames reach it, stops the track: Error() names it, and every frame from then
+// on gets no pick.
 class TPickTrack {
 public:
   explicit TPickTrack(QStringList lines);
@@ -41,12 +43,15 @@ public:
   TPickTrack() = default;
 
   std::optional<TPickLine> PickFor(int frameTimeMs);
+  // Empty while every line read could be read.
+  const QString &Error() const { return error_; }
 
 private:
   struct Held {
     bool Present = false;
-    std::optional<TPickLine> Pick;
+    TPickLine Pick;
   };
+  // The next line that is not blank; a line that cannot be read sets error_ and gives none.
   Held Next();
 
   QStringList lines_;
@@ -54,6 +59,7 @@ private:
   bool started_ = false;
   Held earlier_;
   Held later_;
+  QString error_;
 };
 
 // The pick file read whole (it is a small text file); a file that cannot be opened gives no picks.

@@ -1,8 +1,8 @@
 #include "mainwindow/snapshot_layout.h"
 
 #include "analysis/coordinate_mapping.h"
-#include "platform/text_fit.h"
 #include "platform/numbers.h"
+#include "platform/text_fit.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -38,21 +38,22 @@ QFont PaneFont(bool bold) {
   return font;
 }
 
-// The rectangle the scale is painted over, as the design places it in the pane; a pane made wider for
-// its texts gives the room at the right and leaves the scale at its size.
+// The rectangle the scale is painted over, as the pane places it.
 constexpr TRect kPaneScaleRect{17, 17, 63, 417};
-// Room beyond the pane's design width in which the scale's texts are looked for.
+// Room beyond the pane in which the scale's drawing is looked for.
 constexpr int kScaleTextRoom = 192;
+// Where the pane's texts go: the labels from column 2, the temperatures from column 30, each keeping a
+// column clear before what follows it (the temperature, the boxes' right edge at column 63).
+constexpr int kLabelColumn = 2;
+constexpr int kValueColumn = 30;
+constexpr int kLabelRoom = kValueColumn - 1 - kLabelColumn;
+constexpr int kValueRoom = kScalePaneWidth - 2 - kValueColumn;
+// The last column the scale may draw on, a column clear of the frame's right edge.
+constexpr int kScaleLastColumn = kScalePaneWidth - 3;
 
-// The width a text takes in the pane.
-int PaneTextWidth(const QString &text, bool bold) {
-  const QImage device(1, 1, QImage::Format_RGB32); // the resolution the pane is painted at
-  return TextWidth(QFontMetrics(PaneFont(bold), &device), text);
-}
-
-// The rightmost column the scale paints when it is given its design rectangle; -1 when it paints
-// nothing. Its texts are drawn by the window's scale painting in a face that follows the scale's width,
-// so they are measured where they are drawn.
+// The rightmost column the scale paints when it is given its rectangle; -1 when it paints nothing.
+// Its texts are drawn by the window's scale painting in a face that follows the scale's width, so they
+// are measured where they are drawn.
 int ScaleInkRight(const TSnapshotPainters &painters) {
   if (!painters.Scale)
     return -1;
@@ -76,29 +77,11 @@ int ScaleInkRight(const TSnapshotPainters &painters) {
   return right;
 }
 
-// The column where the pane's temperatures begin: 30, or after the longer of the two labels, which
-// start at column 2, keeping one column of room.
-int ValueColumn(const TSnapshotRequest &request) {
-  const int labels = std::max(PaneTextWidth(request.MaxLabel + QLatin1Char(':'), false),
-                              PaneTextWidth(request.MinLabel + QLatin1Char(':'), false));
-  return std::max(30, 2 + labels + 1);
-}
-
-// The pane's width: the design's, or as wide as the temperatures and the scale's texts need, with one
-// column of room before the boxes' right edge.
-int PaneWidth(const TSnapshotRequest &request, const TSnapshotPainters &painters) {
-  const int values =
-      std::max(PaneTextWidth(request.UpperValue, true), PaneTextWidth(request.LowerValue, true));
-  int width = std::max(kScalePaneWidth, ValueColumn(request) + values + 2);
-  if (const int ink = ScaleInkRight(painters); ink >= 0)
-    width = std::max(width, ink + 3);
-  return std::min(width, kMaxSide);
-}
-
-void PaneText(QPainter &painter, int x, int y, const QString &text, const QColor &colour, bool bold) {
+void PaneText(QPainter &painter, int x, int y, int room, const QString &text, const QColor &colour,
+              bool bold) {
   painter.setFont(PaneFont(bold));
   painter.setPen(colour);
-  painter.drawText(x, y + painter.fontMetrics().ascent(), text);
+  DrawTextInWidth(painter, x, y, text, room);
 }
 
 QImage WhitePicture(int w, int h) {
@@ -174,17 +157,16 @@ QSize SnapshotBaseSize(int width, int height, double aspect) {
   return QSize(Side(sh * aspect), sh);
 }
 
-int ScalePaneWidth(int height, int paneWidth) {
-  return static_cast<int>(static_cast<std::int64_t>(height) * paneWidth / kScalePaneHeight);
+int ScalePaneWidth(int height) {
+  return static_cast<int>(static_cast<std::int64_t>(height) * kScalePaneWidth / kScalePaneHeight);
 }
 
-QSize SnapshotSize(TSnapshotLook look, QSize base, bool thermoProfilePane, bool timeProfilePane,
-                   int paneWidth) {
+QSize SnapshotSize(TSnapshotLook look, QSize base, bool thermoProfilePane, bool timeProfilePane) {
   QSize size = base;
   if (look == TSnapshotLook::ScaleOnly)
-    size = QSize(paneWidth, kScalePaneHeight);
+    size = QSize(kScalePaneWidth, kScalePaneHeight);
   else if (look != TSnapshotLook::ImageOnly)
-    size = QSize(base.width() + ScalePaneWidth(base.height() + 2, paneWidth), base.height() + 2);
+    size = QSize(base.width() + ScalePaneWidth(base.height() + 2), base.height() + 2);
   if (thermoProfilePane)
     size.rheight() += kThermoProfilePaneHeight;
   if (timeProfilePane)
@@ -245,22 +227,16 @@ void DrawFrameBox(QPainter &painter, const TRect &r, bool fill) {
   painter.restore();
 }
 
-int ScalePaneWidthFor(const TSnapshotRequest &request, const TSnapshotPainters &painters) {
-  return PaneWidth(request, painters);
-}
-
-void PaintScalePane(QPainter &painter, const TSnapshotRequest &request, const TSnapshotPainters &painters,
-                    int width) {
-  const int valueX = ValueColumn(request);
-  const int right = width - 1;
+void PaintScalePane(QPainter &painter, const TSnapshotRequest &request, const TSnapshotPainters &painters) {
+  const int right = kScalePaneWidth - 1;
   DrawFrameBox(painter, TRect{0, 17, 15, 416}, false);    // palette bar
   DrawFrameBox(painter, TRect{16, 17, right, 416}, true); // scale
   DrawFrameBox(painter, TRect{0, 0, right, 16}, true);    // upper value
   DrawFrameBox(painter, TRect{0, 417, right, 433}, true); // lower value
-  PaneText(painter, 2, 0, request.MaxLabel + QLatin1Char(':'), kSilver, false);
-  PaneText(painter, 2, 417, request.MinLabel + QLatin1Char(':'), kSilver, false);
-  PaneText(painter, valueX, 0, request.UpperValue, Qt::black, true);
-  PaneText(painter, valueX, 417, request.LowerValue, Qt::black, true);
+  PaneText(painter, kLabelColumn, 0, kLabelRoom, request.MaxLabel + QLatin1Char(':'), kSilver, false);
+  PaneText(painter, kLabelColumn, 417, kLabelRoom, request.MinLabel + QLatin1Char(':'), kSilver, false);
+  PaneText(painter, kValueColumn, 0, kValueRoom, request.UpperValue, Qt::black, true);
+  PaneText(painter, kValueColumn, 417, kValueRoom, request.LowerValue, Qt::black, true);
   if (painters.PaletteBar) {
     painter.save();
     painters.PaletteBar(painter, TRect{1, 18, 15, 416});
@@ -268,18 +244,25 @@ void PaintScalePane(QPainter &painter, const TSnapshotRequest &request, const TS
   }
   if (painters.Scale) {
     painter.save();
+    // Tick texts wider than the pane leaves them are narrowed across, from the scale's left edge, so
+    // that the pane keeps its width whatever the temperatures.
+    if (const int ink = ScaleInkRight(painters); ink > kScaleLastColumn) {
+      const double left = kPaneScaleRect.Left;
+      painter.translate(left, 0.0);
+      painter.scale((kScaleLastColumn + 1 - left) / (ink + 1 - left), 1.0);
+      painter.translate(-left, 0.0);
+    }
     painters.Scale(painter, kPaneScaleRect);
     painter.restore();
   }
 }
 
 QImage ComposeScalePane(const TSnapshotRequest &request, const TSnapshotPainters &painters) {
-  const int width = ScalePaneWidthFor(request, painters);
-  QImage pane = WhitePicture(width, kScalePaneHeight);
+  QImage pane = WhitePicture(kScalePaneWidth, kScalePaneHeight);
   if (pane.isNull())
     return pane;
   QPainter painter(&pane);
-  PaintScalePane(painter, request, painters, width);
+  PaintScalePane(painter, request, painters);
   return pane;
 }
 
@@ -326,7 +309,7 @@ QImage ComposeSnapshot(const TSnapshotRequest &request, const TSnapshotPainters 
   } else {
     const int sh2 = sh + 2;
     const QImage pane = ComposeScalePane(request, painters);
-    const int d = ScalePaneWidth(sh2, pane.width());
+    const int d = ScalePaneWidth(sh2);
     picture = WhitePicture(sw + d, sh2);
     if (picture.isNull())
       return picture;

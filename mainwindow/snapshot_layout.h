@@ -5,15 +5,15 @@
 // beside it.
 //
 // The composition is built here in memory; the pictures of its parts come from the same painting
-// functions that paint the screen, handed in as TSnapshotPainters. Sizes, for a base SW x SH, a scale
-// pane P x 434 and D = (SH + 2) x P / 434 truncated:
+// functions that paint the screen, handed in as TSnapshotPainters. Sizes, for a base SW x SH, the scale
+// pane 64 x 434 and D = (SH + 2) x 64 / 434 truncated:
 //   0 "Image Only"         SW x SH
 //   1 "Image+Scale"        (SW + D) x (SH + 2)
 //   2 "Image+Scale+Info"   (SW + D) x (SH + 2)
-//   3 "Scale Only"         P x 434
-// plus 201 rows with the thermo-profile pane and 266 columns with the time-profile pane. The pane is 64
-// pixels wide (P = 64) unless its texts need more: it grows to hold them whole (ComposeScalePane). An
-// info line wider than the image goes on in a line below (PaintInfoLines).
+//   3 "Scale Only"         64 x 434
+// plus 201 rows with the thermo-profile pane and 266 columns with the time-profile pane. The size never
+// depends on the temperatures: a text wider than its place in the pane is narrowed into it
+// (PaintScalePane). An info line wider than the image goes on in a line below (PaintInfoLines).
 
 #include "thermogram/image_layout.h"
 #include "thermogram/rect.h"
@@ -47,12 +47,11 @@ inline constexpr int kTimeProfilePaneWidth = 266;
 // or an unusable aspect is taken as 4:3.
 QSize SnapshotBaseSize(int width, int height, double aspect);
 
-// Width of a scale pane paneWidth pixels wide stretched beside an image part `height` rows high.
-int ScalePaneWidth(int height, int paneWidth = kScalePaneWidth);
+// Width of the scale pane stretched beside an image part `height` rows high.
+int ScalePaneWidth(int height);
 
-// The size of the whole snapshot, with a scale pane paneWidth pixels wide.
-QSize SnapshotSize(TSnapshotLook look, QSize base, bool thermoProfilePane, bool timeProfilePane,
-                   int paneWidth = kScalePaneWidth);
+// The size of the whole snapshot.
+QSize SnapshotSize(TSnapshotLook look, QSize base, bool thermoProfilePane, bool timeProfilePane);
 
 // The view of the thermogram rendered into the snapshot's image area: the screen view (its paint box
 // box.width() x box.height()) around the same centre, scaled so that the box's visible height (when
@@ -103,18 +102,15 @@ struct TSnapshotPainters {
 // The snapshot as a 24-bit picture (QImage::Format_RGB32, opaque).
 QImage ComposeSnapshot(const TSnapshotRequest &request, const TSnapshotPainters &painters);
 
-// The compact scale pane alone, 434 rows high and 64 columns wide, or wider when its texts need it: the
-// temperatures begin at column 30, or after the longer of the two labels, and the pane is as wide as the
-// longer temperature and the scale's tick texts need (the scale is painted over the rectangle (17, 17,
-// 63, 417) at its own size and its texts may run on to the right), keeping one column of room before the
-// frame's edge. The widths come from the metrics of the fonts the texts are drawn in.
+// The compact scale pane alone, 64 x 434: the frames of the palette bar, the scale and the two value
+// boxes, the labels at column 2 and the temperatures at column 30 in their boxes, the palette bar over
+// (1, 18, 15, 416) and the scale over (17, 17, 63, 417). A label or temperature wider than its place
+// (up to the column before the next text, or before the boxes' right edge) is narrowed into it, and so
+// is the scale's drawing when its tick texts would reach the frame's right edge.
 QImage ComposeScalePane(const TSnapshotRequest &request, const TSnapshotPainters &painters);
 
-// The width of ComposeScalePane's pane, and its painting onto any painter whose device is that wide and
-// 434 rows high, from the device's origin. ComposeScalePane is the two on a white picture.
-int ScalePaneWidthFor(const TSnapshotRequest &request, const TSnapshotPainters &painters);
-void PaintScalePane(QPainter &painter, const TSnapshotRequest &request, const TSnapshotPainters &painters,
-                    int width);
+// ComposeScalePane's painting onto any painter whose device is 64 x 434, from the device's origin.
+void PaintScalePane(QPainter &painter, const TSnapshotRequest &request, const TSnapshotPainters &painters);
 
 // The info lines of "Image+Scale+Info" over the top-left corner of an image part imageWidth columns wide,
 // in DejaVu Sans at request.FontSize points: each in black one column right of and one row below its

@@ -1,5 +1,8 @@
 #include "platform/text_fit.h"
 
+#include <QFontMetricsF>
+#include <QPainter>
+
 #include <algorithm>
 
 namespace calidarix {
@@ -50,6 +53,26 @@ QStringList WrapText(const QString &text, const QFontMetrics &metrics, int width
   if (!line.isEmpty() || lines.isEmpty())
     lines << line;
   return lines;
+}
+
+void DrawTextInWidth(QPainter &painter, int x, int y, const QString &text, int width) {
+  if (text.isEmpty() || width < 1)
+    return;
+  const QFontMetricsF metrics(painter.font(), painter.device());
+  // What the text takes from its left edge: its advance, or its ink where a glyph reaches past it.
+  const qreal taken = std::max({metrics.horizontalAdvance(text), metrics.boundingRect(text).right(),
+                                metrics.tightBoundingRect(text).right()});
+  const qreal baseline = y + metrics.ascent();
+  if (taken <= width) {
+    painter.drawText(QPointF(x, baseline), text);
+    return;
+  }
+  painter.save();
+  painter.translate(x, baseline);
+  // A hair narrower than the width, so that the last column's edge is not rounded into the next.
+  painter.scale((width - 0.25) / taken, 1.0);
+  painter.drawText(QPointF(0.0, 0.0), text);
+  painter.restore();
 }
 
 } // namespace calidarix

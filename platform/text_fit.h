@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class QPainter;
+
 namespace calidarix {
 
 // The columns `text` takes when written from a column x: x .. x + TextWidth - 1. Nothing for an empty text.
@@ -17,5 +19,11 @@ int TextWidth(const QFontMetrics &metrics, const QString &text);
 // is wider than a line (every line holds at least one character, so a width too small for any character
 // still ends). The spaces at a break are dropped. A text that fits, the empty one too, is one line.
 QStringList WrapText(const QString &text, const QFontMetrics &metrics, int width);
+
+// Draws `text` in the painter's font and pen with its left edge at column x and the top of its line at
+// row y, taking no more than `width` columns: a text that is wider is drawn narrowed across to that width,
+// its height and its place kept, so that a picture of a fixed size keeps every character of it. Nothing is
+// drawn for a width below 1.
+void DrawTextInWidth(QPainter &painter, int x, int y, const QString &text, int width);
 
 } // namespace calidarix

@@ -92,7 +92,6 @@ struct TAcquisitionState {
   // By line number: a line received again replaces the old one. The image paint shows them over the
   // picture; the next frame, or the stop, ends them.
   std::map<std::int32_t, ReceivedLine> ReceivedLines;
-  std::vector<double> LiveProfile;
   // Panorama by frames is paused (Space).
   bool PanoPaused = false;
   // The strip wait of a frame message ends when acquisition stops or after this long.

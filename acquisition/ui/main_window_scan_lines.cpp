@@ -8,6 +8,7 @@
 #include "acquisition/scan_lines.h"
 #include "acquisition/scan_thread.h"
 #include "acquisition/ui/acquisition_state.h"
+#include "analysis/graph_data.h"
 #include "analysis/ui/graph_form.h"
 #include "head/head_globals.h"
 #include "head/head_link.h"
@@ -59,9 +60,22 @@ void TCalidarix::ScanLineMessage(const Message &message) {
       !ScanRequests.SuppressLineMessages.Get()) {
     ScanRequests.SuppressLineMessages.Set(true);
     const TScanLineCopy copy = Scan->LineCopy(line);
-    a.LiveProfile = LiveLineProfile(copy.Values, SpikeRepairOn);
-    if (a.LiveProfile.size() > 1 && GraphForm)
-      GraphForm->update();
+    const std::size_t width =
+        std::min(copy.Values.size(), static_cast<std::size_t>(std::max(0, ScanUnit.FrameWidth)));
+    // The line just received becomes the thermo profile's only profile (the graph's last slot stays
+    // empty, as it always is), so the window follows the scanner's line as it sweeps.
+    TProfile profile;
+    for (const double v :
+         LiveLineProfile(std::span<const std::uint16_t>(copy.Values.data(), width), SpikeRepairOn))
+      profile.push_back(static_cast<float>(v));
+    if (GraphForm) {
+      const bool shown = profile.size() > 1;
+      GraphForm->FProfiles = {std::move(profile), TProfile()};
+      if (shown) {
+        GraphForm->UpdateRange();
+        GraphForm->GraphPBPaint();
+      }
+    }
     ScanRequests.SuppressLineMessages.Set(false);
   }
 }

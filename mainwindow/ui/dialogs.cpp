@@ -85,9 +85,9 @@ SaveDialogAnswer QtUserDialogs::SaveFile(QWidget *parent, const SaveDialogReques
       });
   if (!request.FileName.isEmpty())
     dialog.selectFile(request.FileName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+  if (dialog.exec() != QDialog::Accepted || dialog.ChosenFiles().isEmpty())
     return {};
-  return SaveDialogAnswer{dialog.selectedFiles().front(),
+  return SaveDialogAnswer{dialog.ChosenFiles().front(),
                           static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
 }
 

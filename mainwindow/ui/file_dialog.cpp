@@ -4,12 +4,38 @@
 #include "mainwindow/save_file_types.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 
 #include <optional>
 
 namespace calidarix {
+
+namespace {
+
+// A name typed relative to the folder shown may pass through "." and ".." ("data/../pics/a.dtv"). It is
+// given as the path of the folder it lands in, as the file system finds that folder, so that the title,
+// the file list and every comparison of names see that folder's own path. A name without such steps
+// stays as it is.
+QString PathThroughItsFolder(const QString &name) {
+  if (QDir::cleanPath(name) == name)
+    return name;
+  const QFileInfo info(name);
+  const QString typedFolder = name.left(name.lastIndexOf(QLatin1Char('/')) + 1);
+  const QString found = QFileInfo(typedFolder).canonicalFilePath();
+  return (found.isEmpty() ? QDir::cleanPath(info.absolutePath()) : found) + QLatin1Char('/') +
+         info.fileName();
+}
+
+QStringList PathsThroughTheirFolders(const QStringList &names) {
+  QStringList paths;
+  for (const QString &name : names)
+    paths << PathThroughItsFolder(name);
+  return paths;
+}
+
+} // namespace
 
 TFileDialog::TFileDialog(QWidget *parent, const QString &caption, const QString &folder,
                          const QString &filters)
@@ -42,12 +68,12 @@ void TFileDialog::accept() {
   if (!files || *files == named) {
     // Saving, names that stand for the files as they are, a folder to go into or a name of no file:
     // the dialog goes on as Qt's does, and says so itself when a file is not there.
-    chosen_ = named;
+    chosen_ = PathsThroughTheirFolders(named);
     QFileDialog::accept();
     return;
   }
   // Qt's dialog would look for the names as they were typed; the files found are the answer.
-  chosen_ = *files;
+  chosen_ = PathsThroughTheirFolders(*files);
   QDialog::accept();
 }
 

@@ -888,6 +888,10 @@ public:
   // for it, referring to the window and the current thermogram; BuildSnapshot composes the two.
   TSnapshotRequest SnapshotRequest() const;
   TSnapshotPainters SnapshotPainters(const TSnapshotRequest &request);
+  // BuildSnapshot, left on the clipboard as well: the copy command, the picture export, the print list
+  // and "Folder to JPG" each leave the snapshot they took there. Null, and the clipboard untouched, when
+  // there is no thermogram.
+  QImage SnapshotToClipboard();
   // The copy commands: the snapshot, or the comment, on the clipboard.
   void CtrlCExecute();
   void CopySBClick();

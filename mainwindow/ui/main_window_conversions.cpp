@@ -12,9 +12,12 @@
 #include "platform/progress.h"
 #include "thermogram/thermogram_globals.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 #include <QToolButton>
 
 namespace calidarix {
@@ -83,6 +86,8 @@ void TCalidarix::FoldertoJPGClick() {
   std::vector<TSkippedFile> skipped;
   bool cancelled = false;
   QString failure;
+  // The last snapshot taken is left on the clipboard, once, when the job ends.
+  QImage lastPicture;
   {
     // Each file is shown in the current thermogram for its snapshot; nothing else may change it.
     const TBusyJob busy(*this, QStringLiteral("Folder to JPG"));
@@ -97,7 +102,8 @@ void TCalidarix::FoldertoJPGClick() {
         skipped.push_back(TSkippedFile{name, *problem});
       } else {
         FitImageLayout(TRect{0, 0, ImagePB->width(), ImagePB->height()}, true);
-        const IoResult saved = WriteJpeg(BuildSnapshot(), 100, FolderPictureName(name));
+        lastPicture = BuildSnapshot();
+        const IoResult saved = WriteJpeg(lastPicture, 100, FolderPictureName(name));
         if (!saved) {
           failure = saved.message;
           break;
@@ -113,6 +119,8 @@ void TCalidarix::FoldertoJPGClick() {
     }
     progress.Hide();
   }
+  if (!lastPicture.isNull())
+    QGuiApplication::clipboard()->setImage(lastPicture);
   UpDateFilesList(folder);
   ChangeDTVToFile(remembered);
   if (!failure.isEmpty()) {

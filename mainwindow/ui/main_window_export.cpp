@@ -1,6 +1,7 @@
 // "Save Picture": the current thermogram as a picture for reports. A single image is written once; a
 // film is exported frame by frame, each frame becoming the current thermogram in turn, as the user
-// watches. The snapshot is built in memory; the clipboard is not touched.
+// watches. The snapshot is built in memory, and the snapshot of the picture saved (of the last frame
+// for a film) is left on the clipboard, whatever the picture's type, as the copy command leaves it.
 
 #include "acquisition/scan_thread.h"
 #include "mainwindow/bmp_writer.h"
@@ -105,16 +106,17 @@ void TCalidarix::SaveBMPSBClick() {
 
   // The picture of the thermogram as it is now, as a write that any thread may run. A 16-bit PNG is
   // written from the thermogram itself, so it is written at once and the write returns the outcome.
-  const auto pictureWrite = [this, &dtv](TPictureType kind,
-                                         const QString &fileName) -> std::function<IoResult()> {
+  // `snapshot` gives the snapshot of the thermogram as it is now, for the types that write it.
+  const auto pictureWrite = [&dtv](TPictureType kind, const QString &fileName,
+                                   const std::function<QImage()> &snapshot) -> std::function<IoResult()> {
     switch (kind) {
     case TPictureType::JpegHigh:
     case TPictureType::JpegLow:
-      return [picture = BuildSnapshot(), quality = JpegQuality(kind), fileName] {
+      return [picture = snapshot(), quality = JpegQuality(kind), fileName] {
         return WriteJpeg(picture, quality, fileName);
       };
     case TPictureType::Bmp:
-      return [picture = BuildSnapshot(), fileName] { return WriteBmp(picture, fileName); };
+      return [picture = snapshot(), fileName] { return WriteBmp(picture, fileName); };
     case TPictureType::Gif:
       return
           [picture = PalettedGifPicture(dtv, DrawGifBadge), fileName] { return WriteGif(picture, fileName); };
@@ -131,7 +133,8 @@ void TCalidarix::SaveBMPSBClick() {
   };
 
   if (dtv.FHeader.FrameCount <= 1) {
-    const IoResult written = pictureWrite(type, answer.FileName)();
+    const QImage snapshot = SnapshotToClipboard();
+    const IoResult written = pictureWrite(type, answer.FileName, [&snapshot] { return snapshot; })();
     if (!written) {
       showUnsaved(written);
     } else if (UserLogOn()) {
@@ -168,6 +171,13 @@ void TCalidarix::SaveBMPSBClick() {
   };
   FExportState.FViewPaintDeferred = true;
   const auto showLast = qScopeGuard(showView);
+  // Whatever ends the run, the snapshot of the last frame loaded is left on the clipboard, once: setting
+  // it for every frame would only cost time.
+  bool loaded = false;
+  const auto leaveSnapshot = qScopeGuard([&] {
+    if (loaded && CurrentDTV.get() == &dtv)
+      SnapshotToClipboard();
+  });
   // A frame's picture is encoded and written on a worker while the next frame is loaded and composed
   // here. One picture is in flight at a time, so the files are written in order, and a failed write
   // stops the run before any later picture is written; its message is shown by this thread. The worker
@@ -199,6 +209,7 @@ void TCalidarix::SaveBMPSBClick() {
       return stop(QStringLiteral("The film \"%1\" can no longer be read.").arg(film));
     if (IoResult read = dtv.LoadFromFile(film, k); !read)
       return stop(read.message);
+    loaded = true;
     ChangeDTV(false);
     const QString fileName = FilmFramePictureName(answer.FileName, type, SecondsOfDay(dtv), k);
     // The PNG of this frame must not be written before the picture of the frame before it.
@@ -215,6 +226,9 @@ void TCalidarix::SaveBMPSBClick() {
       frame.DateText = date ? ShortDateText(date->date()) : QString();
       frame.FrameIndex = dtv.FFrameIndex;
       frame.Pick = picks.PickFor(SecondsOfDay(dtv) * 1000);
+      // A pick line that cannot be read ends the export at this frame; the frames written stay.
+      if (!picks.Error().isEmpty())
+        return stop(picks.Error());
       frame.MaxTemp = dtv.RawToTemperature(dtv.FRawMax);
       frame.MinTemp = dtv.RawToTemperature(dtv.FRawMin);
       frame.AvgTemp = dtv.RawToTemperature(dtv.FRawMean);
@@ -222,7 +236,7 @@ void TCalidarix::SaveBMPSBClick() {
         return WriteJpeg(picture, 100, fileName);
       };
     } else {
-      write = pictureWrite(type, fileName);
+      write = pictureWrite(type, fileName, [this] { return BuildSnapshot(); });
     }
     if (!finishInFlight())
       return;

@@ -1,7 +1,8 @@
 // The composite snapshot and the copy commands. The snapshot is composed in memory by
 // ComposeSnapshot from the painting functions of the screen: the image is rendered again at the
-// snapshot's size around the centre of the view, and the view is put back afterwards. Only the copy
-// commands put it on the clipboard; the export and the print list take it from BuildSnapshot.
+// snapshot's size around the centre of the view, and the view is put back afterwards. The copy command,
+// the picture export, the print list and "Folder to JPG" leave it on the clipboard for the user
+// (SnapshotToClipboard); none of them reads the clipboard back.
 
 #include "mainwindow/ui/glyphs.h"
 #include "mainwindow/ui/logger_window.h"
@@ -93,6 +94,13 @@ QImage TCalidarix::BuildSnapshot() {
   return snapshot;
 }
 
+QImage TCalidarix::SnapshotToClipboard() {
+  const QImage snapshot = BuildSnapshot();
+  if (!snapshot.isNull())
+    QGuiApplication::clipboard()->setImage(snapshot);
+  return snapshot;
+}
+
 void TCalidarix::CtrlCExecute() {
   // Ctrl+C in the print window's comment copies its text, not a picture.
   if (PrintForm && PrintForm->RichEdit->hasFocus())
@@ -101,12 +109,8 @@ void TCalidarix::CtrlCExecute() {
     return;
   FExportState.FSnapshotBusy = true;
   const auto release = qScopeGuard([this] { FExportState.FSnapshotBusy = false; });
-  const QImage snapshot = BuildSnapshot();
-  if (snapshot.isNull()) {
+  if (SnapshotToClipboard().isNull())
     NotAvailable(QStringLiteral("Snapshot of this image"));
-    return;
-  }
-  QGuiApplication::clipboard()->setImage(snapshot);
 }
 
 void TCalidarix::CopySBClick() {

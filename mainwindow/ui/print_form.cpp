@@ -105,7 +105,7 @@ void TPrintForm::UpdateCaption(int language) {
 void TPrintForm::AddBtnClick() {
   if (!Calidarix)
     return;
-  const QImage snapshot = Calidarix->BuildSnapshot();
+  const QImage snapshot = Calidarix->SnapshotToClipboard();
   if (snapshot.isNull()) {
     Calidarix->NotAvailable(QStringLiteral("Snapshot of this image"));
     return;
@@ -188,18 +188,11 @@ void TPrintForm::CommentCBClick() {
     RichEdit->setFocus();
 }
 
-bool TPrintForm::PrintPage(QPrinter &printer, QString &error) {
+bool TPrintForm::PrintPage(QPrinter &printer, QString &error, int &leftOut) {
   const bool landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
   const TPrintLayout layout = ComputePrintLayout(CommentCB->isChecked(), landscape, printer.width(),
                                                  printer.height(), PrintImageCount);
-  if (PrintImageCount > layout.Capacity) {
-    error = QStringLiteral("This page holds %1 pictures and the print list has %2. Delete %3 of them, or "
-                           "choose another page layout, to print.")
-                .arg(layout.Capacity)
-                .arg(PrintImageCount)
-                .arg(PrintImageCount - layout.Capacity);
-    return false;
-  }
+  leftOut = std::max(PrintImageCount - layout.Capacity, 0);
   QPainter painter;
   if (!painter.begin(&printer)) {
     error = QStringLiteral("The printer could not start a page.");
@@ -232,16 +225,28 @@ void TPrintForm::PrintBtnClick() {
   if (!Calidarix->Dialogs().ConfirmPrint(this, printer))
     return;
   QString error;
+  int leftOut = 0;
   bool printed = false;
   {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    printed = PrintPage(printer, error);
+    printed = PrintPage(printer, error, leftOut);
   }
   if (!printed) {
     if (logger)
       logger->AppendLine(QStringLiteral("Not printed: ") + error);
     Calidarix->Dialogs().ShowError(this, error);
+    return;
+  }
+  // The sideways layout with comments has eight cells: the page was printed without the last picture.
+  if (leftOut > 0) {
+    const QString notice =
+        QStringLiteral("This page layout holds %1 pictures: picture %2 of the print list was left out.")
+            .arg(PrintImageCount - leftOut)
+            .arg(PrintImageCount);
+    if (logger)
+      logger->AppendLine(notice);
+    Calidarix->Dialogs().ShowMessage(this, notice);
   }
 }
 

@@ -33,9 +33,10 @@ public:
   void PrintDGDrawCell(QPainter &painter, int col, const QRect &rect, bool focused);
   void CommentCBClick();
 
-  // Prints the page on a printer the print dialog has set up. Returns false with `error` set when
-  // the list does not fit the layout or the printer cannot start a page.
-  bool PrintPage(QPrinter &printer, QString &error);
+  // Prints the page on a printer the print dialog has set up: the pictures the layout's cells hold, in
+  // list order. Returns false with `error` set when the printer cannot start or finish the page; `leftOut`
+  // is the number of pictures after the last cell, which the page does not show.
+  bool PrintPage(QPrinter &printer, QString &error, int &leftOut);
 
   // "Print", or with pictures in the list their number, in `language` (0 English, 1 Russian).
   void UpdateCaption(int language);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace calidarix {
 namespace {
 
@@ -170,8 +172,9 @@ TEST(GraphPaint, ThePictureHasTheGraphTheScaleAndAFrame) {
   EXPECT_TRUE(GraphPicture(QSize(0, 201), g, {}, GraphFont(), "", "").isNull());
 }
 
-// The ends of the range above and below the scale stand whole at the picture's right, however wide.
-TEST(GraphPaint, ThePictureKeepsTheEndsOfTheRangeWhole) {
+// The scale's column is 64 pixels wide whatever the range; the ends above and below the scale stand in
+// it from 32 columns before the right edge, narrowed where they are wider than that.
+TEST(GraphPaint, ThePictureKeepsItsScaleColumnAndTheEndsOfTheRangeWhole) {
   const struct {
     double lo, hi;
     const char *lower, *upper;
@@ -186,6 +189,9 @@ TEST(GraphPaint, ThePictureKeepsTheEndsOfTheRangeWhole) {
     g.FProfiles = {{static_cast<float>(c.lo), static_cast<float>(c.hi)}, {}};
     const QImage picture = GraphPicture(QSize(576, 201), g, {}, GraphFont(), "", "");
     const int w = picture.width();
+    EXPECT_EQ(LayOutGraphPicture(picture.size(), g, {}).ColumnLeft, 512);
+    // The graph reaches the scale's ticks at column 511, as at any range.
+    EXPECT_EQ(picture.pixel(511, 101), qRgb(0, 0, 0)) << "a scale tick every other row";
     for (auto [top, text] : {std::pair{2, c.upper}, {187, c.lower}}) {
       // The black text nearest the right edge, read leftwards over gaps between its glyphs.
       int last = -1;
@@ -199,7 +205,8 @@ TEST(GraphPaint, ThePictureKeepsTheEndsOfTheRangeWhole) {
           }
       const QRect ink = QFontMetrics(bold, &picture).boundingRect(QString::fromLatin1(text));
       EXPECT_LE(last, w - 3) << text << " runs into the frame";
-      EXPECT_GE(last - first + 1, ink.width() - 2) << text << " is cut";
+      EXPECT_GE(first, w - 32) << text << " begins before its place";
+      EXPECT_GE(last - first + 1, std::min(ink.width(), 30) - 3) << text << " is cut";
     }
   }
 }
@@ -237,7 +244,8 @@ TEST(GraphPaint, EveryTextOfThePictureStandsWholeInItsPart) {
         QPainter painter(&recorder);
         PaintGraphPicture(painter, size, g, {}, GraphFont(), graph.readout0, graph.readout1);
       }
-      const TGraphPictureLayout layout = LayOutGraphPicture(size, g, {}, GraphFont());
+      const TGraphPictureLayout layout = LayOutGraphPicture(size, g, {});
+      EXPECT_EQ(layout.ColumnLeft, size.width() - 64) << what.toStdString();
       const QStringList texts = recorder.Texts();
       for (const QString &text : {QStringLiteral("Max:"), QStringLiteral("Min:"), layout.Upper, layout.Lower,
                                   QString::fromLatin1(graph.readout0), QString::fromLatin1(graph.readout1)})

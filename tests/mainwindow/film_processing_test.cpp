@@ -94,15 +94,13 @@ TEST(SinLine, ABadLineKeepsItsTimeWhenItHasOneAndIsNeverValid) {
 TEST(SinMatcher, AFrameTakesTheLineAtOrBeforeItsTimeWhenTheNextLieAtOrAfterIt) {
   std::deque<QString> lines = {"T: 10:00:00.000 P: 1+0 N: a V: 1", "", "T: 10:00:10.000 P: 2+0 N: b V: 2",
                                "T: 10:00:20.000 P: 3+0 N: c V: 3"};
-  TSinMatcher matcher(
-      [&lines]() -> std::optional<QString> {
-        if (lines.empty())
-          return std::nullopt;
-        QString line = lines.front();
-        lines.pop_front();
-        return line;
-      },
-      {});
+  TSinMatcher matcher([&lines]() -> std::optional<QString> {
+    if (lines.empty())
+      return std::nullopt;
+    QString line = lines.front();
+    lines.pop_front();
+    return line;
+  });
   const auto s = [](int seconds) { return std::int64_t{36000 + seconds} * 1000; };
   struct Case {
     int seconds;
@@ -122,27 +120,45 @@ TEST(SinMatcher, AFrameTakesTheLineAtOrBeforeItsTimeWhenTheNextLieAtOrAfterIt) {
   EXPECT_TRUE(matcher.AnyLineRead());
 }
 
-TEST(SinMatcher, ABadLineIsLoggedAndMatchesNothingButKeepsItsPlace) {
-  std::deque<QString> lines = {"T: 10:00:00.000 P: 1+0 N: a V: 1", "T: 10:00:10.000 P: oops N: b V: 2",
-                               "T: 10:00:20.000 P: 3+0 N: c V: 3", "garbage",
-                               "T: 10:00:30.000 P: 4+0 N: d V: 4"};
-  QStringList log;
-  TSinMatcher matcher(
-      [&lines]() -> std::optional<QString> {
-        if (lines.empty())
-          return std::nullopt;
-        QString line = lines.front();
-        lines.pop_front();
-        return line;
-      },
-      [&log](const QString &text) { log << text; });
+TEST(SinMatcher, ABadLineStopsTheMatcherWhenAFrameReachesIt) {
   const auto s = [](int seconds) { return std::int64_t{36000 + seconds} * 1000; };
+  const struct {
+    const char *bad;
+    const char *error; // how the error begins
+  } cases[] = {{"T: 10:00:10.000 P: oops N: b V: 2", "Route file line 2 "},
+               {"garbage", "Route file line 2 \"garbage\""},
+               {"T: 10:00:10.000 P: 2+0 N: b V: two", "Route file line 2 "},
+               {"T: 10:00:10.000 P: 2+0 N: b", "Route file line 2 "}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.bad);
+    std::deque<QString> lines = {"T: 10:00:00.000 P: 1+0 N: a V: 1", QString::fromLatin1(c.bad),
+                                 "T: 10:00:20.000 P: 3+0 N: c V: 3"};
+    TSinMatcher matcher([&lines]() -> std::optional<QString> {
+      if (lines.empty())
+        return std::nullopt;
+      QString line = lines.front();
+      lines.pop_front();
+      return line;
+    });
+    // The first frame reads the first two lines, the bad one among them.
+    EXPECT_FALSE(matcher.Match(s(5)));
+    EXPECT_TRUE(matcher.Error().startsWith(QString::fromLatin1(c.error))) << matcher.Error().toStdString();
+    EXPECT_FALSE(matcher.Match(s(25))) << "it stays stopped";
+  }
+  // A bad line further on stops the matcher only when a frame passes the line before it.
+  std::deque<QString> lines = {"T: 10:00:00.000 P: 1+0 N: a V: 1", "T: 10:00:10.000 P: 2+0 N: b V: 2",
+                               "T: 10:00:20.000 P: 3+x N: c V: 3"};
+  TSinMatcher matcher([&lines]() -> std::optional<QString> {
+    if (lines.empty())
+      return std::nullopt;
+    QString line = lines.front();
+    lines.pop_front();
+    return line;
+  });
   EXPECT_EQ(matcher.Match(s(5))->Picket, 1);
-  EXPECT_FALSE(matcher.Match(s(15))); // inside the bad line's stretch
-  EXPECT_EQ(matcher.Match(s(25))->Picket, 3);
-  ASSERT_EQ(log.size(), 2);
-  EXPECT_TRUE(log[0].startsWith("Route file line 2 ")) << log[0].toStdString();
-  EXPECT_TRUE(log[1].startsWith("Route file line 4 \"garbage\"")) << log[1].toStdString();
+  EXPECT_TRUE(matcher.Error().isEmpty());
+  EXPECT_FALSE(matcher.Match(s(15)));
+  EXPECT_TRUE(matcher.Error().startsWith("Route file line 3 ")) << matcher.Error().toStdString();
 }
 
 TEST(FilmReport, LineFieldsAndBytes) {
@@ -297,6 +313,25 @@ TEST_F(FilmJob, CancelKeepsTheRowsAndLinesDoneOfThisFilmOnly) {
   for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(dir.path()))
     ++files;
   EXPECT_EQ(files, 3);
+}
+
+// A route line that cannot be read stops the job at the frame that reaches it, with the line named; the
+// rows and report lines of the frames before it stay.
+TEST_F(FilmJob, ARouteLineThatCannotBeReadStopsTheJobAtTheFrameThatReachesIt) {
+  test::WriteText(dir.file("run.dtv.sin"), "T: 10:00:00.000 P: 0012+40 N: abc V: 7\r\n"
+                                           "T: 10:00:10.000 P: 13+5 N: bridge V: -2\r\n"
+                                           "T: 10:00:20.000 P: 14+five N: x V: 100\r\n");
+  FakeProgress progress;
+  const TFilmProcessOutcome outcome = ProcessFilm(dtv, TRect{}, progress);
+  EXPECT_FALSE(outcome.Completed);
+  EXPECT_FALSE(outcome.Cancelled);
+  // Frame 5 (10:00:15) passes the line at 10:00:10 and reads the third line.
+  EXPECT_EQ(outcome.FramesDone, 4);
+  EXPECT_TRUE(outcome.Error.startsWith("Route file line 3 ")) << outcome.Error.toStdString();
+  ASSERT_EQ(dtv.FFilmProcessTable.size(), 4u);
+  const std::string report = test::ReadText(dir.file("run.dtv.dat"));
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 4);
+  EXPECT_NE(report.find("\r\n0004\t"), std::string::npos);
 }
 
 // Frames are read ahead on two threads, a block of frames at a time: a frame that cannot be read ends

@@ -72,14 +72,21 @@ TEST(MetroReport, EachFrameGetsTheLastPickNotLaterThanItself) {
   }
 }
 
-TEST(MetroReport, AMalformedLineGivesNoDataToTheFramesItCovers) {
-  TPickTrack track(
-      {Line(10, 0, 0, 1), QStringLiteral("Time: garbage"), Line(10, 0, 20, 3), Line(10, 0, 30, 4)});
-  // The frames between the readable picks around the broken line cannot be placed: no data, and the
-  // export goes on.
-  EXPECT_FALSE(track.PickFor(Ms(10, 0, 5)));
+TEST(MetroReport, AMalformedLineStopsTheTrackWhenTheFramesReachIt) {
+  TPickTrack track({Line(10, 0, 0, 1), QString(), Line(10, 0, 10, 2), QStringLiteral("Time: garbage"),
+                    Line(10, 0, 30, 4)});
+  // The frames before it are placed; the broken line is read when a frame passes the pick before it.
+  EXPECT_EQ(track.PickFor(Ms(10, 0, 5))->Picket, 1);
+  EXPECT_TRUE(track.Error().isEmpty());
   EXPECT_FALSE(track.PickFor(Ms(10, 0, 15)));
-  EXPECT_EQ(track.PickFor(Ms(10, 0, 25))->Picket, 3);
+  EXPECT_TRUE(track.Error().contains(QStringLiteral("Line 4 "))) << track.Error().toStdString();
+  EXPECT_TRUE(track.Error().contains(QStringLiteral("\"Time: garbage\""))) << track.Error().toStdString();
+  // It stays stopped.
+  EXPECT_FALSE(track.PickFor(Ms(10, 0, 35)));
+  // A broken second line is read with the first frame.
+  TPickTrack early({Line(10, 0, 0, 1), QStringLiteral("Time: 10:00:10.000 Pk: x+1 Name: N Line: 1")});
+  EXPECT_FALSE(early.PickFor(Ms(10, 0, 5)));
+  EXPECT_TRUE(early.Error().contains(QStringLiteral("Line 2 "))) << early.Error().toStdString();
 }
 
 TEST(MetroReport, NoLinesNoData) {

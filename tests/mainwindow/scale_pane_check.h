@@ -2,7 +2,7 @@
 // Reads the two temperatures of a snapshot's scale pane (unstretched, as "Scale Only" gives it) the way
 // the reader of an exported picture or a printed page sees them: each value stands whole inside its box,
 // after its label and clear of the box's right edge. Also a thermogram whose temperatures are wider than
-// the design's pane.
+// the pane gives them room for at their own size.
 
 #include "thermogram/tdtv.h"
 
@@ -39,10 +39,11 @@ inline QFont ScalePaneFace(bool bold) {
   return font;
 }
 
+// The pane is 64 columns wide whatever it shows. Each value stands in its box from column 30, whole (or
+// narrowed into the box, never cut), clear of the box's right edge; each label stands before the value.
 inline void ExpectScalePaneTextsWhole(const QImage &pane, const QString &maxLabel, const QString &upper,
                                       const QString &minLabel, const QString &lower) {
-  ASSERT_EQ(pane.height(), 434);
-  ASSERT_GE(pane.width(), 64) << "the design's width is the least";
+  ASSERT_EQ(pane.size(), QSize(64, 434)) << "the pane's size follows no temperature";
   const int right = pane.width() - 1;
   const QImage device(1, 1, QImage::Format_RGB32); // pictures are painted at this resolution
   struct Box {
@@ -56,19 +57,25 @@ inline void ExpectScalePaneTextsWhole(const QImage &pane, const QString &maxLabe
     // The value is black; the silver label (grey 192) never gets this dark.
     int first = pane.width();
     int last = -1;
+    int labelLast = -1;
     for (int y = box.top + 1; y < box.top + 16; ++y)
-      for (int x = 1; x < right; ++x)
-        if (qGray(pane.pixel(x, y)) < 176) {
+      for (int x = 1; x < right; ++x) {
+        const int grey = qGray(pane.pixel(x, y));
+        if (grey < 176) {
           first = std::min(first, x);
           last = std::max(last, x);
+        } else if (grey < 255 && x < 30) {
+          labelLast = std::max(labelLast, x);
         }
+      }
     const QRect valueInk = QFontMetrics(ScalePaneFace(true), &device).boundingRect(box.value);
-    const QRect labelInk = QFontMetrics(ScalePaneFace(false), &device).boundingRect(box.label);
     ASSERT_GE(last, 0) << "no value in the box at row " << box.top;
+    ASSERT_GE(labelLast, 0) << "no label in the box at row " << box.top;
     // Antialiased edges may fall below the darkness looked for: a column at each side.
-    EXPECT_GE(last - first + 1, valueInk.width() - 2) << "the value is cut";
+    EXPECT_GE(last - first + 1, std::min(valueInk.width(), 32) - 3) << "the value is cut";
+    EXPECT_GE(first, 30) << "the value begins at column 30";
     EXPECT_LE(last, right - 2) << "the value runs into the box's edge";
-    EXPECT_GT(first, 2 + labelInk.right()) << "the value runs into the label";
+    EXPECT_LT(labelLast, first) << "the label runs into the value";
     for (int y = box.top; y <= box.top + 16; ++y)
       EXPECT_EQ(pane.pixel(right, y), qRgb(0, 0, 0)) << "the box's right edge at row " << y;
   }

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace calidarix {
 namespace {
 
@@ -182,16 +184,14 @@ TEST(SnapshotLayout, ScalePaneFramesAndTexts) {
   EXPECT_TRUE(hasBlackIn(QRect(30, 418, 30, 15)));
 }
 
-TEST(SnapshotLayout, TheScalePaneGrowsToHoldItsTextsWhole) {
+// The pane's size follows no temperature: a text wider than its place is narrowed into it.
+TEST(SnapshotLayout, TheScalePaneKeepsItsWidthAndNarrowsItsTextsIntoIt) {
   const struct {
     const char *maxLabel, *upper, *minLabel, *lower;
-    bool designWidth; // the texts fit the design's 64 columns
   } cases[] = {
-      {"Max", "36", "Min", "20", true},
-      {"Max", "36.46", "Min", "20", false},
-      {"Max", "655.3", "Min", "-20", false},
-      {"Max", "-12.35", "Min", "-273.15", false},
-      {"Мкс", "1234.56", "Мин", "655.3", false},
+      {"Max", "36", "Min", "20"},          {"Max", "36.46", "Min", "20"},
+      {"Max", "655.3", "Min", "-20"},      {"Max", "-3.79", "Min", "-20.25"},
+      {"Max", "-12.35", "Min", "-273.15"}, {"Мкс", "1234.56", "Мин", "655.3"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.upper);
@@ -203,16 +203,17 @@ TEST(SnapshotLayout, TheScalePaneGrowsToHoldItsTextsWhole) {
     request.UpperValue = QString::fromUtf8(c.upper);
     request.LowerValue = QString::fromUtf8(c.lower);
     const QImage pane = ComposeSnapshot(request, {});
-    EXPECT_EQ(pane.width() == kScalePaneWidth, c.designWidth) << pane.width();
     test::ExpectScalePaneTextsWhole(pane, request.MaxLabel, request.UpperValue, request.MinLabel,
                                     request.LowerValue);
-    // Beside an image the pane is stretched to the image's height, keeping its proportions.
+    // Beside an image the pane is stretched to the image's height: 482 x 64 / 434 = 71 columns.
     request.Look = TSnapshotLook::ImageScale;
-    EXPECT_EQ(ComposeSnapshot(request, {}).width(), 640 + 482 * pane.width() / 434);
+    EXPECT_EQ(ComposeSnapshot(request, {}).size(), QSize(711, 482));
+    request.Base = QSize(512, 432);
+    EXPECT_EQ(ComposeSnapshot(request, {}).size(), QSize(576, 434));
   }
 }
 
-TEST(SnapshotLayout, TheScaleKeepsItsRectangleAndItsTextsGetRoomInsideTheFrame) {
+TEST(SnapshotLayout, TheScaleKeepsItsRectangleAndTextsBeyondThePaneAreNarrowedIntoIt) {
   TSnapshotRequest request;
   request.Look = TSnapshotLook::ScaleOnly;
   request.Base = QSize(512, 432);
@@ -225,15 +226,26 @@ TEST(SnapshotLayout, TheScaleKeepsItsRectangleAndItsTextsGetRoomInsideTheFrame) 
   };
   const QImage pane = ComposeSnapshot(request, painters);
   EXPECT_EQ(given, (TRect{17, 17, 63, 417}));
-  const int right = pane.width() - 1;
-  int red = 0;
+  ASSERT_EQ(pane.width(), 64);
   for (int y = 100; y < 110; ++y) {
+    int first = pane.width();
+    int last = -1;
     for (int x = 0; x < pane.width(); ++x)
-      red += pane.pixel(x, y) == qRgb(255, 0, 0) ? 1 : 0;
-    EXPECT_EQ(pane.pixel(right, y), kBlack) << "the frame's edge at row " << y;
-    EXPECT_EQ(pane.pixel(right - 1, y), kWhite) << "room before the edge at row " << y;
+      if (qRed(pane.pixel(x, y)) > 200 && qGreen(pane.pixel(x, y)) < 100) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    EXPECT_GT(first, 17) << "inside the scale's frame, at row " << y;
+    EXPECT_GE(last, 60) << "the whole of the scale's drawing, at row " << y;
+    EXPECT_EQ(pane.pixel(63, y), kBlack) << "the frame's edge at row " << y;
+    EXPECT_EQ(pane.pixel(62, y), kWhite) << "room before the edge at row " << y;
   }
-  EXPECT_EQ(red, 60 * 10) << "the whole of the scale's drawing";
+  // A scale that fits is drawn at its own size.
+  painters.Scale = [](QPainter &p, const TRect &r) { p.fillRect(r.Left + 10, 100, 20, 10, Qt::red); };
+  const QImage fitting = ComposeSnapshot(request, painters);
+  EXPECT_EQ(fitting.pixel(27, 105), qRgb(255, 0, 0));
+  EXPECT_EQ(fitting.pixel(46, 105), qRgb(255, 0, 0));
+  EXPECT_EQ(fitting.pixel(47, 105), kWhite);
 }
 
 TEST(SnapshotLayout, DrawFrameBoxEdgesAndFill) {

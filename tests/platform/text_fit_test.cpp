@@ -2,7 +2,11 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
 
 namespace calidarix {
 namespace {
@@ -64,6 +68,64 @@ TEST(TextFit, ACharacterOutsideTheBasicPlaneIsNeverCut) {
       EXPECT_FALSE(line.back().isHighSurrogate()) << width;
     }
   }
+}
+
+// The columns of `picture` that carry ink (anything darker than white).
+std::pair<int, int> InkColumns(const QImage &picture) {
+  int first = picture.width();
+  int last = -1;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      if (qGray(picture.pixel(x, y)) < 255) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+  return {first, last};
+}
+
+TEST(TextFit, ATextWiderThanItsRoomIsNarrowedIntoItAndAShorterOneKeepsItsSize) {
+  QFont font(QStringLiteral("DejaVu Sans Mono"));
+  font.setPixelSize(20);
+  const struct {
+    const char *text;
+    int width;
+  } cases[] = {{"-273.15", 40}, {"12", 40}, {"1234", 8}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    QImage picture(120, 30, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const QString text = QString::fromLatin1(c.text);
+    int natural = 0;
+    {
+      QPainter painter(&picture);
+      painter.setFont(font);
+      natural = TextWidth(painter.fontMetrics(), text);
+      DrawTextInWidth(painter, 10, 2, text, c.width);
+    }
+    const auto [first, last] = InkColumns(picture);
+    ASSERT_GE(last, first) << "nothing drawn";
+    EXPECT_GE(first, 10);
+    EXPECT_LE(last, 10 + c.width - 1) << "beyond its room";
+    // Narrowed to its room, or at its own size when it fits: the ink spans nearly all of it.
+    EXPECT_GE(last - first + 1, std::min(natural, c.width) - 4);
+    // The height is kept: the digits reach from near the top of the line to the baseline.
+    int top = picture.height();
+    for (int y = 0; y < picture.height() && top == picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        if (qGray(picture.pixel(x, y)) < 128) {
+          top = y;
+          break;
+        }
+    EXPECT_LE(top, 2 + QFontMetrics(font, &picture).ascent() - 12);
+  }
+  QImage none(40, 30, QImage::Format_RGB32);
+  none.fill(Qt::white);
+  {
+    QPainter painter(&none);
+    painter.setFont(font);
+    DrawTextInWidth(painter, 0, 0, QStringLiteral("12"), 0);
+  }
+  EXPECT_GT(InkColumns(none).first, InkColumns(none).second) << "no room, nothing drawn";
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <filesystem>
 #include <linux/input-event-codes.h>
 
@@ -102,18 +103,26 @@ TEST_F(DeleteAndConvert, FolderToFilmWritesTheFolderFilmAndShowsTheFileAgain) {
   EXPECT_EQ(t.FHeader.FrameCount, 2);
 }
 
-TEST_F(DeleteAndConvert, FolderToJpgWritesOneSnapshotPerFileWithoutTheClipboard) {
+TEST_F(DeleteAndConvert, FolderToJpgWritesOneSnapshotPerFileAndLeavesTheLastOnTheClipboard) {
   const QString a = Thermogram("a.dtv", 1.0f, 32, 24);
   Thermogram("b.dtv", 2.0f, 32, 24);
   TCalidarix &w = StartShowing(a);
-  QGuiApplication::clipboard()->setText("kept");
+  QGuiApplication::clipboard()->setText("replaced");
   w.findChild<QAction *>("FoldertoJPG")->trigger();
   for (const char *name : {"Auto_a.jpg", "Auto_b.jpg"}) {
     const QImage picture(Path(name));
     EXPECT_FALSE(picture.isNull()) << name;
     EXPECT_GT(picture.width(), 32) << name;
   }
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
+  // The snapshot of the last file, b, as its picture holds it (a JPEG of the highest quality).
+  const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+  const QImage last = QImage(Path("Auto_b.jpg")).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(copied.size(), last.size());
+  long long difference = 0;
+  for (int y = 0; y < last.height(); ++y)
+    for (int x = 0; x < last.width(); ++x)
+      difference += std::abs(qGray(copied.pixel(x, y)) - qGray(last.pixel(x, y)));
+  EXPECT_LT(difference, 4LL * last.width() * last.height()) << "not the last snapshot";
   EXPECT_EQ(CurrentDTV->FFileName, a);
   EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 1.0f);
   EXPECT_TRUE(w.findChild<QAction *>("FolderToJPG2") != nullptr);

@@ -3,6 +3,7 @@
 
 #include "mainwindow/ui/logger_window.h"
 #include "tests/mainwindow/external_tools.h"
+#include "tests/mainwindow/film_fixture.h"
 #include "tests/mainwindow/scale_pane_check.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
 #include "tests/mainwindow/ui/snapshot_texts.h"
@@ -20,6 +21,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <utility>
 
 namespace calidarix {
 namespace {
@@ -51,10 +53,10 @@ TFramesChoice Range(const char *from, const char *to) {
   return c;
 }
 
-TEST_F(ExportWindow, TheDemoImageWithScaleAndInfoAsJpegLeavesTheClipboardAlone) {
+TEST_F(ExportWindow, ThePictureSavedLeavesItsSnapshotOnTheClipboardWhateverItsType) {
   TCalidarix &w = Start();
   w.BMPLook = 2;
-  QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
+  QGuiApplication::clipboard()->setText(QStringLiteral("replaced"));
   Export(Path("demo.jpg"), 1);
   ASSERT_EQ(dialogs->SaveRequests.size(), 1);
   EXPECT_TRUE(dialogs->SaveRequests[0].Folder.isEmpty()); // the demo image has no file
@@ -63,16 +65,31 @@ TEST_F(ExportWindow, TheDemoImageWithScaleAndInfoAsJpegLeavesTheClipboardAlone) 
   EXPECT_TRUE(dialogs->Errors.isEmpty());
   const QImage written(Path("demo.jpg"));
   EXPECT_EQ(written.size(), QSize(576, 434));
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("mine"));
   const QString identified = Identify(Path("demo.jpg"));
   if (!identified.isEmpty()) {
     EXPECT_TRUE(identified.contains(QStringLiteral("JPEG 576x434"))) << identified.toStdString();
   }
+  const QImage snapshot = w.BuildSnapshot().convertToFormat(QImage::Format_RGB32);
+  const auto copied = [] {
+    return QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+  };
+  EXPECT_TRUE(copied() == snapshot) << "the snapshot is on the clipboard";
   // The dialog starts on the file type chosen last.
   Export(Path("demo.bmp"), 3);
   Export(QString(), 1);
   EXPECT_EQ(dialogs->SaveRequests.last().FilterIndex, 3);
-  EXPECT_EQ(QImage(Path("demo.bmp")).size(), QSize(576, 434));
+  const QImage bmp = QImage(Path("demo.bmp")).convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(bmp.size(), QSize(576, 434));
+  EXPECT_TRUE(bmp == snapshot);
+  // A GIF or a 16-bit PNG is no snapshot, but the snapshot goes to the clipboard all the same.
+  for (const auto &[file, type] : {std::pair{"demo.gif", 4}, std::pair{"demo.png", 5}}) {
+    SCOPED_TRACE(file);
+    QGuiApplication::clipboard()->setText(QStringLiteral("replaced"));
+    Export(Path(file), type);
+    EXPECT_TRUE(QFileInfo::exists(Path(file)));
+    EXPECT_TRUE(copied() == snapshot);
+  }
+  EXPECT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join(';').toStdString();
 }
 
 // The data of a picture matches its name: an extension of one of the picture types chooses that type,
@@ -146,7 +163,9 @@ TEST_F(ExportWindow, TheSaveDialogTakesTheTypeOfTheExtensionTypedBeforeItAsksToR
   EXPECT_FALSE(QFileInfo::exists(Path("old.v2")));
 }
 
-TEST_F(ExportWindow, TheScalePaneOfAnExportedPictureHoldsWholeTemperatures) {
+// The exported picture's size follows the frame, never the temperatures it shows: the scale pane is 64
+// columns wide and its texts are narrowed into it.
+TEST_F(ExportWindow, TheScalePaneOfAnExportedPictureHoldsWholeTemperaturesAtItsOwnWidth) {
   TCalidarix &w = Start();
   ASSERT_TRUE(test::WriteHotThermogram(Path("hot.dtv")));
   ASSERT_TRUE(w.OpenInView(Path("hot.dtv")));
@@ -154,15 +173,20 @@ TEST_F(ExportWindow, TheScalePaneOfAnExportedPictureHoldsWholeTemperatures) {
   w.BMPLook = 3;
   Export(Path("pane.bmp"), 3);
   const QImage pane = QImage(Path("pane.bmp")).convertToFormat(QImage::Format_RGB32);
-  ASSERT_FALSE(pane.isNull());
-  EXPECT_GT(pane.width(), 64);
   test::ExpectScalePaneTextsWhole(pane, "Max", "655.3", "Min", "-20");
-  // Beside the image in a JPEG the same pane is stretched to the image's height.
+  // Beside the 256 x 248 image, in a JPEG, whatever the range: 512 x 432 and the pane's 64 columns.
   w.BMPLook = 1;
-  Export(Path("hot.jpg"), 1);
-  const QImage jpeg(Path("hot.jpg"));
-  const QSize base = SnapshotBaseSize(CurrentDTV->Width(), CurrentDTV->Height(), CurrentDTV->FAspect);
-  EXPECT_EQ(jpeg.size(), QSize(base.width() + (base.height() + 2) * pane.width() / 434, base.height() + 2));
+  const struct {
+    double low, high;
+  } ranges[] = {{20.0, 30.0}, {20.0, 36.46}, {-20.25, -3.79}, {-273.15, 655.35}};
+  for (const auto &range : ranges) {
+    SCOPED_TRACE(range.high);
+    const std::string name = "range" + std::to_string(&range - ranges);
+    ASSERT_TRUE(test::WriteRangeThermogram(dir.file(name + ".dtv"), range.low, range.high));
+    ASSERT_TRUE(w.OpenInView(Path(name + ".dtv")));
+    Export(Path(name + ".jpg"), 1);
+    EXPECT_EQ(QImage(Path(name + ".jpg")).size(), QSize(576, 434));
+  }
   EXPECT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join(';').toStdString();
 }
 
@@ -275,6 +299,40 @@ TEST_F(ExportWindow, AFilmWritesTheChosenFramesEachUnderItsTimeAndNumber) {
   ASSERT_EQ(reports.size(), 1);
   const QImage report(Path("out/") + reports[0]);
   EXPECT_EQ(report.height(), w.BuildSnapshot().height() + 34);
+
+  // The snapshot of the last frame written stays on the clipboard, also for GIF frames.
+  QGuiApplication::clipboard()->setText(QStringLiteral("replaced"));
+  Export(Path("out/h.gif"), 4, Range("3", "5"));
+  EXPECT_EQ(CurrentDTV->FFrameIndex, 5);
+  EXPECT_TRUE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32) ==
+              w.BuildSnapshot().convertToFormat(QImage::Format_RGB32));
+  EXPECT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join(';').toStdString();
+}
+
+// In metro mode a film's BMP entry writes a report per frame with its pick; a pick line that cannot be
+// read ends the export at the frame that reaches it, with the reason, and the reports written stay.
+TEST_F(ExportWindow, AMetroReportStopsAtAPickLineThatCannotBeReadAndKeepsTheReportsWritten) {
+  TCalidarix &w = Start();
+  const test::ScopedEnv programDir("CALIDARIX_PROGRAM_DIR", dir.path().string());
+  test::WriteText(dir.file("metropick.txt"), "Time: 10:00:00.000 Pk: 1+10 Name: A Line: 1\n"
+                                             "Time: 10:00:10.000 Pk: 2+20 Name: B Line: 2\n"
+                                             "Time: 10:00:20.000 Pk: 3+x Name: C Line: 3\n"
+                                             "Time: 10:00:30.000 Pk: 4+40 Name: D Line: 4\n");
+  const QString film = Path("metro.dtv");
+  test::WriteFilm(film, 4, 2, test::NumberedFrames(3, 4, 2), {test::At10(5), test::At10(8), test::At10(15)});
+  CurrentDTV->FFileName = film;
+  w.ChangeDTV(true);
+  w.FMetroMode = true;
+  QDir().mkpath(Path("out"));
+  TFramesChoice all;
+  all.Option = TFramesOption::All;
+  Export(Path("out/m.bmp"), 3, all);
+  // Frames 1 and 2 lie between the first two picks; frame 3 passes the second and reads the third line.
+  EXPECT_EQ(QDir(Path("out")).entryList({QStringLiteral("m-*.jpg")}, QDir::Files, QDir::Name).size(), 2);
+  EXPECT_EQ(QDir(Path("out")).entryList({QStringLiteral("m-*-0003.jpg")}, QDir::Files).size(), 0);
+  ASSERT_EQ(dialogs->Errors.size(), 1);
+  EXPECT_TRUE(dialogs->Errors[0].contains(QStringLiteral("Line 3 of the pick file")))
+      << dialogs->Errors[0].toStdString();
 }
 
 TEST_F(ExportWindow, AFilmStopsAtThePictureThatCannotBeWrittenAndWritesNoneAfterIt) {

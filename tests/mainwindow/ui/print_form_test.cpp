@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -58,6 +59,9 @@ TEST_F(PrintWindow, AddingAndDeletingKeepTheCaptionAndThePrintButtonInStep) {
   EXPECT_EQ(form->PrintDG->ColCount(), 2);
   EXPECT_EQ(form->PrintDG->Col(), 1);
   EXPECT_EQ(form->PrintImages[0].size(), QSize(576, 434));
+  // The snapshot added is left on the clipboard, as the copy command leaves it.
+  EXPECT_TRUE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32) ==
+              form->PrintImages[1].convertToFormat(QImage::Format_RGB32));
   form->PrintDG->SetCol(0);
   form->DeleteBtn->click();
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Print 1 image(s)"));
@@ -238,7 +242,7 @@ TEST_F(PrintWindow, TheCommentLinesOfAPrintedPageStandWholeInTheirHalf) {
   }
 }
 
-TEST_F(PrintWindow, MorePicturesThanCellsAreToldAndNotPrinted) {
+TEST_F(PrintWindow, TenPicturesAreRefusedAndNineOnAPageOfEightPrintEightAndSaySo) {
   StartWithPrintForm();
   for (int i = 0; i < 10; ++i)
     form->AddBtn->click();
@@ -249,21 +253,57 @@ TEST_F(PrintWindow, MorePicturesThanCellsAreToldAndNotPrinted) {
   EXPECT_TRUE(dialogs->Errors[0].contains(QStringLiteral("at most 9"))) << dialogs->Errors[0].toStdString();
   EXPECT_FALSE(QFileInfo::exists(Path("ten.pdf")));
 
-  // Nine on a landscape page with comments: that layout holds eight.
+  // Nine on a landscape page with comments: that layout holds eight, which are printed; the window says
+  // that the ninth was left out.
   form->DeleteBtn->click();
   form->CommentCB->click();
-  dialogs->PrintAnswers.front().Landscape = true;
+  const QString eight = Path("eight.pdf");
+  dialogs->PrintAnswers.front() = {eight, true};
   form->PrintBtn->click();
   EXPECT_EQ(dialogs->PrintsAsked, 1);
-  ASSERT_EQ(dialogs->Errors.size(), 2);
-  EXPECT_TRUE(dialogs->Errors[1].contains(QStringLiteral("holds 8"))) << dialogs->Errors[1].toStdString();
-  EXPECT_FALSE(QFileInfo::exists(Path("ten.pdf")));
+  EXPECT_EQ(dialogs->Errors.size(), 1);
+  ASSERT_EQ(dialogs->Messages.size(), 1);
+  EXPECT_TRUE(dialogs->Messages[0].contains(QStringLiteral("picture 9")))
+      << dialogs->Messages[0].toStdString();
+  EXPECT_TRUE(dialogs->Messages[0].contains(QStringLiteral("left out")))
+      << dialogs->Messages[0].toStdString();
+  ASSERT_TRUE(QFileInfo::exists(eight));
+  const test::ToolRun render = test::RunTool(
+      QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
+                                   QStringLiteral("-singlefile"), eight, Path("eight")});
+  if (!render.Installed)
+    GTEST_SKIP() << "pdftoppm is not installed";
+  ASSERT_EQ(render.ExitCode, 0) << render.Output.toStdString();
+  const QImage page(Path("eight.png"));
+  ASSERT_FALSE(page.isNull());
+  ASSERT_GT(page.width(), page.height()) << "a sideways sheet";
+  // The share of a rectangle of the sheet (in millimetres) that is not white.
+  const auto inked = [&](double left, double top, double right, double bottom) {
+    const QRect r(
+        QPoint(static_cast<int>(left / 297.0 * page.width()), static_cast<int>(top / 210.0 * page.height())),
+        QPoint(static_cast<int>(right / 297.0 * page.width()),
+               static_cast<int>(bottom / 210.0 * page.height())));
+    int count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        count += page.pixelColor(x, y) != QColor(Qt::white) ? 1 : 0;
+    return static_cast<double>(count) / (r.width() * r.height());
+  };
+  // Two columns of four cells in the left half, each filled by its picture; the right half holds the
+  // comment lines (none here).
+  for (const auto &[left, right] : {std::pair{12.0, 73.0}, std::pair{78.0, 139.0}})
+    for (const auto &[top, bottom] :
+         {std::pair{5.0, 51.25}, std::pair{56.25, 102.5}, std::pair{107.5, 153.75}, std::pair{158.75, 205.0}})
+      EXPECT_GT(inked(left + 2, top + 2, right - 2, bottom - 2), 0.5)
+          << "the cell at " << left << ", " << top;
+  EXPECT_EQ(inked(150.0, 5.0, 290.0, 205.0), 0.0);
 
-  // Without comments a landscape sheet takes the upright grid of nine.
+  // Without comments a landscape sheet takes the upright grid of nine, with nothing left out.
   form->CommentCB->click();
   dialogs->PrintAnswers.push_back({Path("nine.pdf"), true});
   form->PrintBtn->click();
-  EXPECT_EQ(dialogs->Errors.size(), 2);
+  EXPECT_EQ(dialogs->Errors.size(), 1);
+  EXPECT_EQ(dialogs->Messages.size(), 1);
   EXPECT_TRUE(QFileInfo::exists(Path("nine.pdf")));
 }
 

@@ -9,6 +9,7 @@
 #include "tests/support/modal_dialogs.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -244,6 +245,38 @@ TEST_F(SaveAsWindow, ASingleImageSavedAsAnotherFileIsNamedAsTheFileActedOn) {
   test::PressKeyWithCodeInFocus(w, Qt::Key_PageUp, KEY_PAGEUP);
   EXPECT_EQ(CurrentDTV->FFileName, neighbour);
   EXPECT_EQ(w.FileNameLabel->text(), "a");
+}
+
+// The save dialog itself, with a name typed relative to the folder it starts in: the title names the
+// folder the file went to as that folder's own path, as any other way to it would.
+TEST_F(SaveAsWindow, ASaveIntoAnotherFolderTypedThroughTheDialogShowsThatFoldersOwnPath) {
+  class RealSaveDialog : public ScriptedDialogs {
+  public:
+    SaveDialogAnswer SaveFile(QWidget *parent, const SaveDialogRequest &request) override {
+      return QtUserDialogs().SaveFile(parent, request);
+    }
+  };
+  TCalidarix &w = Start();
+  std::filesystem::create_directory(dir.file("data"));
+  std::filesystem::create_directory(dir.file("pics"));
+  const QString img = Thermogram("data/img.dtv", 1.0f);
+  dialogs->OpenAnswers.push_back({img});
+  w.OpenSBClick();
+  auto real = std::make_unique<RealSaveDialog>();
+  dialogs = real.get();
+  w.SetDialogs(std::move(real));
+
+  for (const char *typed : {"../pics/copy.dtv", "./../pics/./again.dtv"}) {
+    SCOPED_TRACE(typed);
+    QTimer::singleShot(0, &w, [] { InfoForm->OkBtn->click(); });
+    test::AnswerModal<QFileDialog>(
+        [typed](QFileDialog &box) { test::TypeAndEnter(box, QString::fromLatin1(typed)); });
+    test::PressKeyWithCodeInFocus(w, Qt::Key_F2, KEY_F2, Qt::AltModifier);
+    const QString saved = Path("pics/" + QFileInfo(QString::fromLatin1(typed)).fileName().toStdString());
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    EXPECT_EQ(CurrentDTV->FFileName.toStdString(), saved.toStdString());
+    EXPECT_EQ(w.windowTitle().toStdString(), (w.FBaseCaption + " [" + Path("pics/") + "]").toStdString());
+  }
 }
 
 } // namespace

@@ -6,9 +6,9 @@
 // Also thermograms whose snapshots write the widest texts their formats allow.
 
 #include "mainwindow/snapshot_layout.h"
-#include "platform/text_fit.h"
 #include "mainwindow/ui/main_window.h"
 #include "platform/codepage.h"
+#include "platform/text_fit.h"
 #include "tests/support/text_recorder.h"
 #include "thermogram/tdtv.h"
 
@@ -104,11 +104,11 @@ inline void ExpectScalePaneTextsWholeInBoxes(TCalidarix &w, const QImage &pane) 
   const TSnapshotRequest request = w.SnapshotRequest();
   const TSnapshotPainters painters = w.SnapshotPainters(request);
   ASSERT_EQ(pane.height(), kScalePaneHeight);
-  EXPECT_EQ(pane.width(), ScalePaneWidthFor(request, painters)) << "the pane laid out as it was recorded";
+  EXPECT_EQ(pane.width(), kScalePaneWidth) << "the pane's width follows no temperature";
   TextRecorder recorder(pane.size());
   {
     QPainter painter(&recorder);
-    PaintScalePane(painter, request, painters, pane.width());
+    PaintScalePane(painter, request, painters);
   }
   const std::vector<TRecordedText> &texts = recorder.Items();
   const QStringList written = recorder.Texts();
