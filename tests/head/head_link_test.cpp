@@ -366,6 +366,26 @@ TEST_F(HeadLink, AStrayByteIsABadFrameOfOneByte) {
   EXPECT_EQ(link->FRxFrame[1], 'E');
 }
 
+// Replies that wait from earlier requests are not taken for the head's identity or its registers: the
+// handshake of a head that answers succeeds with them on the line.
+TEST_F(HeadLink, TheHandshakeIsNotMisledByRepliesThatWait) {
+  StartHead('M');
+  link->SetComPort(1);
+  ASSERT_TRUE(link->Connect());
+  Settle();
+  std::vector<std::uint8_t> status{'$', 'W', 0, 77, 0, 0, 0};
+  status.push_back(QorSum(status.data()));
+  status.push_back(kQorCR);
+  std::vector<std::uint8_t> twice = status;
+  twice.insert(twice.end(), status.begin(), status.end());
+  head->Inject(twice);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60)); // on the line, not read
+  EXPECT_TRUE(link->ReadQorValues());
+  EXPECT_TRUE(link->FRegistersRead);
+  EXPECT_EQ(link->FQorType, 'M');
+  EXPECT_EQ(link->FRatioVerClicks, head->Registers().ratioVerClicks);
+}
+
 TEST_F(HeadLink, TheNetworkHeadIsPreferredAndItsDatagramsAreReadSafely) {
   StartHead('M', /*udp=*/true);
   link->SetComPort(1);
