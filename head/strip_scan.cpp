@@ -34,12 +34,9 @@ TStripLineCount StripLineCountFor(const TStripRequest &request) {
   out.SweepMs = sweep / out.Rate;
   const double lines = std::trunc(out.SweepMs / 1000.0 * request.LineRate * 1.02) + 1.0;
   const std::int32_t limit = kStripMaxRequestLines * (request.QuarterLines ? 4 : 1);
-  if (!(lines <= limit)) {
-    out.Count = limit;
-    out.Capped = true;
-  } else {
-    out.Count = static_cast<std::int32_t>(lines);
-  }
+  // A sweep longer than the camera's longest frame ends by the line count, and the head's counters
+  // then give the extent of what was taken.
+  out.Count = lines <= limit ? static_cast<std::int32_t>(lines) : limit;
   out.Ok = true;
   return out;
 }
@@ -47,6 +44,14 @@ TStripLineCount StripLineCountFor(const TStripRequest &request) {
 std::int32_t RoundStripLineCount(std::int32_t count, std::int32_t interfaceType) {
   const std::int32_t multiple = interfaceType < 256 ? 6 : 4;
   return count / multiple * multiple;
+}
+
+// The cut keeps every row the camera can send.
+static_assert(kStripMaxRows >= 3 * kStripMaxRequestLines);
+
+std::int32_t StripFrameHeight(std::int32_t lines, bool tripled) {
+  const std::int64_t rows = std::int64_t{lines} * (tripled ? 3 : 1);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(rows, 1, kStripMaxRows));
 }
 
 std::int64_t StripWaitMs(double sweepMs, std::int64_t replyMs, std::int64_t marginMs) {

@@ -48,7 +48,6 @@ struct TStripLineCount {
   std::int32_t Count = 0; // lines to request, before rounding to the camera's multiple
   double SweepMs = 0.0;   // duration of the sweep
   double Rate = 0.0;      // the counter rate used
-  bool Capped = false;    // the count was cut to the camera's maximum
 };
 
 // The number of lines the strip frame needs: the sweep's duration times the line rate, 2 % more, plus
@@ -58,6 +57,13 @@ TStripLineCount StripLineCountFor(const TStripRequest &request);
 
 // The line count the camera takes: a multiple of 6 for interface types below 256, of 4 otherwise.
 std::int32_t RoundStripLineCount(std::int32_t count, std::int32_t interfaceType);
+
+// The most rows a thermogram's header holds.
+inline constexpr std::int32_t kStripMaxRows = 65535;
+// The strip frame's height in rows: its lines, three rows to a line where the frame handler tripled
+// them, and at least one. A height beyond what the header holds is cut to kStripMaxRows, which keeps
+// every row the camera sent: a strip frame is at most kStripMaxRequestLines lines, tripled.
+std::int32_t StripFrameHeight(std::int32_t lines, bool tripled);
 
 // The deadline of each wait of a sweep that takes sweepMs.
 std::int64_t StripWaitMs(double sweepMs, std::int64_t replyMs = kStripReplyMs,

@@ -29,16 +29,13 @@ std::span<const KeyCommandRow> HeadKeyRows() {
          CenterCross = false;
          w.FKeys.FJogKeys = 0;
          w.ImagePBPaint(&w);
-         if (QorHead && QorHead->FConnected)
+         if (QorHead)
            QorHead->SendCommand(QorCmdReset, true);
-         else
-           w.HeadNotice(QStringLiteral("Head reset [Enter]: no head connected"));
        }},
       {A, 31, W::ScanRuns, "S",
        [](TCalidarix &w, P) {
          if (ScanRequests.HeadConnected.Get())
-           return w.Strip1Click();
-         w.HeadNotice(QStringLiteral("Start Strip [S]: no head connected"));
+           w.Strip1Click();
        }},
       // Ctrl+F lets go of Ctrl. In a line scan the frame is asked for, and merged once it is taken.
       {A, 33, W::Ctrl, "Ctrl+F",

@@ -122,14 +122,11 @@ void TCalidarix::ScanforPanHead1Click() {
   }
   head.SetScanPorts(false);
   SetHeadMenuItems();
-  if (!linked)
-    HeadNotice(QStringLiteral("Search for Pan Head: no head answered"));
 }
 
 void TCalidarix::Point01Click() {
-  if (!HeadLinkConnected())
-    return HeadNotice(QStringLiteral("Move to >0< position: no head connected"));
-  QorHead->TrackTo(0, 0);
+  if (QorHead)
+    QorHead->TrackTo(0, 0);
 }
 
 void TCalidarix::ChangeHeadPosition1Click() {
@@ -171,7 +168,7 @@ void TCalidarix::MoveHeadUpDnClick() {
     return;
   }
   if (!ScanRequests.HeadConnected.Get() || !HeadLinkConnected())
-    return HeadNotice(QStringLiteral("MoveHeadUpDn: no head connected"));
+    return;
   FHeadState.UpDownTestRunning = true;
   QorHead->SendVerTarget(0);
   while (FHeadState.UpDownTestRunning && HeadLinkConnected()) {

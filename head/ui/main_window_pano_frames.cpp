@@ -61,7 +61,7 @@ void TCalidarix::PanByFramesClick() {
   if (FPanoSequence.Busy)
     return HeadNotice(QStringLiteral("Start Panoram: a panorama or strip is being started"));
   if (!ScanThreadRunning() || ScanRequests.FilmRecording.Get())
-    return ScanOnlyNotice(QStringLiteral("Start Panoram"));
+    return;
   QMenu *menu = FHeadState.Menu.Panoram1;
   menu->setEnabled(false);
   StartPanByFrames();
@@ -71,7 +71,6 @@ void TCalidarix::PanByFramesClick() {
 void TCalidarix::HeadLostForSequence() {
   ScanRequests.HeadConnected.Set(false);
   SetHeadMenuItems();
-  HeadNotice(QStringLiteral("The panorama head does not answer"));
 }
 
 void TCalidarix::StartPanByFrames() {

@@ -24,7 +24,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 namespace calidarix {
@@ -98,14 +97,13 @@ private:
   QElapsedTimer clock_;
 };
 
-// The strip frame's header and height.
+// The strip frame's header and height (StripFrameHeight: 1 .. kStripMaxRows).
 void ShapeStrip(TDTV &dtv, const TStripExtents &extents, std::uint16_t scanArcH, std::int32_t height) {
   dtv.FHeader.VertExtent = extents.VertExtent;
   dtv.FHeader.HorzExtent = scanArcH;
   dtv.FHeader.Elevation = extents.Elevation;
-  const std::int32_t rows = std::clamp<std::int32_t>(height, 1, std::numeric_limits<std::uint16_t>::max());
-  dtv.FHeader.Height = static_cast<std::uint16_t>(rows);
-  dtv.FRaw.resize(static_cast<std::size_t>(dtv.FHeader.Width) * static_cast<std::size_t>(rows), 0);
+  dtv.FHeader.Height = static_cast<std::uint16_t>(height);
+  dtv.FRaw.resize(static_cast<std::size_t>(dtv.FHeader.Width) * static_cast<std::size_t>(height), 0);
   dtv.FHeader.Version = 4;
 }
 
@@ -140,10 +138,8 @@ void TCalidarix::Strip1Click() {
   const THeadGeometry &head = FHeadState.Geometry;
   // Whether a strip ran or not, the head is sent back to the horizon at its strip speed limit.
   do {
-    if (!AcquisitionRunning() || ScanRequests.FilmRecording.Get()) {
-      ScanOnlyNotice(QStringLiteral("Start Strip"));
+    if (!AcquisitionRunning() || ScanRequests.FilmRecording.Get())
       break;
-    }
     TStripRequest request;
     request.StripUp = head.StripUp;
     request.StripDown = head.StripDown;
@@ -174,7 +170,7 @@ void TCalidarix::PanByStripsClick() {
   FPanoSequence.Sequence.PlanStripColumns(3);
   // The strips come from a running acquisition; a film being recorded keeps the camera for itself.
   if (!Scan || ScanRequests.FilmRecording.Get())
-    return ScanOnlyNotice(QStringLiteral("Pan by Strips"));
+    return;
   OpenValue2Panel(6, QStringLiteral("Hor:"), QStringLiteral("Lns:"),
                   QString::number(FPanoSequence.Sequence.Grid().LastCol + 1),
                   QString::number(ScanRequests.StripLineCount.Get()));
@@ -209,7 +205,9 @@ void TCalidarix::StripActionExecute(const TStripLineCount &lines) {
   }
   FPanoSequence.LastStrip = out;
   if (out.End != TStripEnd::Done) {
-    if (out.End != TStripEnd::NoHead)
+    // A strip that ran out of time failed on its own; one cancelled or ended from outside was ended
+    // by the user or by the acquisition, and simply is not saved.
+    if (out.End == TStripEnd::TimedOut)
       HeadNotice(out.Message);
     return;
   }
@@ -227,7 +225,7 @@ void TCalidarix::SaveStripFrame(const TStripOutcome &out) {
   const std::int32_t type = ScanUnit.CameraInterfaceType;
   const bool tripled = (type == 128 || type == 256 || type == 257 || type == 512) &&
                        ScanUnit.Sectors == kQuarterSectors && !FAcquisition.Menu.PureData1->isChecked();
-  const std::int32_t height = out.Lines() * (tripled ? 3 : 1);
+  const std::int32_t height = StripFrameHeight(out.Lines(), tripled);
   const bool dual = IsDualBandType(type);
   ShapeStrip(*CurrentDTV, extents, head.ScanArcH, height);
   if (dual)

@@ -542,7 +542,6 @@ void TQorCtrl::urnDownReprtng1Click() {
     return;
   QorHead->SendCommand(QorCmdTurnDownReporting(), true);
   ReportLoopStopped = false;
-  ShowStatus(QStringLiteral("Reading head reports; choose TurnDownReprtng again to stop"));
   // Reads until a later click stops it, or the link goes, or the form or the program closes.
   while (!ReportLoopStopped && HeadConnected() && isVisible()) {
     QCoreApplication::processEvents();
@@ -552,7 +551,6 @@ void TQorCtrl::urnDownReprtng1Click() {
     QCoreApplication::processEvents();
   }
   ReportLoopStopped = true;
-  StatusBar1->setText(QString());
 }
 
 bool TQorCtrl::eventFilter(QObject *watched, QEvent *event) {

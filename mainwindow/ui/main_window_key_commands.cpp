@@ -220,10 +220,8 @@ void TCalidarix::JogKey(int scan) {
   if (logger)
     logger->AppendLine(QString::fromLatin1(ArrowName(scan)));
   const JogSpeeds speeds = JogSpeedsFor(scan);
-  if (QorHead && QorHead->FConnected)
+  if (QorHead)
     QorHead->SendCommand(QorCmdManualSpeeds(speeds.pan, speeds.tilt), true);
-  else
-    HeadNotice(QStringLiteral("Head jog [%1]: no head connected").arg(QString::fromLatin1(ArrowName(scan))));
   FKeys.FJogSent = FKeys.FJogKeys;
 }
 

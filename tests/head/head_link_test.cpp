@@ -366,6 +366,26 @@ TEST_F(HeadLink, AStrayByteIsABadFrameOfOneByte) {
   EXPECT_EQ(link->FRxFrame[1], 'E');
 }
 
+// Replies that wait from earlier requests are not taken for the head's identity or its registers: the
+// handshake of a head that answers succeeds with them on the line.
+TEST_F(HeadLink, TheHandshakeIsNotMisledByRepliesThatWait) {
+  StartHead('M');
+  link->SetComPort(1);
+  ASSERT_TRUE(link->Connect());
+  Settle();
+  std::vector<std::uint8_t> status{'$', 'W', 0, 77, 0, 0, 0};
+  status.push_back(QorSum(status.data()));
+  status.push_back(kQorCR);
+  std::vector<std::uint8_t> twice = status;
+  twice.insert(twice.end(), status.begin(), status.end());
+  head->Inject(twice);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60)); // on the line, not read
+  EXPECT_TRUE(link->ReadQorValues());
+  EXPECT_TRUE(link->FRegistersRead);
+  EXPECT_EQ(link->FQorType, 'M');
+  EXPECT_EQ(link->FRatioVerClicks, head->Registers().ratioVerClicks);
+}
+
 TEST_F(HeadLink, TheNetworkHeadIsPreferredAndItsDatagramsAreReadSafely) {
   StartHead('M', /*udp=*/true);
   link->SetComPort(1);
@@ -636,8 +656,8 @@ TEST(HeadRate, OnlyReportsAboutASecondApartCountAndTheDirectionDoesNot) {
     std::uint32_t t;
     float expected;
   } cases[] = {
-      {8.0f, 4000, 1000, 8.0f * 0.75f + 1.0f}, // (3 x 8 + 4) / 4
-      {8.0f, -4000, 1000, 7.0f},               // moving up gives the same rate
+      {8.0f, 4000, 1000, 8.0f * 0.75f + 1.0f}, // climbing: (3 x 8 + 4) / 4
+      {8.0f, -4000, 1000, 7.0f},               // sweeping down gives the same rate
       {0.0f, -3000, 1000, 3.0f},               // no rate yet: the sample
       {8.0f, 4000, 949, 8.0f},
       {8.0f, 4000, 1051, 8.0f},
@@ -647,8 +667,8 @@ TEST(HeadRate, OnlyReportsAboutASecondApartCountAndTheDirectionDoesNot) {
     EXPECT_FLOAT_EQ(NextStripCounterRate(c.rate, c.d, c.t), c.expected) << c.d << " in " << c.t;
   float rate = 8.0f;
   for (int i = 0; i < 50; ++i)
-    rate = NextStripCounterRate(rate, -12000, 1000);
-  EXPECT_NEAR(rate, 12.0f, 0.01f); // repeated upward sweeps settle at their speed, never below zero
+    rate = NextStripCounterRate(rate, 12000, 1000);
+  EXPECT_NEAR(rate, 12.0f, 0.01f); // a climbing head's rate settles at its speed, never below zero
 }
 
 } // namespace

@@ -314,6 +314,48 @@ TEST(PanoramaStitcher, TemperatureRangeOfFilmsAndTheCommonScale) {
   EXPECT_NEAR(s.pano().FHeader.Scale, (60.0 - s.fov->FMinTemp) / 65535, 1e-9);
 }
 
+// Frames that all stand for one temperature (a Scale of 0) give a range of no width: the panorama gets a
+// range one degree wide above it, and every pixel with data reads that temperature.
+TEST(PanoramaStitcher, FramesOfOneTemperatureGiveAPanoramaOfIt) {
+  TempDir dir;
+  const std::filesystem::path folder = dir.path() / "pano";
+  std::filesystem::create_directory(folder);
+  WriteParams(folder / "p.ini", kGoodParams);
+  WriteFrame(folder / PanoFrameName(0, 0).toStdString(), 32, 24, 0.0f, 20.0f);
+  WriteFrame(folder / PanoFrameName(500, 0).toStdString(), 32, 24, 0.0f, 20.0f);
+  const Stitched s = Stitch(folder);
+  ASSERT_TRUE(s.result.Written()) << s.result.Message.toStdString();
+  const TDTV &pano = s.pano();
+  EXPECT_NEAR(pano.FHeader.Scale, (1.0 + 1.0 / 65535) / 65535, 1e-9);
+  int data = 0;
+  for (std::uint16_t raw : pano.FRaw) {
+    if (raw == 0)
+      continue;
+    ++data;
+    ASSERT_NEAR(pano.RawToTemperature(raw), 20.0, 1e-3) << raw;
+  }
+  EXPECT_GT(data, 32 * 24);
+}
+
+// Frame files that hold films of unequal length: the film frames they all hold are stitched, and the
+// longer files are named.
+TEST(PanoramaStitcher, FilmsOfUnequalLengthGiveTheFramesTheyAllHold) {
+  TempDir dir;
+  const SynthCamera cam{64, 48, 20.0, 15.0, 0.0};
+  const auto folder = MakeSynthFolder(
+      dir.path(), "IRPano-films", cam, {{-8.0, 0.0, 2}, {8.0, 0.0, 3}}, [](double, double) { return 30.0; },
+      10.0);
+  const Stitched s = Stitch(folder);
+  ASSERT_TRUE(s.result.Written()) << s.result.Message.toStdString();
+  EXPECT_EQ(s.result.FilmFrames, 2);
+  TDTV film;
+  ASSERT_TRUE(film.LoadDTV(s.result.OutputFile, 2));
+  EXPECT_EQ(film.FHeader.FrameCount, 2);
+  ASSERT_EQ(s.result.Warnings.size(), 1);
+  EXPECT_TRUE(s.result.Warnings.front().contains("holds 3 film frames; 2 are stitched"))
+      << s.result.Warnings.front().toStdString();
+}
+
 // The panorama starts from a reset header, as a new picture does: the header bytes it does not compute
 // are a new picture's, the comment is the shown thermogram's.
 TEST(PanoramaStitcher, PanoramaFileStartsFromTheResetHeader) {

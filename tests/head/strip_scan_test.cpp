@@ -38,7 +38,6 @@ TEST(StripLineCount, SweepDurationTimesLineRateRoundedToTheCamerasMultiple) {
     ASSERT_TRUE(n.Ok) << n.Message.toStdString();
     EXPECT_EQ(n.Count, c.count);
     EXPECT_DOUBLE_EQ(n.SweepMs, c.sweepMs);
-    EXPECT_FALSE(n.Capped);
     EXPECT_EQ(RoundStripLineCount(n.Count, 255), c.type255);
     EXPECT_EQ(RoundStripLineCount(n.Count, 256), c.type256);
   }
@@ -86,7 +85,6 @@ TEST(StripLineCount, AnOverlongStripIsCutToTheCamerasLimit) {
     const TStripLineCount n = StripLineCountFor(r);
     ASSERT_TRUE(n.Ok);
     EXPECT_EQ(n.Count, c.count) << c.lineRate;
-    EXPECT_EQ(n.Capped, c.count % 8191 == 0) << c.lineRate;
   }
 }
 
@@ -161,7 +159,8 @@ public:
   std::uint8_t step = 0;
   bool scanning = false;
   bool scanRunning = true;
-  bool keepOn = false; // "Keep on stripping"
+  bool keepOn = false;              // "Keep on stripping"
+  std::int64_t keepOnFlipAtMs = -1; // the user changes "Keep on stripping" at this time
   bool identify = true;
   std::int32_t lineCount = 0;
   std::int32_t line = 0;
@@ -185,6 +184,8 @@ public:
       cancel = true;
     if (endAtMs >= 0 && now >= endAtMs)
       scanning = false;
+    if (keepOnFlipAtMs >= 0 && now == keepOnFlipAtMs)
+      keepOn = !keepOn;
     const auto advance = [&](std::uint8_t from) {
       if (step == from && stall != from + 1)
         ++step;
@@ -322,6 +323,36 @@ TEST(StripSequence, TheHeadsEndOfTravelStopsASerialStripAtItsLine) {
   EXPECT_EQ(a.Count("Stop"), 0);
   EXPECT_EQ(a.stopScans, 0); // kept running for the next strip
   EXPECT_EQ(a.log.back(), "U1_Stopped by Head Vertical Count at Scan Line: 600");
+}
+
+// "Keep on stripping" counts as it stands when the sweep ends: changed during the sweep, it decides
+// whether the acquisition keeps running for the next strip.
+TEST(StripSequence, KeepOnStrippingIsTakenAsTheSweepEnds) {
+  for (const bool before : {false, true}) {
+    SCOPED_TRACE(before ? "switched off during the sweep" : "switched on during the sweep");
+    ScriptedStrip a;
+    a.keepOn = before;
+    a.keepOnFlipAtMs = 8000; // half way through the 16-second sweep
+    const TStripOutcome out = RunStripSequence(StripOf(), a, a);
+    ASSERT_EQ(out.End, TStripEnd::Done) << out.Message.toStdString();
+    ASSERT_GT(a.now, a.keepOnFlipAtMs);
+    EXPECT_EQ(a.stopScans, before ? 1 : 0);
+    EXPECT_EQ(a.scanRunning, !before);
+  }
+}
+
+// The strip frame's height: its lines, tripled where the camera's lines are, and never beyond what the
+// header holds; a strip taller than that loses none of the rows the camera sent.
+TEST(StripFrameHeight, LinesTripledAndCutToTheHeader) {
+  struct Case {
+    std::int32_t lines;
+    bool tripled;
+    std::int32_t rows;
+  };
+  const Case cases[] = {{978, false, 978},    {978, true, 2934},    {0, true, 1},
+                        {21845, true, 65535}, {22000, true, 65535}, {4 * kStripMaxRequestLines, true, 65535}};
+  for (const Case &c : cases)
+    EXPECT_EQ(StripFrameHeight(c.lines, c.tripled), c.rows) << c.lines << (c.tripled ? " tripled" : "");
 }
 
 TEST(StripSequence, ANetworkHeadsStripTakesItsEndsFromTheTargetsAndStopsTheAcquisition) {

@@ -130,13 +130,38 @@ TEST_F(MainWindowHead, TheStoredPortIsTriedAndTheSearchCommandFindsTheHead) {
   EXPECT_FALSE(QorHead->FScanPorts);
 }
 
-TEST_F(MainWindowHead, ASearchThatFindsNothingSaysSo) {
+// A search that finds nothing says nothing: the panorama items stay disabled, the search stays offered
+// and the stored port is left as it was.
+TEST_F(MainWindowHead, ASearchThatFindsNothingLeavesTheItemsAndThePort) {
   head->SetFaults({.silence = true});
   TCalidarix &w = StartConnected();
+  w.FStatusNotice.clear();
+  const qsizetype logLines = logger->Lines().size();
   Item("ScanforPanHead1")->trigger();
   EXPECT_FALSE(ScanRequests.HeadConnected.Get());
-  EXPECT_EQ(w.FStatusNotice, "Search for Pan Head: no head answered");
+  EXPECT_TRUE(w.FStatusNotice.isEmpty()) << w.FStatusNotice.toStdString();
+  EXPECT_FALSE(logger->Lines().mid(logLines).join('\n').contains("Search for Pan Head"));
+  EXPECT_FALSE(fakes.settings->headPort.has_value());
+  EXPECT_TRUE(Item("ScanforPanHead1")->isEnabled());
+  for (const char *item : {"PanByFrames", "PanByStrips", "Strip1", "PanoramHeadControl1"})
+    EXPECT_FALSE(Item(item)->isEnabled()) << item;
   EXPECT_EQ(QorHead->FComPort, 0);
+}
+
+// Without a linked head the head commands of the menus send nothing and say nothing: "Move to >0<
+// position" moves a head that is linked, and the up/down test runs only with one.
+TEST_F(MainWindowHead, WithoutALinkedHeadTheMenuCommandsDoNothing) {
+  head->SetFaults({.silence = true});
+  TCalidarix &w = StartConnected();
+  ASSERT_FALSE(ScanRequests.HeadConnected.Get());
+  w.StartServiceMode();
+  head->ClearCommands();
+  w.FStatusNotice.clear();
+  Item("Point01")->trigger();
+  Item("MoveHeadUpDn")->trigger();
+  EXPECT_TRUE(w.FStatusNotice.isEmpty()) << w.FStatusNotice.toStdString();
+  EXPECT_FALSE(w.FHeadState.UpDownTestRunning);
+  EXPECT_FALSE(head->WaitForCommand("$T", 100));
 }
 
 TEST_F(MainWindowHead, ADeviceArrivalRetriesTheHead) {
@@ -283,21 +308,27 @@ TEST_F(MainWindowHead, TheJoystickJogsTheHeadAndItsFirstButtonSaves) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "DATABASE.KVD"));
   const std::vector<std::uint8_t> second = test::Bytes().u32(3).i16(1).u8(0x01).u8(1).data();
   ASSERT_EQ(::write(feed, second.data(), second.size()), 8);
-  // The second button starts a strip, which needs a running scan.
-  EXPECT_TRUE(wait([&] { return w.FStatusNotice.startsWith("Start Strip: only while a scan runs"); }));
+  // The second button is "Start Strip": without a running scan no strip starts, and the head is sent
+  // back to the horizon at its strip speed limit.
+  head->ClearCommands();
+  w.FStatusNotice.clear();
+  EXPECT_TRUE(wait([&] { return head->WaitForCommand(QorCmdTrackVer(0), 0); }));
+  EXPECT_FALSE(ScanRequests.StripScanning.Get());
+  EXPECT_TRUE(w.FStatusNotice.isEmpty()) << w.FStatusNotice.toStdString();
   ::close(feed);
 }
 
-// "Start Strip" without a running scan says so and still sends the head back to the horizon at its strip
-// speed limit, as it does after a strip.
+// "Start Strip" without a running scan starts no strip and says nothing, and still sends the head back to
+// the horizon at its strip speed limit, as it does after a strip.
 TEST_F(MainWindowHead, StartStripWithoutAScanStillSendsTheHeadBackToTheHorizon) {
   TCalidarix &w = StartConnected();
   ASSERT_TRUE(ScanRequests.HeadConnected.Get());
   w.FHeadState.Geometry.StripHiSpeed = 0x1234;
   head->ClearCommands();
+  w.FStatusNotice.clear();
   Item("Strip1")->trigger();
-  EXPECT_TRUE(w.FStatusNotice.startsWith("Start Strip: only while a scan runs"))
-      << w.FStatusNotice.toStdString();
+  EXPECT_TRUE(w.FStatusNotice.isEmpty()) << w.FStatusNotice.toStdString();
+  EXPECT_FALSE(ScanRequests.StripScanning.Get());
   EXPECT_TRUE(head->WaitForCommand(std::string("$XSLmt\x34", 7), 2000));
   EXPECT_TRUE(head->WaitForCommand(QorCmdTrackVer(0), 2000));
 }

@@ -86,9 +86,10 @@ TEST_F(PanByStripsWindow, TheHiddenItemAsksForColumnsAndLinesAndEnterSetsTheColu
 TEST_F(PanByStripsWindow, WithoutARunningAcquisitionItOnlyCountsTheColumnsAfresh) {
   TCalidarix &w = Open();
   w.FPanoSequence.Sequence.SetLastCol(7);
+  w.FStatusNotice.clear();
   w.PanByStripsClick();
   EXPECT_FALSE(w.FMeasure.FixedLevel2Panel->isVisible());
-  EXPECT_TRUE(w.FStatusNotice.contains(QStringLiteral("Pan by Strips"))) << w.FStatusNotice.toStdString();
+  EXPECT_TRUE(w.FStatusNotice.isEmpty()) << w.FStatusNotice.toStdString();
   EXPECT_EQ(w.FPanoSequence.Sequence.Grid().LastCol, 3);
   EXPECT_EQ(w.FPanoSequence.Sequence.Col(), 0);
   EXPECT_EQ(w.FPanoSequence.Sequence.Row(), 0);

@@ -189,17 +189,19 @@ TEST_F(PanoSequenceWindow, StartPanoramNeedsARunningAcquisitionAndAnAnsweringHea
   w.ScanforPanHead1Click();
   ASSERT_TRUE(ScanRequests.HeadConnected.Get());
   PlanAnswer(w, 3, 2);
-  // No acquisition: the dialog does not even open.
+  // No acquisition: the dialog does not even open, and nothing is said.
+  w.FStatusNotice.clear();
   w.PanoPanelClick();
   EXPECT_EQ(dialogsShown, 0);
   EXPECT_FALSE(ScanRequests.PanByFramesActive.Get());
-  EXPECT_TRUE(w.FStatusNotice.contains("Start Panoram")) << w.FStatusNotice.toStdString();
+  EXPECT_TRUE(w.FStatusNotice.isEmpty()) << w.FStatusNotice.toStdString();
 
   // The head falls silent: after Ok nothing moves and the panorama items give way to the search.
   Start({});
   ASSERT_TRUE(WaitForShownFrames(1));
   head->SetFaults({.silence = true});
   head->ClearCommands();
+  w.FStatusNotice.clear();
   w.PanoPanelClick();
   EXPECT_EQ(dialogsShown, 1);
   EXPECT_FALSE(ScanRequests.PanByFramesActive.Get());
@@ -208,6 +210,7 @@ TEST_F(PanoSequenceWindow, StartPanoramNeedsARunningAcquisitionAndAnAnsweringHea
   EXPECT_FALSE(Item("Strip1")->isEnabled());
   EXPECT_TRUE(Item("ScanforPanHead1")->isEnabled());
   EXPECT_TRUE(Targets().empty());
+  EXPECT_TRUE(w.FStatusNotice.isEmpty()) << w.FStatusNotice.toStdString();
 }
 
 // The panorama button works through the head link object; without one it does nothing at all.

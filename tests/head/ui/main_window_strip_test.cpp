@@ -4,6 +4,8 @@
 
 #include "acquisition/camera_state.h"
 #include "acquisition/scan_thread.h"
+#include "acquisition/sector_tables.h"
+#include "acquisition/ui/acquisition_state.h"
 #include "head/head_globals.h"
 #include "head/head_link.h"
 #include "head/strip_scan.h"
@@ -238,6 +240,48 @@ TEST_F(StripWindow, AFinishedStripIsSavedWithTheAnglesThatFitAndTheStepMovesOn) 
     EXPECT_EQ(last[0] | last[1] << 8, 1000 + 10 * 23 + 7);
   }
   ScanRequests.HeadConnected.Set(false);
+}
+
+// A quarter-line camera's strip of 22000 lines is 66000 rows high when tripled, more than the header
+// holds: it is saved 65535 rows high, with every row the camera sent (a quarter of the lines, tripled)
+// where it was.
+TEST_F(StripWindow, AStripTallerThanTheHeaderHoldsKeepsEveryRowTheCameraSent) {
+  TCalidarix &w = Open();
+  ScanUnit.CameraInterfaceType = CamIfLan2;
+  ScanUnit.Sectors = kQuarterSectors;
+  w.FAcquisition.Menu.PureData1->setChecked(false);
+  w.FHeadState.Geometry.RatioVer = 4049117;
+  w.FHeadState.Geometry.RatioVerTurns = 4;
+  constexpr int kWidth = 4;
+  constexpr int kRows = 3 * 22000 / 4;
+  CurrentDTV = std::make_unique<TDTV>();
+  test::SetScaledFrame(*CurrentDTV, kWidth, kRows, [](int x, int y) { return 1 + (y * kWidth + x) % 60000; });
+  TStripOutcome out;
+  out.End = TStripEnd::Done;
+  out.LineCount = 22000;
+  out.StartVerRaw = 250 * 256 + kRawCounterOffset;
+  out.EndVerRaw = -250 * 256 + kRawCounterOffset;
+  out.HorRaw = 0x123456;
+  out.VerRaw = out.EndVerRaw;
+
+  w.SaveStripFrame(out);
+
+  const QStringList saved = Saved();
+  ASSERT_EQ(saved.size(), 1) << saved.join(' ').toStdString();
+  QFile file(saved.front());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  ASSERT_EQ(bytes.size(), static_cast<qsizetype>(kDtvHeaderBytes + 2 * kWidth * 65535));
+  DtvHeaderBytes headerBytes{};
+  std::copy_n(bytes.constData(), headerBytes.size(), reinterpret_cast<char *>(headerBytes.data()));
+  EXPECT_EQ(DecodeDtvHeader(headerBytes).Height, 65535);
+  const auto *pixels = reinterpret_cast<const std::uint8_t *>(bytes.constData() + kDtvHeaderBytes);
+  const auto pixel = [pixels](int i) { return pixels[2 * i] | pixels[2 * i + 1] << 8; };
+  int wrong = 0;
+  for (int i = 0; i < kWidth * kRows; ++i)
+    wrong += pixel(i) != 1 + i % 60000 ? 1 : 0;
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(pixel(kWidth * kRows), 0); // below the camera's rows the strip is empty
 }
 
 TEST_F(StripWindow, AStepMessageTakenAfterTheThreadMovedOnStillStartsTheSweep) {

@@ -370,17 +370,27 @@ TEST_F(QorCtrlForm, TrackToTakesTheEntriesOrKeepsThePosition) {
   EXPECT_EQ(errors.size(), 2);
 }
 
+// The loop only reads: the form's status line keeps what showing the form put there, during the loop
+// and after it.
 TEST_F(QorCtrlForm, TheReportLoopRunsFromTheSecondChoiceUntilTheNext) {
   form->show();
+  const QString status = form->StatusBar1->text();
+  ASSERT_TRUE(status.startsWith("Qor type  M")) << status.toStdString();
   form->TurnDownReprtng->trigger(); // the first choice only arms it
   EXPECT_TRUE(ReportLoopStopped);
   EXPECT_FALSE(head->WaitForCommand("$TVRH", 50));
-  QTimer::singleShot(300, form.get(), [this] { form->TurnDownReprtng->trigger(); });
+  QString during;
+  QTimer::singleShot(300, form.get(), [this, &during] {
+    during = form->StatusBar1->text();
+    form->TurnDownReprtng->trigger();
+  });
   const QDeadlineTimer deadline(3000);
   form->TurnDownReprtng->trigger(); // runs until the timer's choice
   EXPECT_FALSE(deadline.hasExpired());
   EXPECT_TRUE(ReportLoopStopped);
   EXPECT_TRUE(head->WaitForCommand(std::string("$TVRH\x00\x80", 7), 1000));
+  EXPECT_EQ(during, status);
+  EXPECT_EQ(form->StatusBar1->text(), status);
 }
 
 // While the head is not linked the head pages' commands do nothing: the values, the status line and

@@ -454,10 +454,11 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
          CenterCross = true;
          w.FKeys.FJogKeys = 3;
        },
-       [n = notice("no head connected")](TCalidarix &w) {
+       [](TCalidarix &w) {
          EXPECT_FALSE(CenterCross);
          EXPECT_EQ(w.FKeys.FJogKeys, 0);
-         n(w);
+         // Without a linked head the reset goes nowhere, and nothing is said.
+         EXPECT_TRUE(w.FStatusNotice.isEmpty()) << w.FStatusNotice.toStdString();
        }},
       {A, 29, W::Always, none,
        [](TCalidarix &w) { EXPECT_EQ(w.ImagePB->cursor().shape(), Qt::PointingHandCursor); }},
@@ -1441,6 +1442,32 @@ TEST_F(KeysWithHead, ArrowsJogTheHeadWhileTheCentreCrossIsShownAndEnterResetsIt)
   ASSERT_TRUE(head->WaitForCommand("$XReset", 2000));
   EXPECT_FALSE(CenterCross);
   EXPECT_EQ(w.FKeys.FJogKeys, 0);
+}
+
+// The head lost: the arrows, Enter and S reach no head, and none of them says anything.
+TEST_F(KeysWithHead, WithoutALinkedHeadTheHeadKeysDoNothingAndSayNothing) {
+  TCalidarix &w = Fresh();
+  w.AfterAllWindowsCreated();
+  QCoreApplication::processEvents();
+  w.InterfaceTimer->stop();
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
+  QorHead->Close();
+  ScanRequests.HeadConnected.Set(false);
+  w.SetHeadMenuItems();
+  Received();
+  w.FStatusNotice.clear();
+
+  CenterCross = true;
+  Key(QEvent::KeyPress, 72, Qt::NoModifier);
+  EXPECT_EQ(w.FKeys.FJogKeys, 1);
+  Key(QEvent::KeyPress, 28, Qt::NoModifier);
+  EXPECT_FALSE(CenterCross);
+  fakes.acquisition->scanRunning = true;
+  w.ScanToolPanel->show();
+  Key(QEvent::KeyPress, 31, Qt::NoModifier);
+  EXPECT_TRUE(w.ScanToolPanel->isVisible()); // "Start Strip" would put it away
+  EXPECT_TRUE(w.FStatusNotice.isEmpty()) << w.FStatusNotice.toStdString();
+  EXPECT_FALSE(head->WaitForCommand("$", 200));
 }
 
 } // namespace
