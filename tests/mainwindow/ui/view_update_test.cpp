@@ -187,6 +187,16 @@ TEST_F(ViewUpdate, MetroModeShowsEachFilmFrameFromTenBelowToThirtyAboveItsMean) 
   EXPECT_NEAR(CurrentDTV->LockMin, 30.0, 1e-4);
   EXPECT_NEAR(CurrentDTV->LockMax, 70.0, 1e-4);
 
+  // Each frame of a metro film starts without markers; a frame that cannot be read takes none away.
+  w.FMarkers.FCurrentArea.SetRect(TRect{0, 0, 1, 1});
+  w.FMarkers.FPoints = {TPointRecord{1, 1, 0, 0, 0, 1}};
+  EXPECT_FALSE(w.ChangeFrame(3));
+  EXPECT_EQ(w.FMarkers.FCurrentArea.Rect(), (TRect{0, 0, 1, 1}));
+  EXPECT_EQ(w.FMarkers.FPoints.size(), 1u);
+  ASSERT_TRUE(w.ChangeFrame(1));
+  EXPECT_TRUE(w.FMarkers.FCurrentArea.IsEmpty());
+  EXPECT_TRUE(w.FMarkers.FPoints.empty());
+
   // While the camera delivers, the film's own range stays.
   fakes.acquisition->scanRunning = true;
   ASSERT_TRUE(w.ChangeDTV(true));
