@@ -219,6 +219,26 @@ TEST_F(DtvFormatTest, Version5ReadsRecordAndFrameOfTheRequestedFrame) {
   EXPECT_DOUBLE_EQ(t.FFilmMin, -5.0);
   EXPECT_NEAR(t.FFilmMax, 35.0, 1e-5);
   EXPECT_DOUBLE_EQ(t.FAspect, 32.0 / 27.0);
+
+  // A film's aspect comes from its angular extents when it has both, and never from its field mode.
+  struct Aspect {
+    std::uint16_t fieldMode, horz, vert;
+    double aspect;
+  };
+  for (const Aspect a :
+       {Aspect{2, 0, 0, 32.0 / 27.0}, Aspect{2, 300, 200, 1.5}, Aspect{0, 300, 0, 32.0 / 27.0}}) {
+    SCOPED_TRACE(testing::Message() << a.fieldMode << " " << a.horz << " x " << a.vert);
+    fields.frames = 1;
+    fields.fieldMode = a.fieldMode;
+    fields.extentA = a.horz;
+    fields.extentB = a.vert;
+    Bytes one = Header(fields);
+    one.raw(FilmRecord(1.0, 2.0, 3.0, 0).data()).zeros(200);
+    WriteFile(dir.file("aspect.dtv"), one.data());
+    TDTV f;
+    ASSERT_TRUE(f.LoadDTV(Name("aspect.dtv"), 1));
+    EXPECT_DOUBLE_EQ(f.FAspect, a.aspect);
+  }
 }
 
 // A version 5 film of `frames` frames of 7 x 5, each with its own record and values.

@@ -10,9 +10,12 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace calidarix {
 namespace {
@@ -624,6 +627,63 @@ TEST_F(ForeignFormatsTest, ReadersStartFromAResetHeader) {
     EXPECT_TRUE(used.CommentText().isEmpty());
     EXPECT_FALSE(used.FScanReconstructed);
     EXPECT_FALSE(used.FAspectFromAngles);
+  }
+}
+
+// Frame 1 of n samples as RangeFrame, then frame 2 with its first and last sample exchanged.
+std::vector<std::uint16_t> TwoRangeFrames(std::size_t n) {
+  std::vector<std::uint16_t> frames = RangeFrame(n);
+  std::vector<std::uint16_t> second = RangeFrame(n);
+  std::swap(second.front(), second.back());
+  frames.insert(frames.end(), second.begin(), second.end());
+  return frames;
+}
+
+// LoadFromFile picks the reader by the file's extension and hands the frame asked for to the readers of
+// files with frames: every file reads as its own reader reads that frame.
+TEST_F(ForeignFormatsTest, LoadFromFileReachesTheReaderOfEachExtensionWithTheFrame) {
+  using FrameLoader = std::function<IoResult(TDTV &, const QString &, int)>;
+  struct Case {
+    const char *file;
+    std::vector<std::uint8_t> data;
+    FrameLoader read;
+    bool frames; // the format holds frames, and the file two that differ
+  };
+  std::vector<std::uint8_t> dat(2 * 128 * 128, 3);
+  std::fill(dat.begin() + 128 * 128 + 5, dat.end(), std::uint8_t{9});
+  const Case cases[] = {
+      {"d.bmp", BmpFile(4, 2, 8, {{1, 2, 3, 4}, {5, 6, 7, 8}}),
+       [](TDTV &t, const QString &n, int) { return t.LoadBMP(n); }, false},
+      {"d.bmt", BmtFile(), [](TDTV &t, const QString &n, int) { return t.LoadBMT(n); }, false},
+      {"d.ser", SampleFile(1024, TwoRangeFrames(640 * 512)),
+       [](TDTV &t, const QString &n, int k) { return t.LoadSER(n, k); }, true},
+      {"d.sit", SampleFile(1025, TwoRangeFrames(320 * 240)),
+       [](TDTV &t, const QString &n, int k) { return t.LoadSIT(n, k); }, true},
+      {"d.img", SampleFile(1084, TwoRangeFrames(327 * 240), true),
+       [](TDTV &t, const QString &n, int k) { return t.LoadIMG(n, k); }, true},
+      {"d.ti4", Ti4File(3, 2, 20.0f, 40.0f, {1, 2, 3, 4, 5, 6, 6, 5, 4, 3, 2, 1}),
+       [](TDTV &t, const QString &n, int k) { return t.LoadTI4(n, k); }, true},
+      {"d.is2", SampleFile(15986, RangeFrame(320 * 240)),
+       [](TDTV &t, const QString &n, int) { return t.LoadIS2(n); }, false},
+      {"d.jpg", JpgFile(), [](TDTV &t, const QString &n, int) { return t.LoadRadiometricJPG(n); }, false},
+      {"d.dat", dat, [](TDTV &t, const QString &n, int k) { return t.LoadDAT(n, k); }, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    const QString name = Write(c.file, c.data);
+    TDTV direct;
+    ASSERT_TRUE(c.read(direct, name, 2));
+    if (c.frames) {
+      TDTV first;
+      ASSERT_TRUE(c.read(first, name, 1));
+      ASSERT_NE(first.FRaw, direct.FRaw) << "the two frames must differ";
+    }
+    TDTV loaded;
+    const IoResult result = loaded.LoadFromFile(name, 2);
+    ASSERT_TRUE(result) << result.message.toStdString();
+    EXPECT_EQ(loaded.FRaw, direct.FRaw);
+    EXPECT_EQ(EncodeDtvHeader(loaded.FHeader), EncodeDtvHeader(direct.FHeader));
+    EXPECT_DOUBLE_EQ(loaded.FAspect, direct.FAspect);
   }
 }
 

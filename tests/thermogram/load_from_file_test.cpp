@@ -157,6 +157,67 @@ TEST_F(LoadFromFileTest, CameraTemperatureStampIsClippedAndClamped) {
   EXPECT_EQ(s.FRaw.size(), 48u);
 }
 
+// The load options work on the frame just read, in their order: rows reversed, columns reversed, then
+// the turn; the isotherm contours are traced on what they leave.
+TEST_F(LoadFromFileTest, LoadOptionsFlipMirrorTurnAndTraceTheFrameRead) {
+  TDTV source;
+  source.ResetHeader();
+  test::SetFrame(source, 5, 4, [](int x, int y) { return 1000 * (1 + x + 5 * y); });
+  source.FHeader.Scale = 0.001f; // 1 .. 20 degrees
+  ASSERT_TRUE(source.SaveDTV(Name("frame.dtv")));
+  const auto stored = [&](int x, int y) { return test::Px(source, x, y); };
+  struct Case {
+    const char *what;
+    bool flip, mirror;
+    std::function<int(int, int)> pixel; // of the frame read, from the frame stored
+  };
+  const Case cases[] = {
+      {"flip", true, false, [&](int x, int y) { return stored(x, 3 - y); }},
+      {"mirror", false, true, [&](int x, int y) { return stored(4 - x, y); }},
+      {"both", true, true, [&](int x, int y) { return stored(4 - x, 3 - y); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TDTV t;
+    t.FFlipAfterLoad = c.flip;
+    t.FMirrorAfterLoad = c.mirror;
+    ASSERT_TRUE(t.LoadFromFile(Name("frame.dtv"), 1));
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 5; ++x) {
+        EXPECT_EQ(test::Px(t, x, y), c.pixel(x, y)) << x << "," << y;
+      }
+    }
+  }
+
+  // The turn comes after the flip: the other order gives another picture.
+  const TRect whole{0, 0, 4, 3};
+  TDTV flippedThenTurned;
+  flippedThenTurned.Assign(source);
+  flippedThenTurned.FlipRect(whole);
+  flippedThenTurned.RotateByAngle(30.0);
+  TDTV turnedThenFlipped;
+  turnedThenFlipped.Assign(source);
+  turnedThenFlipped.RotateByAngle(30.0);
+  turnedThenFlipped.FlipRect(whole);
+  ASSERT_NE(flippedThenTurned.FRaw, turnedThenFlipped.FRaw);
+  TDTV turned;
+  turned.FFlipAfterLoad = true;
+  turned.FRotateAfterLoad = true;
+  turned.FRotateAngle = 30.0f;
+  ASSERT_TRUE(turned.LoadFromFile(Name("frame.dtv"), 1));
+  EXPECT_EQ(turned.FRaw, flippedThenTurned.FRaw);
+
+  // With contours shown, a read traces them on the frame it read.
+  TDTV traced;
+  traced.FShowIsolines = true;
+  ASSERT_TRUE(traced.LoadFromFile(Name("frame.dtv"), 1));
+  TDTV expected;
+  expected.Assign(source);
+  expected.BuildIsotherms();
+  ASSERT_FALSE(expected.FIsoPoints.empty());
+  EXPECT_EQ(traced.FIsoPoints, expected.FIsoPoints);
+}
+
 TEST_F(LoadFromFileTest, CompanionsAreFoundWhateverTheirCase) {
   WriteThermogram("scan01.dtv", 4, 4, 100, 1.0f, 0.0f);
   QImage picture(4, 4, QImage::Format_RGB32);

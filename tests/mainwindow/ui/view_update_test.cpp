@@ -15,6 +15,8 @@
 #include <QScopeGuard>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace calidarix {
@@ -118,6 +120,59 @@ TEST_F(ViewUpdate, AReloadDropsTheImagesMarkersAndAFailedOneGivesThemAndTheFrame
   EXPECT_EQ(CurrentDTV->FFrameIndex, 3);
 }
 
+// A reload that brings a half-height field picture after a full one gives it half the standard aspect;
+// one field picture after another keeps the aspect its file gives.
+TEST_F(ViewUpdate, AReloadGivesAFieldPictureAfterAFullOneHalfTheStandardAspect) {
+  TCalidarix &w = Start();
+  TDTV field;
+  field.ResetHeader();
+  field.FHeader.Width = 4;
+  field.FHeader.Height = 2;
+  field.FHeader.FieldMode = 2;
+  field.FRaw.assign(8, 100);
+  const QString film = QString::fromStdString(dir.file("field.dtv").string());
+  ASSERT_TRUE(field.StartFilm(film)); // a film's reader takes no aspect from the field mode
+  ASSERT_TRUE(w.ChangeDTVToFile(SaveImage("full.dtv")));
+  ASSERT_EQ(CurrentDTV->FHeader.FieldMode, 0);
+  ASSERT_TRUE(w.ChangeDTVToFile(film));
+  EXPECT_DOUBLE_EQ(CurrentDTV->FAspect, 16.0 / 27.0);
+  ASSERT_TRUE(w.ChangeDTV(true));
+  EXPECT_DOUBLE_EQ(CurrentDTV->FAspect, 32.0 / 27.0);
+}
+
+// While the heat figures are on, a reload shows the heat of the frame read against the reference, taken
+// once: an update without a reload leaves it as it is.
+TEST_F(ViewUpdate, AReloadInHeatModeShowsTheHeatMapOfTheFrameRead) {
+  TCalidarix &w = Start();
+  const QString image = SaveImage("image.dtv");
+  ReferenceDTV = std::make_unique<TDTV>();
+  ReferenceDTV->ResetHeader();
+  ReferenceDTV->FHeader.Width = 4;
+  ReferenceDTV->FHeader.Height = 2;
+  ReferenceDTV->FRaw = {0, 1000, 2000, 3000, 4000, 5000, 6000, 7000};
+  const auto restore = qScopeGuard([] { HeatMode = 0; });
+  HeatMode = 1;
+  ASSERT_TRUE(w.ChangeDTVToFile(image));
+  const TDTV &dtv = *CurrentDTV;
+  TDTV expected;
+  ASSERT_TRUE(expected.LoadFromFile(image, 1));
+  expected.FDensity = dtv.FDensity;
+  expected.FThickness = dtv.FThickness;
+  expected.FSpecificHeat = dtv.FSpecificHeat;
+  expected.FPixelArea = dtv.FPixelArea;
+  expected.MakeHeatMap(*ReferenceDTV, TRect{0, 0, 4, 2});
+  ASSERT_NE(expected.FRaw, std::vector<std::uint16_t>(8, 100));
+  EXPECT_EQ(dtv.FRaw, expected.FRaw);
+  EXPECT_EQ(dtv.FHeader.Scale, expected.FHeader.Scale);
+  EXPECT_EQ(dtv.FHeader.Offset, expected.FHeader.Offset);
+  w.ChangeDTV(false);
+  EXPECT_EQ(dtv.FRaw, expected.FRaw);
+
+  HeatMode = 0;
+  ASSERT_TRUE(w.ChangeDTV(true));
+  EXPECT_EQ(dtv.FRaw, std::vector<std::uint16_t>(8, 100));
+}
+
 TEST_F(ViewUpdate, MetroModeShowsEachFilmFrameFromTenBelowToThirtyAboveItsMean) {
   TCalidarix &w = Start();
   w.FMetroMode = true;
@@ -131,6 +186,16 @@ TEST_F(ViewUpdate, MetroModeShowsEachFilmFrameFromTenBelowToThirtyAboveItsMean) 
   ASSERT_TRUE(w.ChangeFrame(2));
   EXPECT_NEAR(CurrentDTV->LockMin, 30.0, 1e-4);
   EXPECT_NEAR(CurrentDTV->LockMax, 70.0, 1e-4);
+
+  // Each frame of a metro film starts without markers; a frame that cannot be read takes none away.
+  w.FMarkers.FCurrentArea.SetRect(TRect{0, 0, 1, 1});
+  w.FMarkers.FPoints = {TPointRecord{1, 1, 0, 0, 0, 1}};
+  EXPECT_FALSE(w.ChangeFrame(3));
+  EXPECT_EQ(w.FMarkers.FCurrentArea.Rect(), (TRect{0, 0, 1, 1}));
+  EXPECT_EQ(w.FMarkers.FPoints.size(), 1u);
+  ASSERT_TRUE(w.ChangeFrame(1));
+  EXPECT_TRUE(w.FMarkers.FCurrentArea.IsEmpty());
+  EXPECT_TRUE(w.FMarkers.FPoints.empty());
 
   // While the camera delivers, the film's own range stays.
   fakes.acquisition->scanRunning = true;
