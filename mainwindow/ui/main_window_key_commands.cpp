@@ -72,6 +72,10 @@ void TCalidarix::EscapeKey() {
   if (AcquisitionRunning())
     CameraServiceCommand(FServices.acquisition->StopScan(), QStringLiteral("Stop [Esc]"));
   HideToolPanels();
+  // The window manager's maximise button cannot be told from a double-click on the title, so it does not
+  // switch full screen off as the system's maximise command would: Esc does.
+  if (FullScreenOn)
+    ToggleFullScreen();
 }
 
 void TCalidarix::PaletteWindowKey(char key) {

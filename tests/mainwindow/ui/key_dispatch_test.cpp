@@ -1334,15 +1334,14 @@ TEST_F(KeySequences, ArrowsStepTheLockedRangeOfALiveScanWithinSoundLimits) {
   EXPECT_DOUBLE_EQ(BandDTV812->LockMax, 2010.0);
 }
 
-// Esc stops the scan and the timers; full screen, a setting of the installation, stays.
-TEST_F(KeySequences, EscStopsTheScanAndKeepsFullScreen) {
+TEST_F(KeySequences, EscStopsTheScanAndLeavesFullScreen) {
   TCalidarix &w = Fresh();
   fakes.acquisition->scanRunning = true;
   w.ToggleFullScreen();
   ASSERT_TRUE(w.FullScreenOn);
   Key(QEvent::KeyPress, 1, Qt::NoModifier);
   EXPECT_TRUE(fakes.acquisition->calls.contains("StopScan"));
-  EXPECT_TRUE(w.FullScreenOn);
+  EXPECT_FALSE(w.FullScreenOn);
 }
 
 // The key table and the frame button are answered by different parts of the window: both must see the
