@@ -17,7 +17,7 @@ namespace calidarix {
 
 namespace {
 
-constexpr const char *kRowProperty = "NumberCellRow";
+constexpr const char *kNumberCellRowProperty = "NumberCellRow";
 
 } // namespace
 
@@ -28,13 +28,13 @@ QWidget *TNumberCellDelegate::createEditor(QWidget *parent, const QStyleOptionVi
                                            const QModelIndex &index) const {
   QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
   if (editor)
-    editor->setProperty(kRowProperty, index.row());
+    editor->setProperty(kNumberCellRowProperty, index.row());
   return editor;
 }
 
 bool TNumberCellDelegate::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::KeyPress) {
-    const QVariant row = watched->property(kRowProperty);
+    const QVariant row = watched->property(kNumberCellRowProperty);
     const std::optional<TNumberRange> range = row.isValid() ? range_(row.toInt()) : std::nullopt;
     if (range && TypeSeparator(qobject_cast<QLineEdit *>(watched), *static_cast<QKeyEvent *>(event), *range))
       return true;

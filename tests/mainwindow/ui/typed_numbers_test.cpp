@@ -218,7 +218,11 @@ public:
     calibr = std::make_unique<TCalibrForm>();
     calibr->ShowError = [this](const QString &text) { formErrors << text; };
     calibr->Ask = [](const QString &) { return true; };
-    ScanUnit.Emissivity = 1.0; // as the INI file gives it by default
+    // As the INI file gives them by default: the parameter list takes its rows back only all together,
+    // and a frame size of 0 would refuse every one.
+    ScanUnit.Emissivity = 1.0;
+    ScanUnit.ScanWidth = 320;
+    ScanUnit.ScanHeight = 120;
     CalibrExpA = 6.0e7;
     CalibrExpB = 3000.0;
     CalibrSignal0 = 1000.0;
