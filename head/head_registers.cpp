@@ -202,6 +202,20 @@ QStringList RegisterValueTexts(const TQorRegisters &r) {
   return texts;
 }
 
+std::optional<TNumberRange> RegisterRowRange(int row) {
+  // The three angles in degrees, kept as 1/180 degree in 16 bits; the counts and limits whole.
+  if (row >= 0 && row <= 2)
+    return TNumberRange{0.0, 65535 / 180.0};
+  constexpr std::int64_t kCounts[7][2] = {{0, 65535},  {0, 65535}, {1, kMax24}, {1, 255},
+                                          {1, kMax24}, {1, 255},   {0, 255}};
+  if (row >= 3 && row <= 9)
+    return TNumberRange{static_cast<double>(kCounts[row - 3][0]), static_cast<double>(kCounts[row - 3][1]),
+                        true};
+  if (row == 14)
+    return TNumberRange{0, 65535, true};
+  return std::nullopt;
+}
+
 RegisterEdits ParseRegisterEdits(const QStringList &texts, const TQorRegisters &current) {
   RegisterEdits result{current, {}};
   if (texts.size() < 15) {
@@ -210,19 +224,19 @@ RegisterEdits ParseRegisterEdits(const QStringList &texts, const TQorRegisters &
   }
   const QStringList keys = RegisterKeys();
   TQorRegisters &v = result.values;
-  const auto checked = [&](int row, const TNumberRange &range) -> std::optional<double> {
-    const TCheckedNumber n = CheckNumber(texts[row].toStdString(), '.', range);
+  const auto checked = [&](int row) -> std::optional<double> {
+    const TCheckedNumber n = CheckNumber(texts[row].toStdString(), '.', *RegisterRowRange(row));
     if (!n.Ok())
       result.error = keys[row] + QStringLiteral(": ") + QString::fromStdString(n.Message);
     return n.Taken();
   };
-  const auto integer = [&](int row, std::int64_t lo, std::int64_t hi) -> std::optional<std::int64_t> {
-    const std::optional<double> n = checked(row, {static_cast<double>(lo), static_cast<double>(hi), true});
+  const auto integer = [&](int row) -> std::optional<std::int64_t> {
+    const std::optional<double> n = checked(row);
     return n ? std::optional<std::int64_t>(static_cast<std::int64_t>(*n)) : std::nullopt;
   };
   // Degrees, kept as 1/180 degree in 16 bits.
   const auto angle = [&](int row) -> std::optional<std::uint16_t> {
-    const std::optional<double> degrees = checked(row, {0.0, 65535 / 180.0});
+    const std::optional<double> degrees = checked(row);
     return degrees ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(RoundHalfEven(*degrees * 180.0)))
                    : std::nullopt;
   };
@@ -233,10 +247,8 @@ RegisterEdits ParseRegisterEdits(const QStringList &texts, const TQorRegisters &
   if (!heel)
     return result;
   std::optional<std::int64_t> numbers[7];
-  const std::int64_t limits[7][2] = {{0, 65535},  {0, 65535}, {1, kMax24}, {1, 255},
-                                     {1, kMax24}, {1, 255},   {0, 255}};
   for (int i = 0; i < 7; ++i) {
-    numbers[i] = integer(3 + i, limits[i][0], limits[i][1]);
+    numbers[i] = integer(3 + i);
     if (!numbers[i])
       return result;
   }
@@ -251,7 +263,7 @@ RegisterEdits ParseRegisterEdits(const QStringList &texts, const TQorRegisters &
       result.error = QStringLiteral("QorVersion: '%1' is not printable ASCII").arg(version);
       return result;
     }
-  const std::optional<std::int64_t> serial = integer(14, 0, 65535);
+  const std::optional<std::int64_t> serial = integer(14);
   if (!serial)
     return result;
 

@@ -7,6 +7,8 @@
 // from the records'. Edits typed into the control form are checked against the registers' ranges
 // before anything is stored, so that a typing error never reaches the head.
 
+#include "platform/checked_number.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -78,5 +80,9 @@ struct RegisterEdits {
   QString error; // empty when the edits were taken
 };
 RegisterEdits ParseRegisterEdits(const QStringList &texts, const TQorRegisters &current);
+
+// The range of the value of an edited row of the list (the angles in degrees, the counts and limits
+// whole numbers); nullopt for a row that is read only or holds text.
+std::optional<TNumberRange> RegisterRowRange(int row);
 
 } // namespace calidarix

@@ -623,6 +623,8 @@ const CaptionRow kTexts[] = {
     {"", T::Text, "Delete frame %1 from\n%2?", "Удалить кадр %1 из\n%2?"},
     {"", T::Text, "The settings could not be stored; they hold until the program ends.",
      "Настройки не удалось сохранить; они действуют до выхода из программы."},
+    {"", T::Text, "The camera type could not be stored; it holds until the program ends.",
+     "Тип камеры не удалось сохранить; он действует до выхода из программы."},
     {"", T::Text, "service mode", "сервисный режим"},
     {"", T::Text, "MCI open error\n%1", "Ошибка открытия звука\n%1"},
     {"", T::Text, "MCI play error\n%1", "Ошибка воспроизведения звука\n%1"},

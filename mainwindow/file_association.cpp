@@ -125,8 +125,8 @@ bool WriteRegistryAssociation(Registry &store, const fs::path &program, const Se
     const bool written = store.WriteString(entry.name, entry.data);
     store.CloseKey();
     if (!written) {
-      Report(log, QStringLiteral("File association: registry value of %1 could not be written")
-                      .arg(QString::fromLatin1(entry.key)));
+      Report(log, QStringLiteral("File association: registry value of %1 could not be written: %2")
+                      .arg(QString::fromLatin1(entry.key), QString::fromStdString(store.LastWriteProblem())));
       refused = true;
       return false; // the store refuses writes; the remaining values would fail alike
     }

@@ -346,11 +346,12 @@ void ReadSetupCommon(const IniFile &ini, IniRowReader &rows, IniSettings &s) {
   rows.Read(kSetupRows);
 }
 
-// "PortBase" is hexadecimal text with or without its prefix: "378", "$378", "0x378" and "0X378"
-// all name port 888.
+// "PortBase" is hexadecimal text with or without its prefix: "378", "$378" and "0x378" all name port
+// 888. Only those two prefixes are known: any other text gets "$" in front, so "0X378" reads as
+// "$0X378", which is no number, and the port stays the default 888.
 std::uint16_t PortBase(const IniFile &ini) {
   std::string text = ini.ReadString(kCameraParameters, "PortBase", "$378");
-  if (!text.starts_with('$') && !text.starts_with("0x") && !text.starts_with("0X"))
+  if (!text.starts_with('$') && !text.starts_with("0x"))
     text.insert(0, 1, '$');
   const auto value = ParseInteger(text);
   if (value && *value >= 0 && *value <= 0xFFFD) // the status and control ports follow the base

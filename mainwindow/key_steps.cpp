@@ -78,11 +78,11 @@ bool StepLockedRange(RangeStep step, double &lockMin, double &lockMax) {
     newMax += 1.0;
     break;
   }
-  // A lower end below absolute zero, an upper end above the ceiling (only where the step moved that end
-  // outwards) or an empty range: the step is taken back whole.
+  // A lower end that fell below absolute zero, a range shifted up until its lower end passed the ceiling,
+  // or an empty range: the step is taken back whole.
   const bool minFell = newMin < oldMin;
-  const bool maxRose = newMax > oldMax;
-  if ((minFell && newMin < kAbsoluteZero) || (maxRose && newMax > kRangeStepCeiling) || !(newMax > newMin))
+  const bool shiftedPastCeiling = step == RangeStep::ShiftUp && newMin > kRangeStepCeiling;
+  if ((minFell && newMin < kAbsoluteZero) || shiftedPastCeiling || !(newMax > newMin))
     return false;
   lockMin = newMin;
   lockMax = newMax;

@@ -16,15 +16,16 @@ void StepPaletteWindow(char key, std::uint8_t &bottom, std::uint8_t &top);
 
 // ---- Display range of a live scan (arrow keys) ----
 
-// Whole degrees the range may reach: at least absolute zero, at most kRangeStepCeiling, and the upper
-// end always above the lower one.
+// The ceiling of the steps: a widening takes the upper end no higher, a shift up stops once the lower end
+// would pass it.
 inline constexpr double kRangeStepCeiling = 2000.0;
 
 enum class RangeStep : std::uint8_t { Narrow, Widen, ShiftDown, ShiftUp };
 
 // One step of a locked range [lockMin, lockMax]: each end becomes the whole part of its old value plus
-// or minus one. A step that would leave the range empty, inverted, below absolute zero or above the
-// ceiling is taken back (a widening keeps the end that stays inside). Returns whether anything changed.
+// or minus one. A step that would leave the range empty or inverted, take its lower end below absolute
+// zero or shift it up past the ceiling is taken back; a widening keeps the end that would leave the span
+// and still moves the other. Returns whether anything changed.
 bool StepLockedRange(RangeStep step, double &lockMin, double &lockMax);
 
 // ---- Film playback (Alt+Left, Alt+Right) ----

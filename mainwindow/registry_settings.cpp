@@ -231,6 +231,8 @@ bool WriteRegistrySettings(Registry &store, const RegistrySettings &s, const TPa
     all = writer.Ok() && all;
   }
   if (!batch.Commit()) {
+    if (log && !store.LastWriteProblem().empty())
+      log(QStringLiteral("Registry not written: %1").arg(QString::fromStdString(store.LastWriteProblem())));
     for (const char *key : keys)
       if (log)
         log(QStringLiteral("Registry key %1 could not be written; its settings were not saved")

@@ -640,9 +640,10 @@ bool Registry::Modify(const std::function<bool(Key &root)> &change) {
   std::error_code error;
   if (file_.has_parent_path())
     fs::create_directories(file_.parent_path(), error);
+  lastWriteProblem_.clear();
   WriteLock lock(file_);
   if (!lock.Held()) {
-    ReportProblem("Registry not written: " + lock.Error());
+    lastWriteProblem_ = lock.Error();
     return false;
   }
   // The file as it is now, with the other writers' changes; of a damaged file, what could be read.
@@ -660,7 +661,7 @@ bool Registry::Modify(const std::function<bool(Key &root)> &change) {
     return true;
   std::string problem;
   if (!WriteFileAtomically(file_, text, &problem)) {
-    ReportProblem("Registry not written: " + problem);
+    lastWriteProblem_ = problem;
     return false;
   }
   auto snapshot = std::make_unique<Snapshot>();

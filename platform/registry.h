@@ -62,8 +62,10 @@ enum class RegDataType { String, DWord, Binary };
 // The registry file in use: CALIDARIX_REGISTRY when set and not empty, else the configuration folder's.
 std::filesystem::path RegistryFilePath();
 
-// Receives a message when a registry file is damaged or cannot be written. The default handler
-// prints the message as a Qt warning. Pass an empty function to restore the default.
+// Receives a message when a registry file is damaged or cannot be read, and where a damaged file was
+// moved. The default handler prints the message as a Qt warning. Pass an empty function to restore the
+// default. A write that fails is not reported here: the write returns false, and the caller, who knows
+// what the value was for, tells the user (LastWriteProblem says why).
 using RegistryProblemHandler = std::function<void(const std::string &message)>;
 void SetRegistryProblemHandler(RegistryProblemHandler handler);
 
@@ -81,6 +83,9 @@ public:
   Registry &operator=(const Registry &) = delete;
 
   const std::filesystem::path &FileName() const { return file_; }
+  // Why the last write of the file failed ("cannot create ...: Permission denied"); empty after a
+  // write that succeeded.
+  const std::string &LastWriteProblem() const { return lastWriteProblem_; }
 
   // Makes the key current; true when it exists (or was created because canCreate is set).
   bool OpenKey(std::string_view path, bool canCreate);
@@ -135,6 +140,7 @@ private:
   std::vector<std::string> current_; // names of the current key from the root, stored spelling
   std::unique_ptr<registry_detail::Snapshot> cache_; // the file as last read, with its identity
   std::unique_ptr<Batch> batch_;                     // the changes gathered since BeginBatch
+  std::string lastWriteProblem_;
 };
 
 // Gathers the writes made on `registry` while it lives into one rewrite of the file. Commit() writes

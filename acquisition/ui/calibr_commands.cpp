@@ -8,6 +8,7 @@
 #include "acquisition/camera_ini.h"
 #include "acquisition/camera_state.h"
 #include "mainwindow/ui/entry_hint.h"
+#include "mainwindow/ui/number_cell_delegate.h"
 #include "platform/checked_number.h"
 #include "platform/numbers.h"
 #include "platform/path_text.h"
@@ -30,7 +31,6 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
-#include <tuple>
 #include <utility>
 
 namespace calidarix {
@@ -85,6 +85,29 @@ protected:
   }
 };
 
+// The parameter list's rows that are read back, with the range of each ("Speed", row 2, is not read).
+struct ParamsRow {
+  int Row;
+  const char *Name;
+  TNumberRange Range;
+};
+constexpr ParamsRow kParamsRows[] = {{0, "CameraNo", kCameraNumberEntry},
+                                     {1, "CameraType", kCameraNumberEntry},
+                                     {3, "Width", kScanSideEntry},
+                                     {4, "Height", kScanSideEntry},
+                                     {5, "Set", kSetEntry},
+                                     {6, "ThermoDelta", kTemperatureShiftEntry},
+                                     {7, "RefPoint", kTemperatureEntry},
+                                     {8, "Emissivity", kEmissivityEntry},
+                                     {9, "Ambient", kTemperatureEntry}};
+
+std::optional<TNumberRange> ParamsRowRange(int row) {
+  for (const ParamsRow &p : kParamsRows)
+    if (p.Row == row)
+      return p.Range;
+  return std::nullopt;
+}
+
 QString Cell(const QTableWidget *list, int row) {
   const QTableWidgetItem *item = list->item(row, 1);
   return item ? item->text() : QString();
@@ -114,6 +137,11 @@ void TCalibrForm::BuildCommandHandlers() {
     addAction(action);
   }
   ExpLE->setItemDelegateForColumn(1, new TDigitsDelegate(ExpLE));
+  // The point temperatures and the parameters take a typed separator as every entry does.
+  CalibrSG->setItemDelegateForColumn(3, new TNumberCellDelegate(CalibrSG, [](int) {
+                                       return std::optional<TNumberRange>(kTemperatureEntry);
+                                     }));
+  ParamsLE->setItemDelegateForColumn(1, new TNumberCellDelegate(ParamsLE, &ParamsRowRange));
 }
 
 // ---- The point grid ----
@@ -327,22 +355,13 @@ bool TCalibrForm::ApplyParamsValues() {
     return false;
   };
   // Every row is read before any value is taken, so a bad row changes nothing ("Speed" is not read).
-  const std::tuple<int, const char *, TNumberRange> rows[] = {{0, "CameraNo", kCameraNumberEntry},
-                                                              {1, "CameraType", kCameraNumberEntry},
-                                                              {3, "Width", kScanSideEntry},
-                                                              {4, "Height", kScanSideEntry},
-                                                              {5, "Set", kSetEntry},
-                                                              {6, "ThermoDelta", kTemperatureShiftEntry},
-                                                              {7, "RefPoint", kTemperatureEntry},
-                                                              {8, "Emissivity", kEmissivityEntry},
-                                                              {9, "Ambient", kTemperatureEntry}};
   double values[10] = {};
-  for (const auto &[row, name, range] : rows) {
+  for (const ParamsRow &p : kParamsRows) {
     QString refusal;
-    const std::optional<double> v = RowValue(QString::fromLatin1(name), texts[row], range, refusal);
+    const std::optional<double> v = RowValue(QString::fromLatin1(p.Name), texts[p.Row], p.Range, refusal);
     if (!v)
       return fail(refusal);
-    values[row] = *v;
+    values[p.Row] = *v;
   }
   TScanUnit &u = ScanUnit;
   u.CameraNo = static_cast<std::int32_t>(values[0]);

@@ -350,8 +350,8 @@ void TCalidarix::StopScan() {
   ScanRequests.PanByFramesActive.Set(false);
 
   RestoreScanButton();
-  // The file name's label lies on FileInfoPanel and shows its colour.
   SetBackground(FileInfoPanel, ButtonFace(this));
+  SetBackground(FileNamePanel, ButtonFace(this));
   for (QToolButton *button : {FPanels.OpenSB, FExportState.PrintSB, FMeasure.ExcelSB})
     button->setEnabled(true);
   if (CurrentDTV)
@@ -370,7 +370,7 @@ void TCalidarix::StopScan() {
   a.FScanStopping = false;
   if (UserLogOn()) {
     LogLine(QStringLiteral("Scan stopped"));
-    logger->SaveLog();
+    logger->SaveLogAndTellFailure();
   }
 }
 

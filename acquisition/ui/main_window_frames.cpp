@@ -153,7 +153,7 @@ void TCalidarix::FrameResultHandling(const TFrameResult &result) {
   ImagePBPaint(this);
   if (UserLogOn()) {
     LogLine(QStringLiteral("Scan frame lost. Error code:%1. Line:%2").arg(result.Code).arg(result.Line));
-    logger->SaveLog();
+    logger->SaveLogAndTellFailure();
   }
 }
 
@@ -455,8 +455,9 @@ void TCalidarix::RecordFilmFrame(bool dual) {
     cur.FHeader.ModelHigh = static_cast<std::uint8_t>(ScanUnit.CameraNo / 100);
     cur.FHeader.ModelLow = static_cast<std::uint8_t>(ScanUnit.CameraNo % 100);
     cur.FHeader.FieldMode = ScanUnit.DisplaySpeed == 0 ? 255 : 0;
-    // The file name's label lies on FileInfoPanel and shows its colour.
+    // The information line under the image turns red, the file name's panel with it.
     SetBackground(FileInfoPanel, QColor(255, 0, 0));
+    SetBackground(FileNamePanel, QColor(255, 0, 0));
     a.FLastFrameTicks = ticks();
     if (dual) {
       written = BandDTV35->StartFilm(band35);
@@ -700,7 +701,12 @@ void TCalidarix::DrawAcquisitionOverlay(QPainter &painter, QSize canvas) {
       else
         twice(t.FromRight ? w + t.X : t.X, t.Y, t.Text);
     }
-    twice(w - font.pointSize() - 8, 1, QStringLiteral("®"));
+    // The mark's white copy stands a pixel right of its black one, where every other text's stands left.
+    const int markX = w - font.pointSize() - 8;
+    painter.setPen(Qt::black);
+    painter.drawText(markX, 1 + painter.fontMetrics().ascent(), QStringLiteral("®"));
+    painter.setPen(Qt::white);
+    painter.drawText(markX + 1, painter.fontMetrics().ascent(), QStringLiteral("®"));
   }
   if (!a.LostNotice.isEmpty() && AcquisitionRunning())
     twice(4, h / 2, a.LostNotice);

@@ -4,6 +4,7 @@
 
 #include "mainwindow/ui/main_window.h"
 
+#include "analysis/ui/measure_state.h"
 #include "analysis/value_entry.h"
 #include "mainwindow/ui/entry_focus.h"
 #include "mainwindow/ui/entry_hint.h"
@@ -25,18 +26,19 @@ namespace calidarix {
 
 namespace {
 
-// The panel's edits: caption, object name, opening text and the range of the value.
+// The panel's edits: caption, object name, its field, opening text and the range of the value.
 struct HeatEntry {
   const char *caption;
   const char *name;
+  QLineEdit *TMeasureState::*edit;
   const char *text;
   TNumberRange range;
 };
 constexpr HeatEntry kHeatEntries[] = {
-    {"Distance", "DistanceEdit", "0.5", kHeatDistanceEntry},
-    {"Thickness", "ThicknessEdit", "0.004", kHeatThicknessEntry},
-    {"Density", "DensityEdit", "1200", kHeatDensityEntry},
-    {"SpecificHeat", "SpecificHeatEdit", "1200", kHeatSpecificHeatEntry},
+    {"Distance", "DistanceEdit", &TMeasureState::DistanceEdit, "0.5", kHeatDistanceEntry},
+    {"Thickness", "ThicknessEdit", &TMeasureState::ThicknessEdit, "0.004", kHeatThicknessEntry},
+    {"Density", "DensityEdit", &TMeasureState::DensityEdit, "1200", kHeatDensityEntry},
+    {"SpecificHeat", "SpecificHeatEdit", &TMeasureState::SpecificHeatEdit, "1200", kHeatSpecificHeatEntry},
 };
 
 // Enter is OK and Esc Cancel in every edit of the panel; only digits and the point are typed, and a
@@ -60,12 +62,12 @@ public:
     if (!TypesCharacter(*key) || text[0].isDigit())
       return false;
     for (const HeatEntry &entry : kHeatEntries) {
-      if (watched->objectName() != QLatin1String(entry.name))
+      QLineEdit *edit = window_.FMeasure.*entry.edit;
+      if (watched != edit)
         continue;
-      if (TypeSeparator(static_cast<QLineEdit *>(watched), *key, entry.range))
+      if (TypeSeparator(edit, *key, entry.range))
         return true;
-      ShowEntryHint(static_cast<QWidget *>(watched),
-                    DroppedCharacterHint(text, NumberRangeMessage(entry.range, '.')));
+      ShowEntryHint(edit, DroppedCharacterHint(text, NumberRangeMessage(entry.range, '.')));
     }
     return true;
   }
@@ -90,14 +92,12 @@ void TCalidarix::BuildHeatPanel() {
   FMeasure.HeatPanel->setAutoFillBackground(true);
   auto *grid = new QGridLayout(FMeasure.HeatPanel);
   auto *keys = new HeatKeys(*this);
-  QLineEdit **const edits[] = {&FMeasure.DistanceEdit, &FMeasure.ThicknessEdit, &FMeasure.DensityEdit,
-                               &FMeasure.SpecificHeatEdit};
   for (int row = 0; row < 4; ++row) {
     const HeatEntry &entry = kHeatEntries[row];
     auto *label = new QLabel(QString::fromLatin1(entry.caption), FMeasure.HeatPanel);
     label->setObjectName(QStringLiteral("Heat%1Label").arg(QString::fromLatin1(entry.caption)));
     grid->addWidget(label, row, 0);
-    QLineEdit *&edit = *edits[row];
+    QLineEdit *&edit = FMeasure.*entry.edit;
     edit = new QLineEdit(QString::fromLatin1(entry.text), FMeasure.HeatPanel);
     edit->setObjectName(QString::fromLatin1(entry.name));
     QFont font(QStringLiteral("DejaVu Sans Mono"));
@@ -106,8 +106,6 @@ void TCalidarix::BuildHeatPanel() {
     edit->installEventFilter(keys);
     grid->addWidget(edit, row, 1);
   }
-  TabWithinPanel(
-      this, {FMeasure.DistanceEdit, FMeasure.ThicknessEdit, FMeasure.DensityEdit, FMeasure.SpecificHeatEdit});
   int row = 4;
   FMeasure.CountHeatCB = new QCheckBox(QStringLiteral("Count Heat"), FMeasure.HeatPanel);
   FMeasure.CountHeatCB->setObjectName(QStringLiteral("CountHeatCB"));
@@ -153,17 +151,16 @@ void TCalidarix::HeatOkBtnClick() {
   if (FMeasure.HeatPanel->isHidden() || !CurrentDTV)
     return;
   // Every entry must be a value of its range; otherwise nothing is taken, the panel stays and says why.
-  QLineEdit *const edits[] = {FMeasure.DistanceEdit, FMeasure.ThicknessEdit, FMeasure.DensityEdit,
-                              FMeasure.SpecificHeatEdit};
   std::array<double, 4> values{};
   for (std::size_t i = 0; i < 4; ++i) {
-    const TCheckedNumber v = CheckNumber(edits[i]->text().toStdString(), '.', kHeatEntries[i].range);
+    QLineEdit *edit = FMeasure.*kHeatEntries[i].edit;
+    const TCheckedNumber v = CheckNumber(edit->text().toStdString(), '.', kHeatEntries[i].range);
     if (!v.Ok()) {
       EntryRefusal(FMeasure.HeatPanel,
                    QStringLiteral("%1: %2").arg(QString::fromLatin1(kHeatEntries[i].caption),
                                                 QString::fromStdString(v.Message)));
-      edits[i]->setFocus();
-      edits[i]->selectAll();
+      edit->setFocus();
+      edit->selectAll();
       return;
     }
     values[i] = v.Value;

@@ -156,10 +156,6 @@ void TCalidarix::BuildValuePanels() {
   FMeasure.FixedLevel2Edit2->installEventFilter(new EntryKeys(
       this, [this] { FixedLevel2OKBtnClick(); }, [this] { FixedLevel2CancelBtnClick(); },
       [twoRange] { return twoRange(false); }));
-  // Tab goes from field to field of a panel; the window's own Tab command would take the panel's place
-  // and lose what was typed.
-  TabWithinPanel(this, {FMeasure.FixedLevelEdit});
-  TabWithinPanel(this, {FMeasure.FixedLevel2Edit1, FMeasure.FixedLevel2Edit2});
   FMeasure.FixedLevel2Panel->hide();
 }
 

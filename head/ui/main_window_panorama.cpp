@@ -212,7 +212,7 @@ void TCalidarix::ProcessPanFolder(const QString &folder, bool allOrders) {
   };
   fov.FSaveLog = [] {
     if (logger)
-      logger->SaveLog();
+      logger->SaveLogAndTellFailure();
   };
   if (logger)
     logger->FUserLog = ServiceMode;

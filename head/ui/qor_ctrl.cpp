@@ -7,6 +7,7 @@
 #include "mainwindow/captions.h"
 #include "mainwindow/ui/entry_hint.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/number_cell_delegate.h"
 #include "mainwindow/ui/widget_names.h"
 #include "platform/checked_number.h"
 
@@ -143,6 +144,8 @@ void TQorCtrl::BuildValuesPage() {
     VLE->setItem(row, 0, ReadOnlyItem(QString()));
     VLE->setItem(row, 1, new QTableWidgetItem(QString()));
   }
+  // The angles take a typed "," as their decimal point, as every entry of fractions does.
+  VLE->setItemDelegateForColumn(1, new TNumberCellDelegate(VLE, &RegisterRowRange));
   layout->addWidget(VLE);
 
   VLEPopup = Named(new QMenu(this), "VLEPopup");

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 
 namespace calidarix {
 
@@ -52,6 +53,10 @@ Tlogger::Tlogger(QWidget *owner) : QMainWindow(owner, Qt::Window | Qt::WindowSta
   if (const QScreen *screen = QGuiApplication::primaryScreen())
     move(screen->geometry().topLeft());
   FLogFolder = DefaultLogFolder();
+  FShowError = [this](const QString &reason) {
+    QMessageBox::critical(isVisible() ? this : parentWidget(), ProgramText(QStringLiteral("logger")),
+                          ProgramText(reason));
+  };
 }
 
 Tlogger::~Tlogger() {
@@ -97,10 +102,27 @@ void Tlogger::AlwaysOnTopItemClick() {
     show(); // changing the flags hides the window
 }
 
+void Tlogger::SaveLogAndTellFailure() {
+  QString error;
+  if (SaveLog(&error)) {
+    FFailureTold = false;
+    return;
+  }
+  if (error.isEmpty() || FFailureTold)
+    return;
+  FFailureTold = true;
+  // Told once the command that saved is done: the message box's own event loop must not run inside
+  // the handling of a frame.
+  QTimer::singleShot(0, this, [this, error] {
+    if (FShowError)
+      FShowError(error);
+  });
+}
+
 void Tlogger::SaveLogMenuItemClick() {
   QString error;
-  if (!SaveLog(&error) && !error.isEmpty())
-    QMessageBox::critical(this, ProgramText(QStringLiteral("logger")), ProgramText(error));
+  if (!SaveLog(&error) && !error.isEmpty() && FShowError)
+    FShowError(error);
 }
 
 } // namespace calidarix

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class QPlainTextEdit;
@@ -26,6 +28,14 @@ public:
   // file, later saves rewrite the same file. Returns true when the file was written; false with an empty
   // `error` when logging is off, or with the reason when writing failed.
   bool SaveLog(QString *error = nullptr);
+  // SaveLog for the commands that save the log by themselves (the stop of a scan, a lost frame, the end
+  // of a stitching): a save that fails is told through FShowError, as the "Save" item tells it, but only
+  // the first of a run of failures, so that a lost frame after another does not bring up a message each.
+  // The next failure after a save that worked is told again.
+  void SaveLogAndTellFailure();
+
+  // Shows why a save failed; a message box over the window unless the program or a test sets another.
+  std::function<void(const QString &reason)> FShowError;
 
   QStringList Lines() const;
 
@@ -42,6 +52,7 @@ public:
 
 private:
   void AddLine(const QString &line);
+  bool FFailureTold = false; // the failure of the last save was told
   void AlwaysOnTopItemClick();
   void SaveLogMenuItemClick();
 };

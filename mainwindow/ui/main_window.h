@@ -259,6 +259,8 @@ public:
   // Components (objectName = member name).
   QFrame *ToolPanel, *BigButtonsPanel, *ImagePanel, *PalBasePanel, *InfoBasePanel, *InfoPanel;
   QFrame *FileInfoPanel, *BlackPanelLeft, *BlackPanelRight, *PalSpacerPanel, *ScalePanel, *SetupPanel;
+  // On FileInfoPanel, at its right: the file name with its caption.
+  QFrame *FileNamePanel;
   QWidget *ImLeftPB, *ImRightPB, *ImTopPB, *ImBottomPB;
   QLabel *MinPanel, *MaxPanel, *PalBottomPanel, *VideoPanel, *RealTimeLabel, *FrameRealDateLabel;
   QLabel *FrameRealTimeLabel, *FileNameLabel;
@@ -816,6 +818,8 @@ public:
   // The action of the window whose shortcut these keys are, triggered; false when there is none. Qt's
   // shortcut map takes these keys first, but only while it counts the window as the active one.
   bool RunActionShortcut(QKeyCombination keys);
+  // The enabled action of the window whose shortcut these keys are, or null.
+  QAction *ActionOfShortcut(QKeyCombination keys) const;
   void EscapeKey();
   void PaletteWindowKey(char key);
   void PaletteWindowResetKey();

@@ -3,6 +3,7 @@
 
 #include "acquisition/camera_state.h"
 #include "acquisition/ui/interface_form.h"
+#include "mainwindow/ui/dialogs.h"
 #include "mainwindow/ui/main_window.h"
 
 #include <QAction>
@@ -67,9 +68,14 @@ void TCalidarix::ApplyChosenCameraType() {
     ScanUnit.CameraInterfaceType = kLanCamera;
   ScanSB->setEnabled(true);
   Start1->setEnabled(true);
+  // Stored like the settings, and like them a store that refuses it is said: the next start would ask
+  // for the type again, or take an older one.
   if (!FServices.registry->OpenKey(kCameraTypeKey) ||
-      !FServices.registry->WriteInteger(kCameraTypeKey, "InterfaceType", ScanUnit.CameraInterfaceType))
-    Note(ServiceStatus::NotAvailable, "Storing the camera type");
+      !FServices.registry->WriteInteger(kCameraTypeKey, "InterfaceType", ScanUnit.CameraInterfaceType)) {
+    Note(ServiceStatus::Failed, "Storing the camera type");
+    FDialogs->ShowError(
+        this, QStringLiteral("The camera type could not be stored; it holds until the program ends."));
+  }
 }
 
 } // namespace calidarix

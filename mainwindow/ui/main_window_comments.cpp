@@ -132,9 +132,8 @@ void TCalidarix::FileInfoLabelClick() {
 
 void TCalidarix::FileInfoPanelResize() {
   QLineEdit *edit = FPanels.InfoEdit;
-  const QWidget *names = FPanels.Label18;
-  // From the comment's place to the file name's caption.
-  const int right = names ? names->geometry().left() - 4 : FileInfoPanel->width();
+  // From the comment's place to the file name's panel.
+  const int right = FileNamePanel->geometry().left() - 4;
   edit->setGeometry(FileInfoLabel->geometry().left(), FileInfoLabel->geometry().top(),
                     std::max(right - FileInfoLabel->geometry().left(), 16),
                     FileInfoLabel->geometry().height());

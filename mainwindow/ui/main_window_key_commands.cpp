@@ -54,8 +54,8 @@ std::optional<QString> CompanionPhotoFile(const QString &thermogram) {
 
 void TCalidarix::EscapeKey() {
   PalTimer->stop();
+  // A playback stopped here keeps its speed: the next Alt+Left or Alt+Right goes on from it.
   FKeys.FilmTimer->stop();
-  FKeys.FPlaySpeedStep = 0;
   // The file list has no timer of its own that steps through it: there is none to stop here.
   FMeasure.Timer3D->stop();
   if (CenterCross) {
@@ -72,7 +72,8 @@ void TCalidarix::EscapeKey() {
   if (AcquisitionRunning())
     CameraServiceCommand(FServices.acquisition->StopScan(), QStringLiteral("Stop [Esc]"));
   HideToolPanels();
-  // Full screen hides the window's frame, and with it the only other way back.
+  // The window manager's maximise button cannot be told from a double-click on the title, so it does not
+  // switch full screen off as the system's maximise command would: Esc does.
   if (FullScreenOn)
     ToggleFullScreen();
 }
@@ -181,10 +182,8 @@ void TCalidarix::ArrowKey(int scan, bool ctrl) {
     if (sideways)
       return;
   }
-  if (sideways && FKeys.FilmTimer->isActive()) {
+  if (sideways && FKeys.FilmTimer->isActive())
     FKeys.FilmTimer->stop();
-    FKeys.FPlaySpeedStep = 0;
-  }
   if (CenterCross)
     return JogKey(scan);
   if (AcquisitionRunning() && !ScanRequests.FilmRecording.Get())

@@ -321,6 +321,8 @@ std::span<const KeyCommandRow> MainWindowKeyRows() {
     {B, 61, W::ScanRuns, "Alt+F3", &SaveTheOtherWay},
     {B, 61, W::Always, "Alt+F3",
      [](TCalidarix &w, P) {
+       // Like the saves of this key, it starts the thumbnails afresh.
+       w.FFilms.MultyIL.Clear();
        if (!CurrentDTV)
          return;
        TDTV &dtv = *CurrentDTV;

@@ -12,9 +12,11 @@
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
@@ -92,17 +94,23 @@ void TCalidarix::RunKeyCommand(KeyTable table, ScanCode scan, Qt::KeyboardModifi
   row->command(*this, TKeyPress{conditions.ctrl, modifiers.testFlag(Qt::AltModifier)});
 }
 
-bool TCalidarix::RunActionShortcut(QKeyCombination keys) {
-  // Under an X server without a window manager nothing makes the window active: Qt's shortcut map
-  // then passes every key on, and the window takes its own shortcuts here instead, before the table.
+QAction *TCalidarix::ActionOfShortcut(QKeyCombination keys) const {
   // A keypad key counts as its main-block twin, as it does for the shortcut map.
   const QKeySequence sequence(QKeyCombination(keys.keyboardModifiers() & ~Qt::KeypadModifier, keys.key()));
   for (QAction *action : actions())
-    if (action->isEnabled() && action->shortcuts().contains(sequence)) {
-      action->trigger();
-      return true;
-    }
-  return false;
+    if (action->isEnabled() && action->shortcuts().contains(sequence))
+      return action;
+  return nullptr;
+}
+
+bool TCalidarix::RunActionShortcut(QKeyCombination keys) {
+  // Under an X server without a window manager nothing makes the window active: Qt's shortcut map
+  // then passes every key on, and the window takes its own shortcuts here instead, before the table.
+  QAction *action = ActionOfShortcut(keys);
+  if (!action)
+    return false;
+  action->trigger();
+  return true;
 }
 
 void TCalidarix::CameraServiceCommand(ServiceStatus status, const QString &caption) {
@@ -158,6 +166,27 @@ void TCalidarix::BuildKeyCommands() {
   action(CtrlAltComma, "CtrlAltComma", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Comma),
          &TCalidarix::CtrlAltCommaExecute);
   action(CtrlF12, "CtrlF12", QKeySequence(Qt::CTRL | Qt::Key_F12), &TCalidarix::CtrlF12Execute);
+
+  // The shortcuts act also while an edit, a list or a grid of the window has the keyboard. Such a control
+  // claims the keys it has a use for itself (an edit Ctrl+C and Ctrl+Insert, to copy its text), and a
+  // key it claims never reaches the shortcut map; nor does any key reach it while no window is active.
+  // The keys of the window's shortcuts are therefore kept from its controls on their way there.
+  auto *shortcutsOverControls = new TEventHook(this, [this](QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+      return false;
+    auto *control = qobject_cast<QWidget *>(watched);
+    if (!control || control == this || control->window() != this)
+      return false;
+    const QKeyCombination keys = static_cast<QKeyEvent *>(event)->keyCombination();
+    if (!ActionOfShortcut(keys))
+      return false;
+    // Left unanswered, the override lets the shortcut map run the action; a key press that comes
+    // instead (no window active) runs it here.
+    if (event->type() == QEvent::KeyPress)
+      RunActionShortcut(keys);
+    return true;
+  });
+  shortcutsOverControls->Watch(QCoreApplication::instance());
 
   // A Ctrl key let go while another window had the keyboard left the hand cursor up.
   auto *activation = new TEventHook(this, [this](QObject *, QEvent *event) {

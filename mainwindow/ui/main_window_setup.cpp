@@ -45,11 +45,9 @@ namespace calidarix {
 
 namespace {
 
-// A printable character an edit does not take; editing keys always pass.
-// A typed character the edit's filter drops; the edit says so, with the range of its value.
+// A typed character the edit's filter drops; the edit says so, with the range of its value. Editing keys
+// always pass.
 bool Refused(QLineEdit *edit, const QKeyEvent &key, bool (*accepts)(QChar), const TNumberRange &range) {
-  if (TypeSeparator(edit, key, range))
-    return true;
   if (!TypesCharacter(key) || accepts(key.text().at(0)))
     return false;
   ShowEntryHint(edit, DroppedCharacterHint(key.text(), NumberRangeMessage(range, '.')));
@@ -216,7 +214,12 @@ void TCalidarix::ConnectSetupPanel() {
         SetupCancelBtnClick();
         return true;
       }
-      return widgets.Accepts && Refused(edit, key, widgets.Accepts, SettingRange(SettingOf(widgets).Setting));
+      // Every edit takes a typed decimal separator by the rule of its value, the filtered ones and the
+      // limit's alike.
+      const TNumberRange range = SettingRange(SettingOf(widgets).Setting);
+      if (TypeSeparator(edit, key, range))
+        return true;
+      return widgets.Accepts && Refused(edit, key, widgets.Accepts, range);
     }
     return false;
   });
@@ -245,16 +248,7 @@ void TCalidarix::ConnectSetupPanel() {
 }
 
 void TCalidarix::ConnectFixedLevelSpin() {
-  PanelsState &p = FPanels;
-  QFrame *panel = FMeasure.FixedLevelPanel;
-  if (!panel)
-    return;
-  // The value-entry panel may already carry its edit and spin panels; only missing ones are made.
-  if (!FMeasure.FixedLevelEdit) {
-    FMeasure.FixedLevelEdit = Named(new QLineEdit(QStringLiteral("0.00"), panel), "FixedLevelEdit");
-    if (auto *row = qobject_cast<QBoxLayout *>(panel->layout()))
-      row->insertWidget(0, FMeasure.FixedLevelEdit);
-  }
+  // The value-entry panel's builder, which runs first, made the spin faces with its edit.
   auto *spin = new TEventHook(this, [this](QObject *watched, QEvent *event) {
     auto *face = static_cast<QFrame *>(watched);
     if (event->type() == QEvent::MouseButtonPress) {
@@ -267,26 +261,8 @@ void TCalidarix::ConnectFixedLevelSpin() {
     }
     return false;
   });
-  const std::tuple<const char *, const char *, int, QFrame **> spins[] = {
-      {"UpPanel", "Up", 1, &p.UpPanel}, {"DownPanel", "Down", 2, &p.DownPanel}};
-  for (auto [name, caption, tag, field] : spins) {
-    // The value-entry panel's builder keeps the faces it made when it laid the panel out.
-    QFrame *face = *field;
-    if (!face) {
-      auto *label = new QLabel(QString::fromLatin1(caption), panel);
-      label->setObjectName(QString::fromLatin1(name));
-      label->setFrameShape(QFrame::Panel);
-      label->setFrameShadow(QFrame::Raised);
-      label->setAlignment(Qt::AlignCenter);
-      label->setMinimumWidth(36);
-      if (auto *row = qobject_cast<QBoxLayout *>(panel->layout()))
-        row->insertWidget(tag, label);
-      face = label;
-    }
-    face->setProperty("Tag", tag);
-    *field = face;
+  for (QFrame *face : {FPanels.UpPanel, FPanels.DownPanel})
     spin->Watch(face);
-  }
 }
 
 // ---- The panel ----

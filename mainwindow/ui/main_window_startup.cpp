@@ -5,6 +5,7 @@
 
 #include "acquisition/camera_state.h"
 #include "mainwindow/registry_settings.h"
+#include "mainwindow/ui/dialogs.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
@@ -94,6 +95,8 @@ void TCalidarix::FormCreate(const QStringList &arguments) {
   const ServiceStatus joystick = FServices.joystick->Capture(*this, 100);
   logger = new Tlogger(this);
   KeepOnScreenWhenShown(logger);
+  // A log that cannot be saved is told as the window tells every failure.
+  logger->FShowError = [this](const QString &reason) { FDialogs->ShowError(this, reason); };
   Note(joystick, "Joystick");
   // Damage in the registry file is told in the window, once start-up has read and set it aside.
   SetRegistryProblemHandler([this](const std::string &message) {

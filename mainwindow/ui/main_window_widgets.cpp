@@ -607,10 +607,14 @@ void TCalidarix::BuildPanels() {
   fileInfo->setContentsMargins(4, 2, 4, 2);
   FileInfoLabel = AddLabel(FileInfoPanel, "FileInfoLabel", "");
   fileInfo->addWidget(FileInfoLabel, 1);
-  FPanels.Label18 = AddLabel(FileInfoPanel, "Label18", "FileName:");
-  fileInfo->addWidget(FPanels.Label18);
-  FileNameLabel = AddLabel(FileInfoPanel, "FileNameLabel", "");
-  fileInfo->addWidget(FileNameLabel, 1);
+  FileNamePanel = Named(new QFrame(FileInfoPanel), "FileNamePanel");
+  auto *fileName = new QHBoxLayout(FileNamePanel);
+  fileName->setContentsMargins(0, 0, 0, 0);
+  FPanels.Label18 = AddLabel(FileNamePanel, "Label18", "FileName:");
+  fileName->addWidget(FPanels.Label18);
+  FileNameLabel = AddLabel(FileNamePanel, "FileNameLabel", "");
+  fileName->addWidget(FileNameLabel, 1);
+  fileInfo->addWidget(FileNamePanel, 1);
   FrameRealDateLabel = AddLabel(FileInfoPanel, "FrameRealDateLabel", "");
   FrameRealTimeLabel = AddLabel(FileInfoPanel, "FrameRealTimeLabel", "");
   fileInfo->addWidget(FrameRealDateLabel);

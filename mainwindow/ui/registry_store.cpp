@@ -1,5 +1,6 @@
 #include "mainwindow/ui/registry_store.h"
 
+#include "mainwindow/ui/logger_window.h"
 #include "platform/path_text.h"
 
 #include <limits>
@@ -36,8 +37,14 @@ std::optional<QString> RegistryKeyValueStore::ReadString(const QString &key, con
 bool RegistryKeyValueStore::WriteInteger(const QString &key, const QString &name, std::int64_t value) {
   if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
     return false;
-  return registry_.OpenKey(FromRoot(key), true) &&
-         registry_.WriteInteger(name.toStdString(), static_cast<std::int32_t>(value));
+  if (registry_.OpenKey(FromRoot(key), true) &&
+      registry_.WriteInteger(name.toStdString(), static_cast<std::int32_t>(value)))
+    return true;
+  // The caller says what could not be stored; the log keeps why.
+  if (!registry_.LastWriteProblem().empty())
+    LogLine(
+        QStringLiteral("Registry not written: %1").arg(QString::fromStdString(registry_.LastWriteProblem())));
+  return false;
 }
 
 } // namespace calidarix

@@ -321,7 +321,7 @@ TEST(IniSettings, FixtureTable) {
 
 TEST(IniSettings, PortBaseSpellings) {
   const std::vector<std::pair<const char *, int>> cases = {
-      {"378", 888}, {"$378", 888}, {"0x378", 888}, {"0X278", 632},     {"278", 632},   {"$3BC", 956},
+      {"378", 888}, {"$378", 888}, {"0x378", 888}, {"0X278", 888},     {"278", 632},   {"$3BC", 956},
       {"zz", 888},  {"", 888},     {"-$10", 888},  {"$FFFFFFFF", 888}, {"$FFFE", 888}, {"$FFFD", 0xFFFD}};
   for (const auto &[text, port] : cases) {
     SCOPED_TRACE(text);

@@ -431,7 +431,7 @@ TEST_F(RegistrySettingsTest, FailedStartUpWriteStopsAllSettingsWrites) {
   EXPECT_TRUE(log.empty());
 }
 
-TEST_F(RegistrySettingsTest, UnwritableRegistryIsLoggedOncePerKeyAndDoesNotThrow) {
+TEST_F(RegistrySettingsTest, UnwritableRegistryIsLoggedWithItsReasonOncePerKeyAndDoesNotThrow) {
   test::WriteFile(dir.file("not-a-folder"), {'x'});
   Registry reg(dir.file("not-a-folder") / "registry.txt");
   RegistrySettings s;
@@ -440,7 +440,10 @@ TEST_F(RegistrySettingsTest, UnwritableRegistryIsLoggedOncePerKeyAndDoesNotThrow
   EXPECT_NO_THROW(
       result = WriteRegistrySettings(reg, s, TPaletteSlots{}, [&](const QString &t) { log.push_back(t); }));
   EXPECT_FALSE(result);
-  EXPECT_EQ(log.size(), 5u) << "one line per key";
+  // Why, then one line per key; the caller tells the user, the registry's problem handler does not.
+  ASSERT_EQ(log.size(), 6u);
+  EXPECT_TRUE(log[0].startsWith("Registry not written: ")) << log[0].toStdString();
+  EXPECT_TRUE(problems.empty()) << problems.front();
 
   // A start-up restore from the same place is silent and gives the defaults.
   RegistrySettings in = StartState();

@@ -403,6 +403,19 @@ TEST_F(RegistryTest, ABatchWritesTheFileOnceAsTheWritesOneByOneWould) {
   EXPECT_TRUE(unwritable.OpenKey("\\dtvimage", true));
   EXPECT_TRUE(unwritable.WriteInteger("FontN", 1));
   EXPECT_FALSE(unwritable.CommitBatch());
+  // Why is the writer's to tell: the problem handler, which tells damage, hears nothing of it.
+  EXPECT_NE(unwritable.LastWriteProblem().find("not-a-folder"), std::string::npos)
+      << unwritable.LastWriteProblem();
+  EXPECT_TRUE(problems.empty());
+  // A write that works again clears it.
+  test::WriteFile(dir.file("late"), {'x'});
+  Registry late(dir.file("late") / "registry.txt");
+  EXPECT_FALSE(late.OpenKey("\\dtvimage", true));
+  EXPECT_FALSE(late.LastWriteProblem().empty());
+  std::filesystem::remove(dir.file("late"));
+  EXPECT_TRUE(late.OpenKey("\\dtvimage", true));
+  EXPECT_TRUE(late.LastWriteProblem().empty()) << late.LastWriteProblem();
+  EXPECT_TRUE(problems.empty());
 }
 
 TEST_F(RegistryTest, DefaultFileComesFromTheEnvironment) {

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
@@ -89,6 +90,35 @@ TEST_F(FrameArrival, SingleBandFramesBecomeTheLiveThermogram) {
   EXPECT_FLOAT_EQ(static_cast<float>(dtv.FCameraTemp), 25.0f);
   EXPECT_EQ(LostFramesLogged(), 0);
   EXPECT_TRUE(w.ScanSB->isChecked());
+
+  // The mark at the top right corner: its white copy stands a pixel right of and above its black one.
+  w.FAcquisition.Overlay.clear();
+  QImage canvas(w.ImagePB->size(), QImage::Format_RGB32);
+  canvas.fill(QColor(128, 128, 128));
+  {
+    QPainter painter(&canvas);
+    w.DrawAcquisitionOverlay(painter, canvas.size());
+  }
+  // Where each copy lies: the mean place of the pixels lighter, and of those darker, than the ground.
+  QPointF light, dark;
+  int lights = 0, darks = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = canvas.width() - 50; x < canvas.width(); ++x) {
+      const int grey = qGray(canvas.pixel(x, y));
+      if (grey > 160) {
+        light += QPointF(x, y);
+        ++lights;
+      } else if (grey < 96) {
+        dark += QPointF(x, y);
+        ++darks;
+      }
+    }
+  ASSERT_GT(lights, 0);
+  ASSERT_GT(darks, 0);
+  light /= lights;
+  dark /= darks;
+  EXPECT_GT(light.x(), dark.x());
+  EXPECT_LT(light.y(), dark.y());
 }
 
 TEST_F(FrameArrival, DualBandFramesSplitIntoTheTwoBands) {
@@ -174,6 +204,29 @@ TEST_F(FrameArrival, LostFramesLeaveTheThermogramAndAreLoggedWithTheirLine) {
   EXPECT_EQ(CurrentDTV->FRaw.size(), before.size());
 }
 
+// The log that a lost frame and the stop of a scan save, with logging on, may fail to be written: the
+// user is told, once for a run of failures.
+TEST_F(FrameArrival, ALogThatCannotBeSavedAfterALostFrameOrTheStopIsTold) {
+  TCalidarix &w = Open();
+  logger->FUserLog = true;
+  test::WriteFile(driveDir.file("plain"), {});
+  logger->FLogFolder = test::QPath(driveDir.file("plain") / "logs");
+  sim::LanCameraConfig config;
+  config.statusFlags = 0; // the blind was not made: every frame is lost
+  Start(config);
+  ASSERT_TRUE(WaitForLostFrames(2));
+  QApplication::processEvents();
+  ASSERT_EQ(dialogs->Errors.size(), 1) << dialogs->Errors.join('\n').toStdString();
+  dialogs->Errors.clear();
+  // Written once more, the log tells the next failure again: that of the stop.
+  logger->FLogFolder = test::QPath(driveDir.path());
+  ASSERT_TRUE(WaitForLostFrames(1));
+  logger->FLogFolder = test::QPath(driveDir.file("plain") / "logs");
+  w.StopScan();
+  QApplication::processEvents();
+  EXPECT_EQ(dialogs->Errors.size(), 1) << dialogs->Errors.join('\n').toStdString();
+}
+
 TEST_F(FrameArrival, EveryResultKindTakesItsPath) {
   TCalidarix &w = Open();
   logger->FUserLog = true;
@@ -210,6 +263,12 @@ TEST_F(FrameArrival, AFilmIsRecordedRolledOverAndFinishedIntoTheDatabase) {
   const fs::path temporary = driveDir.path() / kFilmTempName;
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(temporary); }));
   EXPECT_TRUE(FilmRecordingInProgress(temporary)); // held against the film recovery
+  // The information line and the file name's panel on it turn red while a film is recorded.
+  const auto red = [](const QWidget *panel) {
+    return panel && panel->palette().color(QPalette::Window) == QColor(255, 0, 0);
+  };
+  const QWidget *namePanel = w.findChild<QWidget *>(QStringLiteral("FileNamePanel"));
+  EXPECT_TRUE(WaitUntil([&] { return red(w.FileInfoPanel) && red(namePanel); }));
   const fs::path database = driveDir.path() / "DATABASE.KVD";
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(database); }));
   ASSERT_TRUE(WaitForShownFrames(2));
@@ -237,6 +296,8 @@ TEST_F(FrameArrival, AFilmIsRecordedRolledOverAndFinishedIntoTheDatabase) {
   EXPECT_GE(films, 2);
   EXPECT_FALSE(w.FAcquisition.FilmSavedName.isEmpty());
   EXPECT_FALSE(w.ScanSB->isChecked());
+  EXPECT_FALSE(red(w.FileInfoPanel));
+  EXPECT_FALSE(red(namePanel));
 }
 
 // A dual-band film is finished into a file per band, each header with its own band's film range: the

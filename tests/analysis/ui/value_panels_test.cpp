@@ -168,50 +168,46 @@ TEST_F(ValuePanels, TheEmissivityIsWrittenOnTheImageUntilTheNextViewChange) {
   EXPECT_NE(w.ImagePB->grab().toImage().copy(text), written);
 }
 
-TEST_F(ValuePanels, TabMovesBetweenThePanelsOwnFieldsAndKeepsWhatWasTyped) {
+// Tab is the window's shortcut in a panel's edit too: it opens the thumbnail grid, and the panel keeps
+// what was typed; Enter goes on from the first field to the second.
+TEST_F(ValuePanels, TabInAPanelsEditOpensTheThumbnailGridAndThePanelKeepsWhatWasTyped) {
   TCalidarix &w = Fresh();
   TMeasureState &m = w.FMeasure;
-  // The two-value panel: E: to Ta: and round again; Shift+Tab back.
   w.EmissivityActionExecute();
   ASSERT_EQ(test::FocusInActiveWindow(), m.FixedLevel2Edit1);
   ClickKeyInFocus(Qt::Key_A, Qt::ControlModifier);
   TypeInFocus(QStringLiteral("0.5"));
   ClickKeyInFocus(Qt::Key_Tab);
-  EXPECT_EQ(test::FocusInActiveWindow(), m.FixedLevel2Edit2);
-  EXPECT_EQ(m.FixedLevel2Edit1->text(), QStringLiteral("0.5"));
-  EXPECT_TRUE(w.MultyDG->isHidden()) << "Tab opened the thumbnail grid";
-  TypeInFocus(QStringLiteral("25"));
-  EXPECT_EQ(m.FixedLevel2Edit2->text(), QStringLiteral("25"));
+  EXPECT_TRUE(w.MultyDG->isVisible()) << "Tab did not open the thumbnail grid";
+  // Tab again leaves the grid; the panel is as it was left.
   ClickKeyInFocus(Qt::Key_Tab);
-  EXPECT_EQ(test::FocusInActiveWindow(), m.FixedLevel2Edit1);
-  ClickKeyInFocus(Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_EQ(test::FocusInActiveWindow(), m.FixedLevel2Edit2);
+  EXPECT_FALSE(w.MultyDG->isVisible());
+  ASSERT_TRUE(m.FixedLevel2Panel->isVisible());
+  EXPECT_EQ(m.FixedLevel2Edit1->text(), QStringLiteral("0.5"));
+  QTest::mouseClick(m.FixedLevel2Edit1, Qt::LeftButton);
+  ASSERT_EQ(test::FocusInActiveWindow(), m.FixedLevel2Edit1);
+  ClickKeyInFocus(Qt::Key_Return);
+  ASSERT_EQ(test::FocusInActiveWindow(), m.FixedLevel2Edit2);
+  ClickKeyInFocus(Qt::Key_A, Qt::ControlModifier);
+  TypeInFocus(QStringLiteral("25"));
   ClickKeyInFocus(Qt::Key_Return);
   EXPECT_DOUBLE_EQ(CurrentDTV->FEmissivity, 0.5);
   EXPECT_DOUBLE_EQ(CurrentDTV->FAmbientTemp, 25.0);
 
-  // The heat panel's four fields, in their order.
-  w.HeatSBClick();
-  m.DistanceEdit->setFocus();
-  for (QLineEdit *next : {m.ThicknessEdit, m.DensityEdit, m.SpecificHeatEdit, m.DistanceEdit}) {
-    ClickKeyInFocus(Qt::Key_Tab);
-    EXPECT_EQ(test::FocusInActiveWindow(), next);
-  }
-  ClickKeyInFocus(Qt::Key_Escape);
-
-  // The one-value panel keeps its one field.
+  // The one-value panel and the heat panel alike.
   test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y, Qt::AltModifier);
   TypeInFocus(QStringLiteral("1.5"));
   ClickKeyInFocus(Qt::Key_Tab);
-  EXPECT_EQ(test::FocusInActiveWindow(), m.FixedLevelEdit);
-  EXPECT_EQ(m.FixedLevelEdit->text(), QStringLiteral("1.5"));
-  EXPECT_TRUE(w.MultyDG->isHidden()) << "Tab opened the thumbnail grid";
-  ClickKeyInFocus(Qt::Key_Escape);
-
-  // Outside the panels Tab is the window's command.
-  ASSERT_FALSE(m.FixedLevelPanel->isVisible());
+  EXPECT_TRUE(w.MultyDG->isVisible()) << "Tab did not open the thumbnail grid";
   ClickKeyInFocus(Qt::Key_Tab);
-  EXPECT_TRUE(w.MultyDG->isVisible()) << "the window's Tab no longer opens the thumbnail grid";
+  EXPECT_EQ(m.FixedLevelEdit->text(), QStringLiteral("1.5"));
+  QTest::mouseClick(m.FixedLevelEdit, Qt::LeftButton);
+  ClickKeyInFocus(Qt::Key_Escape);
+  ASSERT_FALSE(m.FixedLevelPanel->isVisible());
+  w.HeatSBClick();
+  m.ThicknessEdit->setFocus();
+  ClickKeyInFocus(Qt::Key_Tab);
+  EXPECT_TRUE(w.MultyDG->isVisible()) << "Tab did not open the thumbnail grid";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -272,6 +273,25 @@ TEST_F(QorCtrlForm, RegistersAreReadCheckedAndWrittenBack) {
   EXPECT_EQ(form->VLE->item(6, 1)->text(), "1");
   EXPECT_TRUE(form->Write_Qor_Values->isEnabled());
   EXPECT_FALSE(head->WaitForCommand("$@", 100));
+}
+
+// An angle typed with a decimal comma, as a keyboard with one gives it, is the angle with its point.
+TEST_F(QorCtrlForm, AnAngleTypedWithADecimalCommaIsTakenWithItsPoint) {
+  form->Refrsh_Qor_Values->trigger();
+  form->show();
+  QTableWidget *list = form->VLE;
+  list->setCurrentCell(0, 1);
+  list->editItem(list->item(0, 1));
+  auto *editor = list->viewport()->findChild<QLineEdit *>();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("1,5"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents(); // the list takes an edit closed by Enter on its next turn
+  EXPECT_EQ(list->item(0, 1)->text(), QStringLiteral("1.5"));
+  form->PreWrite_Qor_Values->trigger();
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_TRUE(form->Write_Qor_Values->isEnabled());
 }
 
 TEST_F(QorCtrlForm, ShowingTheFormShowsTheHeadAndItsState) {

@@ -823,7 +823,12 @@ std::vector<KeyWindow::RowCase> KeyWindow::RowCases() {
          w.isSaveByF2 = true;
        },
        autoSaved},
-      {B, 61, W::Always, none, changed},
+      // Alt+F3 smooths, and starts the thumbnails afresh as its saves do.
+      {B, 61, W::Always, [](TCalidarix &w) { w.FFilms.MultyIL.Store("cached.dtv", QImage(4, 4, QImage::Format_RGB32)); },
+       [changed](TCalidarix &w) {
+         changed(w);
+         EXPECT_TRUE(w.FFilms.MultyIL.Empty());
+       }},
       {B, 72, W::NoScan, none, aspectBy(1.0 / 1.1)},
       {B, 75, W::Always, none,
        [](TCalidarix &w) {
@@ -1025,6 +1030,36 @@ TEST_P(KeyboardKeys, EveryRowAndShortcutRunsItsCommandFromTheFocusedWidget) {
     // Ctrl+Alt+. and Ctrl+Alt+, in particular are not the table's "." (setup) and "," (halving).
     EXPECT_FALSE(w.SetupPanel->isVisible());
     EXPECT_EQ(CurrentDTV->Width(), kWidth);
+  }
+}
+
+// The shortcuts act while an edit of the window has the keyboard as well: Ctrl+C and Ctrl+Insert copy the
+// picture, not the text the edit holds selected, and Tab opens the thumbnail grid.
+TEST_P(KeyboardKeys, EveryShortcutRunsItsActionFromAFocusedEdit) {
+  const std::vector<ShortcutCase> shortcuts = ShortcutCases();
+  std::vector<std::pair<QString, QKeyCombination>> actions;
+  for (QAction *action : FreshWindow().actions())
+    for (const QKeySequence &keys : action->shortcuts())
+      actions.emplace_back(action->objectName(), keys[0]);
+  ASSERT_EQ(actions.size(), shortcuts.size()) << "a shortcut without a case";
+  for (const auto &[name, keys] : actions) {
+    SCOPED_TRACE(name.toStdString());
+    const auto c = std::find_if(shortcuts.begin(), shortcuts.end(), [&action = name](const ShortcutCase &sc) {
+      return action == QLatin1String(sc.action);
+    });
+    ASSERT_NE(c, shortcuts.end()) << "no case drives this shortcut";
+    TCalidarix &w = FreshWindow();
+    c->setup(w);
+    w.SetupSBClick();
+    QLineEdit *limit = w.FPanels.LimitEdit;
+    limit->setFocus();
+    ASSERT_EQ(Focused(), limit);
+    limit->setText(QStringLiteral("12.5"));
+    limit->selectAll();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyPress(limit, keys.key(), keys.keyboardModifiers());
+    c->check(w);
+    EXPECT_NE(QGuiApplication::clipboard()->text(), QStringLiteral("12.5"));
   }
 }
 
@@ -1239,10 +1274,17 @@ TEST_F(KeySequences, AltRightPlaysTheFilmFasterEachTimeAndStopsOnTheFourth) {
   EXPECT_EQ(w.FKeys.FilmTimer->interval(), 40); // real time: the film's 0.04 s
   Key(QEvent::KeyPress, 77, Qt::AltModifier);
   EXPECT_FALSE(w.FKeys.FilmTimer->isActive());
-  // A manual step stops a playback too.
+  // A manual step stops a playback too, and so does Esc; either keeps the speed it had, so that the
+  // next Alt+Right goes on from there.
   Key(QEvent::KeyPress, 77, Qt::AltModifier);
   Key(QEvent::KeyPress, 75, Qt::NoModifier);
   EXPECT_FALSE(w.FKeys.FilmTimer->isActive());
+  EXPECT_EQ(w.FKeys.FPlaySpeedStep, 1);
+  Key(QEvent::KeyPress, 77, Qt::AltModifier);
+  EXPECT_EQ(w.FKeys.FilmTimer->interval(), 40);
+  Key(QEvent::KeyPress, 1, Qt::NoModifier);
+  EXPECT_FALSE(w.FKeys.FilmTimer->isActive());
+  EXPECT_EQ(w.FKeys.FPlaySpeedStep, 2);
 }
 
 TEST_F(KeySequences, CtrlArrowsPanAZoomedViewAndActAsArrowsOnAWholeOne) {
@@ -1292,6 +1334,16 @@ TEST_F(KeySequences, ArrowsStepTheLockedRangeOfALiveScanWithinSoundLimits) {
   Key(QEvent::KeyPress, 80, Qt::NoModifier);
   EXPECT_DOUBLE_EQ(BandDTV35->LockMin, 9.0);
   EXPECT_DOUBLE_EQ(BandDTV812->LockMin, -273.0);
+  // Up stops only at a lower end past 2000 degrees; the upper end may pass it.
+  BandDTV35->LockMin = 1995.0;
+  BandDTV35->LockMax = 2005.0;
+  BandDTV812->LockMin = 2000.0;
+  BandDTV812->LockMax = 2010.0;
+  Key(QEvent::KeyPress, 72, Qt::NoModifier);
+  EXPECT_DOUBLE_EQ(BandDTV35->LockMin, 1996.0);
+  EXPECT_DOUBLE_EQ(BandDTV35->LockMax, 2006.0);
+  EXPECT_DOUBLE_EQ(BandDTV812->LockMin, 2000.0);
+  EXPECT_DOUBLE_EQ(BandDTV812->LockMax, 2010.0);
 }
 
 TEST_F(KeySequences, EscStopsTheScanAndLeavesFullScreen) {

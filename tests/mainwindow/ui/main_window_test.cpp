@@ -12,6 +12,7 @@
 #include "head/ui/qor_ctrl.h"
 #include "head/ui/set0_dialog.h"
 #include "mainwindow/captions.h"
+#include "mainwindow/ui/dialogs.h"
 #include "mainwindow/ui/film_process_form.h"
 #include "mainwindow/ui/film_save_form.h"
 #include "mainwindow/ui/info_form.h"
@@ -562,6 +563,24 @@ TEST_F(CameraType, UsbChosenIsStored) {
   EXPECT_EQ(ScanUnit.CameraInterfaceType, 128);
   EXPECT_TRUE(window->ScanSB->isEnabled());
   EXPECT_EQ(fakes.registry->values["\\dtvimage\\CameraType/InterfaceType"], 128);
+}
+
+// A type the registry refuses holds for the run, and the user is told so.
+TEST_F(CameraType, ATypeTheRegistryRefusesIsSaid) {
+  auto scripted = std::make_unique<ScriptedDialogs>();
+  ScriptedDialogs &said = *scripted;
+  window->SetDialogs(std::move(scripted));
+  fakes.registry->failWrites = true;
+  Answer([this] {
+    dialog->USBRB->setFocus();
+    dialog->USBRB->setChecked(true);
+    dialog->OkBtn->click();
+  });
+  window->InterfaceTimerTimer();
+  EXPECT_EQ(ScanUnit.CameraInterfaceType, 128);
+  EXPECT_TRUE(window->ScanSB->isEnabled());
+  EXPECT_EQ(said.Errors,
+            QStringList{"The camera type could not be stored; it holds until the program ends."});
 }
 
 TEST_F(CameraType, LanKeepsADualBandCamera) {

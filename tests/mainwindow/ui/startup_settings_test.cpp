@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLineEdit>
@@ -327,6 +328,21 @@ TEST_F(StartupSettings, AnUnwritableRegistryIsLoggedAndTheProgramStillCloses) {
   EXPECT_EQ(w.PrevActiveHandle, 0);
   EXPECT_FALSE(w.FRegistryFailed);
   EXPECT_TRUE(Log().contains("File association: failed")) << Log().toStdString();
+  // Start-up's refused writes are logged, not shown.
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join('\n').toStdString();
+
+  // A user who switches to Russian and confirms is told once, in Russian, that nothing was stored.
+  QTest::mouseClick(w.FPanels.SetupSB, Qt::LeftButton);
+  w.LanguageCB->setCurrentIndex(1);
+  QTest::mouseClick(w.FPanels.SetupOkBtn, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(dialogs->Errors,
+            QStringList{"The settings could not be stored; they hold until the program ends."});
+  EXPECT_EQ(ProgramText(dialogs->Errors.front()),
+            QString::fromUtf8("Настройки не удалось сохранить; они действуют до выхода из программы."));
+  // The log keeps why.
+  EXPECT_TRUE(Log().contains("Registry not written: ")) << Log().toStdString();
   int closed = 0;
   QObject::connect(&w, &TCalidarix::Closed, [&] { ++closed; });
   w.close();
@@ -370,10 +386,11 @@ TEST_F(StartupSettings, ARegistryThatRefusedItsFirstWriteIsToldWhenTheSettingsAr
     EXPECT_TRUE(w.FRegistryFailed) << what;
     QTest::mouseClick(w.FPanels.SetupSB, Qt::LeftButton);
     QTest::mouseClick(w.FPanels.SetupOkBtn, Qt::LeftButton);
-    // (The registry's own refusal may be told as well.)
-    EXPECT_TRUE(
-        dialogs->Errors.contains("The settings could not be stored; they hold until the program ends."))
-        << what << ": " << dialogs->Errors.join('\n').toStdString();
+    QCoreApplication::processEvents();
+    // One message; the registry's refusal of start-up is in the log.
+    EXPECT_EQ(dialogs->Errors,
+              QStringList{"The settings could not be stored; they hold until the program ends."})
+        << what;
     EXPECT_FALSE(Registry(env.registry()).KeyExists("\\dtvimage\\Scanning")) << what;
     window.reset();
   };

@@ -84,6 +84,7 @@ protected:
     test::FileWindow::TearDown();
   }
 
+public:
   void CloseForms() {
     calibr.reset();
     qor.reset();
@@ -212,13 +213,16 @@ protected:
     loggedBefore = logger->Lines().size();
   }
 
-public:
   // Standalone windows, made as the program makes them, with their messages recorded.
   TCalibrForm &Calibr() {
     calibr = std::make_unique<TCalibrForm>();
     calibr->ShowError = [this](const QString &text) { formErrors << text; };
     calibr->Ask = [](const QString &) { return true; };
-    ScanUnit.Emissivity = 1.0; // as the INI file gives it by default
+    // As the INI file gives them by default: the parameter list takes its rows back only all together,
+    // and a frame size of 0 would refuse every one.
+    ScanUnit.Emissivity = 1.0;
+    ScanUnit.ScanWidth = 320;
+    ScanUnit.ScanHeight = 120;
     CalibrExpA = 6.0e7;
     CalibrExpB = 3000.0;
     CalibrSignal0 = 1000.0;
@@ -318,7 +322,23 @@ void EnterThenOk() {
   KeyInFocus(Qt::Key_Return); // OK
 }
 
-std::vector<Entry> Entries() {
+// The entries by window, or by part of a window: each group is a test of its own, so that no test
+// drives every entry of the program at once.
+enum class EntryGroup {
+  SetupPanel,
+  RangeEntries,
+  OneValuePanel,
+  TwoValuePanel,
+  TwoValuePanelMore,
+  HeatPanelAndGraph,
+  CalibrationPointsAndCurves,
+  CalibrationWholeParameters,
+  CalibrationFractionParameters,
+  HeadStitchingSettings,
+  FilmAlarmsPaletteAndPort,
+};
+
+std::vector<Entry> Entries(EntryGroup group) {
   using F = TypedNumbers;
   using W = TCalidarix;
   const auto setupEdit = [](QLineEdit *PanelsState::*edit) {
@@ -369,155 +389,191 @@ std::vector<Entry> Entries() {
   };
   const auto okButton = [] { QTest::mouseClick(Calidarix->FPanels.SetupOkBtn, Qt::LeftButton); };
 
-  return {
-      // The setup panel: film frames take digits only, the fixed range the characters of a number. A
-      // separator typed into a whole-number entry stays, and the check refuses it: never 125.
-      {"Film frames", "DDRRRRRR", setupEdit(&PanelsState::FilmFramesEdit)},
-      {"Frame time", "RRRRRRRR", setupEdit(&PanelsState::FrameTimeEdit)},
-      {"Sum count", "RRRRRRRR", setupEdit(&PanelsState::SumCountEdit)},
-      {"Fixed Min", "DDRRRRPR", setupEdit(&PanelsState::FixedMinEdit)},
-      {"Fixed Max", "DDRRRRPR", setupEdit(&PanelsState::FixedMaxEdit)},
-      {"Limit", "RRRRRRRR", setupEdit(&PanelsState::LimitEdit), okButton}, // Enter does nothing there
-      // The range entries take the characters of a number; the thermogram's own rule puts the ends in
-      // order and raises a lower end to absolute zero.
-      {"Range: upper end", "DDRRRRPR",
-       [](F &, W &w) -> QWidget * {
-         QTest::mouseClick(w.MaxPanel, Qt::LeftButton);
-         return w.MaxEdit;
-       }},
-      {"Range: lower end", "DDRRRRPR",
-       [](F &, W &w) -> QWidget * {
-         QTest::mouseClick(w.MinPanel, Qt::LeftButton);
-         return w.MinEdit;
-       }},
-      {"Range: T, upper end", "DDRRRRPR",
-       [](F &, W &w) -> QWidget * {
-         test::PressKeyWithCodeInFocus(w, Qt::Key_T, KEY_T);
-         return w.MaxEdit;
-       }},
-      {"Range: Alt+T, lower end", "DDRRRRPR",
-       [](F &, W &w) -> QWidget * {
-         test::PressKeyWithCodeInFocus(w, Qt::Key_T, KEY_T, Qt::AltModifier);
-         KeyInFocus(Qt::Key_Return); // the upper end as it opened
-         return w.MinEdit;
-       }},
-      // The one-value panel in each of its modes.
-      {"Fixed Level (Alt+Y)", "RRRRRRPR",
-       [](F &, W &w) -> QWidget * {
-         test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y, Qt::AltModifier);
-         return w.FMeasure.FixedLevelEdit;
-       }},
-      {"Frame", "CCCRRRPR", valuePanel(2, "Frame", "1")}, // lands on the first or the last frame
-      {"Array In Alpha", "RRRRRRPR", valuePanel(3, "Array In Alpha", "8.70")},
-      {"Sum Count", "RRRRRRPR", valuePanel(4, "Sum Count:", "4.00")},
-      {"Focus (Y with the focus tool)", "RRRRRRPR",
-       [](F &, W &w) -> QWidget * {
-         w.FFocusTool = true;
-         test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y);
-         return w.FMeasure.FixedLevelEdit;
-       }},
-      {"Time Delta (Y)", "RRRRRRPR",
-       [](F &, W &w) -> QWidget * {
-         test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y);
-         return w.FMeasure.FixedLevelEdit;
-       }},
-      {"Average Value", "RRRRRRPR", valuePanel(7, "Average Value", "20.00")},
-      // The two-value panel: the emissivity and the ambient temperature are limited by the correction.
-      {"Emissivity E:", "CCCRRRPR", first(emissivity), EnterThenOk},
-      {"Emissivity Ta:", "CCCRRRPR", SecondEdit(emissivity)},
-      {"Frames F1:", "CCCRRRPR", first(valuePanel2(2, "F1:", "F2:")), EnterThenOk},
-      {"Frames F2:", "CCCRRRPR", SecondEdit(valuePanel2(2, "F1:", "F2:"))},
-      {"T In:", "RRRRRRPR", first(valuePanel2(3, "T In:", "Out:")), EnterThenOk},
-      {"Out:", "RRRRRRPR", SecondEdit(valuePanel2(3, "T In:", "Out:"))},
-      {"Hor:", "RRRRRRPR", first(valuePanel2(6, "Hor:", "Lns:")), EnterThenOk},
-      {"Lns:", "RRRRRRPR", SecondEdit(valuePanel2(6, "Hor:", "Lns:"))},
-      {"Real temperature Tr: (Alt+E)", "RRRRRRPR", first(realTemperature), EnterThenOk},
-      {"Real temperature Ta:", "CCCRRRPR", SecondEdit(realTemperature)},
-      // The heat panel takes digits and the point.
-      {"Heat Distance", "DDRRRRPR", heatEdit(&TMeasureState::DistanceEdit)},
-      {"Heat Thickness", "RRRRRRPR", heatEdit(&TMeasureState::ThicknessEdit)}, // 139 m and 125 m are no wall
-      {"Heat Density", "DDRRRRPR", heatEdit(&TMeasureState::DensityEdit)},
-      {"Heat SpecificHeat", "DDRRRRPR", heatEdit(&TMeasureState::SpecificHeatEdit)},
-      // The graph window's length entry takes digits only.
-      {"Graph length", "DDRRRRRR", [](F &f, W &) -> QWidget * { return f.Graph().DistanceEdit; }},
-      // The calibration form: the point grid, the curve list (digits only) and the parameter list.
-      {"Calibration T°C", "RRRRRRRR",
-       [](F &f, W &) -> QWidget * {
-         TCalibrForm &form = f.Calibr();
-         form.BeginTemperatureEdit(2);
-         return form.CalibrSG;
-       }},
-      {"Curve Amplification", "DDRRRRRR", listCell(&TCalibrForm::ExpLE, 0)},
-      {"Curve Signal0", "DDRRRRPR", listCell(&TCalibrForm::ExpLE, 1)},
-      {"Curve Exp_A", "DDRRRRPR", listCell(&TCalibrForm::ExpLE, 2)},
-      {"Curve Exp_B", "DDRRRRPR", listCell(&TCalibrForm::ExpLE, 3)},
-      {"CameraNo", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 0)},
-      {"CameraType", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 1)},
-      {"Width", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 3)},
-      {"Height", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 4)},
-      {"Set", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 5)},
-      {"ThermoDelta", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 6)},
-      {"RefPoint", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 7)},
-      {"Camera Emissivity", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 8)},
-      {"Camera Ambient", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 9)},
-      // The head window's stitching settings take digits; the minus key negates what the row holds, and
-      // Enter with nothing typed keeps the value the cell shows.
-      {"Stitching Tilt", "DDRRRCRR",
-       [](F &f, W &) -> QWidget * {
-         TQorCtrl &form = f.Qor();
-         form.StitchingSettingsSG->setFocus();
-         form.StitchingSettingsSG->setCurrentCell(0, 2);
-         return form.StitchingSettingsSG;
-       }},
-      {"Stitching HorArc", "DDRRRCRR",
-       [](F &f, W &) -> QWidget * {
-         TQorCtrl &form = f.Qor();
-         form.StitchingSettingsSG->setFocus();
-         form.StitchingSettingsSG->setCurrentCell(4, 2);
-         return form.StitchingSettingsSG;
-       }},
-      {"Stitching CamPos Top Limit", "DDRRRCRR",
-       [](F &f, W &) -> QWidget * {
-         TQorCtrl &form = f.Qor();
-         form.StitchingSettingsSG->setFocus();
-         form.StitchingSettingsSG->setCurrentCell(13, 2);
-         return form.StitchingSettingsSG;
-       }},
-      // The film review's alarm limits take the characters of a number; empty switches an alarm off.
-      {"Alarm T min", "DDRUUCPU",
-       [](F &f, W &) -> QWidget * {
-         TFilmProcessForm &form = f.Film();
-         form.MinEdit->setFocus();
-         return form.MinEdit;
-       }},
-      {"Alarm T max", "DDRUUCPU",
-       [](F &f, W &) -> QWidget * {
-         TFilmProcessForm &form = f.Film();
-         form.MaxEdit->setFocus();
-         return form.MaxEdit;
-       }},
-      // The palette editor limits a colour to 0 .. 255 and keeps the value on entry for what is no
-      // number, says so and keeps the edit; Enter once more goes on to the next edit.
-      {"Palette R", "RRRRRRRR",
-       [](F &f, W &) -> QWidget * {
-         TPaletteForm &form = f.Palette();
-         form.Edit1->setFocus();
-         return form.Edit1;
-       }},
-      // The TCP server dialog's port.
-      {"TCP port", "RRRRRRRR", [](F &f, W &) -> QWidget * { return f.Tcp().Edit2; }},
-  };
+  switch (group) {
+  case EntryGroup::SetupPanel:
+    return {
+        // The setup panel: film frames take digits only, the fixed range the characters of a number. A
+        // separator typed into a whole-number entry stays, and the check refuses it: never 125.
+        {"Film frames", "DDRRRRRR", setupEdit(&PanelsState::FilmFramesEdit)},
+        {"Frame time", "RRRRRRRR", setupEdit(&PanelsState::FrameTimeEdit)},
+        {"Sum count", "RRRRRRRR", setupEdit(&PanelsState::SumCountEdit)},
+        {"Fixed Min", "DDRRRRPR", setupEdit(&PanelsState::FixedMinEdit)},
+        {"Fixed Max", "DDRRRRPR", setupEdit(&PanelsState::FixedMaxEdit)},
+        {"Limit", "RRRRRRPR", setupEdit(&PanelsState::LimitEdit), okButton}, // Enter does nothing there
+    };
+  case EntryGroup::RangeEntries:
+    return {
+        // The range entries take the characters of a number; the thermogram's own rule puts the ends in
+        // order and raises a lower end to absolute zero.
+        {"Range: upper end", "DDRRRRPR",
+         [](F &, W &w) -> QWidget * {
+           QTest::mouseClick(w.MaxPanel, Qt::LeftButton);
+           return w.MaxEdit;
+         }},
+        {"Range: lower end", "DDRRRRPR",
+         [](F &, W &w) -> QWidget * {
+           QTest::mouseClick(w.MinPanel, Qt::LeftButton);
+           return w.MinEdit;
+         }},
+        {"Range: T, upper end", "DDRRRRPR",
+         [](F &, W &w) -> QWidget * {
+           test::PressKeyWithCodeInFocus(w, Qt::Key_T, KEY_T);
+           return w.MaxEdit;
+         }},
+        {"Range: Alt+T, lower end", "DDRRRRPR",
+         [](F &, W &w) -> QWidget * {
+           test::PressKeyWithCodeInFocus(w, Qt::Key_T, KEY_T, Qt::AltModifier);
+           KeyInFocus(Qt::Key_Return); // the upper end as it opened
+           return w.MinEdit;
+         }},
+    };
+  case EntryGroup::OneValuePanel:
+    return {
+        // The one-value panel in each of its modes.
+        {"Fixed Level (Alt+Y)", "RRRRRRPR",
+         [](F &, W &w) -> QWidget * {
+           test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y, Qt::AltModifier);
+           return w.FMeasure.FixedLevelEdit;
+         }},
+        {"Frame", "CCCRRRPR", valuePanel(2, "Frame", "1")}, // lands on the first or the last frame
+        {"Array In Alpha", "RRRRRRPR", valuePanel(3, "Array In Alpha", "8.70")},
+        {"Sum Count", "RRRRRRPR", valuePanel(4, "Sum Count:", "4.00")},
+        {"Focus (Y with the focus tool)", "RRRRRRPR",
+         [](F &, W &w) -> QWidget * {
+           w.FFocusTool = true;
+           test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y);
+           return w.FMeasure.FixedLevelEdit;
+         }},
+        {"Time Delta (Y)", "RRRRRRPR",
+         [](F &, W &w) -> QWidget * {
+           test::PressKeyWithCodeInFocus(w, Qt::Key_Y, KEY_Y);
+           return w.FMeasure.FixedLevelEdit;
+         }},
+        {"Average Value", "RRRRRRPR", valuePanel(7, "Average Value", "20.00")},
+    };
+  case EntryGroup::TwoValuePanel:
+    return {
+        // The two-value panel: the emissivity and the ambient temperature are limited by the correction.
+        {"Emissivity E:", "CCCRRRPR", first(emissivity), EnterThenOk},
+        {"Emissivity Ta:", "CCCRRRPR", SecondEdit(emissivity)},
+        {"Frames F1:", "CCCRRRPR", first(valuePanel2(2, "F1:", "F2:")), EnterThenOk},
+        {"Frames F2:", "CCCRRRPR", SecondEdit(valuePanel2(2, "F1:", "F2:"))},
+        {"T In:", "RRRRRRPR", first(valuePanel2(3, "T In:", "Out:")), EnterThenOk},
+        {"Out:", "RRRRRRPR", SecondEdit(valuePanel2(3, "T In:", "Out:"))},
+    };
+  case EntryGroup::TwoValuePanelMore:
+    return {
+        {"Hor:", "RRRRRRPR", first(valuePanel2(6, "Hor:", "Lns:")), EnterThenOk},
+        {"Lns:", "RRRRRRPR", SecondEdit(valuePanel2(6, "Hor:", "Lns:"))},
+        {"Real temperature Tr: (Alt+E)", "RRRRRRPR", first(realTemperature), EnterThenOk},
+        {"Real temperature Ta:", "CCCRRRPR", SecondEdit(realTemperature)},
+    };
+  case EntryGroup::HeatPanelAndGraph:
+    return {
+        // The heat panel takes digits and the point.
+        {"Heat Distance", "DDRRRRPR", heatEdit(&TMeasureState::DistanceEdit)},
+        {"Heat Thickness", "RRRRRRPR",
+         heatEdit(&TMeasureState::ThicknessEdit)}, // 139 m and 125 m are no wall
+        {"Heat Density", "DDRRRRPR", heatEdit(&TMeasureState::DensityEdit)},
+        {"Heat SpecificHeat", "DDRRRRPR", heatEdit(&TMeasureState::SpecificHeatEdit)},
+        // The graph window's length entry takes digits only.
+        {"Graph length", "DDRRRRRR", [](F &f, W &) -> QWidget * { return f.Graph().DistanceEdit; }},
+    };
+  case EntryGroup::CalibrationPointsAndCurves:
+    return {
+        // The calibration form: the point grid, the curve list (digits only) and the parameter list.
+        {"Calibration T°C", "RRRRRRPR",
+         [](F &f, W &) -> QWidget * {
+           TCalibrForm &form = f.Calibr();
+           form.BeginTemperatureEdit(2);
+           return form.CalibrSG;
+         }},
+        {"Curve Amplification", "DDRRRRRR", listCell(&TCalibrForm::ExpLE, 0)},
+        {"Curve Signal0", "DDRRRRPR", listCell(&TCalibrForm::ExpLE, 1)},
+        {"Curve Exp_A", "DDRRRRPR", listCell(&TCalibrForm::ExpLE, 2)},
+        {"Curve Exp_B", "DDRRRRPR", listCell(&TCalibrForm::ExpLE, 3)},
+    };
+  case EntryGroup::CalibrationWholeParameters:
+    return {
+        {"CameraNo", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 0)},
+        {"CameraType", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 1)},
+        {"Width", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 3)},
+        {"Height", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 4)},
+        {"Set", "RRRRRRRR", listCell(&TCalibrForm::ParamsLE, 5)},
+    };
+  case EntryGroup::CalibrationFractionParameters:
+    return {
+        {"ThermoDelta", "RRRRRRPR", listCell(&TCalibrForm::ParamsLE, 6)},
+        {"RefPoint", "RRRRRRPR", listCell(&TCalibrForm::ParamsLE, 7)},
+        {"Camera Emissivity", "RRRRRRPR", listCell(&TCalibrForm::ParamsLE, 8)},
+        {"Camera Ambient", "RRRRRRPR", listCell(&TCalibrForm::ParamsLE, 9)},
+    };
+  case EntryGroup::HeadStitchingSettings:
+    return {
+        // The head window's stitching settings take digits; the minus key negates what the row holds, and
+        // Enter with nothing typed keeps the value the cell shows.
+        {"Stitching Tilt", "DDRRRCRR",
+         [](F &f, W &) -> QWidget * {
+           TQorCtrl &form = f.Qor();
+           form.StitchingSettingsSG->setFocus();
+           form.StitchingSettingsSG->setCurrentCell(0, 2);
+           return form.StitchingSettingsSG;
+         }},
+        {"Stitching HorArc", "DDRRRCRR",
+         [](F &f, W &) -> QWidget * {
+           TQorCtrl &form = f.Qor();
+           form.StitchingSettingsSG->setFocus();
+           form.StitchingSettingsSG->setCurrentCell(4, 2);
+           return form.StitchingSettingsSG;
+         }},
+        {"Stitching CamPos Top Limit", "DDRRRCRR",
+         [](F &f, W &) -> QWidget * {
+           TQorCtrl &form = f.Qor();
+           form.StitchingSettingsSG->setFocus();
+           form.StitchingSettingsSG->setCurrentCell(13, 2);
+           return form.StitchingSettingsSG;
+         }},
+    };
+  case EntryGroup::FilmAlarmsPaletteAndPort:
+    return {
+        // The film review's alarm limits take the characters of a number; empty switches an alarm off.
+        {"Alarm T min", "DDRUUCPU",
+         [](F &f, W &) -> QWidget * {
+           TFilmProcessForm &form = f.Film();
+           form.MinEdit->setFocus();
+           return form.MinEdit;
+         }},
+        {"Alarm T max", "DDRUUCPU",
+         [](F &f, W &) -> QWidget * {
+           TFilmProcessForm &form = f.Film();
+           form.MaxEdit->setFocus();
+           return form.MaxEdit;
+         }},
+        // The palette editor limits a colour to 0 .. 255 and keeps the value on entry for what is no
+        // number, says so and keeps the edit; Enter once more goes on to the next edit.
+        {"Palette R", "RRRRRRRR",
+         [](F &f, W &) -> QWidget * {
+           TPaletteForm &form = f.Palette();
+           form.Edit1->setFocus();
+           return form.Edit1;
+         }},
+        // The TCP server dialog's port.
+        {"TCP port", "RRRRRRRR", [](F &f, W &) -> QWidget * { return f.Tcp().Edit2; }},
+    };
+  }
+  return {};
 }
 
-TEST_F(TypedNumbers, EveryEntryRefusesOrLimitsWhatNoThermographerMeans) {
-  for (const Entry &entry : Entries()) {
+// Every entry of `group` given every value, each in a fresh window.
+void DriveEntries(TypedNumbers &f, EntryGroup group) {
+  for (const Entry &entry : Entries(group)) {
     ASSERT_EQ(std::strlen(entry.What), std::size(kValues)) << entry.Name;
     for (std::size_t v = 0; v < std::size(kValues); ++v) {
       const QString &value = kValues[v];
       const char outcome = entry.What[v];
       SCOPED_TRACE(std::string(entry.Name) + " <- \"" + value.toStdString() + "\" (" + outcome + ")");
-      TCalidarix &w = Fresh();
-      QWidget *entryWidget = entry.Open(*this, w);
+      TCalidarix &w = f.Fresh();
+      QWidget *entryWidget = entry.Open(f, w);
       ASSERT_NE(entryWidget, nullptr);
       QWidget *focus = Focused();
       ASSERT_NE(focus, nullptr);
@@ -534,18 +590,18 @@ TEST_F(TypedNumbers, EveryEntryRefusesOrLimitsWhatNoThermographerMeans) {
         QApplication::processEvents();
       };
       clear();
-      const State before = Snapshot();
-      Quiet();
+      const State before = f.Snapshot();
+      f.Quiet();
       typeAndConfirm(value);
 
-      const State after = Snapshot();
+      const State after = f.Snapshot();
       if (outcome == 'P') {
         // The same entry in a fresh window, with the decimal point typed.
-        TCalidarix &again = Fresh();
-        ASSERT_NE(entry.Open(*this, again), nullptr);
+        TCalidarix &again = f.Fresh();
+        ASSERT_NE(entry.Open(f, again), nullptr);
         clear();
         typeAndConfirm(QString(value).replace(QLatin1Char(','), QLatin1Char('.')));
-        const State point = Snapshot();
+        const State point = f.Snapshot();
         EXPECT_TRUE(after.SameNumbers(point)) << "comma: " << after.Text() << "\npoint: " << point.Text();
         continue;
       }
@@ -554,11 +610,11 @@ TEST_F(TypedNumbers, EveryEntryRefusesOrLimitsWhatNoThermographerMeans) {
         EXPECT_LT(std::fabs(number), 1e16) << name.toStdString() << " = " << number;
       }
       if (outcome == 'R' || outcome == 'U') {
-        EXPECT_TRUE(MessageSeen()) << "nothing was said";
+        EXPECT_TRUE(f.MessageSeen()) << "nothing was said";
         EXPECT_EQ(after, before) << "before: " << before.Text() << "\nafter:  " << after.Text();
       }
       if (outcome == 'D') {
-        EXPECT_TRUE(MessageSeen()) << "a dropped character went unsaid";
+        EXPECT_TRUE(f.MessageSeen()) << "a dropped character went unsaid";
       }
       if (outcome == 'R') {
         QWidget *now = Focused();
@@ -567,6 +623,50 @@ TEST_F(TypedNumbers, EveryEntryRefusesOrLimitsWhatNoThermographerMeans) {
       }
     }
   }
+}
+
+TEST_F(TypedNumbers, TheSetupPanelRefusesOrLimitsWhatNoThermographerMeans) {
+  DriveEntries(*this, EntryGroup::SetupPanel);
+}
+
+TEST_F(TypedNumbers, TheRangeEntriesRefuseOrLimitWhatNoThermographerMeans) {
+  DriveEntries(*this, EntryGroup::RangeEntries);
+}
+
+TEST_F(TypedNumbers, TheOneValuePanelRefusesOrLimitsWhatNoThermographerMeansInEachMode) {
+  DriveEntries(*this, EntryGroup::OneValuePanel);
+}
+
+TEST_F(TypedNumbers, TheTwoValuePanelRefusesOrLimitsWhatNoThermographerMeans) {
+  DriveEntries(*this, EntryGroup::TwoValuePanel);
+}
+
+TEST_F(TypedNumbers, TheTwoValuePanelsOtherModesRefuseOrLimitWhatNoThermographerMeans) {
+  DriveEntries(*this, EntryGroup::TwoValuePanelMore);
+}
+
+TEST_F(TypedNumbers, TheHeatPanelAndTheGraphLengthRefuseWhatNoThermographerMeans) {
+  DriveEntries(*this, EntryGroup::HeatPanelAndGraph);
+}
+
+TEST_F(TypedNumbers, TheCalibrationPointsAndCurvesRefuseWhatNoThermographerMeans) {
+  DriveEntries(*this, EntryGroup::CalibrationPointsAndCurves);
+}
+
+TEST_F(TypedNumbers, TheCalibrationWholeNumberParametersRefuseWhatNoThermographerMeans) {
+  DriveEntries(*this, EntryGroup::CalibrationWholeParameters);
+}
+
+TEST_F(TypedNumbers, TheCalibrationFractionParametersRefuseWhatNoThermographerMeans) {
+  DriveEntries(*this, EntryGroup::CalibrationFractionParameters);
+}
+
+TEST_F(TypedNumbers, TheHeadStitchingSettingsRefuseOrLimitWhatNoThermographerMeans) {
+  DriveEntries(*this, EntryGroup::HeadStitchingSettings);
+}
+
+TEST_F(TypedNumbers, TheFilmAlarmsPaletteAndServerPortRefuseOrLimitWhatNoThermographerMeans) {
+  DriveEntries(*this, EntryGroup::FilmAlarmsPaletteAndPort);
 }
 
 } // namespace

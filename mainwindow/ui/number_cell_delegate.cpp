@@ -1,0 +1,45 @@
+#include "mainwindow/ui/number_cell_delegate.h"
+
+#include "mainwindow/ui/entry_hint.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QModelIndex>
+#include <QObject>
+#include <QStyleOptionViewItem>
+#include <QVariant>
+#include <QWidget>
+
+#include <utility>
+
+namespace calidarix {
+
+namespace {
+
+constexpr const char *kNumberCellRowProperty = "NumberCellRow";
+
+} // namespace
+
+TNumberCellDelegate::TNumberCellDelegate(QObject *parent, RowRange range)
+    : QStyledItemDelegate(parent), range_(std::move(range)) {}
+
+QWidget *TNumberCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                           const QModelIndex &index) const {
+  QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+  if (editor)
+    editor->setProperty(kNumberCellRowProperty, index.row());
+  return editor;
+}
+
+bool TNumberCellDelegate::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::KeyPress) {
+    const QVariant row = watched->property(kNumberCellRowProperty);
+    const std::optional<TNumberRange> range = row.isValid() ? range_(row.toInt()) : std::nullopt;
+    if (range && TypeSeparator(qobject_cast<QLineEdit *>(watched), *static_cast<QKeyEvent *>(event), *range))
+      return true;
+  }
+  return QStyledItemDelegate::eventFilter(watched, event);
+}
+
+} // namespace calidarix
