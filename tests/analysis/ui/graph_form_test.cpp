@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -430,6 +431,42 @@ TEST_F(GraphWindows, TheHistogramSpansTheRangeTheLabelsShow) {
   const TProfile &bins = HistogramForm->FProfiles[0];
   EXPECT_EQ(std::accumulate(bins.begin(), bins.end(), 0.0), 80.0 * 80.0);
   EXPECT_EQ(bins[99], 0.0f) << "the hot column is the area's last, which the bins leave out";
+}
+
+// The resolution ratio measures the three stored areas after the selected one, so the last statistics
+// are those of the third; the histogram of the selected area still divides the area's own range.
+TEST_F(GraphWindows, TheHistogramOfTheAreaSpansItsOwnRangeAfterTheResolutionRatio) {
+  TCalidarix &w = StartWithGraphs();
+  TDTV t;
+  // 20 .. 35.9 degrees from left to right.
+  test::SetScaledFrame(
+      t, 160, 120, [](int x, int) { return RawOf(20.0 + x / 10.0); }, kRawStep);
+  const QString path = Path("ramp.dtv");
+  ASSERT_TRUE(t.SaveDTV(path));
+  ASSERT_TRUE(w.OpenInView(path));
+  for (const int left : {10, 50, 130}) {
+    Drag(Box(left, 30), Box(left + 20, 60));
+    Mouse(w.ImagePB, QEvent::MouseButtonPress, Box(left + 10, 45), Qt::RightButton, Qt::RightButton);
+    Mouse(w.ImagePB, QEvent::MouseButtonRelease, Box(left + 10, 45), Qt::RightButton, Qt::NoButton);
+  }
+  ASSERT_EQ(w.FMarkers.FAreas.size(), 3u);
+  Drag(Box(80, 30), Box(100, 60));
+  ASSERT_EQ(w.FMarkers.FCurrentArea.Rect(), (TRect{80, 30, 100, 60}));
+  QAction *resolution = w.findChild<QAction *>("ResSwitch");
+  ASSERT_NE(resolution, nullptr);
+  resolution->trigger();
+  ASSERT_TRUE(resolution->isChecked());
+  const TDTV &dtv = *CurrentDTV;
+  ASSERT_EQ(w.FMeasure.FAreaRawMin, dtv.FRaw[30 * 160 + 130]) << "the last statistics are the third area's";
+  PressKey(w.ImagePB, Qt::Key_H, KEY_H);
+  Settle();
+  ASSERT_TRUE(HistogramForm->isVisible());
+  EXPECT_EQ(HistogramForm->FLowLimitTemp, dtv.RawToTemperature(dtv.FRaw[30 * 160 + 80]));
+  EXPECT_EQ(HistogramForm->FHighLimitTemp, dtv.RawToTemperature(dtv.FRaw[30 * 160 + 100]));
+  const TProfile &bins = HistogramForm->FProfiles[0];
+  EXPECT_EQ(std::accumulate(bins.begin(), bins.end(), 0.0), 20.0 * 30.0);
+  // Each of the 20 columns counted has a bin of its own, 30 pixels each.
+  EXPECT_EQ(std::count(bins.begin(), bins.end(), 30.0f), 20);
 }
 
 // An image at 35 degrees with a disc of 709 pixels at 12 degrees: H shows a bar for each of the two
