@@ -3,6 +3,7 @@
 #include "analysis/coordinate_mapping.h"
 #include "analysis/graph_data.h"
 #include "analysis/graph_export.h"
+#include "analysis/markers.h"
 #include "analysis/measure_texts.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/view_texts.h"
@@ -283,12 +284,15 @@ TEST_F(GraphWindows, AProfileLineOnTheDemoImageFillsTheDockedThermoProfile) {
   Drag(Box(10, 100), Box(60, 100));
   EXPECT_EQ(GraphForm->FProfiles[0].size(), 50u);
   EXPECT_EQ(GraphForm->FProfiles[1].size(), 117u);
+  EXPECT_FALSE(GraphForm->MarkerLabel1->text().isEmpty());
 
-  // A click without a drag removes the line and the live profile.
+  // A click without a drag removes the line and the live profile, and with it the read-outs.
   Mouse(w.ImagePB, QEvent::MouseButtonPress, Box(5, 5), Qt::LeftButton, Qt::LeftButton);
   Mouse(w.ImagePB, QEvent::MouseButtonRelease, Box(5, 5), Qt::LeftButton, Qt::NoButton);
   EXPECT_TRUE(w.FMarkers.FProfileLine.IsNone());
   EXPECT_TRUE(GraphForm->FProfiles[0].empty());
+  EXPECT_TRUE(GraphForm->MarkerLabel0->text().isEmpty());
+  EXPECT_TRUE(GraphForm->MarkerLabel1->text().isEmpty());
 
   Button("GraphSB")->click();
   EXPECT_FALSE(w.FMeasure.FGraphShown);
@@ -520,6 +524,12 @@ TEST_F(GraphWindows, TheTimeProfileFollowsTheAreaThePixelUnderTheMouseAndTheFram
   Mouse(w.ImagePB, QEvent::MouseMove, Box(32, 24), Qt::NoButton, Qt::NoButton);
   ASSERT_EQ(TimeProfileForm->FProfiles[0].size(), 3u);
   EXPECT_NEAR(TimeProfileForm->FProfiles[0][0], 50000 * 50.0 / 65535 + 10.0, 1e-3);
+  // Another statistic without an area has no area to take it of: the pixel's curve stays.
+  w.findChild<QAction *>("ArrayMax1")->trigger();
+  ASSERT_EQ(ArrayStatistic, 2);
+  ASSERT_EQ(TimeProfileForm->FProfiles[0].size(), 3u);
+  EXPECT_NEAR(TimeProfileForm->FProfiles[0][0], 50000 * 50.0 / 65535 + 10.0, 1e-3);
+  w.findChild<QAction *>("ArrayAvg1")->trigger();
 
   // An area: its mean grows with the spot.
   Drag(Box(22, 14), Box(42, 34));
