@@ -148,7 +148,6 @@ void ShowChosenBand(TDTV &shown, TDTV &band35, TDTV &band812, std::uint8_t calib
   shown.FRawMean = band.FRawMean;
   shown.FRawCount = band.FRawCount;
   shown.FRaw = band.FRaw;
-  shown.FEmissivityCorrected = band.FEmissivityCorrected;
   shown.FReferenceSubtracted = band.FReferenceSubtracted;
 }
 

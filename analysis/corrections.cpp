@@ -111,7 +111,6 @@ bool EmissivityCorrect(TDTV &dtv, double e, double ta, const TAreaRecord *area, 
   }
   dtv.FAmbientTemp = ta;
   dtv.FEmissivity = e;
-  dtv.FEmissivityCorrected = true;
   dtv.UpdateStatistics();
   return true;
 }

@@ -79,9 +79,11 @@ bool BuildDifferenceImage(TDTV &dtv, const TDTV &band) {
     const double diff = dtv.RawToTemperature(dtv.FRaw[i]) - band.RawToTemperature(band.FRaw[i]);
     d[i] = diff * diff;
   }
+  // The squares start from 1000 degrees squared: differences above about 31.6 degrees everywhere put
+  // the low end of the scale there, below every square.
   const auto [lo, hi] = std::minmax_element(d.begin(), d.end());
-  const double minimum = *lo;
-  double range = *hi - *lo;
+  const double minimum = std::min(*lo, 1000.0);
+  double range = *hi - minimum;
   if (range == 0.0)
     range = 1.0;
   for (std::size_t i = 0; i < d.size(); ++i)

@@ -33,8 +33,9 @@ QString NoiseText(const TNoiseFigure &figure, int decimals);
 // and the full signal (area 1). nullopt when t1 equals t2.
 std::optional<double> ResolutionRatio(double t1, double t2, double t3);
 
-// Replaces dtv's frame by (T of dtv - T of band)^2 spread over 0 .. 65535, with Offset and Scale
-// describing the squared differences. false, and dtv unchanged, when the sizes differ.
+// Replaces dtv's frame by (T of dtv - T of band)^2 spread over 0 .. 65535 from the smallest square, or
+// from 1000 when every square is larger, to the largest, with Offset and Scale describing the squared
+// differences. false, and dtv unchanged, when the sizes differ.
 bool BuildDifferenceImage(TDTV &dtv, const TDTV &band);
 
 } // namespace calidarix

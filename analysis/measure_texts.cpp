@@ -39,6 +39,12 @@ QString MarkerValueText(double v, bool wholeDegrees) {
       FloatToText(wholeDegrees ? RoundHalfEven(v) : RoundHalfEven(v * 100.0) / 100.0));
 }
 
+QString AreaValueText(double v, bool wholeDegrees) {
+  const double rounded = RoundHalfEven(v * 100.0) / 100.0;
+  // Adding 0 turns the -0 of a cut small negative value into 0.
+  return QString::fromStdString(FloatToText(wholeDegrees ? std::trunc(rounded) + 0.0 : rounded));
+}
+
 QString CameraTemperatureText(double camera, double frame, bool blindCorrection) {
   const auto rounded = [](double v, double step) {
     return QString::fromStdString(FloatToText(RoundHalfEven(v / step) * step));

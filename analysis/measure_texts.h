@@ -33,10 +33,13 @@ QString CursorTemperatureText(double t, bool wholeDegrees, bool differenceMode);
 double PaletteCursorFraction(double t, bool locked, double lockMin, double lockMax, double offset,
                              double scale);
 
-// A value written beside an area, a polygon or a point: rounded to two decimals, or to whole degrees,
-// in full general text ("23.46", "24"). Areas round whole degrees like points, so that both agree on
-// the same pixel.
+// A value written beside a point: rounded to two decimals, or to whole degrees, in full general text
+// ("23.46", "24").
 QString MarkerValueText(double v, bool wholeDegrees);
+
+// A value written beside an area or a polygon: rounded to two decimals, and with whole degrees that
+// value cut to its whole part, in full general text ("23.46", "23", "-3").
+QString AreaValueText(double v, bool wholeDegrees);
 
 // The camera temperature label: the frame's camera temperature to 0.01 while the blind correction is
 // on, else the camera's own to 0.01, " / " and the frame's to 0.0001.

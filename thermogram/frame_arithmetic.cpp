@@ -81,8 +81,7 @@ struct JoinPart {
     Dtv.SetTemperatureRange(true, low, high, Dtv.RawZeroMeaning());
   }
 
-  // Gives `t` the header, frame and aspect worked out here, with statistics to match. A joined
-  // picture holds pixels of both thermograms, so no correction of one applies to it.
+  // Gives `t` the header, frame and aspect worked out here, with statistics to match.
   void CopyTo(TDTV &t) {
     t.FHeader = Dtv.FHeader;
     t.FRaw = std::move(Dtv.FRaw);
@@ -90,7 +89,6 @@ struct JoinPart {
     t.FPixelAspect = Dtv.FPixelAspect;
     t.UpdateStatistics();
     t.FIsoPoints.clear();
-    t.FEmissivityCorrected = false;
   }
 };
 
@@ -250,7 +248,6 @@ void TDTV::MakeAbsDifference(const TDTV &other) {
   SetScale(FHeader, range);
   // Raw 0 is now the lowest value of the new quantity, not a pixel without data.
   FZeroIsNoData = false;
-  FEmissivityCorrected = false;
   FReferenceSubtracted = true;
   UpdateStatistics();
   FIsoPoints.clear();
@@ -258,7 +255,7 @@ void TDTV::MakeAbsDifference(const TDTV &other) {
 
 TOwnPicture TDTV::OwnPicture() const {
   return TOwnPicture{FRaw,           FHeader.Width, FHeader.Height, FHeader.Scale,
-                     FHeader.Offset, FAspect,       FZeroIsNoData,  FEmissivityCorrected};
+                     FHeader.Offset, FAspect,       FZeroIsNoData};
 }
 
 void TDTV::RestoreOwnPicture(const TOwnPicture &own) {
@@ -272,7 +269,6 @@ void TDTV::RestoreOwnPicture(const TOwnPicture &own) {
     SetAspect(own.Aspect);
   }
   FZeroIsNoData = own.ZeroIsNoData;
-  FEmissivityCorrected = own.EmissivityCorrected;
   FReferenceSubtracted = false;
   // The contours were traced on the picture that goes.
   FIsoPoints.clear();

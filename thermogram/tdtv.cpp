@@ -234,7 +234,6 @@ void TDTV::Assign(const TDTV &source) {
   FRaw = source.FRaw;
   FScanReconstructed = source.FScanReconstructed;
   FZeroIsNoData = source.FZeroIsNoData;
-  FEmissivityCorrected = source.FEmissivityCorrected;
   FReferenceSubtracted = source.FReferenceSubtracted;
   FIsoPoints.clear(); // traced on the frame just replaced
 }

@@ -122,7 +122,6 @@ struct TOwnPicture {
   float Offset = 0.0f;
   double Aspect = 0.0;
   bool ZeroIsNoData = false;
-  bool EmissivityCorrected = false;
 };
 
 class TDTV {
@@ -162,9 +161,8 @@ public:
   double TemperatureAt(int x, int y) const;
   double MinTemperature() const;
   double MaxTemperature() const;
-  // Copies the source's header (comment included), frame, FScanReconstructed, FZeroIsNoData,
-  // FEmissivityCorrected and FReferenceSubtracted, and drops the isotherm contours of the frame it
-  // replaces; nothing else.
+  // Copies the source's header (comment included), frame, FScanReconstructed, FZeroIsNoData and
+  // FReferenceSubtracted, and drops the isotherm contours of the frame it replaces; nothing else.
   void Assign(const TDTV &source);
   // Time of day of a film frame's time stamp as a fraction of a day.
   static double FrameDateTime(std::uint32_t timeStamp);
@@ -343,21 +341,15 @@ public:
   // such pixels out. It belongs to the picture: reading another frame of the same file keeps it, any
   // other file, a reset or a picture made of other quantities clears it.
   bool FZeroIsNoData = false;
-  // The pixels hold temperatures corrected for FEmissivity and FAmbientTemp (the whole frame or an area
-  // of it). Like FZeroIsNoData it belongs to the picture: operations on these pixels keep it; a file
-  // read (any frame), a reset, a camera frame or a picture made from other pixels clears it.
-  bool FEmissivityCorrected = false;
   // The pixels hold the absolute difference from the reference of subtraction mode, which the view
   // update takes once, from the frame as read: set by MakeAbsDifference, kept by operations on these
-  // pixels and by a copy; whatever clears FEmissivityCorrected clears it, except a join, whose picture
-  // goes on from the one it joins to.
+  // pixels and by a copy; a file read (any frame), a reset, a camera frame or a picture made from other
+  // pixels clears it (ClearCorrectionFlags), a join does not: its picture goes on from the one it joins
+  // to. Like FZeroIsNoData it belongs to the picture.
   bool FReferenceSubtracted = false;
-  // The pixels are as a file, a camera or a computation from other pixels gave them: neither of the two
-  // above applies to them.
-  void ClearCorrectionFlags() {
-    FEmissivityCorrected = false;
-    FReferenceSubtracted = false;
-  }
+  // The pixels are as a file, a camera or a computation from other pixels gave them: no correction of
+  // the picture before applies to them.
+  void ClearCorrectionFlags() { FReferenceSubtracted = false; }
 
   // Display geometry
   double FAspect = 0.0;      // display aspect of the whole frame (width / height on screen)

@@ -6,6 +6,7 @@
 
 #include "analysis/graph_data.h"
 #include "analysis/graph_docking.h"
+#include "analysis/region_statistics.h"
 #include "analysis/ui/graph_form.h"
 #include "mainwindow/ui/window_placement.h"
 #include "platform/messages.h"
@@ -235,13 +236,25 @@ void TCalidarix::BuildHistogram(const TRect &region) {
   if (!HistogramForm || !CurrentDTV)
     return;
   TDTV &dtv = *CurrentDTV;
-  // The bins divide the range of the last statistics, the one the labels show; without an area those
-  // are taken of the whole frame now.
-  if (FMarkers.FCurrentArea.IsEmpty()) {
+  // The bins divide the range of the region's statistics; without an area those are taken of the whole
+  // frame now, with its labels.
+  const TAreaRecord &area = FMarkers.FCurrentArea;
+  std::int32_t rawMin = 0;
+  std::int32_t rawMax = 0;
+  if (area.IsEmpty()) {
     FMarkers.FFrameArea.SetRect(TRect{0, 0, dtv.Width() - 1, dtv.Height() - 1});
     CountArray(FMarkers.FFrameArea, false);
+    rawMin = FMeasure.FAreaRawMin;
+    rawMax = FMeasure.FAreaRawMax;
+  } else {
+    // The selected area's own: the last statistics need not be its (the resolution ratio measures the
+    // stored areas after it), and the labels keep whatever they show.
+    const TRegionStatistics st =
+        CountRegion(dtv, area.Rect(), ArrayType == 1, CurrentStatisticsSettings(dtv));
+    rawMin = st.RawMin;
+    rawMax = st.RawMax;
   }
-  const THistogram histogram = RegionHistogram(dtv, region, FMeasure.FAreaRawMin, FMeasure.FAreaRawMax);
+  const THistogram histogram = RegionHistogram(dtv, region, rawMin, rawMax);
   SetLiveProfile(*HistogramForm, histogram.Counts);
   HistogramForm->UpdateRange();
   HistogramForm->FLowLimitTemp = histogram.LowLimitTemp;

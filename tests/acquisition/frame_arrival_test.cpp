@@ -26,9 +26,9 @@ TCameraFrame CountingFrame(std::int32_t width, std::int32_t height) {
 TEST(FrameArrival, DualBandFrameSplitsIntoTwoHalfWidthThermograms) {
   TDTV b35;
   TDTV b812;
-  b35.FEmissivityCorrected = true;
+  b35.FReferenceSubtracted = true;
   SplitDualBandFrame(CountingFrame(640, 3), b35, b812);
-  EXPECT_FALSE(b35.FEmissivityCorrected) << "a camera frame is corrected for nothing";
+  EXPECT_FALSE(b35.FReferenceSubtracted) << "a camera frame is corrected for nothing";
   EXPECT_EQ(b35.Width(), 320);
   EXPECT_EQ(b812.Height(), 3);
   EXPECT_EQ(b35.FRaw[0], 0);
@@ -199,11 +199,9 @@ TEST(FrameArrival, ASingleBandFrameIsRaisedLinearizedAndStampedWithTheCameraTemp
   unit.BlindSignal = kCurve1.Blind;
   unit.BlindCorrection = 40.0;
   TDTV dtv;
-  dtv.FEmissivityCorrected = true;
   dtv.FReferenceSubtracted = true;
   TakeFrame(dtv, CountingFrame(24, 14));
-  EXPECT_FALSE(dtv.FEmissivityCorrected) << "a camera frame is corrected for nothing";
-  EXPECT_FALSE(dtv.FReferenceSubtracted) << "nor made a difference: subtraction mode takes it";
+  EXPECT_FALSE(dtv.FReferenceSubtracted) << "a camera frame is no difference: subtraction mode takes it";
   dtv.FRawMin = 1000;
   dtv.FRawMax = 9000;
   dtv.FStampCameraTemp = true;
@@ -243,10 +241,8 @@ TEST(FrameArrival, TheBandShownTakesTheChosenBandWithinTheBandsCommonRange) {
       fill(band35, "b35", 10.0f, 0, 1000);
       fill(band812, "b812", 5.0f, 1000, 3000);
       TDTV shown;
-      shown.FEmissivityCorrected = true; // the picture shown before: the band's pixels are not
-      shown.FReferenceSubtracted = true;
+      shown.FReferenceSubtracted = true; // the picture shown before: the band's pixels are not
       ShowChosenBand(shown, band35, band812, chosen, correction);
-      EXPECT_FALSE(shown.FEmissivityCorrected);
       EXPECT_FALSE(shown.FReferenceSubtracted);
       for (const TDTV *band : {&band35, &band812}) {
         EXPECT_NEAR(band->LockMin, correction ? 10.0 : -5.0, 1e-4);

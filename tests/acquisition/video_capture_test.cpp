@@ -113,11 +113,9 @@ TEST_F(VideoCapture, AFrameBecomesAGreyThermogramOfItsSize) {
   dtv.FHeader.Height = 152;
   dtv.FRaw.assign(206 * 152, 7);
   // What was done to the pixels before does not carry over to the grabbed frame.
-  dtv.FEmissivityCorrected = true;
   dtv.FReferenceSubtracted = true;
   ASSERT_TRUE(VideoStart(0));
   ASSERT_TRUE(GrabVideoToImage(dtv));
-  EXPECT_FALSE(dtv.FEmissivityCorrected);
   EXPECT_FALSE(dtv.FReferenceSubtracted);
   EXPECT_EQ(dtv.Width(), 640);
   EXPECT_EQ(dtv.Height(), 480);

@@ -98,6 +98,13 @@ TEST_F(ClipboardTextsTest, TelemetryOfAFilm) {
   // A frame without the marker pixels 0 and 65535 carries no telemetry.
   t.FRaw[1] = 65534;
   EXPECT_FALSE(TelemetryText(t, average, statusWords));
+
+  // A later frame without them stops the copy there: its pixels are no status words.
+  film.FRaw[1] = 5;
+  ASSERT_TRUE(film.AppendFilmFrame(path));
+  ASSERT_TRUE(t.LoadFromFile(path, 1));
+  EXPECT_FALSE(TelemetryText(t, average, statusWords));
+  EXPECT_EQ(t.FFrameIndex, 3);
 }
 
 } // namespace

@@ -234,63 +234,6 @@ TEST_F(CorrectionsTest, FrameRangesAndFilmAveraging) {
   EXPECT_EQ(t.FRaw, single);
 }
 
-// The correction belongs to the picture it was made on: work on those pixels keeps it, a copy carries
-// it, and a frame read again, a reset, the film's frames stacked or averaged, or a difference picture
-// hold pixels it was never applied to.
-TEST_F(CorrectionsTest, TheEmissivityCorrectionStaysWithThePixelsItWasMadeOn) {
-  test::TempDir dir;
-  const QString path = test::QPath(dir.file("film.dtv"));
-  TDTV film;
-  film.ResetHeader();
-  SetFrame(film, 4, 3, [](int x, int y) { return 1000 + 700 * x + 300 * y; });
-  film.FHeader.Scale = 0.01f;
-  for (const float offset : {10.0f, 20.0f}) {
-    film.FHeader.Offset = offset;
-    ASSERT_TRUE(offset == 10.0f ? film.StartFilm(path) : film.AppendFilmFrame(path));
-  }
-  struct Case {
-    const char *name;
-    std::function<void(TDTV &)> act;
-    bool corrected;
-  };
-  const Case cases[] = {
-      {"smoothed",
-       [](TDTV &d) {
-         d.SmoothRect(TRect{0, 0, 3, 2});
-       },
-       true},
-      {"turned", [](TDTV &d) { d.Rotate90(true); }, true},
-      {"copied",
-       [](TDTV &d) {
-         TDTV copy;
-         copy.Assign(d);
-         d.Assign(copy);
-       },
-       true},
-      {"read again", [&path](TDTV &d) { ASSERT_TRUE(d.LoadFromFile(path, 1)); }, false},
-      {"next frame", [&path](TDTV &d) { ASSERT_TRUE(d.LoadFromFile(path, 2)); }, false},
-      {"reset", [](TDTV &d) { d.ResetHeader(); }, false},
-      {"stacked", [](TDTV &d) { ASSERT_TRUE(d.StackFilmFrames(1, 2)); }, false},
-      {"averaged", [](TDTV &d) { ASSERT_TRUE(AverageFilmFrames(d, 1, 2)); }, false},
-      {"difference", [](TDTV &d) { d.MakeAbsDifference(d); }, false},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_TRUE(t.LoadFromFile(path, 1));
-    EXPECT_FALSE(t.FEmissivityCorrected);
-    ASSERT_TRUE(EmissivityCorrect(t, 0.9, 20.0, nullptr, 0, 0));
-    ASSERT_TRUE(t.FEmissivityCorrected);
-    c.act(t);
-    EXPECT_EQ(t.FEmissivityCorrected, c.corrected);
-  }
-  // An area corrected is a corrected picture too.
-  ASSERT_TRUE(t.LoadFromFile(path, 1));
-  TAreaRecord area;
-  area.SetRect(TRect{1, 1, 2, 2});
-  ASSERT_TRUE(EmissivityCorrect(t, 0.9, 20.0, &area, Px(t, 1, 1), Px(t, 2, 2)));
-  EXPECT_TRUE(t.FEmissivityCorrected);
-}
-
 TEST_F(CorrectionsTest, RowShiftRoundTripsAndSkew) {
   Frame(5, 5, [](int x, int y) { return 100 * y + x; });
   const std::vector<int> row3{Px(t, 0, 3), Px(t, 1, 3), Px(t, 2, 3), Px(t, 3, 3), Px(t, 4, 3)};

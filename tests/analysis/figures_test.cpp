@@ -63,6 +63,16 @@ TEST(FiguresTest, ResolutionRatioAndBandDifference) {
   EXPECT_EQ(cur.FRaw, (std::vector<std::uint16_t>{0, 16383, 65535}));
   EXPECT_FLOAT_EQ(cur.FHeader.Offset, 0.0f);
   EXPECT_NEAR(cur.RawToTemperature(65535), 4.0, 1e-4);
+  // Differences of 40 and 50 degrees: squares 1600 and 2500 on a scale from 1000.
+  TDTV hot, cold;
+  SetScaledFrame(
+      hot, 2, 1, [](int x, int) { return x == 0 ? 4000 : 5000; }, 0.01f, 0.0f);
+  SetScaledFrame(
+      cold, 2, 1, [](int, int) { return 0; }, 0.01f, 0.0f);
+  ASSERT_TRUE(BuildDifferenceImage(hot, cold));
+  EXPECT_FLOAT_EQ(hot.FHeader.Offset, 1000.0f);
+  EXPECT_NEAR(hot.RawToTemperature(hot.FRaw[0]), 1600.0, 0.05);
+  EXPECT_NEAR(hot.RawToTemperature(hot.FRaw[1]), 2500.0, 0.05);
   TDTV small;
   SetScaledFrame(small, 2, 1, [](int, int) { return 0; });
   EXPECT_FALSE(BuildDifferenceImage(cur, small));

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace calidarix {
 namespace {
@@ -67,6 +68,17 @@ TEST(MeasureTextsTest, MarkerValues) {
   EXPECT_EQ(MarkerValueText(-3.7, true), "-4");
   EXPECT_EQ(MarkerValueText(23.5, true), "24");
   EXPECT_EQ(MarkerValueText(22.5, true), "22"); // halves to even
+}
+
+// Areas and polygons round to two decimals and with whole degrees cut that to its whole part.
+TEST(MeasureTextsTest, AreaValues) {
+  const std::pair<double, const char *> decimals[] = {{23.456, "23.46"}, {-3.706, "-3.71"}, {7.0, "7"}};
+  for (const auto &[v, text] : decimals)
+    EXPECT_EQ(AreaValueText(v, false), text) << v;
+  const std::pair<double, const char *> whole[] = {{23.7, "23"}, {23.996, "24"}, {23.994, "23"},
+                                                   {-3.7, "-3"}, {-0.4, "0"},    {22.5, "22"}};
+  for (const auto &[v, text] : whole)
+    EXPECT_EQ(AreaValueText(v, true), text) << v;
 }
 
 } // namespace

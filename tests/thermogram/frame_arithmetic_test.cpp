@@ -357,7 +357,7 @@ TEST_F(FrameArithmeticTest, TheOwnPictureKeptBeforeADifferenceComesBackWhole) {
     SCOPED_TRACE(name);
     TDTV t;
     Make(t, 4, 3, 0.0, 50.0, [](int x, int y) { return 25.0 + x + y; });
-    t.FEmissivityCorrected = true;
+    t.FZeroIsNoData = true;
     TDTV own;
     own.Assign(t);
     own.FAspect = t.FAspect;
@@ -373,7 +373,7 @@ TEST_F(FrameArithmeticTest, TheOwnPictureKeptBeforeADifferenceComesBackWhole) {
     EXPECT_EQ(t.FHeader.Offset, own.FHeader.Offset);
     EXPECT_DOUBLE_EQ(t.FAspect, own.FAspect);
     EXPECT_DOUBLE_EQ(t.FPixelAspect, 1.0);
-    EXPECT_TRUE(t.FEmissivityCorrected);
+    EXPECT_TRUE(t.FZeroIsNoData);
     EXPECT_FALSE(t.FReferenceSubtracted);
     EXPECT_NEAR(t.MaxTemperature(), 30.0, 1e-3) << "the statistics are the own picture's";
     EXPECT_NEAR(t.MinTemperature(), 25.0, 1e-3);

@@ -3,6 +3,7 @@
 #include "analysis/coordinate_mapping.h"
 #include "analysis/graph_data.h"
 #include "analysis/graph_export.h"
+#include "analysis/markers.h"
 #include "analysis/measure_texts.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/view_texts.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -282,12 +284,15 @@ TEST_F(GraphWindows, AProfileLineOnTheDemoImageFillsTheDockedThermoProfile) {
   Drag(Box(10, 100), Box(60, 100));
   EXPECT_EQ(GraphForm->FProfiles[0].size(), 50u);
   EXPECT_EQ(GraphForm->FProfiles[1].size(), 117u);
+  EXPECT_FALSE(GraphForm->MarkerLabel1->text().isEmpty());
 
-  // A click without a drag removes the line and the live profile.
+  // A click without a drag removes the line and the live profile, and with it the read-outs.
   Mouse(w.ImagePB, QEvent::MouseButtonPress, Box(5, 5), Qt::LeftButton, Qt::LeftButton);
   Mouse(w.ImagePB, QEvent::MouseButtonRelease, Box(5, 5), Qt::LeftButton, Qt::NoButton);
   EXPECT_TRUE(w.FMarkers.FProfileLine.IsNone());
   EXPECT_TRUE(GraphForm->FProfiles[0].empty());
+  EXPECT_TRUE(GraphForm->MarkerLabel0->text().isEmpty());
+  EXPECT_TRUE(GraphForm->MarkerLabel1->text().isEmpty());
 
   Button("GraphSB")->click();
   EXPECT_FALSE(w.FMeasure.FGraphShown);
@@ -432,6 +437,42 @@ TEST_F(GraphWindows, TheHistogramSpansTheRangeTheLabelsShow) {
   EXPECT_EQ(bins[99], 0.0f) << "the hot column is the area's last, which the bins leave out";
 }
 
+// The resolution ratio measures the three stored areas after the selected one, so the last statistics
+// are those of the third; the histogram of the selected area still divides the area's own range.
+TEST_F(GraphWindows, TheHistogramOfTheAreaSpansItsOwnRangeAfterTheResolutionRatio) {
+  TCalidarix &w = StartWithGraphs();
+  TDTV t;
+  // 20 .. 35.9 degrees from left to right.
+  test::SetScaledFrame(
+      t, 160, 120, [](int x, int) { return RawOf(20.0 + x / 10.0); }, kRawStep);
+  const QString path = Path("ramp.dtv");
+  ASSERT_TRUE(t.SaveDTV(path));
+  ASSERT_TRUE(w.OpenInView(path));
+  for (const int left : {10, 50, 130}) {
+    Drag(Box(left, 30), Box(left + 20, 60));
+    Mouse(w.ImagePB, QEvent::MouseButtonPress, Box(left + 10, 45), Qt::RightButton, Qt::RightButton);
+    Mouse(w.ImagePB, QEvent::MouseButtonRelease, Box(left + 10, 45), Qt::RightButton, Qt::NoButton);
+  }
+  ASSERT_EQ(w.FMarkers.FAreas.size(), 3u);
+  Drag(Box(80, 30), Box(100, 60));
+  ASSERT_EQ(w.FMarkers.FCurrentArea.Rect(), (TRect{80, 30, 100, 60}));
+  QAction *resolution = w.findChild<QAction *>("ResSwitch");
+  ASSERT_NE(resolution, nullptr);
+  resolution->trigger();
+  ASSERT_TRUE(resolution->isChecked());
+  const TDTV &dtv = *CurrentDTV;
+  ASSERT_EQ(w.FMeasure.FAreaRawMin, dtv.FRaw[30 * 160 + 130]) << "the last statistics are the third area's";
+  PressKey(w.ImagePB, Qt::Key_H, KEY_H);
+  Settle();
+  ASSERT_TRUE(HistogramForm->isVisible());
+  EXPECT_EQ(HistogramForm->FLowLimitTemp, dtv.RawToTemperature(dtv.FRaw[30 * 160 + 80]));
+  EXPECT_EQ(HistogramForm->FHighLimitTemp, dtv.RawToTemperature(dtv.FRaw[30 * 160 + 100]));
+  const TProfile &bins = HistogramForm->FProfiles[0];
+  EXPECT_EQ(std::accumulate(bins.begin(), bins.end(), 0.0), 20.0 * 30.0);
+  // Each of the 20 columns counted has a bin of its own, 30 pixels each.
+  EXPECT_EQ(std::count(bins.begin(), bins.end(), 30.0f), 20);
+}
+
 // An image at 35 degrees with a disc of 709 pixels at 12 degrees: H shows a bar for each of the two
 // bins, the coldest at the left end of the plot and the warmest at the right end.
 TEST_F(GraphWindows, TheHistogramShowsTheLowestAndHighestBins) {
@@ -483,6 +524,12 @@ TEST_F(GraphWindows, TheTimeProfileFollowsTheAreaThePixelUnderTheMouseAndTheFram
   Mouse(w.ImagePB, QEvent::MouseMove, Box(32, 24), Qt::NoButton, Qt::NoButton);
   ASSERT_EQ(TimeProfileForm->FProfiles[0].size(), 3u);
   EXPECT_NEAR(TimeProfileForm->FProfiles[0][0], 50000 * 50.0 / 65535 + 10.0, 1e-3);
+  // Another statistic without an area has no area to take it of: the pixel's curve stays.
+  w.findChild<QAction *>("ArrayMax1")->trigger();
+  ASSERT_EQ(ArrayStatistic, 2);
+  ASSERT_EQ(TimeProfileForm->FProfiles[0].size(), 3u);
+  EXPECT_NEAR(TimeProfileForm->FProfiles[0][0], 50000 * 50.0 / 65535 + 10.0, 1e-3);
+  w.findChild<QAction *>("ArrayAvg1")->trigger();
 
   // An area: its mean grows with the spot.
   Drag(Box(22, 14), Box(42, 34));

@@ -167,7 +167,7 @@ TEST_F(MeasureWindow, AStoredAreasLabelFollowsTheOutlineShown) {
   const TRect rect{140, 20, 220, 100};
   const auto expected = [&](bool ellipse) {
     const TRegionStatistics st = CountRegion(dtv, rect, ellipse, TStatisticsSettings{});
-    return QStringLiteral("Avg:") + MarkerValueText(dtv.RawToTemperature(st.RawAvg), w.FIsInteger);
+    return QStringLiteral("Avg:") + AreaValueText(dtv.RawToTemperature(st.RawAvg), w.FIsInteger);
   };
   ASSERT_NE(expected(true), expected(false)) << "the image tells the two shapes apart";
   const auto labels = [&] {
@@ -188,6 +188,30 @@ TEST_F(MeasureWindow, AStoredAreasLabelFollowsTheOutlineShown) {
   EXPECT_EQ(labels(), twice(expected(false)));
   w.findChild<QAction *>("Ellipse1")->trigger();
   EXPECT_EQ(labels(), twice(expected(true)));
+}
+
+// With whole degrees a point's text rounds its temperature and an area's label cuts it: at 23.7 degrees
+// the point reads 24 and the area beside it 23.
+TEST_F(MeasureWindow, WithWholeDegreesPointsRoundAndAreasCut) {
+  TCalidarix &w = Start();
+  TDTV &dtv = *CurrentDTV;
+  dtv.ResetHeader();
+  test::SetFrame(dtv, 8, 6, [](int, int) { return 2370; });
+  dtv.FHeader.Scale = 0.01f;
+  dtv.UpdateStatistics();
+  w.FIsInteger = true;
+  TAreaRecord area;
+  area.SetRect(TRect{1, 1, 4, 4});
+  area.Count = 1; // its number, as a right click stores it
+  w.FMarkers.FAreas.push_back(area);
+  ASSERT_TRUE(w.AddPoint(6, 5, false));
+  w.ChangeDTV(false);
+  test::TextRecorder recorder(w.ImagePB->size());
+  QPainter painter(&recorder);
+  w.ImagePBPaintTo(painter, TRect{0, 0, w.ImagePB->width(), w.ImagePB->height()}, false);
+  painter.end();
+  EXPECT_EQ(recorder.Texts().filter(QStringLiteral("Avg")), (QStringList{"Avg:23", "Avg:23"}));
+  EXPECT_EQ(recorder.Texts().filter(QStringLiteral("24")), (QStringList{"24", "24"}));
 }
 
 TEST_F(MeasureWindow, ClicksKeepOrClearTheAreaAndPointsAreAddedOnce) {

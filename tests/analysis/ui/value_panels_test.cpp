@@ -123,7 +123,6 @@ TEST_F(ValuePanels, ANoticeThatCameAfterTheRefusalStays) {
 
 TEST_F(ValuePanels, ARefusalKeepsClearOfTheEmissivityOverlay) {
   TCalidarix &w = Fresh();
-  CurrentDTV->FEmissivityCorrected = true;
   w.FMeasure.FEmissivityText = QStringLiteral("E:0.90");
   const QRect emissivity = w.EmissivityTextRect();
   ASSERT_FALSE(emissivity.isEmpty());

@@ -645,7 +645,6 @@ TEST_F(MainView, TheScreenLayersLieOverThePictureInOneOrder) {
   // can be read.
   const QString emissivity = QStringLiteral("E:0.95 E:0.95 E:0.95");
   const QString notice = QStringLiteral("WWWW MMMM WWWW MMMM");
-  CurrentDTV->FEmissivityCorrected = true; // the emissivity is written over a corrected picture only
   w.FMeasure.FEmissivityText = emissivity;
   const QImage measureOnly = shown();
   w.FStatusNotice = notice;
