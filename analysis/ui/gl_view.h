@@ -256,6 +256,8 @@ private:
   std::array<QAction *, kViewActionCount> FActions{};
   QActionGroup *FVertexLimitGroup = nullptr;
   QActionGroup *FBoxSideGroup = nullptr;
+  static constexpr int kWheelNotch = 120; // QWheelEvent's angle delta of one notch
+  int FWheelRest = 0;                     // the wheel's turn not yet stepped
   QElapsedTimer FAnimationClock;
   std::int64_t FTicksApplied = 0;
   int FPaintCount = 0;

@@ -61,9 +61,10 @@ void TGLview::Execute(TViewAction id) {
     print1Click();
     return;
   case A::aCoordinateGrid:
-  case A::aFixedLight:
     FormPaint();
     return;
+  case A::aFixedLight:
+    return; // the next frame reads the check mark
   case A::F11:
     F11Execute();
     return;
@@ -177,14 +178,12 @@ void TGLview::aMorphExecute() {
 
 void TGLview::aZeroFromViewExecute() {
   TViewHost host(*this);
-  if (ZeroFromView(State, host, Checked(A::aZeroFromView)) == TTransitionEnd::Refused)
-    LogRefused("the flight");
+  ZeroFromView(State, host, Checked(A::aZeroFromView));
 }
 
 void TGLview::aTurnExecute() {
   TViewHost host(*this);
-  if (TurnScene(State, host) == TTransitionEnd::Refused)
-    LogRefused("the turn");
+  TurnScene(State, host);
 }
 
 void TGLview::aResetViewExecute() {
@@ -368,11 +367,17 @@ void TGLview::mouseDoubleClickEvent(QMouseEvent *) {
 }
 
 void TGLview::wheelEvent(QWheelEvent *event) {
-  const int delta = event->angleDelta().y();
-  if (delta == 0)
-    return;
-  ViewMouseWheel(State, delta > 0, ShiftStateOf(event->modifiers()), Checked(A::aFlyMode), FPanoLoaded);
-  FormResize();
+  // One step per notch of 120; a wheel that reports finer parts steps once they add up to a notch.
+  FWheelRest += event->angleDelta().y();
+  bool stepped = false;
+  while (FWheelRest >= kWheelNotch || FWheelRest <= -kWheelNotch) {
+    const bool up = FWheelRest > 0;
+    FWheelRest += up ? -kWheelNotch : kWheelNotch;
+    ViewMouseWheel(State, up, ShiftStateOf(event->modifiers()), Checked(A::aFlyMode), FPanoLoaded);
+    stepped = true;
+  }
+  if (stepped)
+    FormResize();
 }
 
 } // namespace calidarix
