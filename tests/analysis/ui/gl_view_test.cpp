@@ -154,6 +154,16 @@ TEST_F(GLViewTest, TheColourShaderHidesTransparentVertices) {
   EXPECT_EQ(Centre(Picture()), qRgb(0, 0, 0)) << "alpha 0.5 is below the shader's 0.9";
   view->Action(A::aTransparency)->trigger();
   EXPECT_EQ(Centre(Picture()), Rgb(kColour));
+  // A new show starts with the shader off, as its action's check mark then says.
+  view->Action(A::aTransparency)->trigger();
+  ASSERT_EQ(Centre(Picture()), qRgb(0, 0, 0));
+  view->hide();
+  view->show();
+  ASSERT_TRUE(WaitFor([this] { return view->windowHandle() && view->windowHandle()->isExposed(); }));
+  view->ApplySwitches(A::aLighting); // the reset of the view switched the light on
+  EXPECT_FALSE(view->Action(A::aUseShader)->isChecked());
+  EXPECT_FALSE(view->ColorProgramInUse());
+  EXPECT_EQ(Centre(Picture()), Rgb(kColour));
 }
 
 TEST_F(GLViewTest, AShaderThatCannotBeBuiltLeavesTheFixedPipelineWithOneMessage) {
@@ -276,6 +286,32 @@ TEST_F(GLViewTest, TheSurfaceBendsIntoAProjectionOverPaintedSteps) {
       std::hypot(view->State.MeshVertices[0], view->State.MeshVertices[1], view->State.MeshVertices[2]),
       1.0 + 0.5 * 32768.0 / 65535.0, 1e-4)
       << "on the sphere, raised by its relief";
+}
+
+// A thermogram replaced while the view is hidden leaves the mesh of the one before until the next
+// change; bending that mesh bends the heights it was built from, not the new frame read by the old
+// mesh's sampling.
+TEST_F(GLViewTest, AProjectionBendsTheHeightsTheMeshWasBuiltFrom) {
+  const auto angles = [](TDTV &t) {
+    t.FScanReconstructed = true;
+    t.FHeader.HorzExtent = 180 * 120;
+    t.FHeader.VertExtent = 180 * 60;
+    t.FHeader.Elevation = 180 * 30;
+  };
+  angles(*CurrentDTV);
+  view->DTVchanged();
+  ASSERT_EQ(view->State.MeshCols * view->State.MeshRows, 81);
+  view->hide();
+  Frame(2, 2, [](int, int) { return 65535; });
+  angles(*CurrentDTV);
+  view->show();
+  ASSERT_TRUE(WaitFor([this] { return view->windowHandle() && view->windowHandle()->isExposed(); }));
+  Key(Qt::Key_3, Qt::ControlModifier); // "Sphere"
+  ASSERT_EQ(view->State.MeshVertices.size(), 3u * 81);
+  EXPECT_NEAR(
+      std::hypot(view->State.MeshVertices[0], view->State.MeshVertices[1], view->State.MeshVertices[2]),
+      1.0 + 0.5 * 32768.0 / 65535.0, 1e-4)
+      << "raised by the mesh's own height";
 }
 
 TEST_F(GLViewTest, EveryFrameIsSavedUntilAFileCannotBeWritten) {
