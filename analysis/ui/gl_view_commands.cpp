@@ -9,6 +9,7 @@
 #include "analysis/view3d_transitions.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/wheel_notches.h"
 #include "platform/numbers.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -19,6 +20,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QWheelEvent>
+
+#include <cstdint>
+#include <cstdlib>
 
 namespace calidarix {
 
@@ -367,16 +371,20 @@ void TGLview::mouseDoubleClickEvent(QMouseEvent *) {
 }
 
 void TGLview::wheelEvent(QWheelEvent *event) {
-  // One step per notch of 120; a wheel that reports finer parts steps once they add up to a notch.
-  FWheelRest += event->angleDelta().y();
-  bool stepped = false;
-  while (FWheelRest >= kWheelNotch || FWheelRest <= -kWheelNotch) {
-    const bool up = FWheelRest > 0;
-    FWheelRest += up ? -kWheelNotch : kWheelNotch;
-    ViewMouseWheel(State, up, ShiftStateOf(event->modifiers()), Checked(A::aFlyMode), FPanoLoaded);
-    stepped = true;
+  event->accept();
+  // The glide a touchpad adds after the fingers have left it is not the user turning the wheel.
+  if (event->phase() == Qt::ScrollMomentum || event->phase() == Qt::ScrollEnd) {
+    FWheelNotches.Reset();
+    return;
   }
-  if (stepped)
+  // One step per notch; a wheel that reports a notch in parts steps once they add up to a whole one. A
+  // vertical wheel turned horizontal by a held modifier counts the same.
+  const QPoint angle = event->angleDelta();
+  const int notches = FWheelNotches.Add(angle.y() != 0 ? angle.y() : angle.x(),
+                                        static_cast<std::uint32_t>(event->modifiers().toInt()));
+  for (int i = 0; i < std::abs(notches); ++i)
+    ViewMouseWheel(State, notches > 0, ShiftStateOf(event->modifiers()), Checked(A::aFlyMode), FPanoLoaded);
+  if (notches != 0)
     FormResize();
 }
 

@@ -368,24 +368,26 @@ TEST_F(GLViewTest, TheFixedLightTakesEffectAtTheNextFrame) {
 }
 
 // The wheel steps the field of view by one degree a notch (five with Ctrl); a wheel that reports parts
-// of a notch steps once they make a whole one.
+// of a notch steps once they make a whole one, and a wheel turned horizontal by Shift counts the same.
 TEST_F(GLViewTest, TheWheelStepsOncePerNotch) {
   struct Turn {
-    int delta;
+    QPoint angle;
     Qt::KeyboardModifiers modifiers;
     float fieldOfView; // after this turn
   };
   const Turn turns[] = {
-      {120, Qt::NoModifier, 29.0f}, {240, Qt::NoModifier, 27.0f},       {60, Qt::NoModifier, 27.0f},
-      {60, Qt::NoModifier, 26.0f},  {-40, Qt::NoModifier, 26.0f},       {-40, Qt::NoModifier, 26.0f},
-      {-40, Qt::NoModifier, 27.0f}, {-120, Qt::ControlModifier, 32.0f},
+      {{0, 120}, Qt::NoModifier, 29.0f},    {{0, 240}, Qt::NoModifier, 27.0f},
+      {{0, 60}, Qt::NoModifier, 27.0f},     {{0, 60}, Qt::NoModifier, 26.0f},
+      {{0, -40}, Qt::NoModifier, 26.0f},    {{0, -40}, Qt::NoModifier, 26.0f},
+      {{0, -40}, Qt::NoModifier, 27.0f},    {{0, -120}, Qt::ControlModifier, 32.0f},
+      {{120, 0}, Qt::ShiftModifier, 31.0f},
   };
   ASSERT_EQ(view->State.FieldOfView, 30.0f);
   int n = 0;
   for (const Turn &t : turns) {
-    SCOPED_TRACE(testing::Message() << "turn " << n++ << " by " << t.delta);
+    SCOPED_TRACE(testing::Message() << "turn " << n++);
     const QPointF at(80, 60);
-    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, t.delta), Qt::NoButton, t.modifiers,
+    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), t.angle, Qt::NoButton, t.modifiers,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(view.get(), &wheel);
     EXPECT_EQ(view->State.FieldOfView, t.fieldOfView);
