@@ -77,7 +77,13 @@ std::optional<TMat4> InvertMat4(const TMat4 &m) {
 }
 
 TMat4 PerspectiveMat4(double fovY, double aspect, double zNear, double zFar) {
-  const double f = 1.0 / std::tan(fovY * std::numbers::pi / 360.0);
+  const double half = fovY * std::numbers::pi / 360.0;
+  const double sine = std::sin(half);
+  // A field of view of 0, a window without width or no depth range leave the projection as it was
+  // loaded, the identity, as gluPerspective does.
+  if (sine == 0.0 || aspect == 0.0 || zFar == zNear)
+    return IdentityMat4();
+  const double f = std::cos(half) / sine;
   TMat4 m{};
   m[0] = f / aspect;
   m[5] = f;

@@ -18,7 +18,8 @@ TMat4 MultiplyMat4(const TMat4 &a, const TMat4 &b); // a x b
 std::optional<TMat4> InvertMat4(const TMat4 &m);
 
 // A symmetric perspective: vertical field of view in degrees, width / height, near and far clipping
-// distances (the classic gluPerspective matrix).
+// distances (the classic gluPerspective matrix). A field of view whose half has a sine of 0, an aspect
+// of 0 or an empty depth range give the identity, which gluPerspective leaves in place for them.
 TMat4 PerspectiveMat4(double fovY, double aspect, double zNear, double zFar);
 // The eye at `eye` looking at `centre` with `up` upwards (the classic gluLookAt matrix).
 TMat4 LookAtMat4(const TVec3 &eye, const TVec3 &centre, const TVec3 &up);

@@ -180,9 +180,8 @@ TTransitionEnd PlayMorphTour(TView3DState &s, TTransitionHost &host, bool scanRe
 }
 
 TTransitionEnd ZeroFromView(TView3DState &s, TTransitionHost &host, bool toCentre) {
-  TBusy busy(s);
-  if (!busy.Taken())
-    return TTransitionEnd::Refused;
+  // The flight moves the camera only and lets no events run: it may run inside a transition of the
+  // mesh, which goes on from where it was when the flight has landed.
   const float d = s.ViewDistance;
   const TVec3 eye = toCentre ? TVec3{0.0f, 0.0f, 0.0f} : TVec3{d, 0.0f, d / 2.0f};
   const TVec3 look = toCentre ? TVec3{1.0f, 0.0f, 0.0f} : TVec3{0.0f, 0.0f, 0.0f};
@@ -206,9 +205,7 @@ TTransitionEnd ZeroFromView(TView3DState &s, TTransitionHost &host, bool toCentr
 }
 
 TTransitionEnd TurnScene(TView3DState &s, TTransitionHost &host) {
-  TBusy busy(s);
-  if (!busy.Taken())
-    return TTransitionEnd::Refused;
+  // Like the flight, the turn touches no mesh and lets no events run.
   for (int i = 0; i < 100; ++i) {
     s.SpinAngle -= 0.5f;
     host.Paint();

@@ -4,9 +4,10 @@
 // inside the command that starts them and paint every step; the re-projection and the tour let the event
 // loop run between steps so that Esc can stop them.
 //
-// Only one transition runs at a time: one started while another lets the event loop run is refused.
-// A mesh rebuilt while a transition runs (a new thermogram, another vertex limit) ends the transition at
-// once, since the arrays it was moving are gone.
+// Only one transition of the mesh runs at a time: a re-projection or tour started while another lets the
+// event loop run is refused. The flight of the eye and the fixed turn move only the camera and let no
+// events run, so they may run inside one. A mesh rebuilt while a transition runs (a new thermogram, another
+// vertex limit) ends the transition at once, since the arrays it was moving are gone.
 
 #include "analysis/view3d_projections.h"
 #include "analysis/view3d_state.h"

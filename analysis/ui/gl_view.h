@@ -26,6 +26,7 @@
 #include "analysis/view3d_actions.h"
 #include "analysis/view3d_state.h"
 #include "head/panorama_stitcher.h"
+#include "mainwindow/wheel_notches.h"
 #include "thermogram/tdtv.h"
 
 #include <QElapsedTimer>
@@ -256,6 +257,7 @@ private:
   std::array<QAction *, kViewActionCount> FActions{};
   QActionGroup *FVertexLimitGroup = nullptr;
   QActionGroup *FBoxSideGroup = nullptr;
+  TWheelNotches FWheelNotches; // the wheel's turn not yet stepped
   QElapsedTimer FAnimationClock;
   std::int64_t FTicksApplied = 0;
   int FPaintCount = 0;

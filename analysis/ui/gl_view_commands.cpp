@@ -9,6 +9,7 @@
 #include "analysis/view3d_transitions.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/wheel_notches.h"
 #include "platform/numbers.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -19,6 +20,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QWheelEvent>
+
+#include <cstdint>
+#include <cstdlib>
 
 namespace calidarix {
 
@@ -61,9 +65,10 @@ void TGLview::Execute(TViewAction id) {
     print1Click();
     return;
   case A::aCoordinateGrid:
-  case A::aFixedLight:
     FormPaint();
     return;
+  case A::aFixedLight:
+    return; // the next frame reads the check mark
   case A::F11:
     F11Execute();
     return;
@@ -177,14 +182,12 @@ void TGLview::aMorphExecute() {
 
 void TGLview::aZeroFromViewExecute() {
   TViewHost host(*this);
-  if (ZeroFromView(State, host, Checked(A::aZeroFromView)) == TTransitionEnd::Refused)
-    LogRefused("the flight");
+  ZeroFromView(State, host, Checked(A::aZeroFromView));
 }
 
 void TGLview::aTurnExecute() {
   TViewHost host(*this);
-  if (TurnScene(State, host) == TTransitionEnd::Refused)
-    LogRefused("the turn");
+  TurnScene(State, host);
 }
 
 void TGLview::aResetViewExecute() {
@@ -368,11 +371,21 @@ void TGLview::mouseDoubleClickEvent(QMouseEvent *) {
 }
 
 void TGLview::wheelEvent(QWheelEvent *event) {
-  const int delta = event->angleDelta().y();
-  if (delta == 0)
+  event->accept();
+  // The glide a touchpad adds after the fingers have left it is not the user turning the wheel.
+  if (event->phase() == Qt::ScrollMomentum || event->phase() == Qt::ScrollEnd) {
+    FWheelNotches.Reset();
     return;
-  ViewMouseWheel(State, delta > 0, ShiftStateOf(event->modifiers()), Checked(A::aFlyMode), FPanoLoaded);
-  FormResize();
+  }
+  // One step per notch; a wheel that reports a notch in parts steps once they add up to a whole one. A
+  // vertical wheel turned horizontal by a held modifier counts the same.
+  const QPoint angle = event->angleDelta();
+  const int notches = FWheelNotches.Add(angle.y() != 0 ? angle.y() : angle.x(),
+                                        static_cast<std::uint32_t>(event->modifiers().toInt()));
+  for (int i = 0; i < std::abs(notches); ++i)
+    ViewMouseWheel(State, notches > 0, ShiftStateOf(event->modifiers()), Checked(A::aFlyMode), FPanoLoaded);
+  if (notches != 0)
+    FormResize();
 }
 
 } // namespace calidarix

@@ -544,11 +544,13 @@ void TGLview::SaveFrameJpeg() {
   const QString fileName = SavedFrameFileName(State.SaveFramesFolder, State.SavedFrameNo);
   const IoResult written = WriteJpeg(FPicture, 100, fileName);
   if (!written) {
-    // A frame that cannot be written ends the saving; the view goes on.
-    if (logger)
-      logger->AppendLine(QStringLiteral("Save Every Frame stopped: %1").arg(written.message));
+    // A frame that cannot be written ends the saving and says why, once; the view goes on.
+    const QString text = QStringLiteral("Save Every Frame stopped: %1").arg(written.message);
+    LogLine(text);
     State.SaveEveryFrameOn = false;
     Action(A::SaveEveryFrame)->setChecked(false);
+    if (ShowMessage)
+      ShowMessage(text);
     return;
   }
   State.SavedFrameNo += 1;

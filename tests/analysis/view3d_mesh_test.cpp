@@ -73,6 +73,10 @@ TEST_F(View3DMeshTest, SizeAspectAndWireStepsFollowTheThermogram) {
   t.FAspect = 2.0;
   BuildSurfaceMesh(s, t, false);
   EXPECT_DOUBLE_EQ(s.MeshAspect, 0.5);
+  // A panorama without an aspect keeps that of its mesh rather than an infinite one.
+  t.FAspect = 0.0;
+  BuildSurfaceMesh(s, t, false);
+  EXPECT_DOUBLE_EQ(s.MeshAspect, static_cast<double>(s.MeshRows) / s.MeshCols);
 }
 
 TEST_F(View3DMeshTest, PlanePositionsIndicesAndFlatNormals) {

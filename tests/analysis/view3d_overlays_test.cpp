@@ -124,6 +124,24 @@ TEST(View3DMatricesTest, TheStartCameraSeesTheOriginInTheMiddle) {
   EXPECT_FALSE(InvertMat4(TMat4{}).has_value());
 }
 
+// The keys and the wheel do not limit the field of view: at 0 the projection stays the identity, as
+// gluPerspective leaves it, rather than a matrix of infinities that shows nothing.
+TEST(View3DMatricesTest, APerspectiveWithoutAngleWidthOrDepthIsTheIdentity) {
+  struct Case {
+    double fov, aspect, zNear, zFar;
+  };
+  for (const Case c :
+       {Case{0.0, 4.0 / 3.0, 0.1, 15.0}, Case{30.0, 0.0, 0.1, 15.0}, Case{30.0, 1.0, 2.0, 2.0}})
+    EXPECT_EQ(PerspectiveMat4(c.fov, c.aspect, c.zNear, c.zFar), IdentityMat4())
+        << c.fov << " " << c.aspect << " " << c.zNear << " " << c.zFar;
+  const TMat4 right = PerspectiveMat4(90.0, 2.0, 1.0, 3.0);
+  EXPECT_NEAR(right[5], 1.0, 1e-15) << "cot 45 degrees";
+  EXPECT_NEAR(right[0], 0.5, 1e-15);
+  EXPECT_DOUBLE_EQ(right[10], -2.0);
+  EXPECT_DOUBLE_EQ(right[14], -3.0);
+  EXPECT_EQ(right[11], -1.0);
+}
+
 TEST(View3DShadersTest, TheVersionComesFromTheFirstAndThirdCharacter) {
   EXPECT_EQ(GLSLVersionOf("1.10 Mesa 22.3.6"), 11);
   EXPECT_EQ(GLSLVersionOf("1.20"), 12);

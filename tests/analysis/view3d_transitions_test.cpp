@@ -124,6 +124,30 @@ TEST_F(View3DTransitionsTest, ASecondTransitionStartedMeanwhileIsRefused) {
   EXPECT_EQ(ZeroFromView(s, host, true), TTransitionEnd::Finished) << "and the flag is released";
 }
 
+// F1's flight and F6's turn move only the camera and let no events run: pressed while a re-projection
+// lets the event loop run, they run at once, and the re-projection goes on to its target.
+TEST_F(View3DTransitionsTest, TheFlightAndTheTurnRunInsideAReProjection) {
+  TTransitionEnd flight = TTransitionEnd::Refused, turn = TTransitionEnd::Refused;
+  float spinBeforeTurn = 0.0f;
+  host.onEvents = [&](int events) {
+    if (events == 3)
+      flight = ZeroFromView(s, host, true);
+    if (events == 5) {
+      spinBeforeTurn = s.SpinAngle;
+      turn = TurnScene(s, host);
+    }
+  };
+  const std::vector<float> target = Target(kSphere, 0.0);
+  EXPECT_EQ(ReProject(s, host, true, angles, kSphere, 0.0, false), TTransitionEnd::Finished);
+  EXPECT_EQ(flight, TTransitionEnd::Finished);
+  EXPECT_EQ(s.EyePoint, (TVec3{0.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(s.FieldOfView, 60.0f);
+  EXPECT_EQ(turn, TTransitionEnd::Finished);
+  EXPECT_FLOAT_EQ(s.SpinAngle, spinBeforeTurn - 50.0f);
+  EXPECT_EQ(s.MeshVertices, target);
+  EXPECT_EQ(host.paints, 49 + 100 + 100);
+}
+
 TEST_F(View3DTransitionsTest, AMeshRebuiltMeanwhileEndsTheTransition) {
   host.onEvents = [&](int turn) {
     if (turn == 5) { // a new thermogram arrives while the events run

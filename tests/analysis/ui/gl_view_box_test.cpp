@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -418,6 +420,24 @@ TEST_F(GLViewBoxFramesTest, AnAbortStopsAfterTheCurrentFrameAndKeepsWhatIsShown)
   EXPECT_TRUE(view->IsTexture(view->PanoTextures[0]));
   EXPECT_EQ(ValidFrames(), 1);
   EXPECT_FALSE(view->Action(A::aDynamic)->isChecked());
+}
+
+// A frame that is listed but cannot be read (cut short) shows no picture in its direction; the others
+// fly in as always.
+TEST_F(GLViewBoxFramesTest, AFrameThatCannotBeReadShowsNoPicture) {
+  const QStringList files = QDir(pano).entryList({QStringLiteral("*.dtv")}, QDir::Files, QDir::Name);
+  ASSERT_EQ(files.size(), 3);
+  QFile cut(QDir(pano).filePath(files[1]));
+  ASSERT_TRUE(cut.resize(cut.size() - 100));
+  view->ProcessPano(pano, true);
+  ASSERT_EQ(view->PanoTextures.size(), 3u);
+  EXPECT_EQ(ValidFrames(), 2);
+  const TFOV &fov = *view->PanoFOV;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const QString name =
+        QFileInfo(fov.FFrames[static_cast<std::size_t>(fov.FSortIndex[i])].FileName).fileName();
+    EXPECT_EQ(view->IsTexture(view->PanoTextures[i]), name != files[1]) << name.toStdString();
+  }
 }
 
 TEST_F(GLViewBoxFramesTest, AFolderWithoutParametersEndsWithTheOldFramesGone) {

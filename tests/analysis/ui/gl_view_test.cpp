@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -89,8 +90,8 @@ protected:
   static QRgb Centre(const QImage &image) { return image.pixel(image.width() / 2, image.height() / 2); }
 
   void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(view.get(), &press);
+    view->setFocus();
+    QTest::keyClick(view.get(), static_cast<Qt::Key>(key), modifiers);
   }
   void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
     QMouseEvent e(type, at, view->mapToGlobal(at), button, held, Qt::NoModifier);
@@ -152,6 +153,16 @@ TEST_F(GLViewTest, TheColourShaderHidesTransparentVertices) {
   ASSERT_TRUE(view->ColorProgramInUse());
   EXPECT_EQ(Centre(Picture()), qRgb(0, 0, 0)) << "alpha 0.5 is below the shader's 0.9";
   view->Action(A::aTransparency)->trigger();
+  EXPECT_EQ(Centre(Picture()), Rgb(kColour));
+  // A new show starts with the shader off, as its action's check mark then says.
+  view->Action(A::aTransparency)->trigger();
+  ASSERT_EQ(Centre(Picture()), qRgb(0, 0, 0));
+  view->hide();
+  view->show();
+  ASSERT_TRUE(WaitFor([this] { return view->windowHandle() && view->windowHandle()->isExposed(); }));
+  view->ApplySwitches(A::aLighting); // the reset of the view switched the light on
+  EXPECT_FALSE(view->Action(A::aUseShader)->isChecked());
+  EXPECT_FALSE(view->ColorProgramInUse());
   EXPECT_EQ(Centre(Picture()), Rgb(kColour));
 }
 
@@ -277,6 +288,32 @@ TEST_F(GLViewTest, TheSurfaceBendsIntoAProjectionOverPaintedSteps) {
       << "on the sphere, raised by its relief";
 }
 
+// A thermogram replaced while the view is hidden leaves the mesh of the one before until the next
+// change; bending that mesh bends the heights it was built from, not the new frame read by the old
+// mesh's sampling.
+TEST_F(GLViewTest, AProjectionBendsTheHeightsTheMeshWasBuiltFrom) {
+  const auto angles = [](TDTV &t) {
+    t.FScanReconstructed = true;
+    t.FHeader.HorzExtent = 180 * 120;
+    t.FHeader.VertExtent = 180 * 60;
+    t.FHeader.Elevation = 180 * 30;
+  };
+  angles(*CurrentDTV);
+  view->DTVchanged();
+  ASSERT_EQ(view->State.MeshCols * view->State.MeshRows, 81);
+  view->hide();
+  Frame(2, 2, [](int, int) { return 65535; });
+  angles(*CurrentDTV);
+  view->show();
+  ASSERT_TRUE(WaitFor([this] { return view->windowHandle() && view->windowHandle()->isExposed(); }));
+  Key(Qt::Key_3, Qt::ControlModifier); // "Sphere"
+  ASSERT_EQ(view->State.MeshVertices.size(), 3u * 81);
+  EXPECT_NEAR(
+      std::hypot(view->State.MeshVertices[0], view->State.MeshVertices[1], view->State.MeshVertices[2]),
+      1.0 + 0.5 * 32768.0 / 65535.0, 1e-4)
+      << "raised by the mesh's own height";
+}
+
 TEST_F(GLViewTest, EveryFrameIsSavedUntilAFileCannotBeWritten) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
@@ -296,16 +333,76 @@ TEST_F(GLViewTest, EveryFrameIsSavedUntilAFileCannotBeWritten) {
   EXPECT_NEAR(qGreen(centre), kColour.G, 8);
   EXPECT_TRUE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("frame_00001.jpg"))));
 
-  // Off and on again into a folder that is not there: the number goes on, the first paint stops saving.
+  // Off and on again into a folder that is not there: the number goes on, the first paint stops saving
+  // and says so once.
   Key(Qt::Key_F2);
   chosen = QDir(folder.path()).filePath(QStringLiteral("missing"));
   Key(Qt::Key_F2);
   const int number = view->State.SavedFrameNo;
+  ASSERT_TRUE(messages.isEmpty());
   view->FormPaint();
   EXPECT_FALSE(view->State.SaveEveryFrameOn);
+  EXPECT_FALSE(view->Action(A::SaveEveryFrame)->isChecked());
   EXPECT_EQ(view->State.SavedFrameNo, number);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Save Every Frame stopped: ")))
+      << messages[0].toStdString();
   view->FormPaint();
   EXPECT_TRUE(view->isVisible()) << "the view goes on";
+  EXPECT_EQ(messages.size(), 1);
+}
+
+// F5 sets the fixed light's check mark and paints nothing; the next frame places the light by it.
+TEST_F(GLViewTest, TheFixedLightTakesEffectAtTheNextFrame) {
+  Key(Qt::Key_L); // the light on again
+  ASSERT_TRUE(view->Action(A::aLighting)->isChecked());
+  // A frame places the light after drawing, for the frames that follow it.
+  Picture();
+  const QRgb moving = Centre(Picture());
+  const int paints = view->PaintCount();
+  Key(Qt::Key_F5);
+  EXPECT_TRUE(view->Action(A::aFixedLight)->isChecked());
+  EXPECT_EQ(view->PaintCount(), paints);
+  Picture();
+  EXPECT_NE(Centre(Picture()), moving) << "the light now comes from the eye";
+}
+
+// The wheel steps the field of view by one degree a notch (five with Ctrl); a wheel that reports parts
+// of a notch steps once they make a whole one, and a wheel turned horizontal by Shift counts the same.
+TEST_F(GLViewTest, TheWheelStepsOncePerNotch) {
+  struct Turn {
+    QPoint angle;
+    Qt::KeyboardModifiers modifiers;
+    float fieldOfView; // after this turn
+  };
+  const Turn turns[] = {
+      {{0, 120}, Qt::NoModifier, 29.0f},    {{0, 240}, Qt::NoModifier, 27.0f},
+      {{0, 60}, Qt::NoModifier, 27.0f},     {{0, 60}, Qt::NoModifier, 26.0f},
+      {{0, -40}, Qt::NoModifier, 26.0f},    {{0, -40}, Qt::NoModifier, 26.0f},
+      {{0, -40}, Qt::NoModifier, 27.0f},    {{0, -120}, Qt::ControlModifier, 32.0f},
+      {{120, 0}, Qt::ShiftModifier, 31.0f},
+  };
+  ASSERT_EQ(view->State.FieldOfView, 30.0f);
+  int n = 0;
+  for (const Turn &t : turns) {
+    SCOPED_TRACE(testing::Message() << "turn " << n++);
+    const QPointF at(80, 60);
+    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), t.angle, Qt::NoButton, t.modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.get(), &wheel);
+    EXPECT_EQ(view->State.FieldOfView, t.fieldOfView);
+  }
+}
+
+// Fly mode puts the eye at the centre and the look point before it, and the next frame shows the view
+// from there at once: the camera is applied at every frame, not only when the window is resized.
+TEST_F(GLViewTest, FlyModeLooksFromTheCentreAtOnce) {
+  Key(Qt::Key_Backspace, Qt::AltModifier);
+  ASSERT_TRUE(view->Action(A::aFlyMode)->isChecked());
+  EXPECT_EQ(view->State.EyePoint, (TVec3{0.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(view->State.LookPoint, (TVec3{-3.5f, -3.5f, -7.0f}));
+  // The model is moved to the look point, so the surface's middle lies in the middle of the picture.
+  EXPECT_EQ(Centre(Picture()), Rgb(kColour));
 }
 
 // The stereo pair is drawn for the screen only: while frames are saved it adds no file and leaves the
@@ -413,6 +510,17 @@ protected:
     return false;
   }
 };
+
+// The window manager's maximise makes the view full screen: the whole screen, no border.
+TEST_F(GLViewUnderAWindowManager, MaximisingMakesTheViewFullScreen) {
+  view->activateWindow();
+  view->windowHandle()->setWindowStates(Qt::WindowMaximized);
+  EXPECT_TRUE(
+      Settles([this] { return view->isFullScreen() && view->geometry() == view->screen()->geometry(); }));
+  view->activateWindow();
+  QTest::keyClick(view.get(), Qt::Key_F11);
+  EXPECT_TRUE(Settles([this] { return !view->isFullScreen() && view->size() == QSize(640, 360); }));
+}
 
 // A restore that the window manager carries out (asked by its key or a pager) leaves the view full
 // screen; F11, the view's own way out, leaves full screen.

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -59,7 +60,7 @@ protected:
 TEST_F(ReliefViewTest, TheButtonSwitchesBetweenTheImageAndTheRelief) {
   TCalidarix &w = Start();
   const int width = CurrentDTV->Width();
-  w.FMeasure.View3dSB->click();
+  QTest::mouseClick(w.FMeasure.View3dSB, Qt::LeftButton);
   EXPECT_TRUE(w.FRelief.FReliefView);
   EXPECT_TRUE(w.FMeasure.View3dSB->isChecked());
   EXPECT_TRUE(w.FMeasure.ThreeDPB->isVisible());
@@ -81,7 +82,7 @@ TEST_F(ReliefViewTest, TheButtonSwitchesBetweenTheImageAndTheRelief) {
   w.ChangeDTV(false);
   EXPECT_EQ(w.FRenderCount, renders);
 
-  w.FMeasure.View3dSB->click();
+  QTest::mouseClick(w.FMeasure.View3dSB, Qt::LeftButton);
   EXPECT_FALSE(w.FRelief.FReliefView);
   EXPECT_FALSE(w.FMeasure.View3dSB->isChecked());
   EXPECT_FALSE(w.FMeasure.ThreeDPB->isVisible());
@@ -166,7 +167,9 @@ TEST_F(ReliefViewTest, CtrlShowsTheThreeDViewAndViewUpdatesReachIt) {
   TCalidarix &w = Start();
   glView = std::make_unique<TGLview>();
   GLview = glView.get();
-  w.View3DSBClick(true);
+  // A click with Ctrl held shows the 3-D view turning and leaves the button up.
+  QTest::mouseClick(w.FMeasure.View3dSB, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_FALSE(w.FMeasure.View3dSB->isChecked());
   ASSERT_TRUE(glView->isVisible());
   EXPECT_FALSE(glView->FBoxMode);
   EXPECT_TRUE(glView->Action(TViewAction::aDynamic)->isChecked());
