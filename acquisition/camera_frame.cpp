@@ -38,25 +38,18 @@ TCameraFrame MakeCameraFrame(const TScanUnit &thread, std::int32_t receivedRows,
   f.StripStartBand2 = thread.StripStartBand2;
   f.FrameTimed = thread.FrameTimed;
   f.FramePeriodMs = thread.FramePeriodMs;
-  f.Levels = TTrackedLevels{thread.Level, thread.Range, thread.BlindLevel, thread.VirLev, thread.VirtualZero};
+  f.Levels = TTrackedLevels{thread.Level,  thread.Range,       thread.BlindLevel,
+                            thread.VirLev, thread.VirtualZero, thread.LevelRequestsTaken};
   f.Calibration = thread.Working;
   f.CalibrationTaken = f.Calibration;
   f.Result = result;
   return f;
 }
 
-void AdoptCameraFrame(TScanUnit &gui, const TCameraFrame &f) {
-  gui.DisplayFrame = f.Pixels;
+void AdoptCameraFrame(TScanUnit &gui, const TCameraFrame &f, std::uint32_t levelRequestsAsked) {
   gui.DisplayFrameWidth = f.Width;
   gui.DisplayFrameHeight = f.Height;
   gui.DisplaySpeed = f.Speed;
-  gui.DisplayRange = f.Range;
-  gui.DisplayFrameMin = f.FrameMin;
-  gui.DisplayFrameMax = f.FrameMax;
-  gui.DisplayFrameMinBand1 = f.FrameMinBand1;
-  gui.DisplayFrameMaxBand1 = f.FrameMaxBand1;
-  gui.DisplayFrameMinBand2 = f.FrameMinBand2;
-  gui.DisplayFrameMaxBand2 = f.FrameMaxBand2;
   gui.BlindSignal = f.BlindSignal;
   gui.BlindSignalBand1 = f.BlindSignalBand1;
   gui.BlindSignalBand2 = f.BlindSignalBand2;
@@ -73,8 +66,10 @@ void AdoptCameraFrame(TScanUnit &gui, const TCameraFrame &f) {
   gui.StripStartBand1 = f.StripStartBand1;
   gui.StripStartBand2 = f.StripStartBand2;
   gui.FramePeriodMs = f.FramePeriodMs;
-  gui.Level = f.Levels.Level;
-  gui.Range = f.Levels.Range;
+  if (f.Levels.RequestsTaken >= levelRequestsAsked) {
+    gui.Level = f.Levels.Level;
+    gui.Range = f.Levels.Range;
+  }
   gui.BlindLevel = f.Levels.BlindLevel;
   gui.VirLev = f.Levels.VirLev;
   gui.VirtualZero = f.Levels.VirtualZero;

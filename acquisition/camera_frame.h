@@ -54,6 +54,8 @@ struct TTrackedLevels {
   std::uint8_t BlindLevel = 0;
   std::uint8_t VirLev = 0;
   std::int32_t VirtualZero = 0;
+  // The window's level and range requests taken by then (TScanUnit::LevelRequestsTaken).
+  std::uint32_t RequestsTaken = 0;
   bool operator==(const TTrackedLevels &) const = default;
 };
 
@@ -108,9 +110,11 @@ TCameraFrame MakeCameraFrame(const TScanUnit &thread, std::int32_t receivedRows,
 // Takes a frame into the GUI thread's state: display copies, status values, speed and range, the
 // tracked converter values, and of the working calibration each value the thread changed, unless the
 // GUI changed it too since the thread took it: an edit of the window is never undone by a frame. The
-// converter values are the thread's to track; the window's own change of level and range (the range
-// command) goes to the thread as a request and comes back with the frames taken under it.
-void AdoptCameraFrame(TScanUnit &gui, const TCameraFrame &frame);
+// converter values are the thread's to track; the window's own level and range (the range command
+// sets them and asks the thread for them) stand until a frame comes that was taken after the thread
+// took the last of the `levelRequestsAsked` requests, so that a frame queued before them does not
+// put the old values back.
+void AdoptCameraFrame(TScanUnit &gui, const TCameraFrame &frame, std::uint32_t levelRequestsAsked = 0);
 
 // The hand-over point: the thread posts, the GUI takes the latest frame, or the very frame a message
 // names by its serial number. A few frames wait, so a GUI that falls behind for a moment still gets

@@ -234,23 +234,17 @@ struct TScanUnit {
 
   // ---- Frames ----
   std::vector<std::uint16_t> FrameBuffer;
-  std::vector<std::uint16_t> DisplayFrame;
+  // The last frame handed over is the frame value itself (TCameraFrame: its pixels, signal limits and
+  // range); of it the window keeps here only the size and speed its frame handler reads.
   std::int32_t DisplayFrameWidth = 0;
   std::int32_t DisplayFrameHeight = 0;
   std::uint8_t DisplaySpeed = 0;
-  std::uint8_t DisplayRange = 0; // the calibration range of the frame handed over; nothing reads it
   std::int32_t FrameMin = 0;
   std::int32_t FrameMax = 0;
   std::int32_t FrameMinBand1 = 0;
   std::int32_t FrameMaxBand1 = 0;
   std::int32_t FrameMinBand2 = 0;
   std::int32_t FrameMaxBand2 = 0;
-  std::int32_t DisplayFrameMin = 0;
-  std::int32_t DisplayFrameMax = 0;
-  std::int32_t DisplayFrameMinBand1 = 0;
-  std::int32_t DisplayFrameMaxBand1 = 0;
-  std::int32_t DisplayFrameMinBand2 = 0;
-  std::int32_t DisplayFrameMaxBand2 = 0;
   std::vector<std::uint16_t> SignalLut = std::vector<std::uint16_t>(65536, 0);
   double LineRate = 0.0;
 
@@ -281,6 +275,8 @@ struct TScanUnit {
   double KLevel = 0.0;
   double Termo_A = 0.0;
   double Termo_B = 0.0;
+  // The window's level and range requests the acquisition thread had taken by its last frame.
+  std::uint32_t LevelRequestsTaken = 0;
   // The code of the last parallel-port handshake failure; for the USB camera, the 2-byte pieces its
   // last frame read to find the start of the status block again (at most 255).
   std::uint8_t LptErrorCode = 0;

@@ -59,16 +59,21 @@ bool RequestLptLevelRange(TLptRequests &requests, std::int32_t level, std::int32
     return false;
   requests.PendingLevel.Set(level);
   requests.PendingRange.Set(range);
+  requests.Asked.Set(requests.Asked.Get() + 1); // only the GUI thread asks
   return true;
 }
 
 void ApplyLptRequests(TScanUnit &unit, TLptRequests &requests) {
+  // Counted before the values are taken: a request made in between is taken now and counted with the
+  // next look, so the count never claims a request whose values were not taken.
+  const std::uint32_t asked = requests.Asked.Get();
   const std::int32_t level = requests.PendingLevel.Exchange(-1);
   const std::int32_t range = requests.PendingRange.Exchange(-1);
   if (level >= 0 && level <= 255)
     unit.Level = static_cast<std::uint8_t>(level);
   if (range >= 1 && range <= 255)
     unit.Range = static_cast<std::uint8_t>(range);
+  unit.LevelRequestsTaken = asked;
 }
 
 void AutoLevelRange(TScanUnit &unit, std::uint8_t lo, std::uint8_t hi) {

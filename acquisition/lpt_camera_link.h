@@ -53,6 +53,10 @@ TLptClock SteadyLptClock();
 struct TLptRequests {
   TShared<std::int32_t> PendingLevel{-1};
   TShared<std::int32_t> PendingRange{-1};
+  // How many requests the GUI thread has made, counted after each one's values were written; the
+  // thread keeps in LevelRequestsTaken the count it had seen when it last took them, so that a frame
+  // tells whether it was taken under the window's latest level and range.
+  TShared<std::uint32_t> Asked{0};
 };
 // False (nothing asked) for a range of 0 or values outside 0..255.
 bool RequestLptLevelRange(TLptRequests &requests, std::int32_t level, std::int32_t range);

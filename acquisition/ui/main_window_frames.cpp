@@ -13,6 +13,7 @@
 #include "acquisition/film_finish.h"
 #include "acquisition/film_recording.h"
 #include "acquisition/frame_arrival.h"
+#include "acquisition/frame_grabbers.h"
 #include "acquisition/scan_lines.h"
 #include "acquisition/scan_thread.h"
 #include "acquisition/ui/acquisition_state.h"
@@ -63,6 +64,12 @@ std::unique_ptr<TDTV> &Ensure(std::unique_ptr<TDTV> &dtv) {
 // The head control form's "Fix ThermoD": the camera is taken to be at 20 degrees.
 bool FixThermoDChecked() {
   return QorCtrl && QorCtrl->FixThermoD->isChecked();
+}
+
+// The level and range requests the window has made of the running parallel-port level camera.
+std::uint32_t LevelRequestsAsked() {
+  auto *lpt = Scan ? dynamic_cast<TLptFrameGrabber *>(Scan->OtherLink.get()) : nullptr;
+  return lpt ? lpt->LevelRequests().Asked.Get() : 0;
 }
 
 std::filesystem::path FilmDrive(const QString &letter) {
@@ -177,7 +184,7 @@ struct TCalidarix::TFrameInWork {
 };
 
 void TCalidarix::ProcessFrame(const TCameraFrame &frame) {
-  AdoptCameraFrame(ScanUnit, frame);
+  AdoptCameraFrame(ScanUnit, frame, LevelRequestsAsked());
   TFrameInWork work{*Ensure(CurrentDTV)};
   work.Dual = IsDualBandType(ScanUnit.CameraInterfaceType);
   work.BlindOn = frame.BlindCorrected;

@@ -1,6 +1,7 @@
 #include "acquisition/camera_frame.h"
 
 #include "acquisition/camera_state.h"
+#include "acquisition/lpt_camera_link.h"
 #include "tests/acquisition/every_value_set.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +30,11 @@ TEST(CameraFrame, CarriesPixelsStatusSpeedAndRange) {
 
   TScanUnit gui;
   AdoptCameraFrame(gui, frame);
-  EXPECT_EQ(gui.DisplayFrame, frame.Pixels);
+  EXPECT_EQ(frame.FrameMax, 4);
+  EXPECT_EQ(frame.Range, 2);
   EXPECT_EQ(gui.DisplayFrameWidth, 3);
   EXPECT_EQ(gui.DisplayFrameHeight, 2);
-  EXPECT_EQ(gui.DisplayFrameMax, 4);
   EXPECT_EQ(gui.DisplaySpeed, 1);
-  EXPECT_EQ(gui.DisplayRange, 2);
   EXPECT_EQ(gui.BlindSignal, 2600);
   EXPECT_EQ(gui.CameraTemperature, 31.5f);
   EXPECT_EQ(gui.Speed, 1);
@@ -61,6 +61,41 @@ TEST(CameraFrame, CarriesTheTrackedConverterValues) {
   EXPECT_EQ(gui.BlindLevel, 201);
   EXPECT_EQ(gui.VirLev, 207);
   EXPECT_EQ(gui.VirtualZero, 3456);
+}
+
+// The range command sets the level camera's level and range and asks the thread for them: a frame the
+// thread took before it took the request leaves the window's values standing; the first frame taken
+// under them brings back what the thread has made of them since.
+TEST(CameraFrame, TheWindowsLevelAndRangeStandUntilAFrameTakenUnderThemComes) {
+  TLptRequests requests;
+  TScanUnit thread;
+  thread.Level = 100;
+  thread.Range = 40;
+  thread.BlindLevel = 201;
+  TScanUnit gui;
+  gui.Level = 120;
+  gui.Range = 30;
+  ASSERT_TRUE(RequestLptLevelRange(requests, 120, 30));
+
+  AdoptCameraFrame(gui, MakeCameraFrame(thread, 0, {}), requests.Asked.Get());
+  EXPECT_EQ(gui.Level, 120);
+  EXPECT_EQ(gui.Range, 30);
+  EXPECT_EQ(gui.BlindLevel, 201); // the values the window does not ask for come as they are
+
+  ApplyLptRequests(thread, requests);
+  EXPECT_EQ(thread.Level, 120);
+  thread.Level = 121; // the automatic range moved it on
+  AdoptCameraFrame(gui, MakeCameraFrame(thread, 0, {}), requests.Asked.Get());
+  EXPECT_EQ(gui.Level, 121);
+  EXPECT_EQ(gui.Range, 30);
+
+  // A request made after the thread's last look stands again until the thread takes it.
+  ASSERT_TRUE(RequestLptLevelRange(requests, 90, 50));
+  gui.Level = 90;
+  gui.Range = 50;
+  AdoptCameraFrame(gui, MakeCameraFrame(thread, 0, {}), requests.Asked.Get());
+  EXPECT_EQ(gui.Level, 90);
+  EXPECT_EQ(gui.Range, 50);
 }
 
 // The working calibration: the window takes a value the thread changed since it took the window's,

@@ -382,6 +382,8 @@ TEST(LanReception, LineModeDropsCopiesAndEndsEarlyOnALoss) {
   const TFrameResult early = rig.Frame();
   EXPECT_EQ(early.Kind, kFrameComplete);
   EXPECT_EQ(rig.state.ReceivedRows, 10);
+  // Its signal range is that of the lines it has: the rows never received are no signal of 0.
+  EXPECT_GT(rig.unit.FrameMin, 0);
 }
 
 TEST(LanReception, LinePacketNumbers) {

@@ -210,6 +210,44 @@ TEST(ScanThread, SkippedFrameIsNeitherHandedOverNorPosted) {
   EXPECT_EQ(*after - *before, 1); // exactly one camera frame went unposted
 }
 
+// The camera's end marker belongs to its frame: a marked frame that is skipped takes its mark with it,
+// and the frame after it is not saved as if the camera had marked that one.
+TEST(ScanThread, ASkippedMarkedFrameLeavesTheNextUnmarked) {
+  ThreadRig rig({});
+  rig.keepFrames = true;
+  rig.scan->Resume();
+  ASSERT_TRUE(rig.WaitForFrames(2));
+  rig.requests.FPostEnabled.Set(false);
+  rig.scan->SetPause(true);
+  ASSERT_TRUE(rig.WaitFor([&] { return rig.requests.FPostEnabled.Get(); }));
+  // Paused, nothing is asked for: once the camera has sent what it was asked, its next frame is the
+  // one it marks.
+  ASSERT_TRUE(
+      rig.WaitFor([&] { return rig.camera.FramesSent() == static_cast<int>(rig.camera.Requests().size()); }));
+  const int marked = rig.camera.FramesSent();
+  sim::LanCameraConfig config;
+  config.pixel = [marked](int x, int y, int frame) -> std::uint16_t {
+    if (frame == marked && y == 15 && x >= 318)
+      return x == 318 ? 0 : 65535;
+    return RampPixel(x, y, frame);
+  };
+  rig.camera.SetConfig(config);
+  const std::size_t before = rig.Messages(WM_FRAMEDONE).size();
+  rig.requests.FSkipNextFrame.Set(true);
+  rig.scan->SetPause(false);
+  ASSERT_TRUE(rig.WaitForFrames(before + 2));
+  EXPECT_FALSE(rig.requests.FSkipNextFrame.Get());
+  rig.scan->Terminate();
+  rig.scan->WaitFor();
+  const std::vector<std::shared_ptr<const TCameraFrame>> frames = rig.TakeFrames();
+  ASSERT_GE(frames.size(), before + 2);
+  for (std::size_t i = before; i < frames.size(); ++i) {
+    ASSERT_TRUE(frames[i]);
+    EXPECT_NE(CameraFrameOf(*frames[i]), marked) << "the marked frame was skipped";
+    EXPECT_EQ(frames[i]->Result.Kind, kFrameComplete) << "frame " << CameraFrameOf(*frames[i]);
+  }
+}
+
 TEST(ScanThread, PauseIsAcknowledgedAndHoldsTheThreadUntilLifted) {
   ThreadRig rig({});
   rig.scan->Resume();

@@ -75,7 +75,7 @@ TEST_F(FrameArrival, SingleBandFramesBecomeTheLiveThermogram) {
   // Without the drift correction a pixel's temperature is its signal.
   ScanRequests.BlindCorrectionOn.Set(false);
   ASSERT_TRUE(WaitForFrameWithoutDriftCorrection());
-  ASSERT_TRUE(WaitUntil([&] { return !ScanUnit.DisplayFrame.empty() && w.FAcquisition.FramesShown >= 4; }));
+  ASSERT_TRUE(WaitUntil([&] { return ScanUnit.DisplayFrameHeight > 0 && w.FAcquisition.FramesShown >= 4; }));
   ASSERT_TRUE(WaitForShownFrames(2));
   const TDTV &dtv = *CurrentDTV;
   EXPECT_EQ(dtv.Width(), 320);
