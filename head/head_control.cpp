@@ -281,7 +281,7 @@ QStringList QorStatusItemNames() {
           QStringLiteral("KickMode"),
           QStringLiteral("EquatorScan"),
           QStringLiteral("ErrorState"),
-          QStringLiteral("(status 2 bit 0)"),
+          QString(), // bit 0 of status byte 2 has no name
           QStringLiteral("Reversed Presearch"),
           QStringLiteral("BottomCounterReached"),
           QStringLiteral("TopCounterReached"),

@@ -75,7 +75,8 @@ struct QorStatusTexts {
 };
 QorStatusTexts FormatQorStatus(const tQor &head);
 
-// The 18 items of the status check list: the 16 status bits, "Push To Track", "Update All @ 10 Hz".
+// The 18 items of the status check list: the 16 status bits (bit 0 of the second byte has no name, and
+// its item no text), "Push To Track", "Update All @ 10 Hz".
 QStringList QorStatusItemNames();
 
 // The manual drive of the arrow keys. With push-to-track the keys held now set the speed (full, or

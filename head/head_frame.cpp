@@ -146,8 +146,10 @@ QString FormatFrameDump(const std::uint8_t *bytes, int length) {
       dump += QStringLiteral("<_-") + hex + QLatin1Char('>');
   }
   dump += QStringLiteral("--____--");
-  for (int i = 0; i + 1 < length; ++i)
-    dump += bytes[i] > 31 ? QChar(QLatin1Char(static_cast<char>(bytes[i]))) : QChar(QLatin1Char('.'));
+  for (int i = 0; i + 1 < length; ++i) {
+    const bool lineBreak = bytes[i] == '\r' || bytes[i] == '\n';
+    dump += lineBreak ? QChar(QLatin1Char('.')) : QChar(QLatin1Char(static_cast<char>(bytes[i])));
+  }
   return dump;
 }
 

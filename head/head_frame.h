@@ -83,8 +83,8 @@ std::uint32_t QorLE24(const std::uint8_t *bytes);
 std::uint32_t QorLE32(const std::uint8_t *bytes);
 
 // The text form of a received frame for the log: each byte as "<c-HH>" (printable) or "<_-HH>", then
-// "--____--", then bytes 0 .. length-2 as characters (control bytes as '.', so that a log line never
-// carries a NUL or a line break).
+// "--____--", then bytes 0 .. length-2 as characters (CR and LF as '.': the log window would break its
+// line at either).
 QString FormatFrameDump(const std::uint8_t *bytes, int length);
 
 } // namespace calidarix

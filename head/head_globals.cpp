@@ -23,6 +23,7 @@ namespace {
 
 HeadLogSink logSink;
 std::function<bool()> loggingQuestion;
+HeadMessageSink messageSink;
 
 // "host:port" or "host"; a port that is not 1..65535 keeps the default.
 HeadAddress ParseAddress(const std::string &text) {
@@ -65,6 +66,17 @@ void HeadLog(const QString &text) {
     logSink(text);
 }
 
+void SetHeadMessageSink(HeadMessageSink sink) {
+  messageSink = std::move(sink);
+}
+
+void HeadShowMessage(const QString &text) {
+  if (messageSink)
+    messageSink(text);
+  else
+    HeadLog(text);
+}
+
 bool HeadLoggingOn() {
   return loggingQuestion && loggingQuestion();
 }
@@ -84,6 +96,7 @@ void ResetHeadGlobals() {
   QorCountersComplete = false;
   QorLastFrameDump.clear();
   SetHeadLogSink({});
+  SetHeadMessageSink({});
 }
 
 } // namespace calidarix

@@ -48,10 +48,16 @@ void SetHeadLogSink(HeadLogSink sink, std::function<bool()> loggingOn = {});
 void HeadLog(const QString &text);
 bool HeadLoggingOn();
 
+// Messages for the user (a failed close of the network head's socket) go to the message sink, which
+// the window layer installs to show them in a message box; without one they go to the log.
+using HeadMessageSink = std::function<void(const QString &)>;
+void SetHeadMessageSink(HeadMessageSink sink);
+void HeadShowMessage(const QString &text);
+
 // Milliseconds of a steady clock (the tick count of the rate estimate).
 std::uint32_t HeadTickCount();
 
-// Back to the start of a run: no link, the start values above, no log sink.
+// Back to the start of a run: no link, the start values above, no log or message sink.
 void ResetHeadGlobals();
 
 } // namespace calidarix

@@ -79,9 +79,8 @@ bool tQor::Connect() {
       network = ReadQorValues();
     }
     if (network) {
-      // A network head is preferred: a serial port still open is let go.
-      if (FComm)
-        FComm->ClosePort();
+      // A network head is preferred. A serial port still open stays as it is: nothing reads it while
+      // the link runs over the network, and the next serial connect opens its port afresh.
       SendCommand(QorCmdRequestValues, false);
       FComPort = 0;
       result = true;
@@ -312,7 +311,7 @@ bool tQor::CloseUdp() {
     return false;
   const bool closed = CloseSocket();
   if (!closed)
-    HeadLog(QStringLiteral("closesocket() failed)"));
+    HeadShowMessage(QStringLiteral("closesocket() failed)"));
   FUdpOpen = false;
   FUdpRxBuffer.clear();
   FUdpRxIndex = 0;

@@ -33,7 +33,10 @@ TStripLineCount StripLineCountFor(const TStripRequest &request) {
   const double sweep = (static_cast<double>(request.StripUp) - request.StripDown) * 256.0;
   out.SweepMs = sweep / out.Rate;
   const double lines = std::trunc(out.SweepMs / 1000.0 * request.LineRate * 1.02) + 1.0;
-  const std::int32_t limit = kStripMaxRequestLines * (request.QuarterLines ? 4 : 1);
+  std::int32_t limit = kStripMaxRequestLines * (request.QuarterLines ? 4 : 1);
+  // Tripled, every line the camera sends must still fit the header's height.
+  if (request.TripledRows)
+    limit = std::min(limit, kStripMaxRows / 3);
   // A sweep longer than the camera's longest frame ends by the line count, and the head's counters
   // then give the extent of what was taken.
   out.Count = lines <= limit ? static_cast<std::int32_t>(lines) : limit;
@@ -45,9 +48,6 @@ std::int32_t RoundStripLineCount(std::int32_t count, std::int32_t interfaceType)
   const std::int32_t multiple = interfaceType < 256 ? 6 : 4;
   return count / multiple * multiple;
 }
-
-// The cut keeps every row the camera can send.
-static_assert(kStripMaxRows >= 3 * kStripMaxRequestLines);
 
 std::int32_t StripFrameHeight(std::int32_t lines, bool tripled) {
   const std::int64_t rows = std::int64_t{lines} * (tripled ? 3 : 1);

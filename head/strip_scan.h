@@ -26,7 +26,7 @@ namespace calidarix {
 // Raw head counters carry this offset (counter + 0x800080) in file names and extents.
 inline constexpr std::int32_t kRawCounterOffset = 0x800080;
 // The longest strip frame the camera can be asked for, in request lines (four times as many lines when
-// the camera sends one line per four requested).
+// the camera sends four lines for each line requested).
 inline constexpr std::int32_t kStripMaxRequestLines = 8191;
 // Each head reply is waited for this long; each wait of the sweep gets the sweep time, the reply
 // time-out and this margin.
@@ -36,10 +36,11 @@ inline constexpr std::int64_t kStripMarginMs = 2000;
 struct TStripRequest {
   std::int32_t StripUp = 250; // head target units (a counter divided by 256)
   std::int32_t StripDown = -250;
-  double LineRate = 0.0;    // camera lines per second, measured on the last frame
-  double CounterRate = 8.0; // head vertical counter units per millisecond
-  bool UdpLink = false;     // a network head sweeps at two thirds of the rate
-  bool QuarterLines = false;
+  double LineRate = 0.0;     // camera lines per second, measured on the last frame
+  double CounterRate = 8.0;  // head vertical counter units per millisecond
+  bool UdpLink = false;      // a network head sweeps at two thirds of the rate
+  bool QuarterLines = false; // the camera sends four lines for each line requested
+  bool TripledRows = false;  // the frame handler makes three rows of each line
 };
 
 struct TStripLineCount {
@@ -51,8 +52,9 @@ struct TStripLineCount {
 };
 
 // The number of lines the strip frame needs: the sweep's duration times the line rate, 2 % more, plus
-// one. Refused when the line rate or the counter rate is not a positive finite number or the sweep does
-// not go down.
+// one, and no more than the camera's longest frame, nor, where the rows are tripled, than a thermogram
+// holds as three rows each. Refused when the line rate or the counter rate is not a positive finite
+// number or the sweep does not go down.
 TStripLineCount StripLineCountFor(const TStripRequest &request);
 
 // The line count the camera takes: a multiple of 6 for interface types below 256, of 4 otherwise.
@@ -61,8 +63,8 @@ std::int32_t RoundStripLineCount(std::int32_t count, std::int32_t interfaceType)
 // The most rows a thermogram's header holds.
 inline constexpr std::int32_t kStripMaxRows = 65535;
 // The strip frame's height in rows: its lines, three rows to a line where the frame handler tripled
-// them, and at least one. A height beyond what the header holds is cut to kStripMaxRows, which keeps
-// every row the camera sent: a strip frame is at most kStripMaxRequestLines lines, tripled.
+// them, and at least one. A height beyond what the header holds is cut to kStripMaxRows; a strip asked
+// for by StripLineCountFor never comes to that.
 std::int32_t StripFrameHeight(std::int32_t lines, bool tripled);
 
 // The deadline of each wait of a sweep that takes sweepMs.

@@ -428,13 +428,13 @@ const CaptionRow kQorCtrlRows[] = {
     {"KeyHelp5", T::Caption, "[T] tracks to...", "[T] ведёт к..."},
     {"KeyHelp6", T::Caption, "[U] starts update", "[U] запускает обновление"},
     {"VLE", T::Headers, "Key|Value", "Ключ|Значение"},
-    // The head's status bits, then the two switches of the user
+    // The head's status bits (bit 0 of the second status byte has no name), then the two switches of the user
     {"Qor_Status_CLB", T::Items,
      "Autotrack|Searching|HorPreSearchin|VerPreSearchin|FineTrack|KickMode|EquatorScan|ErrorState|"
-     "(status 2 bit 0)|Reversed Presearch|BottomCounterReached|TopCounterReached|VoltageReached|"
+     "|Reversed Presearch|BottomCounterReached|TopCounterReached|VoltageReached|"
      "QuarterSpeed|HalfSpeed|Vertical2Report|Push To Track|Update All @ 10 Hz",
      "Автослежение|Поиск|Предпоиск по горизонтали|Предпоиск по вертикали|Точное слежение|Режим толчка|"
-     "Обзор по экватору|Ошибка|(состояние 2, бит 0)|Обратный предпоиск|Нижний предел счётчика|"
+     "Обзор по экватору|Ошибка||Обратный предпоиск|Нижний предел счётчика|"
      "Верхний предел счётчика|Напряжение достигнуто|Четверть скорости|Половина скорости|"
      "Второй отчёт по вертикали|Вести при нажатии|Обновлять всё @ 10 Гц"},
 };

@@ -2,7 +2,9 @@
 
 #include "head/head_globals.h"
 #include "head/head_link.h"
+#include "mainwindow/ui/dialogs.h"
 #include "mainwindow/ui/logger_window.h"
+#include "mainwindow/ui/main_window.h"
 
 namespace calidarix {
 
@@ -25,10 +27,17 @@ QorHeadLink::QorHeadLink() {
           logger->AppendLine(line);
       },
       [] { return logger != nullptr && logger->FUserLog; });
+  SetHeadMessageSink([](const QString &text) {
+    if (Calidarix)
+      Calidarix->Dialogs().ShowMessage(Calidarix, text);
+    else
+      HeadLog(text);
+  });
 }
 
 QorHeadLink::~QorHeadLink() {
   SetHeadLogSink({});
+  SetHeadMessageSink({});
 }
 
 ServiceStatus QorHeadLink::InitLink() {

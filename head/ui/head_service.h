@@ -1,6 +1,7 @@
 #pragma once
 // The head link as the main window's start-up and device messages reach it: the global QorHead, made
-// here when it does not exist yet, with its diagnostics going to the log window.
+// here when it does not exist yet, with its diagnostics going to the log window and its messages for the
+// user to a message box over the main window.
 
 #include "mainwindow/ui/shell_services.h"
 

@@ -160,8 +160,6 @@ void TCalidarix::NextPanoFrame() {
   const THeadState::MenuItems &menu = FHeadState.Menu;
   const TPanoEnd end = PanoEndActions(menu.AutoStitch->isChecked(), menu.KeepOnPanning->isChecked(),
                                       FAcquisition.Menu.PanoInteractive->isChecked());
-  if (logger)
-    logger->AppendLine(QStringLiteral("Panorama done: %1 frames").arg(seq.CellsDone()));
   if (end.StopScan && AcquisitionRunning())
     StopScan();
   if (end.Stitch && !FRegistrySettings.LastPanoPath.isEmpty())

@@ -5,6 +5,7 @@
 // are headless (head/strip_scan.h).
 
 #include "acquisition/camera_state.h"
+#include "acquisition/frame_arrival.h"
 #include "acquisition/scan_thread.h"
 #include "acquisition/sector_tables.h"
 #include "acquisition/ui/acquisition_state.h"
@@ -34,10 +35,16 @@ constexpr double kStripSavedLowHz = 250.0;
 constexpr double kStripSavedHighHz = 500.0;
 constexpr int kStripSavedToneMs = 200;
 
-// Four request lines per line on these network cameras when they run with four sectors.
+// Four lines for each line requested on these network cameras when they run with four sectors.
 bool QuarterLines(const TScanUnit &unit) {
   const std::int32_t type = unit.CameraInterfaceType;
   return (type == CamIfLan2 || type == CamIfLan2Dual || type == CamIfLan3) && unit.Sectors == kQuarterSectors;
+}
+
+// Whether the frame handler makes three rows of each line of the strip frame, which comes at speed 0.
+bool StripRowsTripled(const TScanUnit &unit, bool pureData) {
+  return !pureData && RowGeometryFor(0, unit.CameraInterfaceType, unit.Sectors, false).What ==
+                          TRowGeometry::Kind::TripleHeight;
 }
 
 // The window, the head link and the acquisition as the strip sequence sees them; its progress is the
@@ -147,6 +154,7 @@ void TCalidarix::Strip1Click() {
     request.CounterRate = StripCounterRate;
     request.UdpLink = QorHead && QorHead->FUseUdp;
     request.QuarterLines = QuarterLines(ScanUnit);
+    request.TripledRows = StripRowsTripled(ScanUnit, FAcquisition.Menu.PureData1->isChecked());
     const TStripLineCount lines = StripLineCountFor(request);
     if (!lines.Ok) {
       HeadNotice(QStringLiteral("Start Strip refused: ") + lines.Message);
@@ -222,11 +230,9 @@ void TCalidarix::SaveStripFrame(const TStripOutcome &out) {
   // The lines are kept whatever the counters say; angles the header cannot hold are saved as not known.
   const TStripExtents extents =
       StripExtents(out.StartVerRaw, out.EndVerRaw, head.RatioVer, head.RatioVerTurns);
-  const std::int32_t type = ScanUnit.CameraInterfaceType;
-  const bool tripled = (type == 128 || type == 256 || type == 257 || type == 512) &&
-                       ScanUnit.Sectors == kQuarterSectors && !FAcquisition.Menu.PureData1->isChecked();
+  const bool tripled = StripRowsTripled(ScanUnit, FAcquisition.Menu.PureData1->isChecked());
   const std::int32_t height = StripFrameHeight(out.Lines(), tripled);
-  const bool dual = IsDualBandType(type);
+  const bool dual = IsDualBandType(ScanUnit.CameraInterfaceType);
   ShapeStrip(*CurrentDTV, extents, head.ScanArcH, height);
   if (dual)
     for (TDTV *band : {BandDTV35.get(), BandDTV812.get()})

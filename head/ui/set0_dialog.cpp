@@ -33,10 +33,11 @@ TSet0Dialog::TSet0Dialog(QWidget *parent) : QDialog(parent) {
 }
 
 void TSet0Dialog::FormShow(bool scanRunning, bool russian) {
+  // The two instructions on two lines: a label breaks its text at "\n" only.
   if (scanRunning)
     InfoLabel->setText(russian ? QString::fromUtf8("Для настройки положения головки используйте клавиши со "
-                                                   "стрелками\rНажмите ENTER для завершения настройки")
-                               : QStringLiteral("To adjust head position use arrow keys\rPress ENTER key to "
+                                                   "стрелками\nНажмите ENTER для завершения настройки")
+                               : QStringLiteral("To adjust head position use arrow keys\nPress ENTER key to "
                                                 "finish adjustment"));
   else
     InfoLabel->setText(russian ? QString::fromUtf8("Пожалуйста, запустите сканирование")

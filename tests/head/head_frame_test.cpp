@@ -131,12 +131,17 @@ TEST(HeadFrame, CountersTargetsAndSpeeds) {
   EXPECT_EQ(QorSpeedFromReply(0x81), 0xFF); // -127
 }
 
-TEST(HeadFrame, DumpShowsEveryByteAndTheTextWithoutControlBytes) {
-  const std::uint8_t frame[] = {'$', 'H', 0x00, 0x0D, 0x41, 0xFF, 'z', 0x31, 0x0D};
+TEST(HeadFrame, DumpShowsEveryByteAndTheTextWithoutLineBreaks) {
+  const std::uint8_t frame[] = {'$', 'H', 0x00, 0x0D, 0x41, 0xFF, 0x0A, 0x1B, 0x0D};
+  // The control bytes stand as they are in the text, but for CR and LF, which would end the log line.
+  QString text = QStringLiteral("--____--$H");
+  text += QChar(0);
+  text += QStringLiteral(".A\u00FF.");
+  text += QChar(0x1B);
   EXPECT_EQ(FormatFrameDump(frame, 9),
-            QString::fromUtf8("<$-24><H-48><_-00><_-0D><A-41><\u00FF-FF><z-7A><1-31><_-0D>"
-                              "--____--$H..A\u00FFz1"));
-  EXPECT_EQ(FormatFrameDump(frame, 8).right(15), QString::fromUtf8("--____--$H..A\u00FFz"));
+            QStringLiteral("<$-24><H-48><_-00><_-0D><A-41><\u00FF-FF><_-0A><_-1B><_-0D>") + text);
+  text.chop(1);
+  EXPECT_EQ(FormatFrameDump(frame, 8).right(text.size()), text);
 }
 
 } // namespace

@@ -290,6 +290,29 @@ TEST_F(HeadLink, AFailedUdpSendTakesTheLinkDownWithoutOpeningAnotherSocket) {
   EXPECT_EQ(link->FVerCounter, 34);
 }
 
+// A socket whose close fails is counted as closed all the same, and the user is told in a message.
+TEST_F(HeadLink, AFailedCloseOfTheSocketIsAMessageForTheUser) {
+  StartHead('M', /*udp=*/true);
+  struct FailingClose : tQor {
+    bool CloseSocket() override {
+      tQor::CloseSocket();
+      return false;
+    }
+  };
+  link = std::make_unique<FailingClose>();
+  link->FProcessMessages = [] {};
+  QStringList shown;
+  SetHeadMessageSink([&shown](const QString &text) { shown << text; });
+  ASSERT_TRUE(link->OpenUdp());
+  EXPECT_FALSE(link->CloseUdp());
+  EXPECT_FALSE(link->FUdpOpen);
+  EXPECT_EQ(shown, QStringList{"closesocket() failed)"});
+  EXPECT_FALSE(Logged("closesocket"));
+  // A socket that is not open is not closed again, and nothing is said.
+  EXPECT_FALSE(link->CloseUdp());
+  EXPECT_EQ(shown.size(), 1);
+}
+
 TEST_F(HeadLink, WaitsEndAtTheirDeadlineOrWhenCancelled) {
   StartHead('M');
   head->SetMoveMs(60000);
@@ -441,6 +464,39 @@ TEST_F(HeadLink, TheNetworkHeadIsPreferredAndItsDatagramsAreReadSafely) {
   head->SetCounters(9, 9);
   link->RequestCounters(false);
   EXPECT_TRUE(QorCountersComplete);
+}
+
+// A network head that answers once the link runs on a serial port takes the link over; the serial port
+// is not closed for it, and the head is found on it again when the network head is gone.
+TEST_F(HeadLink, ANetworkHeadTakesOverAnOpenSerialLinkThatStaysOpenForLater) {
+  StartHead('M', /*udp=*/true);
+  link->SetComPort(1);
+  {
+    ScopedEnv away("CALIDARIX_HEAD_ADDRESS", "127.0.0.1:" + std::to_string(test::UnusedUdpPort()));
+    ASSERT_TRUE(link->Connect());
+  }
+  ASSERT_FALSE(link->FUseUdp);
+  ASSERT_TRUE(link->FComm->IsOpen());
+
+  ASSERT_TRUE(link->Connect());
+  EXPECT_TRUE(link->FUseUdp);
+  EXPECT_EQ(link->FComPort, 0);
+  EXPECT_TRUE(link->FComm->IsOpen());
+  head->SetCounters(12, 34);
+  link->FTrackingMode = 0;
+  link->RequestCounters(false);
+  EXPECT_TRUE(QorCountersComplete);
+  EXPECT_EQ(link->FVerCounter, 34);
+
+  ScopedEnv away("CALIDARIX_HEAD_ADDRESS", "127.0.0.1:" + std::to_string(test::UnusedUdpPort()));
+  link->Reinit();
+  ASSERT_TRUE(link->FConnected);
+  EXPECT_FALSE(link->FUseUdp);
+  EXPECT_EQ(link->FComPort, 1);
+  head->SetCounters(56, 78);
+  link->RequestCounters(false);
+  EXPECT_TRUE(QorCountersComplete);
+  EXPECT_EQ(link->FVerCounter, 78);
 }
 
 TEST_F(HeadLink, AHostThatAnswersButIsNoHeadIsNotTakenForOne) {

@@ -70,21 +70,32 @@ TEST(StripLineCount, UnknownRatesAndASweepThatDoesNotGoDownAreRefused) {
   }
 }
 
+// The camera's longest frame, and where the frame handler triples the rows, the most lines whose rows a
+// thermogram holds: every line the camera sends is then kept.
 TEST(StripLineCount, AnOverlongStripIsCutToTheCamerasLimit) {
   struct Case {
     double lineRate;
     bool quarter;
+    bool tripled;
     std::int32_t count;
   };
-  const Case cases[] = {
-      {600.0, false, 8191}, {600.0, true, 9793}, {6000.0, true, 4 * 8191}, {1e300, false, 8191}};
+  const Case cases[] = {{600.0, false, false, 8191},     {600.0, true, false, 9793},
+                        {600.0, true, true, 9793},       {6000.0, true, false, 4 * 8191},
+                        {6000.0, true, true, 65535 / 3}, {6000.0, false, true, 8191},
+                        {1e300, false, false, 8191}};
   for (const Case &c : cases) {
     TStripRequest r;
     r.LineRate = c.lineRate;
     r.QuarterLines = c.quarter;
+    r.TripledRows = c.tripled;
     const TStripLineCount n = StripLineCountFor(r);
     ASSERT_TRUE(n.Ok);
-    EXPECT_EQ(n.Count, c.count) << c.lineRate;
+    EXPECT_EQ(n.Count, c.count) << c.lineRate << (c.quarter ? " quarter" : "")
+                                << (c.tripled ? " tripled" : "");
+    if (c.tripled) {
+      const std::int32_t taken = RoundStripLineCount(n.Count, 256);
+      EXPECT_EQ(StripFrameHeight(taken, true), 3 * taken);
+    }
   }
 }
 

@@ -150,6 +150,21 @@ TEST_F(MainWindowHead, ASearchThatFindsNothingLeavesTheItemsAndThePort) {
 
 // Without a linked head the head commands of the menus send nothing and say nothing: "Move to >0<
 // position" moves a head that is linked, and the up/down test runs only with one.
+// The head's messages for the user come up over the main window.
+TEST_F(MainWindowHead, AFailedCloseOfTheHeadsSocketIsShownInAMessageBox) {
+  Start();
+  struct FailingClose : tQor {
+    bool CloseSocket() override {
+      tQor::CloseSocket();
+      return false;
+    }
+  };
+  QorHead = std::make_unique<FailingClose>();
+  ASSERT_TRUE(QorHead->OpenUdp());
+  EXPECT_FALSE(QorHead->CloseUdp());
+  EXPECT_EQ(dialogs->Messages, QStringList{"closesocket() failed)"});
+}
+
 TEST_F(MainWindowHead, WithoutALinkedHeadTheMenuCommandsDoNothing) {
   head->SetFaults({.silence = true});
   TCalidarix &w = StartConnected();

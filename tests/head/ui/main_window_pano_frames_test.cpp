@@ -9,6 +9,7 @@
 #include "head/head_link.h"
 #include "head/ui/head_service.h"
 #include "head/ui/pano_scan_dialog.h"
+#include "mainwindow/ui/logger_window.h"
 #include "platform/messages.h"
 #include "tests/head/ui/live_head_window_fixture.h"
 #include "thermogram/thermogram_globals.h"
@@ -139,6 +140,9 @@ TEST_F(PanoSequenceWindow, AThreeByTwoPanoramaIsScannedSavedAndStitched) {
   EXPECT_EQ(cells.join(' ').toStdString(), ThreeByTwoCellNames());
   EXPECT_TRUE(w.FPanorama.FLastResult.Written()) << w.FPanorama.FLastResult.Message.toStdString();
   EXPECT_TRUE(QFileInfo::exists(w.FPanorama.FLastResult.OutputFile));
+  // The end of the grid writes no line of its own to the log.
+  ASSERT_NE(logger, nullptr);
+  EXPECT_FALSE(logger->Lines().join('\n').contains("Panorama done"));
 }
 
 TEST_F(PanoSequenceWindow, FramesThatArriveWhileACellIsSavedDoNotSaveItAgain) {

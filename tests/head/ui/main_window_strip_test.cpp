@@ -242,23 +242,28 @@ TEST_F(StripWindow, AFinishedStripIsSavedWithTheAnglesThatFitAndTheStepMovesOn) 
   ScanRequests.HeadConnected.Set(false);
 }
 
-// A quarter-line camera's strip of 22000 lines is 66000 rows high when tripled, more than the header
-// holds: it is saved 65535 rows high, with every row the camera sent (a quarter of the lines, tripled)
-// where it was.
-TEST_F(StripWindow, AStripTallerThanTheHeaderHoldsKeepsEveryRowTheCameraSent) {
+// A quarter-line camera sends four lines for each line its strip request asks for, and the frame
+// handler makes three rows of each: the longest strip "Start Strip" asks such a camera for is saved
+// with every row of its frame.
+TEST_F(StripWindow, TheLongestStripOfAQuarterLineCameraKeepsEveryRow) {
   TCalidarix &w = Open();
   ScanUnit.CameraInterfaceType = CamIfLan2;
   ScanUnit.Sectors = kQuarterSectors;
   w.FAcquisition.Menu.PureData1->setChecked(false);
   w.FHeadState.Geometry.RatioVer = 4049117;
   w.FHeadState.Geometry.RatioVerTurns = 4;
+  TStripRequest request;
+  request.LineRate = 1e6;
+  request.QuarterLines = true;
+  request.TripledRows = true;
+  const std::int32_t lines = RoundStripLineCount(StripLineCountFor(request).Count, CamIfLan2);
   constexpr int kWidth = 4;
-  constexpr int kRows = 3 * 22000 / 4;
+  const int rows = 3 * lines;
   CurrentDTV = std::make_unique<TDTV>();
-  test::SetScaledFrame(*CurrentDTV, kWidth, kRows, [](int x, int y) { return 1 + (y * kWidth + x) % 60000; });
+  test::SetScaledFrame(*CurrentDTV, kWidth, rows, [](int x, int y) { return 1 + (y * kWidth + x) % 60000; });
   TStripOutcome out;
   out.End = TStripEnd::Done;
-  out.LineCount = 22000;
+  out.LineCount = lines;
   out.StartVerRaw = 250 * 256 + kRawCounterOffset;
   out.EndVerRaw = -250 * 256 + kRawCounterOffset;
   out.HorRaw = 0x123456;
@@ -271,17 +276,16 @@ TEST_F(StripWindow, AStripTallerThanTheHeaderHoldsKeepsEveryRowTheCameraSent) {
   QFile file(saved.front());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray bytes = file.readAll();
-  ASSERT_EQ(bytes.size(), static_cast<qsizetype>(kDtvHeaderBytes + 2 * kWidth * 65535));
+  ASSERT_EQ(bytes.size(), static_cast<qsizetype>(kDtvHeaderBytes + 2 * kWidth * rows));
   DtvHeaderBytes headerBytes{};
   std::copy_n(bytes.constData(), headerBytes.size(), reinterpret_cast<char *>(headerBytes.data()));
-  EXPECT_EQ(DecodeDtvHeader(headerBytes).Height, 65535);
+  EXPECT_EQ(DecodeDtvHeader(headerBytes).Height, rows);
   const auto *pixels = reinterpret_cast<const std::uint8_t *>(bytes.constData() + kDtvHeaderBytes);
   const auto pixel = [pixels](int i) { return pixels[2 * i] | pixels[2 * i + 1] << 8; };
   int wrong = 0;
-  for (int i = 0; i < kWidth * kRows; ++i)
+  for (int i = 0; i < kWidth * rows; ++i)
     wrong += pixel(i) != 1 + i % 60000 ? 1 : 0;
   EXPECT_EQ(wrong, 0);
-  EXPECT_EQ(pixel(kWidth * kRows), 0); // below the camera's rows the strip is empty
 }
 
 TEST_F(StripWindow, AStepMessageTakenAfterTheThreadMovedOnStillStartsTheSweep) {

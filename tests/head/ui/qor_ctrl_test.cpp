@@ -4,6 +4,7 @@
 #include "head/head_globals.h"
 #include "head/head_link.h"
 #include "head/ui/qor_ctrl.h"
+#include "mainwindow/captions.h"
 #include "tests/head/head_sim_fixture.h"
 
 #include <QAction>
@@ -89,6 +90,16 @@ TEST_F(QorCtrlForm, StartsWithItsLimitsAndPushToTrack) {
   EXPECT_EQ(Cell(13), "90");
   EXPECT_EQ(Cell(15), "-180");
   EXPECT_EQ(form->Qor_Status_CLB->count(), 18);
+  // Bit 0 of the second status byte has no name, in either language; the bits around it have theirs.
+  const auto itemText = [this](int i) { return form->Qor_Status_CLB->item(i)->text(); };
+  EXPECT_EQ(itemText(7), "ErrorState");
+  EXPECT_EQ(itemText(8), "");
+  EXPECT_EQ(itemText(9), "Reversed Presearch");
+  SetWindowCaptions(*form, 1);
+  EXPECT_EQ(itemText(8), "");
+  EXPECT_EQ(itemText(9), QString::fromUtf8("Обратный предпоиск"));
+  SetWindowCaptions(*form, 0);
+  EXPECT_EQ(itemText(8), "");
   EXPECT_EQ(form->Qor_Status_CLB->item(16)->checkState(), Qt::Checked);
   EXPECT_TRUE(PushToTrack);
   EXPECT_FALSE(form->Timer1->isActive());

@@ -18,7 +18,7 @@ TEST(Set0Dialog, TellsWhatToDoAndAllowsOkOnlyWhileScanning) {
     bool russian;
     const char *text;
   } cases[] = {
-      {true, false, "To adjust head position use arrow keys\rPress ENTER key to finish adjustment"},
+      {true, false, "To adjust head position use arrow keys\nPress ENTER key to finish adjustment"},
       {false, false, "Please, start scanning"},
       {false, true, "Пожалуйста, запустите сканирование"},
   };
@@ -29,6 +29,14 @@ TEST(Set0Dialog, TellsWhatToDoAndAllowsOkOnlyWhileScanning) {
   }
   dialog.FormShow(true, true);
   EXPECT_TRUE(dialog.InfoLabel->text().startsWith(QString::fromUtf8("Для настройки")));
+  // Two instructions, each on its own line of the label.
+  for (const bool russian : {false, true}) {
+    dialog.FormShow(false, russian);
+    const int oneLine = dialog.InfoLabel->sizeHint().height();
+    dialog.FormShow(true, russian);
+    EXPECT_EQ(dialog.InfoLabel->text().split('\n').size(), 2);
+    EXPECT_GT(dialog.InfoLabel->sizeHint().height(), oneLine) << (russian ? "Russian" : "English");
+  }
   // Shown without a main window: nothing scans.
   dialog.show();
   EXPECT_FALSE(dialog.OkBtn->isEnabled());
