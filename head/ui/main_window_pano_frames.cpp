@@ -36,10 +36,6 @@ void TCalidarix::ConnectPanoSequenceCommands() {
     ends->addAction(action);
   }
   menu.AutoStitch->setChecked(true);
-  connect(FAcquisition.Menu.PanoInteractive, &QAction::toggled, this, [](bool on) {
-    if (logger)
-      logger->AppendLine(on ? QStringLiteral("Pano Interactive on") : QStringLiteral("Pano Interactive off"));
-  });
   FPanoSequence.FRunPanoDialog = [] { return PanoScanDialog && PanoScanDialog->exec() == QDialog::Accepted; };
 }
 
