@@ -385,6 +385,10 @@ TEST_F(MainView, TheScaleTicksAndTextsFollowTheDisplayedRange) {
   EXPECT_TRUE(black(2, 147));
   EXPECT_FALSE(black(5, 299));
   EXPECT_TRUE(black(3, 224)); // half a step above 20
+  // Each mark ends one pixel short of the point it is drawn to: the tick's line of (0 .. 6) and the
+  // half-step tick's of (0 .. 4).
+  EXPECT_FALSE(black(6, 149));
+  EXPECT_FALSE(black(4, 224));
   bool text = false;
   for (int y = 135; y < 165; ++y)
     for (int x = 10; x < 40; ++x)
@@ -401,6 +405,81 @@ TEST_F(MainView, TheScaleTicksAndTextsFollowTheDisplayedRange) {
   QImage white(60, 300, QImage::Format_RGB32);
   white.fill(Qt::white);
   EXPECT_EQ(empty, white);
+}
+
+// The tick marks go on across the spacer beside the scale, from its right edge to column 1, and the
+// half-step ticks over its last three columns.
+TEST_F(MainView, TheScaleTicksGoOnAcrossTheSpacer) {
+  TCalidarix &w = Start();
+  CurrentDTV->FRangeLocked = true;
+  CurrentDTV->LockMin = 20.0;
+  CurrentDTV->LockMax = 40.0;
+  w.ScalePBPaint(&w);
+  const QImage &spacer = w.PalSpacerPB->Picture;
+  ASSERT_FALSE(spacer.isNull());
+  const int ws = spacer.width();
+  ASSERT_GE(ws, 8);
+  const auto black = [&](int x, int y) { return (spacer.pixel(x, y) & 0xffffff) == 0; };
+  int ticks = 0;
+  int halfSteps = 0;
+  for (int y = 0; y < spacer.height(); ++y) {
+    if (black(1, y)) {
+      ++ticks;
+      EXPECT_FALSE(black(0, y)) << "row " << y;
+      for (int x = 1; x < ws; ++x)
+        EXPECT_TRUE(black(x, y)) << x << ", " << y;
+    } else if (black(ws - 1, y)) {
+      ++halfSteps;
+      EXPECT_TRUE(black(ws - 3, y)) << "row " << y;
+      EXPECT_FALSE(black(ws - 4, y)) << "row " << y;
+    }
+  }
+  EXPECT_GT(ticks, 0);
+  EXPECT_GT(halfSteps, 0);
+}
+
+// The focus tool's two frames and the frame around the hottest pixel are outlined without their right
+// column and bottom row, as the rectangles they are given say.
+TEST_F(MainView, TheOverlayFramesLeaveOutTheirRightColumnAndBottomRow) {
+  TCalidarix &w = Start();
+  std::vector<std::uint16_t> raw(64 * 48, 1000);
+  raw[24 * 64 + 32] = 9000;
+  SmallFrame(64, 48, std::move(raw));
+  w.FitImageLayout(TRect{0, 0, w.ImagePB->width(), w.ImagePB->height()}, true);
+  const auto picture = [&w] {
+    w.ImagePBPaint(&w);
+    return w.ImagePB->Picture.convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage plain = picture();
+  const int boxH = plain.height();
+  const auto changed = [&plain](const QImage &over, int x, int y) {
+    return over.pixel(x, y) != plain.pixel(x, y);
+  };
+
+  w.FFocusTool = true;
+  const QImage focus = picture();
+  w.FFocusTool = false;
+  // (1, 1) - (26, boxH - 1) and (2, 2) - (25, boxH - 2).
+  for (int y = 1; y < boxH - 1; ++y) {
+    EXPECT_FALSE(changed(focus, 26, y)) << "row " << y;
+    EXPECT_FALSE(changed(focus, 0, y)) << "row " << y;
+  }
+  EXPECT_TRUE(changed(focus, 25, boxH / 2));
+  EXPECT_TRUE(changed(focus, 24, boxH / 2));
+  EXPECT_TRUE(changed(focus, 12, boxH - 2));
+  EXPECT_TRUE(changed(focus, 12, boxH - 3));
+  EXPECT_FALSE(changed(focus, 12, boxH - 1));
+
+  w.FIsShowMinMax = true;
+  const QImage marked = picture();
+  w.FIsShowMinMax = false;
+  const TPoint m = w.GetScreenPoint(TPoint{32, 24});
+  ASSERT_GE(m.Y + 27, 0);
+  ASSERT_LT(m.Y + 27, boxH);
+  // The frame from (M.X - 20, M.Y - 25) to (M.X + 20, M.Y + 25): its bottom row is M.Y + 24.
+  EXPECT_TRUE(changed(marked, m.X - 15, m.Y + 24));
+  EXPECT_FALSE(changed(marked, m.X - 15, m.Y + 25));
+  EXPECT_FALSE(changed(marked, m.X - 15, m.Y + 26));
 }
 
 TEST_F(MainView, TheMaxPanelTurnsRedWhileTheImageIsHotterThanTheScale) {
