@@ -1,5 +1,5 @@
-// Fuzz target of the palette file readers: any bytes are read or refused, never a crash; a refused file
-// leaves the output as it was, and the node list of any file loads into the editor's nodes.
+// Fuzz target of the palette node file reader: any bytes are read, never a crash, and the node list of
+// any file loads into the editor's nodes.
 
 #include "fuzz/fuzz_input.h"
 #include "thermogram/palette_files.h"
@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  const calidarix::fuzz::FuzzInput input = calidarix::fuzz::SplitInput(data, size, calidarix::kPalFileSize);
+  const calidarix::fuzz::FuzzInput input = calidarix::fuzz::SplitInput(data, size, calidarix::kIrpFileSize);
   const QString name = calidarix::fuzz::WriteInputFile("palette.bin", input.File);
 
   // Every file that can be read gives one record per whole 6 bytes, at most 32.
@@ -22,14 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   calidarix::TPaletteNodes nodes;
   nodes.LoadRecords(records);
   if (!nodes.Visible(1) || !nodes.Visible(32))
-    std::abort();
-
-  const calidarix::TPaletteTable untouched{};
-  calidarix::TPaletteTable table{};
-  if (!calidarix::ReadPalFile(name, table) && table != untouched)
-    std::abort();
-  table = untouched;
-  if (!calidarix::ReadColFile(name, table) && table != untouched)
     std::abort();
   return 0;
 }

@@ -650,6 +650,8 @@ const CaptionRow kTexts[] = {
     {"", T::Text, "Enter a number from %1 to %2, with \"%3\" as the decimal separator",
      "Введите число от %1 до %2, десятичный разделитель \"%3\""},
     {"", T::Text, "\"%1\" cannot be typed here. %2", "\"%1\" здесь не набирается. %2"},
+    {"", T::Text, "Type a number with \".\" as the decimal separator",
+     "Введите число, десятичный разделитель \".\""},
     {"", T::Text, "%1 is now %2. %3", "%1: теперь %2. %3"},
     {"", T::Text, "There is no profile to calibrate", "Нет профиля для калибровки"},
     {"", T::Text, "The lower alarm %1 lies above the upper alarm %2",

@@ -1,6 +1,5 @@
 #include "thermogram/display_range.h"
 
-#include "platform/checked_number.h"
 #include "platform/numbers.h"
 #include "thermogram/temperature_limits.h"
 
@@ -24,10 +23,6 @@ IoResult Refused(double lo, double hi) {
                              .arg(QString::fromStdString(FloatToText(hi))));
 }
 
-RangeEditTexts EditTextsOf(double max, double min) {
-  return RangeEditTexts{RangeLabelText(max), RangeLabelText(min), max, min};
-}
-
 } // namespace
 
 std::optional<std::pair<double, double>> ValidTemperatureRange(double low, double high) {
@@ -46,8 +41,19 @@ std::optional<std::pair<double, double>> ValidTemperatureRange(double low, doubl
   return std::make_pair(low, high);
 }
 
-QString RangeLabelText(double value) {
-  return QString::fromStdString(FixedTextInWidth(value, 2, 5));
+QString RangeEditText(double value) {
+  return QString::fromStdString(Cut5(FixedText(value, 2)));
+}
+
+QString RangeFieldText(const QString &text) {
+  QString cut = text.left(5);
+  if (cut.size() == 5 && cut.endsWith(QLatin1Char('.')))
+    cut.chop(1);
+  return cut;
+}
+
+std::optional<double> RangeTextValue(const QString &text) {
+  return ParseFloat(text.toStdString(), '.');
 }
 
 bool FloatEditAccepts(QChar c) {
@@ -57,41 +63,9 @@ bool FloatEditAccepts(QChar c) {
 
 RangeEditTexts RangeEditTextsFor(const TDTV &dtv) {
   if (dtv.FRangeLocked) {
-    return EditTextsOf(dtv.LockMax, dtv.LockMin);
+    return RangeEditTexts{RangeEditText(dtv.LockMax), RangeEditText(dtv.LockMin)};
   }
-  return EditTextsOf(dtv.MaxTemperature(), dtv.MinTemperature());
-}
-
-RangeEditTexts RescaleEditTexts(const TDTV &dtv) {
-  return EditTextsOf(dtv.RawToTemperature(kFullScaleRaw), dtv.RawToTemperature(0));
-}
-
-TypedRangeValue ParseTypedRangeValue(const QString &text, double fallback, bool lockedLowEnd) {
-  TypedRangeValue out;
-  const TCheckedNumber checked = CheckNumber(text.toStdString(), '.', kTemperatureEntry);
-  out.Typed = checked.Ok() || checked.Status == TNumberCheck::OutOfRange;
-  if (checked.Ok()) {
-    out.Value = checked.Value;
-    const QString typed = text.trimmed();
-    out.LabelText = typed.size() <= 5 ? typed : QString::fromStdString(GeneralTextInWidth(checked.Value, 5));
-  } else if (lockedLowEnd && out.Typed && checked.Value < kTemperatureEntry.Low) {
-    // The range rule raises it to absolute zero, which the label shows at once.
-    out.Value = checked.Value;
-    out.LabelText = RangeLabelText(kTemperatureEntry.Low);
-  } else {
-    out.Value = fallback;
-    out.LabelText = RangeLabelText(fallback);
-    out.Refusal = QString::fromStdString(checked.Message);
-  }
-  return out;
-}
-
-TypedRangeValue ConfirmedRangeValue(const QString &text, bool edited, double filled, double fallback,
-                                    bool lockedLowEnd) {
-  if (!edited && text == RangeLabelText(filled)) {
-    return TypedRangeValue{filled, text, true, QString()};
-  }
-  return ParseTypedRangeValue(text, fallback, lockedLowEnd);
+  return RangeEditTexts{RangeEditText(dtv.MaxTemperature()), RangeEditText(dtv.MinTemperature())};
 }
 
 SetTempRangeResult SetTempRange(TDTV &dtv, bool rescaleMode, double lo, double hi,

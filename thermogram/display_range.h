@@ -3,10 +3,10 @@
 // the locked display range or by re-scaling the thermogram, the lock button, and the crop button's
 // zoom. The window gathers its state, calls these and shows the result.
 //
-// Typed values are taken in full ("123.456" is 123.456; the labels only show them cut to five
-// characters) and every applied range is held to the rules of TDTV::SetTemperatureRange: finite
+// A typed value is read back from its five-character label text, as the labels show it ("123.456" is
+// used as 123.4). A re-scale is held to the rules of TDTV::SetTemperatureRange as a lock is: finite
 // bounds, the lower not above the upper, the lower not below absolute zero, and equal bounds widened
-// by one degree, so the renderer never divides by a zero span.
+// by one degree, so the temperatures never turn upside down or collapse onto one value.
 
 #include "thermogram/image_layout.h"
 #include "thermogram/io_result.h"
@@ -24,9 +24,16 @@ namespace calidarix {
 // A range by the rules of TDTV::SetTemperatureRange; nullopt when a bound is not finite or low > high.
 std::optional<std::pair<double, double>> ValidTemperatureRange(double low, double high);
 
-// Text of a value in a range edit or label: at most two decimals, as many as fit in five characters,
-// rounded to them (35 -> "35.00", 123.46 -> "123.5", 1234.56 -> "1235").
-QString RangeLabelText(double value);
+// Text a range edit opens with: the value in fixed notation with two decimals, cut to its first five
+// characters (35 -> "35.00", 123.456 -> "123.4", -273.15 -> "-273.").
+QString RangeEditText(double value);
+
+// A range text as the labels hold it and as it is read back: cut to five characters, a "." left in
+// the fifth place dropped ("123.456" -> "123.4", "1234.5" -> "1234").
+QString RangeFieldText(const QString &text);
+
+// The number a range text stands for ("." the decimal point), or nullopt when it is none.
+std::optional<double> RangeTextValue(const QString &text);
 
 // Characters the range edits accept: Backspace, "-", "." and the digits.
 bool FloatEditAccepts(QChar c);
@@ -36,42 +43,15 @@ bool FloatEditAccepts(QChar c);
 struct TRangeEntry {
   int MaxEditTag = 0;
   int MinEditTag = 0;
-  // The values the two edits were last filled with, in full; their texts show them cut to five
-  // characters.
-  double MaxFilled = 0.0;
-  double MinFilled = 0.0;
 };
 
-// The texts the edits open with: the locked range when locked, else the frame's own extremes. The
-// values are the ones the texts stand for, in full.
+// The texts the edits open with on a panel click: the locked range when locked, else the frame's own
+// extremes (RangeEditText).
 struct RangeEditTexts {
   QString Max;
   QString Min;
-  double MaxValue = 0.0;
-  double MinValue = 0.0;
 };
 RangeEditTexts RangeEditTextsFor(const TDTV &dtv);
-// The re-scale command's texts: the temperatures of raw 65535 and raw 0.
-RangeEditTexts RescaleEditTexts(const TDTV &dtv);
-
-// A typed value on Enter: the number typed, when it is a temperature (absolute zero .. 10000 degrees);
-// the label shows the text typed when it fits in five characters, else the value rounded to fit.
-// Anything else is refused with a message that names the range, and Value and LabelText are the
-// fallback (the frame's maximum or minimum), which an edit whose text is no number shows instead. The
-// lower end of a locked range may lie below absolute zero: the range rule raises it.
-struct TypedRangeValue {
-  double Value = 0.0;
-  QString LabelText;
-  bool Typed = false; // the text was a number
-  QString Refusal;    // why the text was refused; empty when it was taken
-};
-TypedRangeValue ParseTypedRangeValue(const QString &text, double fallback, bool lockedLowEnd = false);
-// The value of a range edit on Enter. An edit confirmed as it was filled (not edited, and still the
-// text of the value it was filled with) keeps that value in full: reading back its five-character
-// text would move a range the user never touched (a lock of 123.45 would become 123.5). Any other
-// text is read as typed.
-TypedRangeValue ConfirmedRangeValue(const QString &text, bool edited, double filled, double fallback,
-                                    bool lockedLowEnd = false);
 
 // What applying a range needs of the camera.
 struct RangeScanState {

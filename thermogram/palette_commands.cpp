@@ -4,6 +4,7 @@
 #include "thermogram/builtin_palettes.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace calidarix {
@@ -137,7 +138,7 @@ void PalPosterize(TPaletteSlots &pal, TDTV &dtv) {
 QStringList AdaptivePalette(TDTV &dtv) {
   constexpr int kBins = 8;
   const std::int64_t pixels = static_cast<std::int64_t>(dtv.Width()) * dtv.Height();
-  if (pixels <= 0 || dtv.FRaw.size() != static_cast<std::size_t>(pixels)) {
+  if (pixels < 0 || dtv.FRaw.size() != static_cast<std::size_t>(pixels)) {
     return {};
   }
   std::vector<std::int64_t> counts(kBins, 0);
@@ -149,10 +150,15 @@ QStringList AdaptivePalette(TDTV &dtv) {
     weights[static_cast<std::size_t>(k)] = c > 0 ? pixels / c : 0;
     sum += weights[static_cast<std::size_t>(k)];
   }
-  // A frame with pixels has a bin with pixels, and that bin's weight is at least 1.
+  // A frame with pixels has a bin with pixels, and that bin's weight is at least 1. An empty frame has
+  // no weights: every share is not a number, and each bin gets the one entry of its node colour.
+  const auto shareOf = [&weights, sum](int k) {
+    return sum > 0 ? static_cast<double>(weights[static_cast<std::size_t>(k)]) / static_cast<double>(sum)
+                   : std::numeric_limits<double>::quiet_NaN();
+  };
   QStringList log;
   for (int k = 0; k < kBins; ++k) {
-    const double share = static_cast<double>(weights[static_cast<std::size_t>(k)]) / static_cast<double>(sum);
+    const double share = shareOf(k);
     log.append(
         QStringLiteral("%1 his - %2 ").arg(k).arg(QString::fromStdString(FixedText(share * 100.0, 2))));
   }
@@ -163,8 +169,7 @@ QStringList AdaptivePalette(TDTV &dtv) {
   TPaletteTable palette = dtv.FPalette;
   int pos = 0;
   for (int k = 0; k < kBins; ++k) {
-    const double share = static_cast<double>(weights[static_cast<std::size_t>(k)]) / static_cast<double>(sum);
-    const int m = TruncToInt32(share * 255.0);
+    const int m = sum > 0 ? TruncToInt32(shareOf(k) * 255.0) : 0;
     const TRGB &c0 = nodes[static_cast<std::size_t>(k)];
     const TRGB &c1 = nodes[static_cast<std::size_t>(k) + 1];
     const auto channel = [m](int from, int to, int i) {

@@ -69,8 +69,8 @@ void PalRotate(TPaletteSlots &pal, TDTV &dtv);
 void PalPosterize(TPaletteSlots &pal, TDTV &dtv);
 
 // The thermogram's image palette from its frame's histogram of 8 bins: bins with few pixels get many
-// entries. Returns the log lines ("<k> his - <share> "); an empty frame changes nothing and gives no
-// lines.
+// entries. Returns the log lines ("<k> his - <share> "). An empty frame has no shares ("NAN"): its
+// eight bins write one entry each, the node colours into entries 0 .. 7.
 QStringList AdaptivePalette(TDTV &dtv);
 
 // A ramp over the first 80 entries of the thermogram's image palette towards entry 80: from white
@@ -83,7 +83,8 @@ void PalCycle(TDTV &dtv, bool forward);
 // Switches the isotherm band; returns whether it is now shown.
 bool ToggleIsothermBand(TDTV &dtv);
 
-// Colour of row y of the palette spacer strip of the given height.
+// Colour of row y of the gradient behind the temperature scale and its spacer strip, reddish at the
+// top and bluish at the bottom of a box of the given height.
 TRGB PalSpacerColor(int y, int height, bool nightMode);
 
 // Where a video frame of w x h is drawn in target (fitted, centred), and the two bars the fit leaves

@@ -31,19 +31,6 @@ IoResult ReadBytes(const QString &fileName, int count, std::vector<std::uint8_t>
   return IoResult::Ok();
 }
 
-IoResult BadFile(const QString &fileName, const QString &why) {
-  return IoResult::Error(QStringLiteral("\"%1\" is not a palette file of this kind: %2").arg(fileName, why));
-}
-
-std::uint32_t U32At(const std::vector<std::uint8_t> &b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
-std::uint16_t U16At(const std::vector<std::uint8_t> &b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-
 void PutU32(std::vector<std::uint8_t> &b, std::uint32_t v) {
   for (int i = 0; i < 4; ++i)
     b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -74,17 +61,6 @@ constexpr std::uint32_t kDataSize = kPalFileSize - 20; // 1028
 constexpr std::uint16_t kPalVersion = 0x0300;
 
 } // namespace
-
-std::optional<PaletteFileKind> PaletteFileKindOf(const QString &fileName) {
-  const QString suffix = QFileInfo(fileName).suffix();
-  if (suffix.compare(QLatin1String("irp"), Qt::CaseInsensitive) == 0)
-    return PaletteFileKind::Irp;
-  if (suffix.compare(QLatin1String("pal"), Qt::CaseInsensitive) == 0)
-    return PaletteFileKind::Pal;
-  if (suffix.compare(QLatin1String("col"), Qt::CaseInsensitive) == 0)
-    return PaletteFileKind::Col;
-  return std::nullopt;
-}
 
 QString PaletteFileExtension(PaletteFileKind kind) {
   switch (kind) {
@@ -125,34 +101,6 @@ IoResult ReadIrpFile(const QString &fileName, std::vector<TPaletteRecord> &recor
     read.push_back(record);
   }
   records = std::move(read);
-  return IoResult::Ok();
-}
-
-IoResult ReadPalFile(const QString &fileName, TPaletteTable &table) {
-  std::vector<std::uint8_t> bytes;
-  if (IoResult read = ReadBytes(fileName, kPalFileSize + 1, bytes); !read)
-    return read;
-  if (bytes.size() != static_cast<std::size_t>(kPalFileSize))
-    return BadFile(fileName, QStringLiteral("a palette of 256 colours is %1 bytes long.").arg(kPalFileSize));
-  if (std::memcmp(bytes.data(), kRiffHeader, 4) != 0 || U32At(bytes, 4) != kRiffSize ||
-      std::memcmp(bytes.data() + 8, kPalForm, 8) != 0 || U32At(bytes, 16) != kDataSize ||
-      U16At(bytes, 20) != kPalVersion || U16At(bytes, 22) != 256)
-    return BadFile(fileName, QStringLiteral("its header is not that of a 256-colour RIFF palette."));
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const std::size_t at = 24 + 4 * i;
-    table[i] = TRGB{bytes[at], bytes[at + 1], bytes[at + 2]};
-  }
-  return IoResult::Ok();
-}
-
-IoResult ReadColFile(const QString &fileName, TPaletteTable &table) {
-  std::vector<std::uint8_t> bytes;
-  if (IoResult read = ReadBytes(fileName, kColFileSize + 1, bytes); !read)
-    return read;
-  if (bytes.size() != static_cast<std::size_t>(kColFileSize))
-    return BadFile(fileName, QStringLiteral("256 colours are %1 bytes long.").arg(kColFileSize));
-  for (std::size_t i = 0; i < table.size(); ++i)
-    table[i] = TRGB{bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
   return IoResult::Ok();
 }
 

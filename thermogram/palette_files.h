@@ -12,15 +12,12 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace calidarix {
 
 enum class PaletteFileKind { Irp, Pal, Col };
 
-// The kind named by the file's extension, whatever its case; nullopt for any other extension.
-std::optional<PaletteFileKind> PaletteFileKindOf(const QString &fileName);
 // The extension of each kind as the save dialog's filter names it: ".IRP", ".PAL", ".COL".
 QString PaletteFileExtension(PaletteFileKind kind);
 // The name a palette file of the kind is written under: a name given without an extension takes the
@@ -45,10 +42,6 @@ inline constexpr int kColFileSize = 768;
 // its size (a file of fewer records has its last node as the right end node; bytes beyond the 32nd
 // record are not read). Refused: only a missing or unreadable file.
 IoResult ReadIrpFile(const QString &fileName, std::vector<TPaletteRecord> &records);
-// Reads a 1048-byte RIFF palette of 256 entries into table.
-IoResult ReadPalFile(const QString &fileName, TPaletteTable &table);
-// Reads a 768-byte ".COL" file into table.
-IoResult ReadColFile(const QString &fileName, TPaletteTable &table);
 
 // The bytes of each file as written.
 std::vector<std::uint8_t> IrpFileBytes(const std::array<TPaletteRecord, kIrpRecordCount> &records);

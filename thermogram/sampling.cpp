@@ -128,8 +128,8 @@ void TDTV::DecodeDualScan() {
   FSkewParity = parity;
   FSkewCorrect = true;
   FSkewOffset = 0.25;
-  // A single column has no drift across the row.
-  FSkewSlope = w > 1 ? (1.0 - 2.0 * FSkewOffset) / (w - 1) : 0.0;
+  // A frame one column wide is never decided (its left and right columns are the same), so w > 1.
+  FSkewSlope = (1.0 - 2.0 * FSkewOffset) / (w - 1);
 
   const int rows = h / 3;
   std::vector<std::uint16_t> out(static_cast<std::size_t>(w) * rows);

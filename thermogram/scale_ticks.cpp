@@ -24,12 +24,22 @@ double StepBelow(double v) {
   return 0.0;
 }
 
+// A text cut to five characters, a "." left in the fifth place dropped.
+QString CutToFive(const QString &text) {
+  QString cut = text.left(5);
+  if (cut.size() == 5 && cut.endsWith(QLatin1Char('.'))) {
+    cut.chop(1);
+  }
+  return cut;
+}
+
 QString TickText(double value, double step, bool isInteger) {
   const int decimals = (step >= 1.0 || isInteger) ? 0 : 1;
+  QString text = QString::fromStdString(FixedText(value, decimals));
   if (value == 0.0) {
-    return QStringLiteral("\u00B1") + QString::fromStdString(FixedText(0.0, decimals));
+    text.prepend(QChar(0x00B1));
   }
-  return QString::fromStdString(FixedTextInWidth(value, decimals, 5));
+  return CutToFive(text);
 }
 
 } // namespace
@@ -42,7 +52,8 @@ TTemperatureRange DisplayedRange(const TDTV &dtv, bool includeFilmLock) {
 }
 
 QString RangeLabelText(double value, bool isInteger) {
-  return QString::fromStdString(GeneralTextInWidth(value, 5, isInteger ? 0 : 2));
+  const double shown = isInteger ? RoundHalfEven(value) : RoundHalfEven(value * 100.0) / 100.0;
+  return CutToFive(QString::fromStdString(FloatToText(shown)));
 }
 
 int ScaleFontSize(int scaleWidth) {

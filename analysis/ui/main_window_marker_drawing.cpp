@@ -398,10 +398,9 @@ void TCalidarix::DrawMinMaxMarkers(QPainter &painter, const TRect &r) {
       QPolygon({big, QPoint(big.x() - 4 * n, big.y() + 8 * n), QPoint(big.x() + 4 * n, big.y() + 8 * n)}));
   painter.setBrush(Qt::NoBrush);
   painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-  const QRect frame(
-      QPoint(std::clamp(big.x() - 20, r.Left, r.Right), std::clamp(big.y() - 25, r.Top, r.Bottom)),
-      QPoint(std::clamp(big.x() + 20, r.Left, r.Right), std::clamp(big.y() + 25, r.Top, r.Bottom)));
-  painter.drawRect(frame);
+  painter.drawRect(OutlineRect(
+      TRect{std::clamp(big.x() - 20, r.Left, r.Right), std::clamp(big.y() - 25, r.Top, r.Bottom),
+            std::clamp(big.x() + 20, r.Left, r.Right), std::clamp(big.y() + 25, r.Top, r.Bottom)}));
   painter.restore();
 }
 

@@ -471,6 +471,9 @@ public:
   void MinEditKeyDown(int key);
   // Keys T and Alt+T: both ends in turn, as the locked range or (rescale) as the thermogram's scale.
   void OpenRangeEntry(bool rescale);
+  // The number a range label shows (cut to five characters), or the end of the range shown when it
+  // holds none.
+  double RangeLabelValue(const QLabel *label, bool upper) const;
   void SetTempRange(double lo, double hi);
   void LockSBClick();
   void CropSBClick();
@@ -479,8 +482,6 @@ public:
   QLabel *KeyLabel = nullptr;
   QToolButton *CropSB = nullptr;
   TRangeEntry FRangeEntry;
-  // The upper end as typed, in full; the label shows it cut to five characters.
-  double FRangeEntryMax = 0.0;
   // Files and messages
   // A job that lets the event loop run while it waits names itself here (TBusyJob, busy_job.h);
   // empty while none runs.

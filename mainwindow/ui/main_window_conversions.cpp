@@ -154,12 +154,7 @@ void TCalidarix::MaxOverListedFiles(bool) {
     ShowViewNotice(QStringLiteral("Maximum over the folder: ") + result.Result.message);
     return;
   }
-  if (dtv.FFilmRangeLock) {
-    // The range of the film shown before is no range of the new picture.
-    dtv.FRangeLocked = false;
-    dtv.FFilmRangeLock = false;
-    LockSB->setChecked(false);
-  }
+  // A locked range stays as it was, a film's lock too: the next single image releases that one.
   FitImageLayout(TRect{0, 0, ImagePB->width(), ImagePB->height()}, true);
   ChangeDTV(false);
   ShowViewNotice(QStringLiteral("Maximum over %1 files").arg(result.FilesUsed));

@@ -238,8 +238,10 @@ void TCalidarix::DrawViewOverlays(QPainter &painter) {
     painter.save();
     painter.setCompositionMode(QPainter::RasterOp_NotDestination);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(QPoint(1, 1), QPoint(25, boxH - 2)));
-    painter.drawRect(QRect(QPoint(2, 2), QPoint(24, boxH - 3)));
+    // Outlines of the rectangles (1, 1) - (26, height - 1) and (2, 2) - (25, height - 2), their right and
+    // bottom edges excluded: a one-pixel pen draws a QRect's outline one pixel beyond its right().
+    painter.drawRect(QRect(1, 1, 24, boxH - 3));
+    painter.drawRect(QRect(2, 2, 22, boxH - 5));
     dtv.FindSharpestRow(TRect{0, 0, dtv.Width(), dtv.Height()});
     const auto rowY = [&](int row) {
       return TruncToInt32(static_cast<double>(row) / dtv.Height() * (boxH - 8));

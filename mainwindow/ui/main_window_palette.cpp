@@ -274,7 +274,7 @@ void TCalidarix::AdaptivePaletteClick() {
     return;
   const QStringList lines = calidarix::AdaptivePalette(*CurrentDTV);
   if (lines.isEmpty())
-    return; // an empty frame has no histogram to follow
+    return; // a frame whose pixels do not match its size has no histogram to follow
   if (logger)
     for (const QString &line : lines)
       logger->AppendLine(line);

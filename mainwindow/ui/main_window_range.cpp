@@ -12,7 +12,6 @@
 #include "mainwindow/ui/key_state.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
-#include "platform/checked_number.h"
 #include "platform/numbers.h"
 #include "thermogram/image_layout.h"
 #include "thermogram/scale_ticks.h"
@@ -70,6 +69,7 @@ void TCalidarix::BuildRangeControls() {
     if (event->type() != QEvent::KeyPress)
       return false;
     const auto &key = static_cast<const QKeyEvent &>(*event);
+    // A typed "," is the decimal point, as in every entry of fractions: dropped, "12,5" would be 125.
     if (TypeSeparator(static_cast<QLineEdit *>(watched), key, kTemperatureEntry))
       return true;
     const bool ends = IsEnter(key.key()) || key.key() == Qt::Key_Escape;
@@ -82,7 +82,7 @@ void TCalidarix::BuildRangeControls() {
     if (!DropsCharacter(key))
       return false;
     ShowEntryHint(static_cast<QLineEdit *>(watched),
-                  DroppedCharacterHint(key.text(), NumberRangeMessage(kTemperatureEntry, '.')));
+                  DroppedCharacterHint(key.text(), "Type a number with \".\" as the decimal separator"));
     return true;
   });
   keys->Watch(MaxEdit);
@@ -109,36 +109,6 @@ void TCalidarix::BuildRangeControls() {
 
 namespace {
 
-// The number typed into a range edit: a pasted decimal comma counts as the separator, as a typed one.
-QString TypedText(const QLineEdit *edit) {
-  QString text = edit->text();
-  text.replace(QLatin1Char(','), QLatin1Char('.'));
-  return text;
-}
-
-// Fills an edit with a value's text and remembers the value in full, so that confirming the edit as
-// it stands keeps the value exactly.
-void FillRangeEdit(QLineEdit *edit, const QString &text, double value, double &filled) {
-  edit->setText(text);
-  filled = value;
-}
-
-// The value of an edit on Enter: the value it was filled with while the user has not changed it,
-// else what it reads.
-TypedRangeValue ConfirmedEdit(const QLineEdit *edit, double filled, double fallback,
-                              bool lockedLowEnd = false) {
-  return ConfirmedRangeValue(TypedText(edit), edit->isModified(), filled, fallback, lockedLowEnd);
-}
-
-// A refused value keeps its edit open with the focus. A text that is no number gives way to the
-// frame's own end, which Enter once more takes; a number out of range stays for correcting.
-void KeepRefusedEdit(QLineEdit *edit, const TypedRangeValue &typed) {
-  if (!typed.Typed)
-    edit->setText(typed.LabelText);
-  edit->setFocus();
-  edit->selectAll();
-}
-
 // The edit lies over its panel while it is open.
 void OpenOver(QLineEdit *edit, const QWidget *panel) {
   edit->setGeometry(panel->geometry());
@@ -154,8 +124,8 @@ void TCalidarix::MaxClick() {
   if (MinEdit->isVisible() || !CurrentDTV || RefusedWhileBusy(QStringLiteral("Range")))
     return;
   const RangeEditTexts texts = RangeEditTextsFor(*CurrentDTV);
-  FillRangeEdit(MaxEdit, texts.Max, texts.MaxValue, FRangeEntry.MaxFilled);
-  FillRangeEdit(MinEdit, texts.Min, texts.MinValue, FRangeEntry.MinFilled);
+  MaxEdit->setText(texts.Max);
+  MinEdit->setText(texts.Min);
   FRangeEntry.MaxEditTag = 1;
   OpenOver(MaxEdit, MaxPanel);
 }
@@ -163,10 +133,7 @@ void TCalidarix::MaxClick() {
 void TCalidarix::MinClick() {
   if (MaxEdit->isVisible() || !CurrentDTV || RefusedWhileBusy(QStringLiteral("Range")))
     return;
-  const RangeEditTexts texts = RangeEditTextsFor(*CurrentDTV);
-  FillRangeEdit(MinEdit, texts.Min, texts.MinValue, FRangeEntry.MinFilled);
-  // The upper end stays the one shown now.
-  FRangeEntryMax = DisplayedRange(*CurrentDTV, false).High;
+  MinEdit->setText(RangeEditTextsFor(*CurrentDTV).Min);
   OpenOver(MinEdit, MinPanel);
 }
 
@@ -174,13 +141,21 @@ void TCalidarix::OpenRangeEntry(bool rescale) {
   if (!CurrentDTV || RefusedWhileBusy(QStringLiteral("Range")))
     return;
   const TDTV &dtv = *CurrentDTV;
-  const RangeEditTexts texts = dtv.FRangeLocked ? RangeEditTextsFor(dtv) : RescaleEditTexts(dtv);
-  FillRangeEdit(MaxEdit, texts.Max, texts.MaxValue, FRangeEntry.MaxFilled);
-  FillRangeEdit(MinEdit, texts.Min, texts.MinValue, FRangeEntry.MinFilled);
+  const auto text = [](double v) { return QString::fromStdString(FixedTextWithPrecision(v, 2, 7)); };
+  MaxEdit->setText(text(dtv.FRangeLocked ? dtv.LockMax : dtv.RawToTemperature(kFullScaleRaw)));
+  MinEdit->setText(text(dtv.FRangeLocked ? dtv.LockMin : dtv.RawToTemperature(0)));
   FRangeEntry.MaxEditTag = 0;
   FRangeEntry.MinEditTag = rescale ? 1 : 0;
   HideEntry(MinEdit);
   OpenOver(MaxEdit, MaxPanel);
+}
+
+double TCalidarix::RangeLabelValue(const QLabel *label, bool upper) const {
+  // The labels hold numbers; one that does not (it never should) stands for the end shown.
+  if (const std::optional<double> v = RangeTextValue(RangeFieldText(label->text())))
+    return *v;
+  const TTemperatureRange shown = DisplayedRange(*CurrentDTV, false);
+  return upper ? shown.High : shown.Low;
 }
 
 void TCalidarix::MaxEditKeyDown(int key) {
@@ -190,21 +165,17 @@ void TCalidarix::MaxEditKeyDown(int key) {
   }
   if (!IsEnter(key) || !CurrentDTV)
     return;
-  const TypedRangeValue typed = ConfirmedEdit(MaxEdit, FRangeEntry.MaxFilled, CurrentDTV->MaxTemperature());
-  if (!typed.Refusal.isEmpty()) {
-    ShowViewNotice(typed.Refusal);
-    KeepRefusedEdit(MaxEdit, typed);
-    return;
-  }
   HideEntry(MaxEdit);
-  PalMaxLabel->setText(typed.LabelText);
-  FRangeEntryMax = typed.Value;
+  // A text that is no number gives way to the frame's own maximum, which is then used.
+  if (!RangeTextValue(MaxEdit->text()))
+    MaxEdit->setText(RangeFieldText(QString::fromStdString(FixedText(CurrentDTV->MaxTemperature(), 2))));
+  PalMaxLabel->setText(RangeFieldText(MaxEdit->text()));
   if (FRangeEntry.MaxEditTag == 0) {
     OpenOver(MinEdit, MinPanel);
     return;
   }
-  // The lower end stays the one shown now, in full rather than as its label rounds it.
-  SetTempRange(DisplayedRange(*CurrentDTV, false).Low, typed.Value);
+  // Both ends as the labels show them: the upper end just typed, the lower end in force.
+  SetTempRange(RangeLabelValue(PalMinLabel, false), RangeLabelValue(PalMaxLabel, true));
 }
 
 void TCalidarix::MinEditKeyDown(int key) {
@@ -214,22 +185,20 @@ void TCalidarix::MinEditKeyDown(int key) {
   if (key == Qt::Key_Escape) {
     FMeasure.MaxLabel->setText(QString::fromStdString(FixedText(CurrentDTV->MaxTemperature(), 2)));
     HideEntry(MinEdit);
-    // The upper end typed before it was never applied: the range panels show the range in force.
+    // An upper end typed before was never applied: the range panels show the range in force again,
+    // so that a later entry does not read the cancelled end back from its label.
     UpDateScaleMinMax();
     return;
   }
   if (!IsEnter(key))
     return;
-  const TypedRangeValue typed = ConfirmedEdit(MinEdit, FRangeEntry.MinFilled, CurrentDTV->MinTemperature(),
-                                              FRangeEntry.MinEditTag == 0);
-  if (!typed.Refusal.isEmpty()) {
-    ShowViewNotice(typed.Refusal);
-    KeepRefusedEdit(MinEdit, typed);
-    return;
-  }
+  PalMinLabel->setText(MinEdit->text());
   HideEntry(MinEdit);
-  PalMinLabel->setText(typed.LabelText);
-  SetTempRange(typed.Value, FRangeEntryMax);
+  // A text that is no number gives way to the frame's own minimum, which is then used.
+  if (!RangeTextValue(MinEdit->text()))
+    MinEdit->setText(QString::fromStdString(FixedText(CurrentDTV->MinTemperature(), 2)));
+  const std::optional<double> lo = RangeTextValue(RangeFieldText(MinEdit->text()));
+  SetTempRange(lo.value_or(CurrentDTV->MinTemperature()), RangeLabelValue(PalMaxLabel, true));
 }
 
 void TCalidarix::SetTempRange(double lo, double hi) {

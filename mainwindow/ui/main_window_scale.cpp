@@ -7,8 +7,8 @@
 #include "mainwindow/ui/glyphs.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/paint_boxes.h"
-#include "platform/numbers.h"
 #include "thermogram/palette_bar.h"
+#include "thermogram/palette_commands.h"
 #include "thermogram/palette_render.h"
 #include "thermogram/scale_ticks.h"
 #include "thermogram/thermogram_globals.h"
@@ -190,8 +190,8 @@ void TCalidarix::ScalePBPaint(QObject *sender) {
       scalePainter.fillRect(shortWidth, lockRows + 1, LockSB->width(), h - lockRows - 1,
                             Background(ScalePanel));
       for (int y = 0; y < h; ++y) {
-        const int k = TruncToInt32(static_cast<double>(y) / h * 32.0);
-        const QColor colour = FIsNightMode ? QColor(128 - k, 96, 96 + k) : QColor(255 - k, 224, 224 + k);
+        const TRGB c = PalSpacerColor(y, h, FIsNightMode);
+        const QColor colour(c.R, c.G, c.B);
         scalePainter.fillRect(0, y, y > lockRows ? shortWidth : scale.width(), 1, colour);
         spacerPainter.fillRect(0, y, spacer.width(), 1, colour);
       }
@@ -227,25 +227,28 @@ void TCalidarix::ScalePBPaintTo(QPainter &painter, const TRect &r, QPainter *spa
     const int ws = spacer ? spacer->device()->width() : 0;
     if (spacer)
       spacer->setPen(QPen(Qt::black, 0));
+    // Each line ends one pixel short of the point it is drawn to, as the marks are measured: a
+    // one-pixel pen draws a line's end point too.
     for (const TScaleTick &tick : layout.Ticks) {
       const int y = tick.Y;
       if (tick.Labelled) {
         TextOut(painter, layout.TextX, tick.TextY, tick.Text);
-        // A small left-pointing arrow head and a short line.
+        // A small left-pointing arrow head and a short line, to (left + 6, y).
         painter.drawPolyline(
             QPolygon({QPoint(left + 2, y - 2), QPoint(left + 2, y + 2), QPoint(left + 1, y + 1),
-                      QPoint(left + 1, y - 1), QPoint(left, y), QPoint(left + 6, y)}));
+                      QPoint(left + 1, y - 1), QPoint(left, y), QPoint(left + 5, y)}));
       }
       if (spacer) {
-        spacer->drawLine(ws, y, 0, y);
+        // Across the spacer from its right edge to (0, y), and the mirrored arrow head to (ws - 7, y).
+        spacer->drawLine(ws, y, 1, y);
         spacer->drawPolyline(QPolygon({QPoint(ws - 3, y - 2), QPoint(ws - 3, y + 2), QPoint(ws - 2, y + 1),
-                                       QPoint(ws - 2, y - 1), QPoint(ws - 1, y), QPoint(ws - 7, y)}));
+                                       QPoint(ws - 2, y - 1), QPoint(ws - 1, y), QPoint(ws - 6, y)}));
       }
     }
     for (int y : layout.MinorRows) {
-      painter.drawLine(left, y, left + 4, y);
+      painter.drawLine(left, y, left + 3, y);
       if (spacer)
-        spacer->drawLine(ws - 1, y, ws - 4, y);
+        spacer->drawLine(ws - 1, y, ws - 3, y);
     }
     if (layout.ShowUnit)
       TextOut(painter, layout.UnitPos.X, layout.UnitPos.Y, QStringLiteral("\u00B0C"));

@@ -250,11 +250,7 @@ void TPaletteForm::BuildControls() {
       const int key = static_cast<QKeyEvent *>(event)->key();
       if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
-      // A value the edit had to change stays in view with its hint; the next Enter goes on.
-      if (!ColorProcess(true)) {
-        edit->selectAll();
-        return true;
-      }
+      // Enter moves on; leaving the edit takes its value.
       QWidget *next = edit == Edit1   ? static_cast<QWidget *>(Edit2)
                       : edit == Edit2 ? static_cast<QWidget *>(Edit3)
                                       : static_cast<QWidget *>(BitBtn1);
@@ -369,9 +365,10 @@ void TPaletteForm::PaintRuler(TPaintBox *box, bool below) {
   for (int i = 0; i < 52; ++i) {
     const int x = 8 + 5 * i;
     const bool even = i % 2 == 0;
-    // Below the strip the ticks hang from the top; above it they stand on the bottom edge.
-    const int from = below ? 1 : h - 5 + (even ? 0 : 1);
-    const int to = below ? (even ? 4 : 3) : h - 2;
+    // Below the strip the ticks hang from row 1 down to row 3 (2 for odd ones); above it they stand
+    // on the row 2 above the bottom edge and reach up to 4 above it (3 for odd ones).
+    const int from = below ? 1 : h - (even ? 4 : 3);
+    const int to = below ? (even ? 4 : 3) : h - 1;
     for (int y = from; y < to; ++y)
       if (x < picture.width() && y >= 0 && y < h)
         picture.setPixel(x, y, qRgb(0, 0, 0));
@@ -422,35 +419,28 @@ void TPaletteForm::EditEnter(QLineEdit *edit) {
   entry = ColourEditValue(edit->text(), entry);
 }
 
-bool TPaletteForm::ColorProcess(bool hintNow) {
-  bool allAsTyped = true;
-  const auto take = [hintNow, &allAsTyped](QLineEdit *edit, std::uint8_t onEntry) {
+void TPaletteForm::ColorProcess() {
+  const auto take = [](QLineEdit *edit, std::uint8_t onEntry) {
     bool asTyped = true;
     const std::uint8_t value = ColourEditValue(edit->text(), onEntry, &asTyped);
     edit->setText(QString::number(value));
     if (asTyped)
       return value;
-    allAsTyped = false;
     const QString hint = QStringLiteral("%1 is now %2. %3")
                              .arg(edit->toolTip())
                              .arg(value)
                              .arg(QString::fromStdString(NumberRangeMessage(kColourEntry, '.')));
-    if (hintNow) {
-      ShowEntryHint(edit, hint);
-    } else {
-      // The edit is losing the focus: the focus arriving elsewhere would hide a hint shown now.
-      QTimer::singleShot(0, edit, [edit, hint] {
-        if (edit->isVisible())
-          ShowEntryHint(edit, hint);
-      });
-    }
+    // The edit is losing the focus: the focus arriving elsewhere would hide a hint shown now.
+    QTimer::singleShot(0, edit, [edit, hint] {
+      if (edit->isVisible())
+        ShowEntryHint(edit, hint);
+    });
     return value;
   };
   const TRGB color{take(Edit1, FEntryR), take(Edit2, FEntryG), take(Edit3, FEntryB)};
   SetPanelColor(color);
   FNodes.SetSelectedColor(color);
   UpDatePalette();
-  return allAsTyped;
 }
 
 void TPaletteForm::ColPanelClick(QFrame *swatch) {

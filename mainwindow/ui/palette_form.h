@@ -74,9 +74,9 @@ public:
   void LabelMouseUp();
   void LabelMouseMove(int node, int x);
   void EditEnter(QLineEdit *edit);
-  // Takes the three colour edits. A value an edit limits, or a text it replaces by its value on entry,
-  // is said beside it once the focus has settled; false when that happened to any of them.
-  bool ColorProcess(bool hintNow = false);
+  // Takes the three colour edits, as one of them loses the focus. A value an edit limits, or a text it
+  // replaces by its value on entry, is said beside it once the focus has settled.
+  void ColorProcess();
   void ColPanelClick(QFrame *swatch);
   void InvertBtnClick();
   void RotateBtnClick();

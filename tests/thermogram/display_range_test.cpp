@@ -107,49 +107,37 @@ TEST_F(DisplayRangeTest, RangesAreHeldToTheThermogramRulesInBothModes) {
   }
 }
 
-TEST(RangeEntryTest, TypedValuesAreTakenInFullAndLabelsShowFiveCharacters) {
-  const std::string nines(41, '9');
-  struct Case {
-    std::string text;
+TEST(RangeEntryTest, RangeTextsAreCutToFiveCharacters) {
+  struct Edit {
     double value;
-    const char *label;
-    bool typed;
-    bool refused;
-    bool lockedLowEnd = false;
+    const char *text;
   };
-  const std::vector<Case> cases = {
-      {"35", 35.0, "35", true, false},
-      {"123.456", 123.456, "123.5", true, false},
-      {"1234.5", 1234.5, "1234", true, false},
-      {"-12.75", -12.75, "-12.8", true, false},
-      {"-273.15", -273.15, "-273", true, false}, // never cut
-      {"abc", 42.5, "42.50", false, true},
-      {"-", 42.5, "42.50", false, true},
-      {"", 42.5, "42.50", false, true},
-      {"1-2", 42.5, "42.50", false, true},
-      // Temperatures only: nothing above 10000 degrees or below absolute zero.
-      {"10000.5", 42.5, "42.50", true, true},
-      {nines, 42.5, "42.50", true, true},
-      {"-300", 42.5, "42.50", true, true},
-      {"1e39", 42.5, "42.50", true, true, true},
-      // The lower end of a locked range is raised to absolute zero by the range rule.
-      {"-300", -300.0, "-273", true, false, true},
-      {"-" + nines, -1e41, "-273", true, false, true},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.text + (c.lockedLowEnd ? " (locked lower end)" : ""));
-    const TypedRangeValue v = ParseTypedRangeValue(QString::fromStdString(c.text), 42.5, c.lockedLowEnd);
-    EXPECT_DOUBLE_EQ(v.Value, c.value);
-    EXPECT_EQ(v.LabelText, QString::fromLatin1(c.label));
-    EXPECT_EQ(v.Typed, c.typed);
-    EXPECT_EQ(v.Refusal.isEmpty(), !c.refused) << v.Refusal.toStdString();
-    if (c.refused) {
-      EXPECT_EQ(v.Refusal, "Enter a number from -273.15 to 10000");
-    }
+  // Fixed notation with two decimals, cut: the edits open with these.
+  for (const Edit &c : {Edit{35.0, "35.00"}, Edit{123.456, "123.4"}, Edit{1234.56, "1234."},
+                        Edit{-273.15, "-273."}, Edit{-5.5, "-5.50"}, Edit{655.35, "655.3"}}) {
+    EXPECT_EQ(RangeEditText(c.value), QString::fromLatin1(c.text)) << c.value;
   }
-  EXPECT_EQ(RangeLabelText(35.0), QStringLiteral("35.00"));
-  EXPECT_EQ(RangeLabelText(123.456), QStringLiteral("123.5"));
-  EXPECT_EQ(RangeLabelText(1234.56), QStringLiteral("1235"));
+  struct Field {
+    const char *text;
+    const char *field;
+    double value;
+  };
+  // The label and the value read back: cut to five characters, a "." left at the fifth dropped.
+  const Field fields[] = {
+      {"35", "35", 35.0},        {"123.456", "123.4", 123.4}, {"1234.5", "1234", 1234.0},
+      {"-273.15", "-273", -273}, {"-12.75", "-12.7", -12.7},  {"99999999", "99999", 99999.0},
+      {"0.05", "0.05", 0.05},
+  };
+  for (const Field &c : fields) {
+    SCOPED_TRACE(c.text);
+    const QString field = RangeFieldText(QString::fromLatin1(c.text));
+    EXPECT_EQ(field, QString::fromLatin1(c.field));
+    ASSERT_TRUE(RangeTextValue(field).has_value());
+    EXPECT_DOUBLE_EQ(*RangeTextValue(field), c.value);
+  }
+  for (const char *none : {"", "-", ".", "1-2", "1.2.3", "abc"}) {
+    EXPECT_FALSE(RangeTextValue(QString::fromLatin1(none)).has_value()) << none;
+  }
 
   for (const char c : std::string("0123456789-.")) {
     EXPECT_TRUE(FloatEditAccepts(QLatin1Char(c))) << c;
@@ -157,24 +145,6 @@ TEST(RangeEntryTest, TypedValuesAreTakenInFullAndLabelsShowFiveCharacters) {
   EXPECT_TRUE(FloatEditAccepts(QChar(8)));
   for (const char c : std::string("e,+ a")) {
     EXPECT_FALSE(FloatEditAccepts(QLatin1Char(c))) << c;
-  }
-}
-
-TEST(RangeEntryTest, AnEditConfirmedAsFilledKeepsItsValueInFull) {
-  struct Case {
-    const char *text;
-    bool edited;
-    double value;
-  };
-  const Case cases[] = {
-      {"123.5", false, 123.45}, // as filled: the value behind the cut text
-      {"123.5", true, 123.5},   // typed by the user: taken as typed
-      {"124", false, 124.0},    // another text: read as it stands
-      {"abc", false, 42.5},     // no number: the fallback
-  };
-  for (const Case &c : cases) {
-    const TypedRangeValue v = ConfirmedRangeValue(QString::fromLatin1(c.text), c.edited, 123.45, 42.5);
-    EXPECT_DOUBLE_EQ(v.Value, c.value) << c.text << (c.edited ? " edited" : "");
   }
 }
 
@@ -187,10 +157,6 @@ TEST_F(DisplayRangeTest, EditsOpenWithTheLockedOrTheFrameRange) {
   dtv.LockMax = 120.25;
   EXPECT_EQ(RangeEditTextsFor(dtv).Max, QStringLiteral("120.2"));
   EXPECT_EQ(RangeEditTextsFor(dtv).Min, QStringLiteral("-5.50"));
-  EXPECT_DOUBLE_EQ(RangeEditTextsFor(dtv).MaxValue, 120.25) << "the value behind the cut text";
-  EXPECT_DOUBLE_EQ(RangeEditTextsFor(dtv).MinValue, -5.5);
-  EXPECT_EQ(RescaleEditTexts(dtv).Max, QStringLiteral("75.54"));
-  EXPECT_EQ(RescaleEditTexts(dtv).Min, QStringLiteral("10.00"));
 }
 
 TEST_F(DisplayRangeTest, LockButtonReleasesAndFreezesTheRangeShown) {

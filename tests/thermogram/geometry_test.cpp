@@ -225,6 +225,11 @@ TEST_F(GeometryTest, ResampleToAspect) {
     ASSERT_EQ(Px(wider, i, 0), i * 8 / 9) << i;
     ASSERT_EQ(Px(wider, i, 1), 1000 + i * 8 / 9) << i;
   }
+  // The height does not change, and every row keeps its place: Trunc(123 / 240 x 240) in floating
+  // point would be 122.
+  for (int j = 0; j < 240; ++j) {
+    ASSERT_EQ(Px(wider, 0, j), 1000 * (j % 2)) << j;
+  }
   EXPECT_DOUBLE_EQ(wider.FAspect, 1.5);
 
   // Narrower aspect: rows are repeated instead.

@@ -59,8 +59,11 @@ TEST(PaletteBarTest, LimitTexts) {
   EXPECT_EQ(PaletteLimitText(dtv, 51), "19");
   EXPECT_EQ(PaletteLimitText(dtv, 128), "25.04");
   EXPECT_EQ(PaletteLimitText(dtv, 255), "35");
-  dtv.LockMin = 123.456; // rounded to the one decimal that fits, not cut to "123.4"
-  EXPECT_EQ(PaletteLimitText(dtv, 0), "123.5");
+  // Rounded to 0.01 and cut to five characters, a "." left last included.
+  dtv.LockMin = 123.456;
+  EXPECT_EQ(PaletteLimitText(dtv, 0), "123.4");
+  dtv.LockMin = 1234.5;
+  EXPECT_EQ(PaletteLimitText(dtv, 0), "1234.");
 }
 
 TEST(PaletteBarTest, CursorPolyline) {

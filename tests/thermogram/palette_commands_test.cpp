@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace calidarix {
@@ -203,13 +204,21 @@ TEST_F(PaletteCommandsTest, AdaptivePaletteGivesRareBinsManyEntries) {
   EXPECT_EQ(dtv.FPalette[255], (TRGB{12, 0, 12}));
 }
 
-TEST_F(PaletteCommandsTest, AdaptivePaletteLeavesAnEmptyFrameAlone) {
+TEST_F(PaletteCommandsTest, AdaptivePaletteOfAnEmptyFrameWritesOneEntryPerBin) {
   dtv.FHeader.Width = 0;
   dtv.FHeader.Height = 0;
   dtv.FRaw.clear();
   const TPaletteTable before = dtv.FPalette;
-  EXPECT_TRUE(AdaptivePalette(dtv).isEmpty());
-  EXPECT_EQ(dtv.FPalette, before);
+  const QStringList log = AdaptivePalette(dtv);
+  ASSERT_EQ(log.size(), 8);
+  EXPECT_EQ(log[0], QStringLiteral("0 his - NAN "));
+  const TRGB black{0, 0, 0};
+  const TRGB magenta{255, 0, 255};
+  const TRGB yellow{255, 255, 0};
+  const TRGB cyan{0, 255, 255};
+  const std::vector<TRGB> nodes = {black, magenta, black, yellow, black, cyan, black, magenta};
+  EXPECT_EQ(std::vector<TRGB>(dtv.FPalette.begin(), dtv.FPalette.begin() + 8), nodes);
+  EXPECT_TRUE(std::equal(dtv.FPalette.begin() + 8, dtv.FPalette.end(), before.begin() + 8));
 }
 
 TEST_F(PaletteCommandsTest, RampOverTheFirstEightyEntries) {

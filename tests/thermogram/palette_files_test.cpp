@@ -24,15 +24,6 @@ Bytes &Record(Bytes &b, std::uint8_t position, std::uint8_t shown, std::uint32_t
   return b.u8(position).u8(shown).u32(color);
 }
 
-TEST(PaletteFilesTest, KindFollowsTheExtensionInAnyCase) {
-  EXPECT_EQ(PaletteFileKindOf("/a/b.IRP"), PaletteFileKind::Irp);
-  EXPECT_EQ(PaletteFileKindOf("b.irp"), PaletteFileKind::Irp);
-  EXPECT_EQ(PaletteFileKindOf("b.Pal"), PaletteFileKind::Pal);
-  EXPECT_EQ(PaletteFileKindOf("b.col"), PaletteFileKind::Col);
-  EXPECT_EQ(PaletteFileKindOf("b.colx"), std::nullopt);
-  EXPECT_EQ(PaletteFileKindOf("irp"), std::nullopt);
-}
-
 TEST(PaletteFilesTest, IrpRecordsReadAndWriteByteForByte) {
   TempDir dir;
   Bytes b;
@@ -137,46 +128,6 @@ TEST(PaletteFilesTest, PalFileOfTheGreyRampHasTheRiffLayout) {
             (std::vector<std::uint8_t>{255, 255, 255, 0}));
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 24 + 4 * 7, bytes.begin() + 24 + 4 * 8),
             (std::vector<std::uint8_t>{7, 7, 7, 0}));
-
-  TPaletteTable table{};
-  ASSERT_TRUE(ReadPalFile(QPath(dir.file("g.PAL")), table));
-  EXPECT_EQ(table, GreyRamp());
-}
-
-TEST(PaletteFilesTest, MalformedPalFilesAreRefused) {
-  TempDir dir;
-  const std::vector<std::uint8_t> good = PalFileBytes(GreyRamp());
-  const auto changed = [&](std::size_t at, std::uint8_t value) {
-    std::vector<std::uint8_t> b = good;
-    b[at] = value;
-    return b;
-  };
-  std::vector<std::uint8_t> shorter(good.begin(), good.end() - 1);
-  std::vector<std::uint8_t> longer = good;
-  longer.push_back(0);
-  const struct {
-    const char *name;
-    std::vector<std::uint8_t> bytes;
-  } cases[] = {
-      {"short", shorter},
-      {"long", longer},
-      {"not RIFF", changed(0, 'X')},
-      {"riff size", changed(4, 0)},
-      {"form", changed(8, 'X')},
-      {"chunk", changed(12, 'X')},
-      {"data size", changed(16, 0)},
-      {"version", changed(21, 1)},
-      {"entries", changed(23, 0)},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    test::WriteFile(dir.file("bad.pal"), c.bytes);
-    TPaletteTable table{};
-    const IoResult result = ReadPalFile(QPath(dir.file("bad.pal")), table);
-    EXPECT_FALSE(result);
-    EXPECT_FALSE(result.message.isEmpty());
-    EXPECT_EQ(table, TPaletteTable{});
-  }
 }
 
 TEST(PaletteFilesTest, ColFileIsTheRawTriples) {
@@ -188,17 +139,8 @@ TEST(PaletteFilesTest, ColFileIsTheRawTriples) {
   ASSERT_EQ(bytes.size(), 768u);
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 6),
             (std::vector<std::uint8_t>{0, 0, 0, 10, 20, 30}));
-  TPaletteTable read{};
-  ASSERT_TRUE(ReadColFile(QPath(dir.file("c.col")), read));
-  EXPECT_EQ(read, table);
-
-  for (std::size_t size : {767u, 769u, 0u}) {
-    SCOPED_TRACE(size);
-    test::WriteFile(dir.file("bad.COL"), std::vector<std::uint8_t>(size, 9));
-    TPaletteTable untouched{};
-    EXPECT_FALSE(ReadColFile(QPath(dir.file("bad.COL")), untouched));
-    EXPECT_EQ(untouched, TPaletteTable{});
-  }
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.end() - 3, bytes.end()),
+            (std::vector<std::uint8_t>{255, 255, 255}));
 }
 
 // A write that cannot complete is reported and leaves the old file as it was.

@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <filesystem>
@@ -140,6 +141,28 @@ TEST_F(DeleteAndConvert, MaximumOverTheListedFilesBecomesAnUnnamedImage) {
   EXPECT_NEAR(CurrentDTV->TemperatureAt(1, 1), 35.0, 0.01);
   EXPECT_NEAR(CurrentDTV->TemperatureAt(0, 0), 12.0, 0.01);
   EXPECT_EQ(w.FStatusNotice, "Maximum over 3 files");
+}
+
+// The maximum replaces the picture, not the display range: a film's lock stays the film's lock, which
+// the next single image releases.
+TEST_F(DeleteAndConvert, TheMaximumKeepsTheLockedRangeAFilmsLockToo) {
+  const QString film = Path("a.dtv");
+  test::WriteFilm(film, 4, 3, test::NumberedFrames(1, 4, 3));
+  test::WriteThermogram(Path("b.dtv"), 4, 3, 12.0, 5, 35.0);
+  TCalidarix &w = StartShowing(film);
+  TDTV &dtv = *CurrentDTV;
+  ASSERT_TRUE(dtv.FRangeLocked && dtv.FFilmRangeLock);
+  const double lockMin = dtv.LockMin;
+  const double lockMax = dtv.LockMax;
+  test::ActivateWindow(w);
+  test::PressKeyWithCodeInFocus(w, Qt::Key_S, KEY_S, Qt::AltModifier);
+  ASSERT_EQ(w.FStatusNotice, "Maximum over 2 files");
+  ASSERT_TRUE(dtv.FFileName.isEmpty());
+  EXPECT_TRUE(dtv.FRangeLocked);
+  EXPECT_TRUE(dtv.FFilmRangeLock);
+  EXPECT_DOUBLE_EQ(dtv.LockMin, lockMin);
+  EXPECT_DOUBLE_EQ(dtv.LockMax, lockMax);
+  EXPECT_TRUE(w.LockSB->isChecked());
 }
 
 // Alt+S over a folder is a long folder job: the progress window shows how far it is and takes a Cancel,

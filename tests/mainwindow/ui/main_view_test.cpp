@@ -385,6 +385,10 @@ TEST_F(MainView, TheScaleTicksAndTextsFollowTheDisplayedRange) {
   EXPECT_TRUE(black(2, 147));
   EXPECT_FALSE(black(5, 299));
   EXPECT_TRUE(black(3, 224)); // half a step above 20
+  // Each mark ends one pixel short of the point it is drawn to: the tick's line of (0 .. 6) and the
+  // half-step tick's of (0 .. 4).
+  EXPECT_FALSE(black(6, 149));
+  EXPECT_FALSE(black(4, 224));
   bool text = false;
   for (int y = 135; y < 165; ++y)
     for (int x = 10; x < 40; ++x)
@@ -401,6 +405,181 @@ TEST_F(MainView, TheScaleTicksAndTextsFollowTheDisplayedRange) {
   QImage white(60, 300, QImage::Format_RGB32);
   white.fill(Qt::white);
   EXPECT_EQ(empty, white);
+}
+
+// The tick marks go on across the spacer beside the scale, from its right edge to column 1, and the
+// half-step ticks over its last three columns.
+TEST_F(MainView, TheScaleTicksGoOnAcrossTheSpacer) {
+  TCalidarix &w = Start();
+  CurrentDTV->FRangeLocked = true;
+  CurrentDTV->LockMin = 20.0;
+  CurrentDTV->LockMax = 40.0;
+  w.ScalePBPaint(&w);
+  const QImage &spacer = w.PalSpacerPB->Picture;
+  ASSERT_FALSE(spacer.isNull());
+  const int ws = spacer.width();
+  ASSERT_GE(ws, 8);
+  const auto black = [&](int x, int y) { return (spacer.pixel(x, y) & 0xffffff) == 0; };
+  int ticks = 0;
+  int halfSteps = 0;
+  for (int y = 0; y < spacer.height(); ++y) {
+    if (black(1, y)) {
+      ++ticks;
+      EXPECT_FALSE(black(0, y)) << "row " << y;
+      for (int x = 1; x < ws; ++x)
+        EXPECT_TRUE(black(x, y)) << x << ", " << y;
+    } else if (black(ws - 1, y)) {
+      ++halfSteps;
+      EXPECT_TRUE(black(ws - 3, y)) << "row " << y;
+      EXPECT_FALSE(black(ws - 4, y)) << "row " << y;
+    }
+  }
+  EXPECT_GT(ticks, 0);
+  EXPECT_GT(halfSteps, 0);
+}
+
+// Each overlay of the image paint draws where it is placed: the isotherm contours, the row marks, the
+// badge, the centre cross, the angle tool, the grid, the subtraction caption and the date texts.
+TEST_F(MainView, EachOverlayOfTheImageDrawsWhereItIsPlaced) {
+  TCalidarix &w = Start();
+  TDTV &dtv = SmallFrame(64, 48, std::vector<std::uint16_t>(64 * 48, 1000));
+  w.FitImageLayout(TRect{0, 0, w.ImagePB->width(), w.ImagePB->height()}, true);
+  const auto picture = [&w] {
+    w.ImagePBPaint(&w);
+    return w.ImagePB->Picture.convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage plain = picture();
+  const int boxW = plain.width();
+  const int w2 = boxW / 2;
+  const int h2 = plain.height() / 2;
+  const auto changed = [&plain](const QImage &over, int x, int y) {
+    return over.pixel(x, y) != plain.pixel(x, y);
+  };
+  const auto anyChanged = [&](const QImage &over, QRect r) {
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (changed(over, x, y))
+          return true;
+    return false;
+  };
+
+  {
+    SCOPED_TRACE("isotherm contours");
+    dtv.FShowIsolines = true;
+    dtv.FIsoPoints = {0.0, 0.5, 1.0, 0.5}; // across the frame at half its height
+    const QImage over = picture();
+    dtv.FShowIsolines = false;
+    dtv.FIsoPoints.clear();
+    EXPECT_EQ(over.pixel(w.GetScreenX(32), w.GetScreenY(24)), qRgb(0, 0, 0));
+  }
+  {
+    SCOPED_TRACE("row marks");
+    RowEditMode = true;
+    RowEditIndex = 10;
+    const QImage over = picture();
+    RowEditMode = false;
+    const int y = w.GetScreenY(10);
+    EXPECT_TRUE(changed(over, 0, y) && changed(over, 2, y + 2) && changed(over, boxW - 1, y));
+    EXPECT_FALSE(changed(over, 3, y) || changed(over, boxW - 4, y));
+  }
+  {
+    SCOPED_TRACE("badge");
+    BadgeOverlay = true;
+    const QImage over = picture();
+    BadgeOverlay = false;
+    EXPECT_EQ(over.pixel(18, 10), qRgb(255, 255, 255)) << "the first cell of the white badge's top rule";
+  }
+  {
+    SCOPED_TRACE("centre cross");
+    CenterCross = true;
+    const QImage over = picture();
+    CenterCross = false;
+    EXPECT_TRUE(changed(over, w2, 3) && changed(over, 3, h2));
+    EXPECT_FALSE(changed(over, w2 + 1, 3) || changed(over, 3, h2 + 1));
+  }
+  {
+    SCOPED_TRACE("angle tool");
+    w.FMeasure.FAngleTool = true;
+    const QImage over = picture();
+    w.FMeasure.FAngleTool = false;
+    // Arms of 0 and 90 degrees through the centre: a vertical and a horizontal line.
+    EXPECT_TRUE(changed(over, w2, h2 - 50) && changed(over, w2 - 50, h2));
+    EXPECT_FALSE(changed(over, w2 + 1, h2 - 50));
+  }
+  {
+    SCOPED_TRACE("grid");
+    w.FMeasure.GridOverlay = true;
+    w.FMeasure.Gesture.FGridStep = 32;
+    w.FMeasure.Gesture.FGridOffset = TPoint{0, 0};
+    const QImage over = picture();
+    w.FMeasure.GridOverlay = false;
+    EXPECT_TRUE(changed(over, w2 + 32, 3) && changed(over, w2 - 32, 3));
+    EXPECT_FALSE(changed(over, w2 + 31, 3));
+    // The centre bars are three pixels wide.
+    EXPECT_TRUE(changed(over, 3, h2 - 1) && changed(over, 3, h2 + 1) && changed(over, w2 + 1, 3));
+    EXPECT_FALSE(changed(over, 3, h2 + 2) || changed(over, w2 + 2, 3));
+  }
+  {
+    SCOPED_TRACE("subtraction caption");
+    w.FSubtraction = true;
+    const QImage over = picture();
+    w.FSubtraction = false;
+    EXPECT_TRUE(anyChanged(over, QRect(4, 4, 80, 16)));
+  }
+  {
+    SCOPED_TRACE("date texts");
+    dtv.FFrameIndex = 2;
+    DateTimeMode = true;
+    const QImage over = picture();
+    DateTimeMode = false;
+    dtv.FFrameIndex = 1;
+    EXPECT_TRUE(anyChanged(over, QRect(0, h2, w2, plain.height() - h2)));
+    EXPECT_FALSE(anyChanged(over, QRect(w2, 0, boxW - w2, h2)));
+  }
+}
+
+// The focus tool's two frames and the frame around the hottest pixel are outlined without their right
+// column and bottom row, as the rectangles they are given say.
+TEST_F(MainView, TheOverlayFramesLeaveOutTheirRightColumnAndBottomRow) {
+  TCalidarix &w = Start();
+  std::vector<std::uint16_t> raw(64 * 48, 1000);
+  raw[24 * 64 + 32] = 9000;
+  SmallFrame(64, 48, std::move(raw));
+  w.FitImageLayout(TRect{0, 0, w.ImagePB->width(), w.ImagePB->height()}, true);
+  const auto picture = [&w] {
+    w.ImagePBPaint(&w);
+    return w.ImagePB->Picture.convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage plain = picture();
+  const int boxH = plain.height();
+  const auto changed = [&plain](const QImage &over, int x, int y) {
+    return over.pixel(x, y) != plain.pixel(x, y);
+  };
+
+  w.FFocusTool = true;
+  const QImage focus = picture();
+  w.FFocusTool = false;
+  // (1, 1) - (26, boxH - 1) and (2, 2) - (25, boxH - 2).
+  for (int y = 1; y < boxH - 1; ++y) {
+    EXPECT_FALSE(changed(focus, 26, y)) << "row " << y;
+    EXPECT_FALSE(changed(focus, 0, y)) << "row " << y;
+  }
+  EXPECT_TRUE(changed(focus, 25, boxH / 2));
+  EXPECT_TRUE(changed(focus, 24, boxH / 2));
+  EXPECT_TRUE(changed(focus, 12, boxH - 2));
+  EXPECT_TRUE(changed(focus, 12, boxH - 3));
+  EXPECT_FALSE(changed(focus, 12, boxH - 1));
+
+  w.FIsShowMinMax = true;
+  const QImage marked = picture();
+  w.FIsShowMinMax = false;
+  const TPoint m = w.GetScreenPoint(TPoint{32, 24});
+  ASSERT_GE(m.Y + 27, 0);
+  ASSERT_LT(m.Y + 27, boxH);
+  // The frame from (M.X - 20, M.Y - 25) to (M.X + 20, M.Y + 25): its bottom row is M.Y + 24.
+  EXPECT_TRUE(changed(marked, m.X - 15, m.Y + 24));
+  EXPECT_FALSE(changed(marked, m.X - 15, m.Y + 25));
+  EXPECT_FALSE(changed(marked, m.X - 15, m.Y + 26));
 }
 
 TEST_F(MainView, TheMaxPanelTurnsRedWhileTheImageIsHotterThanTheScale) {

@@ -3,6 +3,7 @@
 #include "analysis/markers.h"
 #include "analysis/measure_texts.h"
 #include "analysis/ui/graph_form.h"
+#include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/thermogram_view.h"
 #include "tests/mainwindow/ui/real_view_fixture.h"
 #include "tests/mainwindow/ui/shell_fakes.h"
@@ -258,7 +259,7 @@ TEST_F(PaletteCommands, ThePaletteTimerCyclesUntilItIsStoppedAndBackwardStepsUnd
   EXPECT_EQ(CurrentDTV->FPalette, distinct);
 }
 
-TEST_F(PaletteCommands, TheAdaptivePaletteFollowsTheHistogramAndLeavesAnEmptyFrameAlone) {
+TEST_F(PaletteCommands, TheAdaptivePaletteFollowsTheHistogramAndGivesAnEmptyFrameTheNodeColours) {
   TCalidarix &w = Start();
   // Every pixel in the lowest bin: the whole palette is the run from black to magenta.
   std::fill(CurrentDTV->FRaw.begin(), CurrentDTV->FRaw.end(), std::uint16_t{100});
@@ -267,12 +268,22 @@ TEST_F(PaletteCommands, TheAdaptivePaletteFollowsTheHistogramAndLeavesAnEmptyFra
   EXPECT_EQ(CurrentDTV->FPalette[255], (TRGB{255, 0, 255}));
   EXPECT_EQ(w.FPaletteSlots.PalNumber, 0) << "the slot does not change";
 
+  // An empty frame has no shares: each of the eight bins writes its node colour into one entry.
   const TPaletteTable before = CurrentDTV->FPalette;
   CurrentDTV->FHeader.Width = 0;
   CurrentDTV->FHeader.Height = 0;
   CurrentDTV->FRaw.clear();
+  QApplication::processEvents();
+  const qsizetype logged = logger->Lines().size();
   w.AdaptivePaletteClick();
-  EXPECT_EQ(CurrentDTV->FPalette, before);
+  QApplication::processEvents(); // the log takes its lines on the event loop
+  EXPECT_EQ(CurrentDTV->FPalette[1], (TRGB{255, 0, 255}));
+  EXPECT_EQ(CurrentDTV->FPalette[3], (TRGB{255, 255, 0}));
+  EXPECT_EQ(CurrentDTV->FPalette[5], (TRGB{0, 255, 255}));
+  EXPECT_EQ(CurrentDTV->FPalette[6], (TRGB{0, 0, 0}));
+  EXPECT_EQ(CurrentDTV->FPalette[8], before[8]);
+  ASSERT_EQ(logger->Lines().size(), logged + 8);
+  EXPECT_TRUE(logger->Lines().last().endsWith("7 his - NAN ")) << logger->Lines().last().toStdString();
 }
 
 // The bar, the graphs' palette bars and the image show one palette, the thermogram's own, also when

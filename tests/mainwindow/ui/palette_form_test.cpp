@@ -100,6 +100,29 @@ TEST(PaletteForm, OpensWithTheGreyRampTheEndNodesAndTheSwatches) {
             QString::fromUtf8("IR Palette|*.IRP|Microsoft Palette\u00ae|*.PAL|RGB(64)|*.COL"));
 }
 
+// 52 ticks 5 pixels apart from x = 8, the even ones a pixel longer: below the strip from row 1 down, above
+// it from two rows above the bottom edge up.
+TEST(PaletteForm, TheRulersTicksHangBelowTheStripAndStandAboveIt) {
+  TPaletteForm form;
+  form.show();
+  const QImage below = form.PaintBox1->grab().toImage();
+  const QImage above = form.PaintBox2->grab().toImage();
+  const auto tickRows = [](const QImage &picture, int x) {
+    QString rows;
+    for (int y = 0; y < picture.height(); ++y)
+      rows += picture.pixel(x, y) == qRgb(0, 0, 0) ? QLatin1Char('#') : QLatin1Char('.');
+    return rows;
+  };
+  ASSERT_EQ(below.height(), 5);
+  ASSERT_EQ(above.height(), 5);
+  EXPECT_EQ(tickRows(below, 8), ".###.");
+  EXPECT_EQ(tickRows(below, 13), ".##..");
+  EXPECT_EQ(tickRows(above, 8), ".###.");
+  EXPECT_EQ(tickRows(above, 13), "..##.");
+  EXPECT_EQ(tickRows(above, 9), ".....");
+  EXPECT_EQ(tickRows(above, 8 + 5 * 51), "..##.");
+}
+
 TEST(PaletteForm, MouseAddsSelectsDragsAndDeletesNodes) {
   TPaletteForm form;
   form.show();
@@ -174,8 +197,8 @@ TEST(PaletteForm, EnterMovesThroughTheEditsToOk) {
   EXPECT_TRUE(form.isVisible()) << "Enter in an edit must not end the dialog";
 }
 
-// A colour the edit limits, or a text it gives up for its value on entry, is said beside the edit and
-// seen there: Enter keeps the edit with its hint, and Tab shows the hint once the focus has moved.
+// A colour the edit limits, or a text it gives up for its value on entry, is said beside the edit once
+// the focus has moved on, with Enter as with Tab.
 TEST(PaletteForm, AColourTheEditChangesIsSaidBesideIt) {
   TPaletteForm form;
   form.show();
@@ -197,23 +220,23 @@ TEST(PaletteForm, AColourTheEditChangesIsSaidBesideIt) {
   struct Case {
     const char *typed;
     const char *taken;
+    int red;
     const char *hint;
   };
-  for (const Case &c : {Case{"999", "255", "Red is now 255"}, Case{"1e39", "0", "Red is now 0"},
-                        Case{"-7", "0", "Red is now 0"}}) {
+  for (const Case &c : {Case{"999", "255", 255, "Red is now 255"}, Case{"1e39", "255", 255, "Red is now 255"},
+                        Case{"-7", "0", 0, "Red is now 0"}}) {
     SCOPED_TRACE(c.typed);
+    form.Edit1->setFocus();
+    QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), form.Edit1);
     typeInFocus(QString::fromLatin1(c.typed));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), form.Edit2) << "Enter moves on";
     EXPECT_EQ(form.Edit1->text(), c.taken);
-    EXPECT_EQ(QApplication::focusWidget(), form.Edit1) << "the changed value stays in view";
+    EXPECT_EQ(form.Nodes().Color(1).R, c.red);
     EXPECT_TRUE(hintShown(QString::fromLatin1(c.hint))) << QToolTip::text().toStdString();
     QToolTip::hideText();
   }
-  // Taken as it stands now, Enter goes on to the next edit.
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  EXPECT_EQ(QApplication::focusWidget(), form.Edit2);
-  EXPECT_EQ(form.Nodes().Color(1).R, 0) << "the last value taken, 0";
 
   typeInFocus(QStringLiteral("300"));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

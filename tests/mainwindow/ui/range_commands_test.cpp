@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <linux/input-event-codes.h>
+
 #include <limits>
 #include <memory>
 #include <string>
@@ -101,15 +103,21 @@ protected:
 
 TEST_F(RangeCommands, ClickingTheUpperPanelAndTypingLocksTheRangeFromTheLowerEndShown) {
   TCalidarix &w = Start();
+  test::ActivateWindow(w);
+  ASSERT_EQ(QApplication::activeWindow(), &w) << "the window system did not activate the window";
   ASSERT_EQ(w.PalMinLabel->text(), "0");
-  Click(w.PalMaxLabel);
-  ASSERT_TRUE(w.MaxEdit->isVisible());
+  QTest::mouseClick(w.PalMaxLabel, Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), w.MaxEdit);
   EXPECT_EQ(w.MaxEdit->text(), "50.00") << "the frame's own maximum";
   EXPECT_FALSE(w.MinEdit->isVisible());
-  Click(w.MinPanel);
+  QTest::mouseClick(w.MinPanel, Qt::LeftButton);
   EXPECT_FALSE(w.MinEdit->isVisible()) << "one edit at a time";
 
-  Type(w.MaxEdit, "3x5"); // letters do not reach the edit
+  w.MaxEdit->selectAll();
+  TypeToFocus(QStringLiteral("3"));
+  KeyToFocus(Qt::Key_X, QStringLiteral("x")); // letters do not reach the edit
+  TypeToFocus(QStringLiteral("5"));
+  KeyToFocus(Qt::Key_Return);
   EXPECT_FALSE(w.MaxEdit->isVisible());
   const TDTV &dtv = *CurrentDTV;
   EXPECT_TRUE(dtv.FRangeLocked);
@@ -121,24 +129,32 @@ TEST_F(RangeCommands, ClickingTheUpperPanelAndTypingLocksTheRangeFromTheLowerEnd
   EXPECT_EQ(w.PalEndLabel->text(), "35") << "the palette window's temperatures follow the range";
   EXPECT_EQ(w.PalBegLabel->text(), "0");
 
-  // The value is used in full; the label shows it rounded to the decimals that fit in five characters.
-  Click(w.MaxPanel);
-  EXPECT_EQ(w.MaxEdit->text(), "35.00") << "the locked range";
-  Type(w.MaxEdit, "123.456");
-  EXPECT_DOUBLE_EQ(CurrentDTV->LockMax, 123.456);
-  EXPECT_EQ(w.PalMaxLabel->text(), "123.5");
+  // A typed value is used as its label shows it: cut to five characters, a "." left last dropped.
+  const std::pair<const char *, double> typed[] = {{"123.456", 123.4}, {"1234.5", 1234.0}, {"-0.125", -0.12}};
+  for (auto [text, used] : typed) {
+    SCOPED_TRACE(text);
+    QTest::mouseClick(w.MaxPanel, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), w.MaxEdit);
+    w.MaxEdit->selectAll();
+    TypeToFocus(QString::fromLatin1(text));
+    KeyToFocus(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(CurrentDTV->LockMax, used);
+  }
+  QTest::mouseClick(w.MaxPanel, Qt::LeftButton);
+  EXPECT_EQ(w.MaxEdit->text(), "-0.12") << "the locked range, with two decimals";
 
   // Esc leaves everything as it was.
-  Click(w.MaxPanel);
-  Type(w.MaxEdit, "77", Qt::Key_Escape);
+  w.MaxEdit->selectAll();
+  TypeToFocus(QStringLiteral("77"));
+  KeyToFocus(Qt::Key_Escape);
   EXPECT_FALSE(w.MaxEdit->isVisible());
-  EXPECT_DOUBLE_EQ(CurrentDTV->LockMax, 123.456);
+  EXPECT_DOUBLE_EQ(CurrentDTV->LockMax, -0.12);
 }
 
 TEST_F(RangeCommands, BothEndsTypedInTurnLockTheRangeOrReScaleTheThermogram) {
   TCalidarix &w = Start();
   w.OpenRangeEntry(false);
-  EXPECT_EQ(w.MaxEdit->text(), "655.3") << "the temperature of raw 65535, cut";
+  EXPECT_EQ(w.MaxEdit->text(), "655.35") << "the temperature of raw 65535";
   EXPECT_EQ(w.MinEdit->text(), "0.00");
   Type(w.MaxEdit, "40");
   EXPECT_FALSE(CurrentDTV->FRangeLocked) << "nothing is applied before the lower end";
@@ -169,56 +185,49 @@ TEST_F(RangeCommands, BothEndsTypedInTurnLockTheRangeOrReScaleTheThermogram) {
   EXPECT_NEAR(CurrentDTV->RawToTemperature(65535), 200.0, 1e-3);
 }
 
-TEST_F(RangeCommands, ConfirmingTheRangeEntryUnchangedKeepsTheLockedRangeExactly) {
-  // Each end typed with two decimals: the edits show them cut to five characters ("123.5", "-12.3",
-  // "655.4"), which must not become the range when the user only confirms them.
-  const std::pair<const char *, const char *> cases[] = {
-      {"123.45", "-12.34"}, {"655.35", "0.05"}, {"0.05", "-12.34"}, {"655.35", "123.45"}};
-  for (auto [max, min] : cases) {
-    SCOPED_TRACE(std::string(max) + " / " + min);
-    TCalidarix &w = Start();
-    test::ActivateWindow(w);
-    ASSERT_EQ(QApplication::activeWindow(), &w) << "the window system did not activate the window";
-    KeyToFocus(Qt::Key_T, QStringLiteral("t"));
-    ASSERT_EQ(QApplication::focusWidget(), w.MaxEdit);
-    TypeToFocus(QString::fromLatin1(max));
-    KeyToFocus(Qt::Key_Return);
-    ASSERT_EQ(QApplication::focusWidget(), w.MinEdit);
-    TypeToFocus(QString::fromLatin1(min));
-    KeyToFocus(Qt::Key_Return);
-    const TDTV &dtv = *CurrentDTV;
-    ASSERT_TRUE(dtv.FRangeLocked);
-    EXPECT_DOUBLE_EQ(dtv.LockMax, std::stod(max)) << "two decimals typed, two decimals kept";
-    EXPECT_DOUBLE_EQ(dtv.LockMin, std::stod(min));
-    const double lockMax = dtv.LockMax;
-    const double lockMin = dtv.LockMin;
-    for (int round = 1; round <= 2; ++round) {
-      SCOPED_TRACE(round);
-      KeyToFocus(Qt::Key_T, QStringLiteral("t"));
-      ASSERT_EQ(QApplication::focusWidget(), w.MaxEdit);
-      KeyToFocus(Qt::Key_Return);
-      ASSERT_EQ(QApplication::focusWidget(), w.MinEdit);
-      KeyToFocus(Qt::Key_Return);
-      EXPECT_FALSE(w.MinEdit->isVisible());
-      EXPECT_EQ(dtv.LockMax, lockMax);
-      EXPECT_EQ(dtv.LockMin, lockMin);
-    }
-  }
-
-  // What the user types over the edit is taken, also when it is the text the edit showed.
+TEST_F(RangeCommands, ARangeEntryConfirmedAsItOpenedTakesTheEndsAsTheLabelsShowThem) {
   TCalidarix &w = Start();
   test::ActivateWindow(w);
-  w.SetTempRange(-12.34, 123.45);
+  ASSERT_EQ(QApplication::activeWindow(), &w) << "the window system did not activate the window";
+  // Ends typed with two decimals are used as their five characters show them.
   KeyToFocus(Qt::Key_T, QStringLiteral("t"));
-  ASSERT_EQ(w.MaxEdit->text(), "123.5");
-  TypeToFocus(QStringLiteral("123.5"));
+  ASSERT_EQ(QApplication::focusWidget(), w.MaxEdit);
+  w.MaxEdit->selectAll();
+  TypeToFocus(QStringLiteral("123.45"));
+  KeyToFocus(Qt::Key_Return);
+  ASSERT_EQ(QApplication::focusWidget(), w.MinEdit);
+  w.MinEdit->selectAll();
+  TypeToFocus(QStringLiteral("-12.34"));
+  KeyToFocus(Qt::Key_Return);
+  const TDTV &dtv = *CurrentDTV;
+  ASSERT_TRUE(dtv.FRangeLocked);
+  EXPECT_DOUBLE_EQ(dtv.LockMax, 123.4);
+  EXPECT_DOUBLE_EQ(dtv.LockMin, -12.3);
+  EXPECT_EQ(w.PalMaxLabel->text(), "123.4");
+  EXPECT_EQ(w.PalMinLabel->text(), "-12.3");
+
+  // Confirmed as it opened, such a range stays.
+  KeyToFocus(Qt::Key_T, QStringLiteral("t"));
+  EXPECT_EQ(w.MaxEdit->text(), "123.40");
   KeyToFocus(Qt::Key_Return);
   KeyToFocus(Qt::Key_Return);
-  EXPECT_DOUBLE_EQ(CurrentDTV->LockMax, 123.5);
-  EXPECT_DOUBLE_EQ(CurrentDTV->LockMin, -12.34);
+  EXPECT_FALSE(w.MinEdit->isVisible());
+  EXPECT_DOUBLE_EQ(dtv.LockMax, 123.4);
+  EXPECT_DOUBLE_EQ(dtv.LockMin, -12.3);
+
+  // The lock button freezes the whole raw scale, 0 .. 655.35; confirmed, the upper end becomes the
+  // 655.3 its label shows.
+  w.LockSB->click();
+  w.LockSB->click();
+  ASSERT_NEAR(dtv.LockMax, 655.35, 1e-4);
+  KeyToFocus(Qt::Key_T, QStringLiteral("t"));
+  KeyToFocus(Qt::Key_Return);
+  KeyToFocus(Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(dtv.LockMax, 655.3);
+  EXPECT_DOUBLE_EQ(dtv.LockMin, 0.0);
 }
 
-TEST_F(RangeCommands, RangesTheThermogramCannotShowAreRefusedOrMadeShowable) {
+TEST_F(RangeCommands, ATextThatIsNoNumberGivesWayToTheFramesOwnEndAndRescalingRefusesAnUnsoundRange) {
   struct Case {
     bool rescale;
     const char *max;
@@ -232,26 +241,23 @@ TEST_F(RangeCommands, RangesTheThermogramCannotShowAreRefusedOrMadeShowable) {
       {false, "30", "30", true, 30.0, 31.0},      // equal ends get one degree
       {true, "30", "30", true, 30.0, 31.0},       // the scale never becomes 0
       {false, "10", "-300", true, -273.15, 10.0}, // nothing below absolute zero
-      {false, "-", "20", true, 20.0, 50.0},       // not a number: the frame's own maximum
-      {false, "40", "1-2", true, 10.0, 40.0},     // not a number: the frame's own minimum
-  };
-  // A text that is no number is refused with the range, and the edit shows the frame's own end instead,
-  // which Enter once more takes.
-  const auto confirm = [this](QLineEdit *edit, const char *text) {
-    Type(edit, text);
-    if (!edit->isVisible())
-      return;
-    EXPECT_EQ(window->FStatusNotice, "Enter a number from -273.15 to 10000");
-    Key(edit, Qt::Key_Return);
-    EXPECT_FALSE(edit->isVisible());
+      {true, "10", "-300", true, -273.15, 10.0},  // re-scaling neither
+      {false, "-", "20", true, 20.0, 50.0},       // not a number: the frame's own maximum, silently
+      {false, "40", "1-2", true, 10.0, 40.0},     // not a number: the frame's own minimum, silently
+      {false, "", "", true, 10.0, 50.0},          // nothing typed: the frame's own ends
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.max) + " / " + c.min + (c.rescale ? " re-scaling" : ""));
-    Start().OpenRangeEntry(c.rescale);
-    confirm(window->MaxEdit, c.max);
-    confirm(window->MinEdit, c.min);
+    TCalidarix &v = Start();
+    test::ActivateWindow(v);
+    ASSERT_EQ(QApplication::activeWindow(), &v) << "the window system did not activate the window";
+    test::PressKeyWithCodeInFocus(v, Qt::Key_T, KEY_T, c.rescale ? Qt::AltModifier : Qt::NoModifier);
+    ASSERT_EQ(QApplication::focusWidget(), v.MaxEdit);
+    Type(v.MaxEdit, c.max);
+    ASSERT_EQ(QApplication::focusWidget(), v.MinEdit);
+    Type(v.MinEdit, c.min);
+    EXPECT_FALSE(v.MaxEdit->isVisible() || v.MinEdit->isVisible());
     const TDTV &dtv = *CurrentDTV;
-    const TCalidarix &v = *window;
     if (c.rescale || !c.applied) {
       EXPECT_FALSE(dtv.FRangeLocked);
       EXPECT_FALSE(v.LockSB->isChecked());
@@ -262,7 +268,10 @@ TEST_F(RangeCommands, RangesTheThermogramCannotShowAreRefusedOrMadeShowable) {
       EXPECT_NEAR(dtv.LockMin, c.lo, 1e-5);
       EXPECT_NEAR(dtv.LockMax, c.hi, 1e-5);
     }
-    if (!c.applied) {
+    if (c.applied) {
+      EXPECT_TRUE(v.FStatusNotice.isEmpty()) << v.FStatusNotice.toStdString();
+    } else {
+      EXPECT_TRUE(v.FStatusNotice.contains("cannot be shown")) << v.FStatusNotice.toStdString();
       EXPECT_EQ(v.PalMinLabel->text(), "0") << "the labels show the range in force again";
       EXPECT_EQ(v.PalMaxLabel->text(), "655.3");
     }
@@ -298,24 +307,27 @@ TEST_F(RangeCommands, ATypedLockedRangeGoesToTheThermogramsOwnRangeRule) {
   }
 }
 
-TEST_F(RangeCommands, ADecimalCommaIsTheDecimalSeparatorInBothLanguages) {
-  for (const int language : {0, 1}) {
-    SCOPED_TRACE(language);
-    TCalidarix &w = Start();
-    w.SetLanguageCaptions(language);
-    Click(w.MaxPanel);
-    Type(w.MaxEdit, "35,5");
-    EXPECT_DOUBLE_EQ(CurrentDTV->LockMax, 35.5) << "never 355";
-    EXPECT_EQ(w.PalMaxLabel->text(), "35.5");
-    Click(w.MinPanel);
-    Type(w.MinEdit, "12,25");
-    EXPECT_DOUBLE_EQ(CurrentDTV->LockMin, 12.25);
-    // Pasted text with a comma counts the same.
-    Click(w.MaxPanel);
-    w.MaxEdit->setText(QStringLiteral("36,5"));
-    Key(w.MaxEdit, Qt::Key_Return);
-    EXPECT_DOUBLE_EQ(CurrentDTV->LockMax, 36.5);
+TEST_F(RangeCommands, TheRangeEditsTakeOnlyTheCharactersOfANumber) {
+  TCalidarix &w = Start();
+  test::ActivateWindow(w);
+  ASSERT_EQ(QApplication::activeWindow(), &w) << "the window system did not activate the window";
+  QTest::mouseClick(w.MaxPanel, Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), w.MaxEdit);
+  w.MaxEdit->selectAll();
+  for (QChar c : QStringLiteral("3e5,5")) {
+    const int key = c == 'e' ? int(Qt::Key_E) : c == ',' ? int(Qt::Key_Comma) : Qt::Key_0 + c.digitValue();
+    KeyToFocus(key, QString(c));
   }
+  EXPECT_EQ(w.MaxEdit->text(), "35.5") << "a typed comma is the decimal point";
+  KeyToFocus(Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(CurrentDTV->LockMax, 35.5);
+
+  // Pasted text that is no number ("," is no decimal point there) gives way to the frame's own maximum.
+  QTest::mouseClick(w.MaxPanel, Qt::LeftButton);
+  w.MaxEdit->setText(QStringLiteral("36,5"));
+  KeyToFocus(Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(CurrentDTV->LockMax, 50.0);
+  EXPECT_EQ(w.PalMaxLabel->text(), "50");
 }
 
 TEST_F(RangeCommands, EscInTheLowerEditKeepsTheRangeAndShowsTheFrameMaximum) {
@@ -353,7 +365,7 @@ TEST_F(RangeCommands, EscInTheLowerEditKeepsTheRangeAndShowsTheFrameMaximum) {
   Type(w.MinEdit, "12");
   EXPECT_TRUE(CurrentDTV->FRangeLocked);
   EXPECT_DOUBLE_EQ(CurrentDTV->LockMin, 12.0);
-  EXPECT_NEAR(CurrentDTV->LockMax, 655.35, 1e-4);
+  EXPECT_DOUBLE_EQ(CurrentDTV->LockMax, 655.3) << "the upper end as its label shows it";
 }
 
 TEST_F(RangeCommands, TheLockButtonReleasesAndFreezesTheRange) {

@@ -403,24 +403,25 @@ std::vector<Entry> Entries(EntryGroup group) {
     };
   case EntryGroup::RangeEntries:
     return {
-        // The range entries take the characters of a number; the thermogram's own rule puts the ends in
-        // order and raises a lower end to absolute zero.
-        {"Range: upper end", "DDRRRRPR",
+        // The range entries take the characters of a number and use each end as its five-character
+        // label shows it; a text that is no number gives way to the frame's own end. The thermogram's
+        // own rule puts locked ends in order; a re-scale with its lower end above the upper is refused.
+        {"Range: upper end", "DDCDDCPD",
          [](F &, W &w) -> QWidget * {
            QTest::mouseClick(w.MaxPanel, Qt::LeftButton);
            return w.MaxEdit;
          }},
-        {"Range: lower end", "DDRRRRPR",
+        {"Range: lower end", "DDCDDCPD",
          [](F &, W &w) -> QWidget * {
            QTest::mouseClick(w.MinPanel, Qt::LeftButton);
            return w.MinEdit;
          }},
-        {"Range: T, upper end", "DDRRRRPR",
+        {"Range: T, upper end", "DDCDDCPD",
          [](F &, W &w) -> QWidget * {
            test::PressKeyWithCodeInFocus(w, Qt::Key_T, KEY_T);
            return w.MaxEdit;
          }},
-        {"Range: Alt+T, lower end", "DDRRRRPR",
+        {"Range: Alt+T, lower end", "DDUDDCPD",
          [](F &, W &w) -> QWidget * {
            test::PressKeyWithCodeInFocus(w, Qt::Key_T, KEY_T, Qt::AltModifier);
            KeyInFocus(Qt::Key_Return); // the upper end as it opened
@@ -550,8 +551,8 @@ std::vector<Entry> Entries(EntryGroup group) {
            return form.MaxEdit;
          }},
         // The palette editor limits a colour to 0 .. 255 and keeps the value on entry for what is no
-        // number, says so and keeps the edit; Enter once more goes on to the next edit.
-        {"Palette R", "RRRRRRRR",
+        // number, and says so; Enter goes on to the next edit.
+        {"Palette R", "UUUUUUUU",
          [](F &f, W &) -> QWidget * {
            TPaletteForm &form = f.Palette();
            form.Edit1->setFocus();
