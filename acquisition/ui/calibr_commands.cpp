@@ -127,12 +127,14 @@ void TCalibrForm::BeginTemperatureEdit(int row) {
   CalibrSG->setCurrentCell(r, 3);
   QApplication::processEvents();
   CalibrSG->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  FEditedPoint = r + 1;
   CalibrSG->editItem(CalibrSG->item(r, 3));
 }
 
 void TCalibrForm::GridEditClosed(QAbstractItemDelegate::EndEditHint hint) {
   RowSelection();
   if (hint == QAbstractItemDelegate::RevertModelCache) {
+    FEditedPoint = 0;
     UpDateAll();
     return;
   }
@@ -144,7 +146,9 @@ void TCalibrForm::CommitPendingEdit() {
 }
 
 void TCalibrForm::TakeEditedTemperature() {
-  const int row = CalibrSG->currentRow() + 1;
+  const int row = std::exchange(FEditedPoint, 0);
+  // Where the key that ended the edit went, when it left the row.
+  const int movedTo = CalibrSG->currentRow() + 1;
   if (row < 1 || row > FTable.FPointCount) {
     UpDateAll();
     return;
@@ -161,14 +165,17 @@ void TCalibrForm::TakeEditedTemperature() {
   FTable.FCalibrPoints[static_cast<std::size_t>(row)].Temperature = *t;
   // Two points at one temperature cannot both stand: the other one goes.
   int kept = row;
+  int current = movedTo >= 1 ? movedTo : row;
   for (int i = FTable.FPointCount; i >= 1; --i)
     if (i != kept && FTable.FCalibrPoints[static_cast<std::size_t>(i)].Temperature == *t) {
       FTable.DeleteCalibr(i);
       if (i < kept)
         --kept;
+      if (i < current)
+        --current;
     }
   UpDateAll();
-  CalibrSG->setCurrentCell(kept - 1, 0);
+  CalibrSG->setCurrentCell(std::clamp(current, 1, FTable.FPointCount) - 1, 0);
 }
 
 void TCalibrForm::DeleteSelectedPoint() {

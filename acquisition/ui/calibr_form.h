@@ -185,6 +185,9 @@ private:
   void FitGridColumns();
 
   bool FChangingTab = false;
+  // The point whose temperature the open editor holds: a key that moves off the cell has made another
+  // row current by the time the editor's end is reported.
+  int FEditedPoint = 0;
   QEventLoop *FModalLoop = nullptr; // the wait of a modal showing
   std::vector<std::pair<QScrollBar *, QLabel *>> FBarLabels;
   bool FEmissivityUsed = false;

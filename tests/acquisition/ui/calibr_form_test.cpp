@@ -219,6 +219,29 @@ TEST_F(CalibrFormTest, ATemperatureThatIsNoNumberIsToldAndChangesNothing) {
   EXPECT_EQ(GridText(2, 3), "40.00");
 }
 
+// Leaving the edited cell by a key takes the temperature typed there, for the row it was typed in.
+TEST_F(CalibrFormTest, LeavingTheEditedCellByAKeyTakesItsTemperature) {
+  for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Tab}) {
+    SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+    SetPoints({20.0, 30.0, 40.0, 50.0});
+    form->show();
+    form->BeginTemperatureEdit(2);
+    auto *editor = qobject_cast<QLineEdit *>(form->CalibrSG->indexWidget(form->CalibrSG->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    test::TypeText(editor, "35");
+    test::TypeKey(editor, key);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->CalibrSG->Editing());
+    ASSERT_EQ(form->FTable.FPointCount, 4);
+    EXPECT_EQ(form->FTable.FCalibrPoints[2].Temperature, 35.0);
+    EXPECT_EQ(form->FTable.FCalibrPoints[1].Temperature, 20.0);
+    EXPECT_EQ(form->FTable.FCalibrPoints[3].Temperature, 40.0);
+    EXPECT_EQ(GridText(1, 3), "35.00");
+    EXPECT_EQ(form->CalibrSG->selectionBehavior(), QAbstractItemView::SelectRows);
+  }
+}
+
 TEST_F(CalibrFormTest, EscapeInTheEditorRestoresTheCellAndDeleteRemovesTheRow) {
   SetPoints({20.0, 30.0, 40.0});
   form->show();
