@@ -260,9 +260,6 @@ void TCalibrForm::BuildGeometryLinks() {
     CalChart->setVisible(!on);
     ChartSB->setVisible(!on);
     GeomPanel->setVisible(on);
-    // A cleared edge lock holds the Edge bar only while its box can be seen.
-    EdgeSB->setEnabled(!on || GeomPanel->Preview().LockEdge);
-    ShowBarValues();
   });
   connect(EdgeSB, &QScrollBar::valueChanged, GeomPanel, &TCalibrGeometryPanel::EdgeChanged);
   connect(CenterSB, &QScrollBar::valueChanged, GeomPanel, &TCalibrGeometryPanel::CenterChanged);
@@ -275,7 +272,8 @@ void TCalibrForm::BuildGeometryLinks() {
     if (linked.Center)
       CenterSB->setValue(*linked.Center);
   };
-  // With the edge lock cleared the two side bars differ, and the Edge bar is disabled until it is set again.
+  // With the edge lock cleared the two side bars differ, and the Edge bar is disabled until the lock is
+  // checked again, whether or not the preview is shown meanwhile.
   GeomPanel->OnLockEdge = [this](bool on) {
     EdgeSB->setEnabled(on);
     ShowBarValues();
