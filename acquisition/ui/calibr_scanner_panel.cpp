@@ -289,7 +289,7 @@ void TCalibrForm::SyncLiveBars() {
     bar->blockSignals(blocked);
   }
   for (QPushButton *button : {ReadBtn, WriteBtn, WriteShortBtn})
-    button->setEnabled(FExchange.LiveControlsEnabled);
+    button->setEnabled(FExchange.ExchangeButtonsEnabled);
   const bool blocked = USBConnectSB->blockSignals(true);
   USBConnectSB->setChecked(FExchange.Connected);
   USBConnectSB->setText(ProgramText(FExchange.ConnectLabel));

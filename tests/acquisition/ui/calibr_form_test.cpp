@@ -941,14 +941,20 @@ TEST_F(CalibrFormUnderAWindowManager, ClosingOneOfItsOwnBoxesKeepsTheCameraConne
   EXPECT_TRUE(form->WriteBtn->isEnabled());
   EXPECT_TRUE(form->LiveBars[1]->isEnabled());
 
-  // Another window and back: the form is activated anew and lets the camera go.
+  // Another window and back: the form is activated anew and lets the camera go. Write keeps its
+  // enabled state and, the button being up, writes nothing: it says so.
   QWidget other;
   other.resize(200, 100);
   ASSERT_TRUE(Activate(other));
   ASSERT_TRUE(Activate(*form));
   EXPECT_FALSE(Toggle()->isChecked());
-  EXPECT_FALSE(form->WriteBtn->isEnabled());
+  EXPECT_TRUE(form->WriteBtn->isEnabled());
   EXPECT_FALSE(form->LiveBars[1]->isEnabled());
+  const std::size_t writes = host.link->sent.size();
+  AnswerTheNextBox();
+  QTest::mouseClick(form->WriteBtn, Qt::LeftButton);
+  EXPECT_EQ(boxTexts.last(), ProgramText(ExchangeOutcomeText(TExchangeOutcome::NotConnected)));
+  EXPECT_EQ(host.link->sent.size(), writes);
 }
 
 struct CurrentSetCase {
