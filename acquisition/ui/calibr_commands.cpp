@@ -31,6 +31,7 @@
 #include <iterator>
 #include <optional>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace calidarix {
@@ -220,6 +221,13 @@ bool TCalibrForm::eventFilter(QObject *watched, QEvent *event) {
     ApplyCurveValues();
     return true;
   }
+  // Enter in the parameter list reads it back and gives the grid the focus, as Enter in its editor.
+  if (watched == ParamsLE && !ParamsLE->Editing() &&
+      (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    if (ApplyParamsValues())
+      CalibrSG->setFocus();
+    return true;
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -343,24 +351,33 @@ bool TCalibrForm::ApplyParamsValues() {
                                                               {7, "RefPoint", kTemperatureEntry},
                                                               {8, "Emissivity", kEmissivityEntry},
                                                               {9, "Ambient", kTemperatureEntry}};
-  double values[10] = {};
+  // A row left as the refresh wrote it keeps its value: the list shows most values rounded (one
+  // decimal for ThermoDelta, RefPoint and Ambient), and taking that text back would round a stored
+  // value nobody edited.
+  std::optional<double> values[10];
   for (const auto &[row, name, range] : rows) {
+    if (row < FShownParams.size() && texts[row] == FShownParams[row])
+      continue;
     QString refusal;
     const std::optional<double> v = RowValue(QString::fromLatin1(name), texts[row], range, refusal);
     if (!v)
       return fail(refusal);
-    values[row] = *v;
+    values[row] = v;
   }
   TScanUnit &u = ScanUnit;
-  u.CameraNo = static_cast<std::int32_t>(values[0]);
-  u.CameraInterfaceType = static_cast<std::int32_t>(values[1]);
-  u.ScanWidth = static_cast<std::int32_t>(values[3]);
-  u.ScanHeight = static_cast<std::int32_t>(values[4]);
-  u.Set[0] = static_cast<std::uint16_t>(values[5]);
-  u.TermoDelta = static_cast<float>(values[6]);
-  u.RefPoint = values[7];
-  u.Emissivity = values[8];
-  u.Ambient = values[9];
+  const auto take = [&values](int row, auto &field) {
+    if (values[row])
+      field = static_cast<std::remove_reference_t<decltype(field)>>(*values[row]);
+  };
+  take(0, u.CameraNo);
+  take(1, u.CameraInterfaceType);
+  take(3, u.ScanWidth);
+  take(4, u.ScanHeight);
+  take(5, u.Set[0]);
+  take(6, u.TermoDelta);
+  take(7, u.RefPoint);
+  take(8, u.Emissivity);
+  take(9, u.Ambient);
   UpDateAll();
   return true;
 }

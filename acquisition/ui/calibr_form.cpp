@@ -238,6 +238,7 @@ QWidget *TCalibrForm::BuildLeftHalf() {
                            QStringLiteral("ThermoDelta"), QStringLiteral("RefPoint"),
                            QStringLiteral("Emissivity"), QStringLiteral("Ambient")});
   ParamsLE->horizontalHeader()->hide();
+  ParamsLE->installEventFilter(this);
   ParamsLE->OnEditClosed = [this](QAbstractItemDelegate::EndEditHint hint) {
     if (hint == QAbstractItemDelegate::RevertModelCache)
       return;
@@ -370,6 +371,9 @@ void TCalibrForm::ShowParamsValues() {
   SetValue(ParamsLE, 7, Fixed(u.RefPoint, 1));
   SetValue(ParamsLE, 8, Fixed(u.Emissivity, 3));
   SetValue(ParamsLE, 9, Fixed(u.Ambient, 1));
+  FShownParams.clear();
+  for (int r = 0; r < ParamsLE->rowCount(); ++r)
+    FShownParams << ParamsLE->item(r, 1)->text();
 }
 
 void TCalibrForm::FillCalibrGrid() {

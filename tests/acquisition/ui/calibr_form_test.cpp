@@ -388,6 +388,40 @@ TEST_F(CalibrFormTest, ParameterListRefusesWhatTheCameraCannotTake) {
   EXPECT_EQ(ScanUnit.TermoDelta, 1.5f);
 }
 
+// The list shows values rounded; an edit of one row takes that row and leaves the others unrounded.
+// Enter in the list reads it back and gives the grid the focus.
+TEST_F(CalibrFormTest, ParameterListTakesTheEditedRowAndKeepsTheOthersUnrounded) {
+  form->show();
+  ScanUnit.TermoDelta = 0.46f;
+  ScanUnit.RefPoint = -100.04;
+  ScanUnit.Emissivity = 0.98765;
+  ScanUnit.Ambient = 25.06;
+  form->UpDateAll();
+  ASSERT_EQ(form->ParamsLE->item(6, 1)->text(), "0.5");
+  EditListValue(form->ParamsLE, 0, "1234");
+  EXPECT_TRUE(errors.isEmpty());
+  EXPECT_EQ(ScanUnit.CameraNo, 1234);
+  EXPECT_EQ(ScanUnit.TermoDelta, 0.46f);
+  EXPECT_EQ(ScanUnit.RefPoint, -100.04);
+  EXPECT_EQ(ScanUnit.Emissivity, 0.98765);
+  EXPECT_EQ(ScanUnit.Ambient, 25.06);
+
+  EditListValue(form->ParamsLE, 6, "0.2");
+  EXPECT_EQ(ScanUnit.TermoDelta, 0.2f);
+  EXPECT_EQ(ScanUnit.Emissivity, 0.98765);
+
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form.get(); }, 5000))
+      << "the window system gave the form no activation";
+  form->ParamsLE->setCurrentCell(9, 1);
+  form->ParamsLE->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return form->ParamsLE->hasFocus(); }));
+  ASSERT_FALSE(form->ParamsLE->Editing());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(form->CalibrSG->hasFocus());
+  EXPECT_EQ(ScanUnit.Ambient, 25.06);
+}
+
 class CalibrFormSets : public CalibrFormTest {
 protected:
   void SetUp() override {
