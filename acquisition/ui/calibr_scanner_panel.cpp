@@ -164,7 +164,6 @@ QWidget *TCalibrForm::BuildRightHalf() {
   USBConnectSB->setCheckable(true);
   connect(USBConnectSB, &QPushButton::clicked, this, [this](bool down) {
     FExchange.Connect(down);
-    AutoSaveCB->setChecked(FExchange.AutoSave);
     SyncLiveBars();
   });
   ReadBtn = new QPushButton(QStringLiteral("Read"), right);
@@ -290,6 +289,8 @@ void TCalibrForm::SyncLiveBars() {
   }
   for (QPushButton *button : {ReadBtn, WriteBtn, WriteShortBtn})
     button->setEnabled(FExchange.ExchangeButtonsEnabled);
+  // Every use of Connect unchecks "AutoSave", the one run by closing the window too.
+  AutoSaveCB->setChecked(FExchange.AutoSave);
   const bool blocked = USBConnectSB->blockSignals(true);
   USBConnectSB->setChecked(FExchange.Connected);
   USBConnectSB->setText(ProgramText(FExchange.ConnectLabel));

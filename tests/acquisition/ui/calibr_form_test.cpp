@@ -554,6 +554,28 @@ TEST_F(CalibrFormRead, ReadPutsTheSetOnShowIntoTheCurveSoTheNextSaveKeepsIt) {
   }
 }
 
+// Connect unchecks "AutoSave". Closing with the camera connected saves as "AutoSave" says, then lets
+// the camera go through Connect, which unchecks it again and disables the exchange.
+TEST_F(CalibrFormRead, ConnectUnchecksAutoSaveAlsoWhenClosingLetsTheCameraGo) {
+  form->show();
+  form->USBConnectSB->click();
+  ASSERT_TRUE(form->USBConnectSB->isChecked());
+  EXPECT_FALSE(form->AutoSaveCB->isChecked());
+  form->AutoSaveCB->click();
+  ASSERT_TRUE(form->AutoSaveCB->isChecked());
+  SetPoints({33.0, 44.0});
+  form->close();
+  EXPECT_EQ(StoredTemperatures(0), (std::vector<double>{33.0, 44.0}));
+  EXPECT_FALSE(form->USBConnectSB->isChecked());
+  EXPECT_FALSE(form->ReadBtn->isEnabled());
+  EXPECT_FALSE(form->AutoSaveCB->isChecked());
+  // So the next closing saves nothing.
+  SetPoints({55.0});
+  form->show();
+  form->close();
+  EXPECT_EQ(StoredTemperatures(0), (std::vector<double>{33.0, 44.0}));
+}
+
 // Read takes the camera's parameters, not its live values: the bars keep what Connect read, and the
 // next set-up save writes no live values, since none was moved since the last.
 TEST_F(CalibrFormRead, ReadLeavesTheLiveBarsAndTheirChangeAsTheyWere) {
