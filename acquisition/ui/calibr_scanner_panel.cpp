@@ -171,10 +171,18 @@ QWidget *TCalibrForm::BuildRightHalf() {
   connect(ReadBtn, &QPushButton::clicked, this, &TCalibrForm::ReadBtnClick);
   WriteBtn = new QPushButton(QStringLiteral("Write"), right);
   WriteBtn->setObjectName(QStringLiteral("WriteBtn"));
-  connect(WriteBtn, &QPushButton::clicked, this, [this] { ReportExchange(FExchange.Write()); });
+  connect(WriteBtn, &QPushButton::clicked, this, [this] {
+    const TExchangeOutcome outcome = FExchange.Write();
+    SyncLiveBars();
+    ReportExchange(outcome);
+  });
   WriteShortBtn = new QPushButton(QStringLiteral("WriteShort"), right);
   WriteShortBtn->setObjectName(QStringLiteral("WriteShortBtn"));
-  connect(WriteShortBtn, &QPushButton::clicked, this, [this] { ReportExchange(FExchange.WriteShort()); });
+  connect(WriteShortBtn, &QPushButton::clicked, this, [this] {
+    const TExchangeOutcome outcome = FExchange.WriteShort();
+    SyncLiveBars();
+    ReportExchange(outcome);
+  });
   exchange->addWidget(USBConnectSB, 0, 0, 1, 3);
   exchange->addWidget(ReadBtn, 1, 0);
   exchange->addWidget(WriteBtn, 1, 1);
@@ -295,15 +303,19 @@ void TCalibrForm::SyncLiveBars() {
   USBConnectSB->setChecked(FExchange.Connected);
   USBConnectSB->setText(ProgramText(FExchange.ConnectLabel));
   USBConnectSB->blockSignals(blocked);
-  if (FExchange.TimerOn && !TimerUSB->isActive())
+  // The timer runs exactly while the exchange has live values waiting: an exchange that sent them
+  // first (Read, Write, WriteShort) or a Connect that read them stops it.
+  if (!FExchange.TimerOn)
+    TimerUSB->stop();
+  else if (!TimerUSB->isActive())
     TimerUSB->start();
   ShowBarValues();
 }
 
 void TCalibrForm::ReadBtnClick() {
   const TExchangeOutcome outcome = FExchange.Read(FIniFile.get());
-  ReportExchange(outcome);
   SyncLiveBars();
+  ReportExchange(outcome);
   // A first-band set on show takes what was read: the next save of the set (a tab change, closing)
   // writes the form's curve over the set's values.
   const int tab = ExpTC->currentIndex();

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -574,6 +575,26 @@ TEST_F(CalibrFormRead, ConnectUnchecksAutoSaveAlsoWhenClosingLetsTheCameraGo) {
   form->show();
   form->close();
   EXPECT_EQ(StoredTemperatures(0), (std::vector<double>{33.0, 44.0}));
+}
+
+// A live value moved just before Write goes to the camera once, ahead of the parameter block, and the
+// live-value timer does not send it a second time after.
+TEST_F(CalibrFormRead, APendingLiveValueGoesOnceBeforeWrite) {
+  form->USBConnectSB->click();
+  ASSERT_TRUE(form->WriteBtn->isEnabled());
+  host.link->sent.clear();
+  form->LiveBars[1]->setValue(99);
+  ASSERT_TRUE(form->TimerUSB->isActive());
+  form->WriteBtn->click();
+  QTest::qWait(3 * kLiveTimerMs);
+  std::vector<std::uint8_t> kinds;
+  for (const std::vector<std::uint8_t> &block : host.link->sent)
+    if (block.size() > 1 && block[0] == CamCmdWrite)
+      kinds.push_back(block[1]);
+  ASSERT_FALSE(kinds.empty());
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), CamWriteLive), 1);
+  EXPECT_EQ(kinds.front(), CamWriteLive);
+  EXPECT_FALSE(form->TimerUSB->isActive());
 }
 
 // Read takes the camera's parameters, not its live values: the bars keep what Connect read, and the
