@@ -185,6 +185,13 @@ TEST_F(CalibrFormTest, ChartDrawsTheCurveInRedAndThePointsInBlue) {
   const auto [red, blue] = RedAndBluePixels(form->CalChart->grab().toImage());
   EXPECT_GT(red, 100);
   EXPECT_GT(blue, 20);
+  // The curve has a point per degree from 10 below the first point to 10 above the last; over an
+  // absurd span, as a hand-edited INI file can give, it has none.
+  EXPECT_EQ(form->CalChart->CurveSeries.size(), 81u);
+  form->FTable.FCalibrPoints[5].Temperature = 1.0e9;
+  form->DrawCalibrChart();
+  EXPECT_TRUE(form->CalChart->CurveSeries.empty());
+  EXPECT_EQ(form->CalChart->PointSeries.size(), 5u);
   if (const char *folder = std::getenv("CALIDARIX_SCREENSHOT_DIR"))
     form->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/calibr_form.png"));
 }
@@ -483,6 +490,19 @@ TEST_F(CalibrFormSets, ClosingWithAutoSaveSavesTheSetOfTheCurrentTab) {
   EXPECT_EQ(StoredTemperatures(1), (std::vector<double>{33.0, 44.0}));
 }
 
+// Closing the window with a temperature typed and not yet entered takes it before AutoSave saves.
+TEST_F(CalibrFormSets, ClosingTakesATemperatureLeftInTheEditor) {
+  SetPoints({33.0, 44.0});
+  form->show();
+  form->BeginTemperatureEdit(2);
+  auto *editor = qobject_cast<QLineEdit *>(form->CalibrSG->indexWidget(form->CalibrSG->currentIndex()));
+  ASSERT_NE(editor, nullptr);
+  editor->clear();
+  test::TypeText(editor, "55");
+  form->close();
+  EXPECT_EQ(StoredTemperatures(0), (std::vector<double>{33.0, 55.0}));
+}
+
 // The network camera answers Read with a parameter block whose first set is A 12345678, B 2900,
 // offset 1100 and amplification 100; the form shows set 0 with the file's defaults before.
 class CalibrFormRead : public CalibrFormSets {
@@ -575,6 +595,20 @@ TEST_F(CalibrFormRead, ConnectUnchecksAutoSaveAlsoWhenClosingLetsTheCameraGo) {
   form->show();
   form->close();
   EXPECT_EQ(StoredTemperatures(0), (std::vector<double>{33.0, 44.0}));
+}
+
+// A Read the camera does not answer says so, writes no range keys and leaves the form's curve.
+TEST_F(CalibrFormRead, AReadWithoutAnswerChangesNeitherTheFileNorTheCurve) {
+  host.firstReplies = {test::LiveReply({1, 2, 3, 4, 5, 6})};
+  form->USBConnectSB->click();
+  ASSERT_TRUE(form->ReadBtn->isEnabled());
+  CalibrExpA = 50000000.0;
+  form->ReadBtn->click();
+  EXPECT_EQ(errors, QStringList{ExchangeOutcomeText(TExchangeOutcome::Failed)});
+  EXPECT_EQ(CalibrExpA, 50000000.0);
+  const IniFile ini(dir.file("Calidarix.ini"));
+  EXPECT_FALSE(ini.ValueExists(kSetupSection, "Exp_A"));
+  EXPECT_FALSE(ini.ValueExists(kSetupSection, "Amplification"));
 }
 
 // A live value moved just before Write goes to the camera once, ahead of the parameter block, and the
