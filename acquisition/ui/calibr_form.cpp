@@ -192,7 +192,16 @@ TCalibrForm::TCalibrForm(QWidget *parent)
   WatchActivation();
 }
 
-TCalibrForm::~TCalibrForm() = default;
+TCalibrForm::~TCalibrForm() {
+  // The children outlive the form's own members: an editor closed or a focus moved while they go
+  // must not reach back into the form.
+  for (TFormGrid *grid : {CalibrSG, ExpLE, ParamsLE}) {
+    grid->OnEditClosed = nullptr;
+    grid->removeEventFilter(this);
+  }
+  OrvantPanel->removeEventFilter(this);
+  disconnect(qApp, nullptr, this, nullptr);
+}
 
 QWidget *TCalibrForm::BuildLeftHalf() {
   auto *left = new QWidget(this);
