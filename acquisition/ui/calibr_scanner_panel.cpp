@@ -176,8 +176,10 @@ QWidget *TCalibrForm::BuildRightHalf() {
     SyncLiveBars();
     ReportExchange(outcome);
   });
-  WriteShortBtn = new QPushButton(QStringLiteral("WriteShort"), right);
+  // The button has no caption; its tool tip names it.
+  WriteShortBtn = new QPushButton(right);
   WriteShortBtn->setObjectName(QStringLiteral("WriteShortBtn"));
+  WriteShortBtn->setToolTip(QStringLiteral("WriteShort"));
   connect(WriteShortBtn, &QPushButton::clicked, this, [this] {
     const TExchangeOutcome outcome = FExchange.WriteShort();
     SyncLiveBars();

@@ -786,6 +786,11 @@ TEST_F(CalibrFormTest, TheConnectToggleAndTheLiveTimerGoByTheirNames) {
   EXPECT_TRUE(toggle->isCheckable());
   EXPECT_FALSE(toggle->isChecked());
   EXPECT_EQ(toggle->text(), QStringLiteral("Connect CAM"));
+  EXPECT_EQ(form->ReadBtn->text(), QStringLiteral("Read"));
+  EXPECT_EQ(form->WriteBtn->text(), QStringLiteral("Write"));
+  // WriteShort has no caption: its tool tip names it.
+  EXPECT_TRUE(form->WriteShortBtn->text().isEmpty());
+  EXPECT_EQ(form->WriteShortBtn->toolTip(), QStringLiteral("WriteShort"));
   auto *timer = form->findChild<QTimer *>(QStringLiteral("TimerUSB"));
   ASSERT_NE(timer, nullptr);
   EXPECT_EQ(timer->interval(), 100);
