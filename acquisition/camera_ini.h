@@ -13,8 +13,9 @@
 // capped at kMaxCalibrationPoints.
 //
 // Every operation does nothing when it is given no INI object. A write the file refuses ends the
-// operation at that key (keys written before it stay written); the operation then returns false
-// with the reason in `error`.
+// operation at that key (keys written before it stay written; a set's save is written in one go, so
+// a failed one leaves the file as it was); the operation then returns false with the reason in
+// `error`.
 
 #include "acquisition/calibration_fit.h"
 #include "acquisition/camera_protocol.h"

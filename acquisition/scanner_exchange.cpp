@@ -241,6 +241,7 @@ void TScannerExchange::Connect(bool down) {
     }
   }
   LiveControlsEnabled = Connected;
+  ExchangeButtonsEnabled = Connected;
   CalibrConnecting = false;
 }
 

@@ -9,7 +9,8 @@
 //
 // The window calls these functions from its controls and shows the state they leave: Live holds the
 // six scroll bars' positions, Connected the Connect button, LiveControlsEnabled the enabled state of
-// Read, Write, Write-short and the live bars, ConnectLabel the button's caption, TimerOn the timer.
+// the live bars, ExchangeButtonsEnabled that of Read, Write and Write-short, ConnectLabel the button's
+// caption, TimerOn the timer.
 // StartTimer / the timer's tick are the window's; everything runs on the GUI thread.
 //
 // Behaviour kept safe beyond the form's own rules:
@@ -96,8 +97,10 @@ public:
 
   // ---- Buttons ----
   // The form was shown: the Connect button is released and the live bars disabled; nothing closes.
+  // Read, Write and Write-short keep their enabled state (and, the button being up, exchange nothing).
   void Activate();
-  // The Connect button changed to `down`.
+  // The Connect button changed to `down`: the live bars and the three exchange buttons are enabled
+  // exactly when it stays down.
   void Connect(bool down);
   // Read: the parameter block from the camera, over the thread object's network link whatever the
   // camera's type, into the unit, then the first band's sets into the form's INI file (when given).
@@ -110,6 +113,7 @@ public:
   TLiveValues Live;
   bool Connected = false;
   bool LiveControlsEnabled = false;
+  bool ExchangeButtonsEnabled = false;
   bool TimerOn = false;
   bool AutoSave = true; // the form's "AutoSave"; Connect unchecks it
   QString ConnectLabel = QStringLiteral("Connect CAM");

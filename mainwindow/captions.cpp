@@ -503,7 +503,7 @@ const CaptionRow kCalibrFormRows[] = {
     {"UK3Label", T::Caption, "UKadr3:", "УКадр3:"},
     {"ReadBtn", T::Caption, "Read", "Прочитать"},
     {"WriteBtn", T::Caption, "Write", "Записать"},
-    {"WriteShortBtn", T::Caption, "WriteShort", "Записать кратко"},
+    {"WriteShortBtn", T::Hint, "WriteShort", "Записать кратко"},
     {"MinBatLabel", T::Caption, "Min Bat", "Мин. батареи"},
     {"LimBatLabel", T::Caption, "Lim Bat", "Порог батареи"},
     {"MaxBatLabel", T::Caption, "Max Bat", "Макс. батареи"},

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace calidarix {
@@ -155,12 +156,14 @@ void TCalibrForm::BeginTemperatureEdit(int row) {
   CalibrSG->setCurrentCell(r, 3);
   QApplication::processEvents();
   CalibrSG->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  FEditedPoint = r + 1;
   CalibrSG->editItem(CalibrSG->item(r, 3));
 }
 
 void TCalibrForm::GridEditClosed(QAbstractItemDelegate::EndEditHint hint) {
   RowSelection();
   if (hint == QAbstractItemDelegate::RevertModelCache) {
+    FEditedPoint = 0;
     UpDateAll();
     return;
   }
@@ -172,7 +175,9 @@ void TCalibrForm::CommitPendingEdit() {
 }
 
 void TCalibrForm::TakeEditedTemperature() {
-  const int row = CalibrSG->currentRow() + 1;
+  const int row = std::exchange(FEditedPoint, 0);
+  // Where the key that ended the edit went, when it left the row.
+  const int movedTo = CalibrSG->currentRow() + 1;
   if (row < 1 || row > FTable.FPointCount) {
     UpDateAll();
     return;
@@ -189,14 +194,17 @@ void TCalibrForm::TakeEditedTemperature() {
   FTable.FCalibrPoints[static_cast<std::size_t>(row)].Temperature = *t;
   // Two points at one temperature cannot both stand: the other one goes.
   int kept = row;
+  int current = movedTo >= 1 ? movedTo : row;
   for (int i = FTable.FPointCount; i >= 1; --i)
     if (i != kept && FTable.FCalibrPoints[static_cast<std::size_t>(i)].Temperature == *t) {
       FTable.DeleteCalibr(i);
       if (i < kept)
         --kept;
+      if (i < current)
+        --current;
     }
   UpDateAll();
-  CalibrSG->setCurrentCell(kept - 1, 0);
+  CalibrSG->setCurrentCell(std::clamp(current, 1, FTable.FPointCount) - 1, 0);
 }
 
 void TCalibrForm::DeleteSelectedPoint() {
@@ -239,6 +247,13 @@ bool TCalibrForm::eventFilter(QObject *watched, QEvent *event) {
   if (watched == ExpLE && !ExpLE->Editing() &&
       (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
     ApplyCurveValues();
+    return true;
+  }
+  // Enter in the parameter list reads it back and gives the grid the focus, as Enter in its editor.
+  if (watched == ParamsLE && !ParamsLE->Editing() &&
+      (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    if (ApplyParamsValues())
+      CalibrSG->setFocus();
     return true;
   }
   return QWidget::eventFilter(watched, event);
@@ -355,24 +370,33 @@ bool TCalibrForm::ApplyParamsValues() {
     return false;
   };
   // Every row is read before any value is taken, so a bad row changes nothing ("Speed" is not read).
-  double values[10] = {};
+  // A row left as the refresh wrote it keeps its value: the list shows most values rounded (one
+  // decimal for ThermoDelta, RefPoint and Ambient), and taking that text back would round a stored
+  // value nobody edited.
+  std::optional<double> values[10];
   for (const ParamsRow &p : kParamsRows) {
+    if (p.Row < FShownParams.size() && texts[p.Row] == FShownParams[p.Row])
+      continue;
     QString refusal;
     const std::optional<double> v = RowValue(QString::fromLatin1(p.Name), texts[p.Row], p.Range, refusal);
     if (!v)
       return fail(refusal);
-    values[p.Row] = *v;
+    values[p.Row] = v;
   }
   TScanUnit &u = ScanUnit;
-  u.CameraNo = static_cast<std::int32_t>(values[0]);
-  u.CameraInterfaceType = static_cast<std::int32_t>(values[1]);
-  u.ScanWidth = static_cast<std::int32_t>(values[3]);
-  u.ScanHeight = static_cast<std::int32_t>(values[4]);
-  u.Set[0] = static_cast<std::uint16_t>(values[5]);
-  u.TermoDelta = static_cast<float>(values[6]);
-  u.RefPoint = values[7];
-  u.Emissivity = values[8];
-  u.Ambient = values[9];
+  const auto take = [&values](int row, auto &field) {
+    if (values[row])
+      field = static_cast<std::remove_reference_t<decltype(field)>>(*values[row]);
+  };
+  take(0, u.CameraNo);
+  take(1, u.CameraInterfaceType);
+  take(3, u.ScanWidth);
+  take(4, u.ScanHeight);
+  take(5, u.Set[0]);
+  take(6, u.TermoDelta);
+  take(7, u.RefPoint);
+  take(8, u.Emissivity);
+  take(9, u.Ambient);
   UpDateAll();
   return true;
 }

@@ -192,7 +192,16 @@ TCalibrForm::TCalibrForm(QWidget *parent)
   WatchActivation();
 }
 
-TCalibrForm::~TCalibrForm() = default;
+TCalibrForm::~TCalibrForm() {
+  // The children outlive the form's own members: an editor closed or a focus moved while they go
+  // must not reach back into the form.
+  for (TFormGrid *grid : {CalibrSG, ExpLE, ParamsLE}) {
+    grid->OnEditClosed = nullptr;
+    grid->removeEventFilter(this);
+  }
+  OrvantPanel->removeEventFilter(this);
+  disconnect(qApp, nullptr, this, nullptr);
+}
 
 QWidget *TCalibrForm::BuildLeftHalf() {
   auto *left = new QWidget(this);
@@ -238,6 +247,7 @@ QWidget *TCalibrForm::BuildLeftHalf() {
                            QStringLiteral("ThermoDelta"), QStringLiteral("RefPoint"),
                            QStringLiteral("Emissivity"), QStringLiteral("Ambient")});
   ParamsLE->horizontalHeader()->hide();
+  ParamsLE->installEventFilter(this);
   ParamsLE->OnEditClosed = [this](QAbstractItemDelegate::EndEditHint hint) {
     if (hint == QAbstractItemDelegate::RevertModelCache)
       return;
@@ -370,6 +380,9 @@ void TCalibrForm::ShowParamsValues() {
   SetValue(ParamsLE, 7, Fixed(u.RefPoint, 1));
   SetValue(ParamsLE, 8, Fixed(u.Emissivity, 3));
   SetValue(ParamsLE, 9, Fixed(u.Ambient, 1));
+  FShownParams.clear();
+  for (int r = 0; r < ParamsLE->rowCount(); ++r)
+    FShownParams << ParamsLE->item(r, 1)->text();
 }
 
 void TCalibrForm::FillCalibrGrid() {

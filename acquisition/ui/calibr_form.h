@@ -105,7 +105,9 @@ public:
   void OffsetKey(int step, bool up);
   void ChartSBChange();
   void ApplyCurveValues();
-  // False when a row was refused (then nothing was taken).
+  // Reads the parameter list back: a row whose text was changed is taken, a row that still shows
+  // what the refresh wrote keeps its value unrounded. False when a row was refused (then nothing was
+  // taken).
   bool ApplyParamsValues();
   void TabClicked(int index);
   void NextTab();
@@ -185,6 +187,11 @@ private:
   void FitGridColumns();
 
   bool FChangingTab = false;
+  // The point whose temperature the open editor holds: a key that moves off the cell has made another
+  // row current by the time the editor's end is reported.
+  int FEditedPoint = 0;
+  // The parameter list's texts as the refresh wrote them.
+  QStringList FShownParams;
   QEventLoop *FModalLoop = nullptr; // the wait of a modal showing
   std::vector<std::pair<QScrollBar *, QLabel *>> FBarLabels;
   bool FEmissivityUsed = false;

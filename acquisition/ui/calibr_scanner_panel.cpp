@@ -164,7 +164,6 @@ QWidget *TCalibrForm::BuildRightHalf() {
   USBConnectSB->setCheckable(true);
   connect(USBConnectSB, &QPushButton::clicked, this, [this](bool down) {
     FExchange.Connect(down);
-    AutoSaveCB->setChecked(FExchange.AutoSave);
     SyncLiveBars();
   });
   ReadBtn = new QPushButton(QStringLiteral("Read"), right);
@@ -172,10 +171,20 @@ QWidget *TCalibrForm::BuildRightHalf() {
   connect(ReadBtn, &QPushButton::clicked, this, &TCalibrForm::ReadBtnClick);
   WriteBtn = new QPushButton(QStringLiteral("Write"), right);
   WriteBtn->setObjectName(QStringLiteral("WriteBtn"));
-  connect(WriteBtn, &QPushButton::clicked, this, [this] { ReportExchange(FExchange.Write()); });
-  WriteShortBtn = new QPushButton(QStringLiteral("WriteShort"), right);
+  connect(WriteBtn, &QPushButton::clicked, this, [this] {
+    const TExchangeOutcome outcome = FExchange.Write();
+    SyncLiveBars();
+    ReportExchange(outcome);
+  });
+  // The button has no caption; its tool tip names it.
+  WriteShortBtn = new QPushButton(right);
   WriteShortBtn->setObjectName(QStringLiteral("WriteShortBtn"));
-  connect(WriteShortBtn, &QPushButton::clicked, this, [this] { ReportExchange(FExchange.WriteShort()); });
+  WriteShortBtn->setToolTip(QStringLiteral("WriteShort"));
+  connect(WriteShortBtn, &QPushButton::clicked, this, [this] {
+    const TExchangeOutcome outcome = FExchange.WriteShort();
+    SyncLiveBars();
+    ReportExchange(outcome);
+  });
   exchange->addWidget(USBConnectSB, 0, 0, 1, 3);
   exchange->addWidget(ReadBtn, 1, 0);
   exchange->addWidget(WriteBtn, 1, 1);
@@ -260,9 +269,6 @@ void TCalibrForm::BuildGeometryLinks() {
     CalChart->setVisible(!on);
     ChartSB->setVisible(!on);
     GeomPanel->setVisible(on);
-    // A cleared edge lock holds the Edge bar only while its box can be seen.
-    EdgeSB->setEnabled(!on || GeomPanel->Preview().LockEdge);
-    ShowBarValues();
   });
   connect(EdgeSB, &QScrollBar::valueChanged, GeomPanel, &TCalibrGeometryPanel::EdgeChanged);
   connect(CenterSB, &QScrollBar::valueChanged, GeomPanel, &TCalibrGeometryPanel::CenterChanged);
@@ -275,7 +281,8 @@ void TCalibrForm::BuildGeometryLinks() {
     if (linked.Center)
       CenterSB->setValue(*linked.Center);
   };
-  // With the edge lock cleared the two side bars differ, and the Edge bar is disabled until it is set again.
+  // With the edge lock cleared the two side bars differ, and the Edge bar is disabled until the lock is
+  // checked again, whether or not the preview is shown meanwhile.
   GeomPanel->OnLockEdge = [this](bool on) {
     EdgeSB->setEnabled(on);
     ShowBarValues();
@@ -291,20 +298,26 @@ void TCalibrForm::SyncLiveBars() {
     bar->blockSignals(blocked);
   }
   for (QPushButton *button : {ReadBtn, WriteBtn, WriteShortBtn})
-    button->setEnabled(FExchange.LiveControlsEnabled);
+    button->setEnabled(FExchange.ExchangeButtonsEnabled);
+  // Every use of Connect unchecks "AutoSave", the one run by closing the window too.
+  AutoSaveCB->setChecked(FExchange.AutoSave);
   const bool blocked = USBConnectSB->blockSignals(true);
   USBConnectSB->setChecked(FExchange.Connected);
   USBConnectSB->setText(ProgramText(FExchange.ConnectLabel));
   USBConnectSB->blockSignals(blocked);
-  if (FExchange.TimerOn && !TimerUSB->isActive())
+  // The timer runs exactly while the exchange has live values waiting: an exchange that sent them
+  // first (Read, Write, WriteShort) or a Connect that read them stops it.
+  if (!FExchange.TimerOn)
+    TimerUSB->stop();
+  else if (!TimerUSB->isActive())
     TimerUSB->start();
   ShowBarValues();
 }
 
 void TCalibrForm::ReadBtnClick() {
   const TExchangeOutcome outcome = FExchange.Read(FIniFile.get());
-  ReportExchange(outcome);
   SyncLiveBars();
+  ReportExchange(outcome);
   // A first-band set on show takes what was read: the next save of the set (a tab change, closing)
   // writes the form's curve over the set's values.
   const int tab = ExpTC->currentIndex();

@@ -21,7 +21,8 @@ public:
   std::optional<TRemoteCursor> RemoteCursor() override;
   TRemoteArea RemoteArea() override;
   std::pair<std::int32_t, std::int32_t> RemoteImageSize() override;
-  // A marker where one already stands is not added again: the marker list holds each pixel once.
+  // Every point set is a marker of its own, also on a pixel that has one: the client reads back one
+  // temperature per point it set.
   void RemoteAddPoint(std::int32_t x, std::int32_t y, std::int32_t direction) override;
 
 private:

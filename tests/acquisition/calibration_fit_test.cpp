@@ -222,6 +222,14 @@ TEST_F(CalibrationFit, NetSignalsFollowTheOffset) {
   CalibrExpB = 3000.0;
   EXPECT_EQ(CalibrSignalToTemperature(-5.0), CalibrSignalToTemperature(1e-5));
   EXPECT_LT(CalibrSignalToTemperature(0.0), -100.0);
+  // Where the curve has no answer the conversions give 0: a net signal equal to A (ln 1 = 0), a
+  // temperature at or below absolute zero, no curve yet.
+  EXPECT_EQ(CalibrSignalToTemperature(6.0e7), 0.0);
+  EXPECT_EQ(CalibrTemperatureToSignal(-273.15), 0.0);
+  EXPECT_EQ(CalibrTemperatureToSignal(-300.0), 0.0);
+  CalibrExpA = 0.0;
+  EXPECT_EQ(CalibrSignalToTemperature(1000.0), 0.0);
+  EXPECT_EQ(CalibrTemperatureToSignal(20.0), 0.0);
 }
 
 } // namespace

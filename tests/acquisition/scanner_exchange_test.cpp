@@ -157,10 +157,13 @@ TEST(ScannerExchange, UsbConnectReadsTheLiveValuesThroughItsOwnPipe) {
   EXPECT_EQ(rig.camera->Live(), (std::array<std::uint8_t, 6>{3, 90, 77, 92, 93, 94}));
   EXPECT_EQ(rig.camera->LastCommand().size(), 256u);
 
-  // Activation releases the button and disables the bars, and closes nothing.
+  // Activation releases the button and disables the bars, and closes nothing; Read, Write and
+  // Write-short stay enabled, and exchange nothing with the button up.
+  EXPECT_TRUE(rig.exchange.ExchangeButtonsEnabled);
   rig.exchange.Activate();
   EXPECT_FALSE(rig.exchange.Connected);
   EXPECT_FALSE(rig.exchange.LiveControlsEnabled);
+  EXPECT_TRUE(rig.exchange.ExchangeButtonsEnabled);
   EXPECT_TRUE(rig.exchange.CalibrUsbPipe->IsOpen());
   EXPECT_EQ(rig.exchange.Write(), TExchangeOutcome::NotConnected);
 }

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -184,6 +185,13 @@ TEST_F(CalibrFormTest, ChartDrawsTheCurveInRedAndThePointsInBlue) {
   const auto [red, blue] = RedAndBluePixels(form->CalChart->grab().toImage());
   EXPECT_GT(red, 100);
   EXPECT_GT(blue, 20);
+  // The curve has a point per degree from 10 below the first point to 10 above the last; over an
+  // absurd span, as a hand-edited INI file can give, it has none.
+  EXPECT_EQ(form->CalChart->CurveSeries.size(), 81u);
+  form->FTable.FCalibrPoints[5].Temperature = 1.0e9;
+  form->DrawCalibrChart();
+  EXPECT_TRUE(form->CalChart->CurveSeries.empty());
+  EXPECT_EQ(form->CalChart->PointSeries.size(), 5u);
   if (const char *folder = std::getenv("CALIDARIX_SCREENSHOT_DIR"))
     form->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/calibr_form.png"));
 }
@@ -217,6 +225,29 @@ TEST_F(CalibrFormTest, ATemperatureThatIsNoNumberIsToldAndChangesNothing) {
   EXPECT_EQ(form->FTable.FPointCount, 3);
   EXPECT_EQ(form->FTable.FCalibrPoints[3].Temperature, 40.0);
   EXPECT_EQ(GridText(2, 3), "40.00");
+}
+
+// Leaving the edited cell by a key takes the temperature typed there, for the row it was typed in.
+TEST_F(CalibrFormTest, LeavingTheEditedCellByAKeyTakesItsTemperature) {
+  for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Tab}) {
+    SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+    SetPoints({20.0, 30.0, 40.0, 50.0});
+    form->show();
+    form->BeginTemperatureEdit(2);
+    auto *editor = qobject_cast<QLineEdit *>(form->CalibrSG->indexWidget(form->CalibrSG->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    test::TypeText(editor, "35");
+    test::TypeKey(editor, key);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->CalibrSG->Editing());
+    ASSERT_EQ(form->FTable.FPointCount, 4);
+    EXPECT_EQ(form->FTable.FCalibrPoints[2].Temperature, 35.0);
+    EXPECT_EQ(form->FTable.FCalibrPoints[1].Temperature, 20.0);
+    EXPECT_EQ(form->FTable.FCalibrPoints[3].Temperature, 40.0);
+    EXPECT_EQ(GridText(1, 3), "35.00");
+    EXPECT_EQ(form->CalibrSG->selectionBehavior(), QAbstractItemView::SelectRows);
+  }
 }
 
 TEST_F(CalibrFormTest, EscapeInTheEditorRestoresTheCellAndDeleteRemovesTheRow) {
@@ -365,6 +396,40 @@ TEST_F(CalibrFormTest, ParameterListRefusesWhatTheCameraCannotTake) {
   EXPECT_EQ(ScanUnit.TermoDelta, 1.5f);
 }
 
+// The list shows values rounded; an edit of one row takes that row and leaves the others unrounded.
+// Enter in the list reads it back and gives the grid the focus.
+TEST_F(CalibrFormTest, ParameterListTakesTheEditedRowAndKeepsTheOthersUnrounded) {
+  form->show();
+  ScanUnit.TermoDelta = 0.46f;
+  ScanUnit.RefPoint = -100.04;
+  ScanUnit.Emissivity = 0.98765;
+  ScanUnit.Ambient = 25.06;
+  form->UpDateAll();
+  ASSERT_EQ(form->ParamsLE->item(6, 1)->text(), "0.5");
+  EditListValue(form->ParamsLE, 0, "1234");
+  EXPECT_TRUE(errors.isEmpty());
+  EXPECT_EQ(ScanUnit.CameraNo, 1234);
+  EXPECT_EQ(ScanUnit.TermoDelta, 0.46f);
+  EXPECT_EQ(ScanUnit.RefPoint, -100.04);
+  EXPECT_EQ(ScanUnit.Emissivity, 0.98765);
+  EXPECT_EQ(ScanUnit.Ambient, 25.06);
+
+  EditListValue(form->ParamsLE, 6, "0.2");
+  EXPECT_EQ(ScanUnit.TermoDelta, 0.2f);
+  EXPECT_EQ(ScanUnit.Emissivity, 0.98765);
+
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form.get(); }, 5000))
+      << "the window system gave the form no activation";
+  form->ParamsLE->setCurrentCell(9, 1);
+  form->ParamsLE->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return form->ParamsLE->hasFocus(); }));
+  ASSERT_FALSE(form->ParamsLE->Editing());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(form->CalibrSG->hasFocus());
+  EXPECT_EQ(ScanUnit.Ambient, 25.06);
+}
+
 class CalibrFormSets : public CalibrFormTest {
 protected:
   void SetUp() override {
@@ -423,6 +488,19 @@ TEST_F(CalibrFormSets, ClosingWithAutoSaveSavesTheSetOfTheCurrentTab) {
   form->show();
   form->close();
   EXPECT_EQ(StoredTemperatures(1), (std::vector<double>{33.0, 44.0}));
+}
+
+// Closing the window with a temperature typed and not yet entered takes it before AutoSave saves.
+TEST_F(CalibrFormSets, ClosingTakesATemperatureLeftInTheEditor) {
+  SetPoints({33.0, 44.0});
+  form->show();
+  form->BeginTemperatureEdit(2);
+  auto *editor = qobject_cast<QLineEdit *>(form->CalibrSG->indexWidget(form->CalibrSG->currentIndex()));
+  ASSERT_NE(editor, nullptr);
+  editor->clear();
+  test::TypeText(editor, "55");
+  form->close();
+  EXPECT_EQ(StoredTemperatures(0), (std::vector<double>{33.0, 55.0}));
 }
 
 // The network camera answers Read with a parameter block whose first set is A 12345678, B 2900,
@@ -495,6 +573,62 @@ TEST_F(CalibrFormRead, ReadPutsTheSetOnShowIntoTheCurveSoTheNextSaveKeepsIt) {
     QApplication::processEvents();
     form->grab().save(QString::fromLocal8Bit(shots) + "/calibration_form_read.png");
   }
+}
+
+// Connect unchecks "AutoSave". Closing with the camera connected saves as "AutoSave" says, then lets
+// the camera go through Connect, which unchecks it again and disables the exchange.
+TEST_F(CalibrFormRead, ConnectUnchecksAutoSaveAlsoWhenClosingLetsTheCameraGo) {
+  form->show();
+  form->USBConnectSB->click();
+  ASSERT_TRUE(form->USBConnectSB->isChecked());
+  EXPECT_FALSE(form->AutoSaveCB->isChecked());
+  form->AutoSaveCB->click();
+  ASSERT_TRUE(form->AutoSaveCB->isChecked());
+  SetPoints({33.0, 44.0});
+  form->close();
+  EXPECT_EQ(StoredTemperatures(0), (std::vector<double>{33.0, 44.0}));
+  EXPECT_FALSE(form->USBConnectSB->isChecked());
+  EXPECT_FALSE(form->ReadBtn->isEnabled());
+  EXPECT_FALSE(form->AutoSaveCB->isChecked());
+  // So the next closing saves nothing.
+  SetPoints({55.0});
+  form->show();
+  form->close();
+  EXPECT_EQ(StoredTemperatures(0), (std::vector<double>{33.0, 44.0}));
+}
+
+// A Read the camera does not answer says so, writes no range keys and leaves the form's curve.
+TEST_F(CalibrFormRead, AReadWithoutAnswerChangesNeitherTheFileNorTheCurve) {
+  host.firstReplies = {test::LiveReply({1, 2, 3, 4, 5, 6})};
+  form->USBConnectSB->click();
+  ASSERT_TRUE(form->ReadBtn->isEnabled());
+  CalibrExpA = 50000000.0;
+  form->ReadBtn->click();
+  EXPECT_EQ(errors, QStringList{ExchangeOutcomeText(TExchangeOutcome::Failed)});
+  EXPECT_EQ(CalibrExpA, 50000000.0);
+  const IniFile ini(dir.file("Calidarix.ini"));
+  EXPECT_FALSE(ini.ValueExists(kSetupSection, "Exp_A"));
+  EXPECT_FALSE(ini.ValueExists(kSetupSection, "Amplification"));
+}
+
+// A live value moved just before Write goes to the camera once, ahead of the parameter block, and the
+// live-value timer does not send it a second time after.
+TEST_F(CalibrFormRead, APendingLiveValueGoesOnceBeforeWrite) {
+  form->USBConnectSB->click();
+  ASSERT_TRUE(form->WriteBtn->isEnabled());
+  host.link->sent.clear();
+  form->LiveBars[1]->setValue(99);
+  ASSERT_TRUE(form->TimerUSB->isActive());
+  form->WriteBtn->click();
+  QTest::qWait(3 * kLiveTimerMs);
+  std::vector<std::uint8_t> kinds;
+  for (const std::vector<std::uint8_t> &block : host.link->sent)
+    if (block.size() > 1 && block[0] == CamCmdWrite)
+      kinds.push_back(block[1]);
+  ASSERT_FALSE(kinds.empty());
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), CamWriteLive), 1);
+  EXPECT_EQ(kinds.front(), CamWriteLive);
+  EXPECT_FALSE(form->TimerUSB->isActive());
 }
 
 // Read takes the camera's parameters, not its live values: the bars keep what Connect read, and the
@@ -652,6 +786,11 @@ TEST_F(CalibrFormTest, TheConnectToggleAndTheLiveTimerGoByTheirNames) {
   EXPECT_TRUE(toggle->isCheckable());
   EXPECT_FALSE(toggle->isChecked());
   EXPECT_EQ(toggle->text(), QStringLiteral("Connect CAM"));
+  EXPECT_EQ(form->ReadBtn->text(), QStringLiteral("Read"));
+  EXPECT_EQ(form->WriteBtn->text(), QStringLiteral("Write"));
+  // WriteShort has no caption: its tool tip names it.
+  EXPECT_TRUE(form->WriteShortBtn->text().isEmpty());
+  EXPECT_EQ(form->WriteShortBtn->toolTip(), QStringLiteral("WriteShort"));
   auto *timer = form->findChild<QTimer *>(QStringLiteral("TimerUSB"));
   ASSERT_NE(timer, nullptr);
   EXPECT_EQ(timer->interval(), 100);
@@ -918,14 +1057,20 @@ TEST_F(CalibrFormUnderAWindowManager, ClosingOneOfItsOwnBoxesKeepsTheCameraConne
   EXPECT_TRUE(form->WriteBtn->isEnabled());
   EXPECT_TRUE(form->LiveBars[1]->isEnabled());
 
-  // Another window and back: the form is activated anew and lets the camera go.
+  // Another window and back: the form is activated anew and lets the camera go. Write keeps its
+  // enabled state and, the button being up, writes nothing: it says so.
   QWidget other;
   other.resize(200, 100);
   ASSERT_TRUE(Activate(other));
   ASSERT_TRUE(Activate(*form));
   EXPECT_FALSE(Toggle()->isChecked());
-  EXPECT_FALSE(form->WriteBtn->isEnabled());
+  EXPECT_TRUE(form->WriteBtn->isEnabled());
   EXPECT_FALSE(form->LiveBars[1]->isEnabled());
+  const std::size_t writes = host.link->sent.size();
+  AnswerTheNextBox();
+  QTest::mouseClick(form->WriteBtn, Qt::LeftButton);
+  EXPECT_EQ(boxTexts.last(), ProgramText(ExchangeOutcomeText(TExchangeOutcome::NotConnected)));
+  EXPECT_EQ(host.link->sent.size(), writes);
 }
 
 struct CurrentSetCase {

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <gtest/gtest.h>
@@ -111,9 +112,11 @@ TEST_F(CalibrGeometryPanelTest, PreviewBarsMoveTheLinkedBarsAndTheFormsEdgeAndCe
   Geo().LeftSB->setValue(100);
   EXPECT_EQ(Geo().RightSB->value(), 30);
   EXPECT_EQ(form->EdgeSB->value(), 225);
-  // Hiding the preview does not leave the Edge bar held by a lock nobody can see.
+  // Only the lock gives the Edge bar back: hidden and shown again, the preview leaves it disabled and
+  // without its value.
   ShowGeo(false);
-  EXPECT_TRUE(form->EdgeSB->isEnabled());
+  EXPECT_FALSE(form->EdgeSB->isEnabled());
+  EXPECT_TRUE(form->findChild<QLabel *>(QStringLiteral("EdgeValueLabel"))->text().isEmpty());
   ShowGeo(true);
   EXPECT_FALSE(form->EdgeSB->isEnabled());
   // Locking again brings the right bar to the left one and gives the Edge bar back.
