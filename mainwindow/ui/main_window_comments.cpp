@@ -27,8 +27,6 @@
 
 namespace calidarix {
 
-namespace {} // namespace
-
 void TCalidarix::BuildSoundButton() {
   PanelsState &p = FPanels;
   auto *face = Named(new QFrame(ImagePanel), "SoundBtn");
