@@ -14,7 +14,7 @@
 
 namespace calidarix {
 
-IoResult DeleteFilmFrame(const QString &fileName, int frame) {
+IoResult DeleteFilmFrame(const QString &fileName, int frame, const std::optional<QString> &comment) {
   if (QFileInfo(fileName).suffix().compare(QLatin1String("dtv"), Qt::CaseInsensitive) != 0)
     return IoResult::Error(
         QStringLiteral("Frames can only be deleted from .dtv films; \"%1\" is left as it is").arg(fileName));
@@ -32,7 +32,7 @@ IoResult DeleteFilmFrame(const QString &fileName, int frame) {
   TPartialFilmRequest request;
   request.Source = fileName;
   request.Target = fileName;
-  request.Comment = probe.CommentText();
+  request.Comment = comment.value_or(probe.CommentText());
   for (int k = 1; k <= count; ++k)
     if (k != frame)
       request.Frames.push_back(k);

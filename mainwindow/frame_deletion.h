@@ -10,12 +10,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace calidarix {
 
 // Removes frame `frame` (1-based) from the ".dtv" film fileName. A film of fewer than two frames, a
 // frame it does not hold, and a file of another format (whose frames could not be written back in
-// its own format) are refused, and the file is left as it was.
-IoResult DeleteFilmFrame(const QString &fileName, int frame);
+// its own format) are refused, and the file is left as it was. The film keeps `comment`, the one the
+// window shows (edited in place, perhaps, and not saved yet); without one it keeps its stored comment.
+IoResult DeleteFilmFrame(const QString &fileName, int frame,
+                         const std::optional<QString> &comment = std::nullopt);
 
 // The files that belong to a thermogram and go with it: the sidecar (".dti", or the name with its
 // last character replaced by "i"), the voice note ".wav" and the overlay ".abc", found whatever

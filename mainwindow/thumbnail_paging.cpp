@@ -43,10 +43,6 @@ bool StepDown(TThumbGrid &grid, int count) {
   return false;
 }
 
-bool OnAFile(const TThumbGrid &grid, int count) {
-  return FocusedThumbEntry(grid) < count;
-}
-
 void FocusCell(TThumbGrid &grid, int column, int row) {
   grid.FocusColumn = column;
   grid.FocusRow = row;
@@ -69,19 +65,7 @@ int LastThumbTopRow(int count, int columns) {
   return std::max(rows - c, 0);
 }
 
-bool KeepFocusOnAFile(TThumbGrid &grid, int count) {
-  if (count < 1 || OnAFile(grid, count))
-    return false;
-  const int c = Columns(grid);
-  const int firstOnPage = grid.FThumbTopRow * c;
-  const int last = std::clamp(count - 1 - firstOnPage, 0, c * c - 1);
-  FocusCell(grid, last % c, last / c);
-  return true;
-}
-
-namespace {
-
-TThumbKeyResult MoveOnKeyDown(TThumbGrid &grid, TThumbKey key, int count) {
+TThumbKeyResult ThumbKeyDown(TThumbGrid &grid, TThumbKey key, int count) {
   TThumbKeyResult result;
   const int c = Columns(grid);
   const int k = FocusedThumbEntry(grid);
@@ -150,40 +134,16 @@ TThumbKeyResult MoveOnKeyDown(TThumbGrid &grid, TThumbKey key, int count) {
   return result;
 }
 
-} // namespace
-
-TThumbKeyResult ThumbKeyDown(TThumbGrid &grid, TThumbKey key, int count) {
-  const TThumbGrid before = grid;
-  TThumbKeyResult result = MoveOnKeyDown(grid, key, count);
-  if (result.Changed && count > 0 && !OnAFile(grid, count)) {
-    // A move within the page stops at the last file; a page that moved keeps the focus on one.
-    const bool samePage =
-        grid.FThumbTopRow == before.FThumbTopRow && grid.FThumbColumns == before.FThumbColumns;
-    if (samePage)
-      FocusCell(grid, before.FocusColumn, before.FocusRow);
-    KeepFocusOnAFile(grid, count);
-    result.Changed = grid.FThumbTopRow != before.FThumbTopRow || grid.FThumbColumns != before.FThumbColumns ||
-                     grid.FocusColumn != before.FocusColumn || grid.FocusRow != before.FocusRow;
-  }
-  return result;
-}
-
-bool ThumbKeyUp(TThumbGrid &grid, TThumbKey key, int count) {
+bool ThumbKeyUp(TThumbGrid &grid, TThumbKey key) {
   if (!grid.FThumbKeyDown || (key != TThumbKey::Left && key != TThumbKey::Right))
     return false;
   grid.FThumbKeyDown = false;
-  const TThumbGrid before = grid;
   const int c = Columns(grid);
-  if (key == TThumbKey::Left) {
+  if (key == TThumbKey::Left)
     FocusCell(grid, c - 1, grid.FocusRow == 0 ? c - 1 : grid.FocusRow - 1);
-    KeepFocusOnAFile(grid, count);
-  } else {
+  else
     FocusCell(grid, 0, grid.FocusRow >= c - 1 ? 0 : grid.FocusRow + 1);
-    // Past the last file the row after it is empty: the focus goes round to the first cell.
-    if (count > 0 && !OnAFile(grid, count))
-      FocusCell(grid, 0, 0);
-  }
-  return grid.FocusColumn != before.FocusColumn || grid.FocusRow != before.FocusRow;
+  return true;
 }
 
 bool ThumbWheel(TThumbGrid &grid, bool up, int count) {

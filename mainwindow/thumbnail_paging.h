@@ -4,9 +4,8 @@
 // row x c + column + top row x c. Keys, the wheel and the right mouse button act on this state; the
 // window draws it.
 //
-// The focus is always on a file of the list (while there is one): a move that would take it onto an
-// empty cell past the last file does not happen, and when the page itself moves (a scroll, a page key,
-// another column count) and leaves the focused cell empty, the focus goes to the last file of the page.
+// The focus moves over every cell of the page, the empty ones past the last file too: such a cell
+// reads no file, so the file focused last stays the one Enter opens.
 
 #include "thermogram/rect.h"
 
@@ -66,12 +65,9 @@ struct TThumbKeyResult {
 // A key going down in the grid; count is the number of listed files.
 TThumbKeyResult ThumbKeyDown(TThumbGrid &grid, TThumbKey key, int count);
 // A key going up: while a Left or Right on the edge column is pending, the focus wraps to the other
-// end of the previous or next row (Left to the last file of the page, Right to the first cell, where
-// that row holds no file). True when the focus moved.
-bool ThumbKeyUp(TThumbGrid &grid, TThumbKey key, int count);
-// Puts the focus on the last file of the page when the focused cell holds none (the list grew shorter,
-// the page moved). True when the focus moved.
-bool KeepFocusOnAFile(TThumbGrid &grid, int count);
+// end of the previous or next row (Left from the first row to the last, Right from the last row to the
+// first). True when the focus moved.
+bool ThumbKeyUp(TThumbGrid &grid, TThumbKey key);
 // The wheel moves the focus a row; on the first or last row it scrolls when there is more. True when
 // something changed.
 bool ThumbWheel(TThumbGrid &grid, bool up, int count);

@@ -101,10 +101,12 @@ SoundDevice &TInfoForm::Device() {
 }
 
 void TInfoForm::ShowError(const QString &text) {
+  // A playback of the sound button runs while the dialog is hidden: the message goes over the window.
+  QWidget *owner = isVisible() || !Calidarix ? static_cast<QWidget *>(this) : Calidarix;
   if (FDialogs)
-    FDialogs->ShowError(this, text);
+    FDialogs->ShowError(owner, text);
   else
-    QMessageBox::critical(this, windowTitle(), text);
+    QMessageBox::critical(owner, windowTitle(), text);
 }
 
 void TInfoForm::SoundActExecute() {
@@ -159,11 +161,11 @@ void TInfoForm::KeyboardBtnClick() {
         QStringLiteral("The on-screen keyboard \"%1\" could not be started.").arg(OnScreenKeyboardProgram()));
 }
 
-bool TInfoForm::PlayWaveFile(const QString &fileName) {
+bool TInfoForm::PlayWaveFile(const QString &fileName, const std::function<void(int percent)> &played) {
   if (FRecording || FPlaying || !QFileInfo::exists(fileName))
     return false;
   FPlaying = true;
-  const QString error = PlayWaveFileAndWait(Device(), fileName, {});
+  const QString error = PlayWaveFileAndWait(Device(), fileName, played);
   FPlaying = false;
   if (!error.isEmpty()) {
     ShowError(QStringLiteral("MCI play error\n") + error);

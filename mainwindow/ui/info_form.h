@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QAction;
 class QLineEdit;
 class QProgressBar;
@@ -44,9 +46,10 @@ public:
   void SoundActExecute();
   void SoundTimerTimer();
   void KeyboardBtnClick();
-  // Plays a wave file when it exists and nothing is being recorded; false when it could not be played
-  // (the reason has been shown).
-  bool PlayWaveFile(const QString &fileName);
+  // Plays a wave file when it exists and nothing is being recorded or played, and returns when it has
+  // ended; false when it could not be played (the reason has been shown). `played` follows the sound
+  // in percent.
+  bool PlayWaveFile(const QString &fileName, const std::function<void(int percent)> &played = {});
 
   // The sound device (the program's by default) and the message boxes; tests replace them.
   void SetSoundDevice(SoundDevice *device) { FDevice = device; }

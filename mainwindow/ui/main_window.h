@@ -119,6 +119,7 @@ namespace calidarix {
 
 class Progress;
 class TFocusSlider;
+class TInfoForm;
 class TFormVideo;
 struct TLanTimings;
 class TMultyGrid;
@@ -582,6 +583,9 @@ public:
   // (main_window_save_as.cpp) writes the thermogram or the chosen frames of a film under a name the
   // user picks; a cancel answers an error without a message.
   bool InfoFormExecute();
+  // The comment dialog, which also plays the sound button's spoken comments: one dialog, so a recording
+  // and a playback never run at once.
+  TInfoForm &CommentDialog();
   IoResult SaveDTVAs();
   UserDialogs &Dialogs() { return *FDialogs; }
   void SetDialogs(std::unique_ptr<UserDialogs> dialogs) { FDialogs = std::move(dialogs); }

@@ -19,8 +19,6 @@
 
 namespace calidarix {
 
-namespace {} // namespace
-
 void TCalidarix::BuildFileBrowser() {
   PanelsState &p = FPanels;
   p.FilesPanel = Named(new QFrame(this), "FilesPanel");

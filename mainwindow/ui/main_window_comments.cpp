@@ -27,8 +27,6 @@
 
 namespace calidarix {
 
-namespace {} // namespace
-
 void TCalidarix::BuildSoundButton() {
   PanelsState &p = FPanels;
   auto *face = Named(new QFrame(ImagePanel), "SoundBtn");
@@ -141,14 +139,19 @@ void TCalidarix::FileInfoPanelResize() {
 
 // ---- The comment dialog ----
 
-bool TCalidarix::InfoFormExecute() {
+TInfoForm &TCalidarix::CommentDialog() {
   if (!InfoForm) {
     // Tests and tools that run the window without the program's other windows get one of their own.
     FPanels.OwnInfoForm = std::make_unique<TInfoForm>();
     InfoForm = static_cast<TInfoForm *>(FPanels.OwnInfoForm.get());
   }
-  TInfoForm &form = *InfoForm;
-  form.SetDialogs(FDialogs.get());
+  InfoForm->SetDialogs(FDialogs.get());
+  InfoForm->SetSoundDevice(FPanels.Sound);
+  return *InfoForm;
+}
+
+bool TCalidarix::InfoFormExecute() {
+  TInfoForm &form = CommentDialog();
   // A recording left by a save that never happened belongs to no thermogram.
   QFile::remove(VoiceCommentFileName());
   form.InfoEdit->setText(CurrentDTV ? CurrentDTV->CommentText() : QString());
@@ -170,24 +173,23 @@ bool TCalidarix::InfoFormExecute() {
 
 void TCalidarix::SoundImageClick() {
   PanelsState &p = FPanels;
-  if (p.FSoundPlaying || (InfoForm && (InfoForm->FPlaying || InfoForm->FRecording)) || !CurrentDTV)
+  if (!CurrentDTV)
+    return;
+  TInfoForm &form = CommentDialog();
+  if (form.FPlaying || form.FRecording)
     return;
   const QString wave = VoiceNoteOf(CurrentDTV->FFileName);
   if (wave.isEmpty()) {
     NotAvailable(QStringLiteral("Spoken comment (no sound file beside the thermogram)"));
     return;
   }
-  p.FSoundPlaying = true;
   SetBackground(SoundBtn, Qt::red);
   p.SoundProgressBar->setValue(0);
   p.SoundTimer->start();
-  const QString error =
-      PlayWaveFileAndWait(SoundOutput(), wave, [&p](int percent) { p.SoundProgressBar->setValue(percent); });
+  // Returns when the sound has ended; a sound that cannot be played is reported by the dialog.
+  form.PlayWaveFile(wave, [&p](int percent) { p.SoundProgressBar->setValue(percent); });
   p.SoundTimer->stop();
   SetBackground(SoundBtn, QApplication::palette().color(QPalette::Button));
-  p.FSoundPlaying = false;
-  if (!error.isEmpty())
-    FDialogs->ShowError(this, QStringLiteral("MCI play error\n") + error);
 }
 
 void TCalidarix::SoundTimerTimer() {

@@ -36,7 +36,7 @@ void TCalidarix::DeleteFrameOrFile() {
     if (!FDialogs->Confirm(
             this, QStringLiteral("Delete frame %1 from\n%2?").arg(frame).arg(DisplayPathText(shown))))
       return;
-    const IoResult deleted = DeleteFilmFrame(shown, frame);
+    const IoResult deleted = DeleteFilmFrame(shown, frame, dtv.CommentText());
     if (!deleted) {
       FDialogs->ShowError(this, deleted.message);
       return;
@@ -68,11 +68,13 @@ void TCalidarix::DeleteFrameOrFile() {
   FMarkers.FAreas.clear();
   FFailedStepFile.clear();
   if (!target || !OpenInView(FileList[*target])) {
+    // Nothing of the deleted file stays beside the demo image: not its name, its comment or its figures.
     dtv.MakeDemoImage();
-    dtv.FFileName.clear();
+    dtv.SetCommentText(QString());
     ChangeDTV(true);
     FileNameLabel->clear();
     FileInfoLabel->clear();
+    setWindowTitle(FBaseCaption);
   }
   UpDateFilesList(folder);
 }
@@ -102,8 +104,10 @@ void TCalidarix::DeleteMarkedFiles() {
     FFilms.MultyIL.Remove(name);
   }
   UpDateFilesList(focused.isEmpty() ? FOpenDirectory : QFileInfo(focused).absolutePath());
-  // The grid shows the list as it is now; the focus loads its file again.
-  FFilms.FocusFile.clear();
+  // The grid shows the list as it is now, and the focused cell its file. The file focused last, while
+  // it is still there, stays the one Enter opens from a cell left empty.
+  if (!QFileInfo::exists(focused))
+    FFilms.FocusFile.clear();
   ThumbPageChanged();
 }
 

@@ -275,7 +275,11 @@ void TCalidarix::SetupSBClick() {
     return;
   }
   p.SetupSB->setChecked(true);
-  const SetupTexts texts = SetupTextsFor(FRegistrySettings);
+  // The summation count is the current thermogram's: a panorama's own count shows as it runs.
+  SetupNumbers shown = FRegistrySettings;
+  if (CurrentDTV)
+    shown.SumCount = CurrentDTV->SumCount;
+  const SetupTexts texts = SetupTextsFor(shown);
   for (const SetupEditWidgets &widgets : kSetupEditWidgets)
     (p.*widgets.Edit)->setText(texts.*SettingOf(widgets).Text);
   p.ReadDTICB->setChecked(FIsReadDTI);

@@ -196,6 +196,12 @@ void TCalidarix::LeaveThumbnailGrid(bool open) {
     ChangeDTVToFile(focused);
     return;
   }
+  if (!shownExists) {
+    // The file shown was deleted and no file of the list was focused since: it is read again, which
+    // shows that it is gone.
+    ChangeDTV(true);
+    return;
+  }
   // The thermogram shown was never touched: the view only shows it, and its comment, again.
   ChangeDTV(false);
 }
@@ -207,8 +213,6 @@ void TCalidarix::ThumbPageChanged() {
   const int count = static_cast<int>(FileList.size());
   grid.FThumbTopRow =
       std::clamp(grid.FThumbTopRow, 0, std::max(LastThumbTopRow(count, grid.FThumbColumns), 0));
-  // A list that grew shorter since the grid was last shown leaves no focus on an empty cell.
-  KeepFocusOnAFile(grid, count);
 
   // The page's thumbnails, rendered where missing or where the file changed since.
   const QSize size(MultyDG->DefaultColWidth(), MultyDG->DefaultRowHeight());
@@ -227,7 +231,8 @@ void TCalidarix::ThumbPageChanged() {
   }
   FFilms.MultyIL.Trim(page, kThumbnailsKept);
 
-  // The focused file becomes the current file, so that leaving the grid shows it.
+  // The focused file becomes the current file, so that leaving the grid shows it. An empty cell reads
+  // nothing: the file focused last stays the one named and opened.
   const int focused = FocusedThumbEntry(grid);
   const QString focusName = focused < count ? ListedName(focused) : QString();
   if (!focusName.isEmpty() && focusName != FFilms.FocusFile) {
@@ -387,7 +392,7 @@ void TCalidarix::MultyDGKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void TCalidarix::MultyDGKeyUp(int key) {
-  if (ThumbKeyUp(FFilms.FThumb, ThumbKeyOf(key, Qt::NoModifier), static_cast<int>(FileList.size())))
+  if (ThumbKeyUp(FFilms.FThumb, ThumbKeyOf(key, Qt::NoModifier)))
     ThumbPageChanged();
 }
 
@@ -397,10 +402,7 @@ void TCalidarix::MultyDGMouseDown(Qt::MouseButton button, int x, int y, Qt::Keyb
       ThumbCellAt(grid, x, y, MultyDG->DefaultColWidth(), MultyDG->DefaultRowHeight());
   if (button == Qt::LeftButton) {
     MultyDG->setFocus();
-    // A click past the last file leaves the focus on the file it is on.
-    const bool onAFile =
-        cell && ThumbEntry(grid, cell->Column, cell->Row) < static_cast<int>(FileList.size());
-    if (onAFile && (cell->Column != grid.FocusColumn || cell->Row != grid.FocusRow)) {
+    if (cell && (cell->Column != grid.FocusColumn || cell->Row != grid.FocusRow)) {
       grid.FocusColumn = cell->Column;
       grid.FocusRow = cell->Row;
       ThumbPageChanged();

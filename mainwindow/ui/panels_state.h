@@ -150,7 +150,6 @@ struct PanelsState {
   QLabel *SoundImage = nullptr;
   QProgressBar *SoundProgressBar = nullptr;
   QTimer *SoundTimer = nullptr;
-  bool FSoundPlaying = false;
   SoundDevice *Sound = nullptr; // null: the program's sound device
   // The comment dialog of a window that runs without the program's other windows.
   std::unique_ptr<QObject> OwnInfoForm;

@@ -77,72 +77,59 @@ TEST(ThumbPaging, LeftAndRightOnTheEdgeWrapWhenTheKeyGoesUp) {
   TThumbGrid g = Grid(4, 0, 0, 0);
   EXPECT_FALSE(ThumbKeyDown(g, TThumbKey::Left, 40).Changed);
   EXPECT_TRUE(g.FThumbKeyDown);
-  EXPECT_TRUE(ThumbKeyUp(g, TThumbKey::Left, 40));
+  EXPECT_TRUE(ThumbKeyUp(g, TThumbKey::Left));
   EXPECT_EQ(g.FocusColumn, 3);
   EXPECT_EQ(g.FocusRow, 3); // from row 0 to the last row
   EXPECT_FALSE(g.FThumbKeyDown);
   ThumbKeyDown(g, TThumbKey::Right, 40);
-  EXPECT_TRUE(ThumbKeyUp(g, TThumbKey::Right, 40));
+  EXPECT_TRUE(ThumbKeyUp(g, TThumbKey::Right));
   EXPECT_EQ(g.FocusColumn, 0);
-  EXPECT_EQ(g.FocusRow, 0);                          // from the last row to row 0
-  EXPECT_FALSE(ThumbKeyUp(g, TThumbKey::Right, 40)); // nothing pending
+  EXPECT_EQ(g.FocusRow, 0);                      // from the last row to row 0
+  EXPECT_FALSE(ThumbKeyUp(g, TThumbKey::Right)); // nothing pending
   g = Grid(4, 0, 0, 2);
   ThumbKeyDown(g, TThumbKey::Left, 40);
-  ThumbKeyUp(g, TThumbKey::Left, 40);
+  ThumbKeyUp(g, TThumbKey::Left);
   EXPECT_EQ(g.FocusRow, 1);
 }
 
-// Past the last file the cells are empty: the focus never goes there, so the labels and Enter always
-// mean the file the frame is drawn around.
-TEST(ThumbPaging, TheFocusStaysOnAFile) {
+// Past the last file the cells are empty, and the focus goes there like anywhere else: such a cell
+// reads no file.
+TEST(ThumbPaging, TheFocusMovesOntoEmptyCellsToo) {
   struct Case {
     const char *what;
     int count, columns, top, column, row;
     TThumbKey key;
     int expectedTop, expectedColumn, expectedRow;
-    bool changed;
   } cases[] = {
-      {"Down from a single row", 4, 4, 0, 1, 0, TThumbKey::Down, 0, 1, 0, false},
-      {"Down onto a part row", 6, 4, 0, 3, 0, TThumbKey::Down, 0, 3, 0, false},
-      {"Down within the files", 6, 4, 0, 1, 0, TThumbKey::Down, 0, 1, 1, true},
-      {"Right past the last file", 6, 4, 0, 1, 1, TThumbKey::Right, 0, 1, 1, false},
-      {"Right onto the last file", 6, 4, 0, 0, 1, TThumbKey::Right, 0, 1, 1, true},
-      {"a scroll that leaves the cell empty", 18, 4, 0, 3, 3, TThumbKey::Down, 1, 1, 3, true},
-      {"PgDn onto a short page", 17, 4, 0, 3, 3, TThumbKey::PageDown, 1, 0, 3, true},
-      {"more columns", 3, 4, 0, 2, 0, TThumbKey::Plus, 0, 2, 0, true},
-      {"fewer columns", 5, 4, 0, 0, 1, TThumbKey::Minus, 0, 1, 1, true},
+      {"Down from a single row", 4, 4, 0, 1, 0, TThumbKey::Down, 0, 1, 1},
+      {"Down onto a part row", 6, 4, 0, 3, 0, TThumbKey::Down, 0, 3, 1},
+      {"Right past the last file", 6, 4, 0, 1, 1, TThumbKey::Right, 0, 2, 1},
+      {"a scroll that leaves the cell empty", 18, 4, 0, 3, 3, TThumbKey::Down, 1, 3, 3},
+      {"PgDn onto a short page", 17, 4, 0, 3, 3, TThumbKey::PageDown, 1, 3, 3},
+      {"fewer columns", 5, 4, 0, 3, 3, TThumbKey::Minus, 0, 2, 2},
   };
   for (const Case &c : cases) {
     TThumbGrid g = Grid(c.columns, c.top, c.column, c.row);
-    const TThumbKeyResult result = ThumbKeyDown(g, c.key, c.count);
-    EXPECT_EQ(result.Changed, c.changed) << c.what;
+    EXPECT_TRUE(ThumbKeyDown(g, c.key, c.count).Changed) << c.what;
     EXPECT_EQ(g.FThumbTopRow, c.expectedTop) << c.what;
     EXPECT_EQ(g.FocusColumn, c.expectedColumn) << c.what;
     EXPECT_EQ(g.FocusRow, c.expectedRow) << c.what;
-    EXPECT_LT(FocusedThumbEntry(g), c.count) << c.what;
+    EXPECT_GE(FocusedThumbEntry(g), c.count) << c.what;
   }
-  // The wheel goes no further than the keys.
+  // The wheel moves as the arrows do.
   TThumbGrid wheel = Grid(4, 0, 2, 0);
-  EXPECT_FALSE(ThumbWheel(wheel, false, 4));
-  EXPECT_EQ(wheel.FocusRow, 0);
+  EXPECT_TRUE(ThumbWheel(wheel, false, 4));
+  EXPECT_EQ(wheel.FocusRow, 1);
 
-  // The edge keys wrap to a file: Left from the first cell to the last file, Right from the last file's
-  // row end to the first cell.
+  // The edge keys wrap whether or not the cell they reach holds a file.
   TThumbGrid left = Grid(4, 0, 0, 0);
   ThumbKeyDown(left, TThumbKey::Left, 6);
-  EXPECT_TRUE(ThumbKeyUp(left, TThumbKey::Left, 6));
-  EXPECT_EQ(FocusedThumbEntry(left), 5);
+  EXPECT_TRUE(ThumbKeyUp(left, TThumbKey::Left));
+  EXPECT_EQ(FocusedThumbEntry(left), 15);
   TThumbGrid right = Grid(4, 0, 3, 0);
   ThumbKeyDown(right, TThumbKey::Right, 4);
-  EXPECT_TRUE(ThumbKeyUp(right, TThumbKey::Right, 4));
-  EXPECT_EQ(FocusedThumbEntry(right), 0);
-
-  // A list that grew shorter while the grid was hidden.
-  TThumbGrid shorter = Grid(4, 0, 3, 2);
-  EXPECT_TRUE(KeepFocusOnAFile(shorter, 3));
-  EXPECT_EQ(FocusedThumbEntry(shorter), 2);
-  EXPECT_FALSE(KeepFocusOnAFile(shorter, 3));
-  EXPECT_FALSE(KeepFocusOnAFile(shorter, 0)); // nothing to focus
+  EXPECT_TRUE(ThumbKeyUp(right, TThumbKey::Right));
+  EXPECT_EQ(FocusedThumbEntry(right), 4);
 }
 
 TEST(ThumbPaging, ColumnCountKeepsTheFocusInReadingOrder) {

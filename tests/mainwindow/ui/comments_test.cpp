@@ -200,7 +200,7 @@ TEST_F(Comments, SoundButtonPlaysTheThermogramsSpokenComment) {
   EXPECT_EQ(sound->Played(), speech);
   EXPECT_EQ(sound->PlayedFormat().SamplesPerSec, 44100u);
   EXPECT_EQ(w.FPanels.SoundProgressBar->value(), 100);
-  EXPECT_FALSE(w.FPanels.FSoundPlaying);
+  EXPECT_FALSE(InfoForm->FPlaying);
   EXPECT_TRUE(dialogs->Errors.isEmpty());
 
   // A spoken comment that is no sound file is reported, not played.
@@ -209,6 +209,39 @@ TEST_F(Comments, SoundButtonPlaysTheThermogramsSpokenComment) {
   EXPECT_EQ(sound->PlayCount(), 1);
   ASSERT_EQ(dialogs->Errors.size(), 1);
   EXPECT_TRUE(dialogs->Errors[0].startsWith("MCI play error")) << dialogs->Errors[0].toStdString();
+}
+
+// The sound button plays through the comment dialog, so the dialog, opened meanwhile, records nothing
+// until the spoken comment has ended.
+TEST_F(Comments, TheDialogRecordsNothingWhileTheSoundButtonPlays) {
+  FakeSoundDevice::Options realTime;
+  realTime.Pace = 1.0;
+  auto paced = std::make_unique<FakeSoundDevice>(realTime);
+  FakeSoundDevice *device = paced.get();
+  SetProgramSoundDevice(std::move(paced));
+  TCalidarix &w = Start();
+  const QString file = Thermogram("spoken.dtv", 1.0f);
+  // Half a second of sound.
+  ASSERT_TRUE(
+      WriteWaveFile(Path("spoken.wav"), PcmFormat(1, 44100, 16), std::vector<std::uint8_t>(44100, 9)));
+  Open(file);
+  bool answered = false;
+  bool recorded = true;
+  QTimer::singleShot(100, &w, [&] {
+    RunDialog([&](TInfoForm &form) {
+      EXPECT_TRUE(form.FPlaying);
+      form.SoundBtn->click();
+      recorded = form.FRecorded || form.FRecording || QFile::exists(IrSound());
+      answered = true;
+      form.CancelBtn->click();
+    });
+  });
+  PressLeftButtonIn(w.FPanels.SoundImage);
+  EXPECT_TRUE(answered);
+  EXPECT_FALSE(recorded);
+  EXPECT_EQ(device->PlayCount(), 1);
+  EXPECT_FALSE(InfoForm->FPlaying);
+  EXPECT_TRUE(dialogs->Errors.isEmpty());
 }
 
 TEST_F(Comments, OnScreenKeyboardIsStartedAndLetGo) {

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -57,6 +58,29 @@ TEST_F(DeleteAndConvert, DeletingTheFrameShownOfAFilm) {
   EXPECT_TRUE(dialogs->Errors.isEmpty());
 }
 
+// A comment typed in place and not saved yet stays with the film whose frame is deleted: the film is
+// written from the thermogram shown.
+TEST_F(DeleteAndConvert, DeletingAFrameKeepsTheCommentTypedInPlace) {
+  const QString film = Path("run.dtv");
+  test::WriteFilm(film, 3, 2, test::NumberedFrames(4, 3, 2));
+  TCalidarix &w = StartShowing(film);
+  test::PressKeyWithCodeInFocus(w, Qt::Key_L, KEY_L);
+  QLineEdit *edit = w.FPanels.InfoEdit;
+  ASSERT_TRUE(edit->isVisible());
+  edit->selectAll();
+  QTest::keyClicks(edit, "pipe 7");
+  QTest::keyClick(edit, Qt::Key_Return);
+  ASSERT_EQ(CurrentDTV->CommentText(), "pipe 7");
+  dialogs->ConfirmAnswers = {true};
+  test::PressKeyWithCodeInFocus(w, Qt::Key_Delete, KEY_DELETE);
+  ASSERT_EQ(dialogs->Questions.size(), 1);
+  TDTV t;
+  ASSERT_TRUE(t.LoadFromFile(film, 1));
+  EXPECT_EQ(t.FHeader.FrameCount, 3);
+  EXPECT_EQ(t.CommentText(), "pipe 7");
+  EXPECT_EQ(w.FileInfoLabel->text(), "pipe 7");
+}
+
 TEST_F(DeleteAndConvert, DeletingAFileStepsToItsNeighbour) {
   const QString a = Thermogram("a.dtv", 1.0f);
   const QString b = Thermogram("b.dtv", 2.0f);
@@ -72,11 +96,20 @@ TEST_F(DeleteAndConvert, DeletingAFileStepsToItsNeighbour) {
   w.DeleteFrameOrFile();
   EXPECT_EQ(CurrentDTV->FFileName, a); // the last one steps back
   EXPECT_EQ(FileList, QStringList{a});
-  // The only one: the demo image, and an empty list of that folder.
+  // The only one: the demo image, and an empty list of that folder. Nothing of the deleted file is left
+  // beside it: no name in the labels or the caption, no comment in them or in the header, no figures.
+  CurrentDTV->SetCommentText("a's comment");
+  w.FileInfoLabel->setText("a's comment");
+  const QString highestOfA = w.FMeasure.MaxLabel->text();
   w.DeleteFrameOrFile();
   EXPECT_TRUE(CurrentDTV->FFileName.isEmpty());
+  EXPECT_EQ(CurrentDTV->Width(), 256); // the demo image
   EXPECT_TRUE(FileList.isEmpty());
   EXPECT_TRUE(w.FileNameLabel->text().isEmpty());
+  EXPECT_TRUE(w.FileInfoLabel->text().isEmpty());
+  EXPECT_TRUE(CurrentDTV->CommentText().isEmpty());
+  EXPECT_FALSE(w.windowTitle().contains("a.dtv")) << w.windowTitle().toStdString();
+  EXPECT_NE(w.FMeasure.MaxLabel->text(), highestOfA);
   EXPECT_FALSE(fs::exists(dir.file("a.dtv")));
   EXPECT_FALSE(fs::exists(dir.file("a.dti"))); // no sidecar made for the file just deleted
 }

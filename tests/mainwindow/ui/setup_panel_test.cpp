@@ -41,7 +41,9 @@ TEST_F(SetupPanel, OpensFromTheButtonFilledFromTheSettingsAndClosesAgain) {
   TCalidarix &w = Start();
   w.FRegistrySettings.FilmFrames = 120;
   w.FRegistrySettings.FrameTime = 40;
-  w.FRegistrySettings.SumCount = 8;
+  // The count is the thermogram's (a panorama sets its own), not the one stored in the registry.
+  w.FRegistrySettings.SumCount = 4;
+  CurrentDTV->SumCount = 8;
   w.FRegistrySettings.FixedMin = 20.5;
   w.FRegistrySettings.FixedMax = 36;
   w.FLimit = 45.25;

@@ -249,9 +249,10 @@ TEST_F(Thumbnails, TheFileNameLabelNamesTheFocusedFileWithItsFigures) {
   named("t01", "11.00");
 }
 
-// Past the last file the cells are empty: the focus stays on a file, so Enter opens the file the frame
-// is drawn around. Every label under the grid names the focused file: its frames and its date as well.
-TEST_F(Thumbnails, TheFocusStaysOnAFileAndEveryLabelNamesIt) {
+// Past the last file the cells are empty; the focus goes there too, but an empty cell reads no file:
+// the labels go on naming the file focused last, and Enter opens that one. Every label under the grid
+// names the focused file: its frames and its date as well.
+TEST_F(Thumbnails, AnEmptyCellKeepsTheFileFocusedLastAndEveryLabelNamesIt) {
   QStringList files = Folder(3);
   files << Film("t03.dtv", 3, 3.0f);
   for (qsizetype i = 0; i < files.size(); ++i)
@@ -264,20 +265,30 @@ TEST_F(Thumbnails, TheFocusStaysOnAFileAndEveryLabelNamesIt) {
   };
   key(Qt::Key_Tab);
   ASSERT_TRUE(w.MultyDG->isVisible());
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < 2; ++i)
     key(Qt::Key_Right);
+  ASSERT_EQ(w.FFilms.FocusFile, files[2]);
+  EXPECT_EQ(w.FrameRealDateLabel->text(), ShortDateText(QDate(2020, 1, 3)));
+  EXPECT_EQ(w.FramesLabel->text(), "1");
+  key(Qt::Key_Right);
   ASSERT_EQ(w.FFilms.FocusFile, files[3]);
-  key(Qt::Key_Down); // the four files fill one row: nothing below
-  EXPECT_EQ(FocusedThumbEntry(w.FFilms.FThumb), 3);
-  EXPECT_EQ(w.FFilms.FocusFile, files[3]);
   EXPECT_EQ(w.FileNameLabel->text(), "t03");
   EXPECT_EQ(w.FramesLabel->text(), "3");
   EXPECT_EQ(w.FrameLabel->text(), "1");
   EXPECT_EQ(w.FrameRealDateLabel->text(), ShortDateText(QDate(2020, 1, 4)));
-  key(Qt::Key_Left);
-  EXPECT_EQ(w.FrameRealDateLabel->text(), ShortDateText(QDate(2020, 1, 3)));
-  EXPECT_EQ(w.FramesLabel->text(), "1");
-  key(Qt::Key_Right);
+
+  key(Qt::Key_Down); // the four files fill one row: the cell below is empty
+  EXPECT_EQ(w.FFilms.FThumb.FocusRow, 1);
+  EXPECT_EQ(FocusedThumbEntry(w.FFilms.FThumb), 7);
+  EXPECT_EQ(w.FFilms.FocusFile, files[3]);
+  EXPECT_EQ(w.FileNameLabel->text(), "t03");
+  EXPECT_EQ(w.FramesLabel->text(), "3");
+  // A click puts the focus on an empty cell as well.
+  const QPoint emptyCell(2 * w.MultyDG->DefaultColWidth() + 5, 2 * w.MultyDG->DefaultRowHeight() + 5);
+  QTest::mouseClick(w.MultyDG, Qt::LeftButton, Qt::NoModifier, emptyCell);
+  EXPECT_EQ(w.FFilms.FThumb.FocusColumn, 2);
+  EXPECT_EQ(w.FFilms.FThumb.FocusRow, 2);
+  EXPECT_EQ(w.FFilms.FocusFile, files[3]);
 
   key(Qt::Key_Return);
   EXPECT_FALSE(w.MultyDG->isVisible());
