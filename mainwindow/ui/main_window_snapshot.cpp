@@ -43,7 +43,7 @@ TSnapshotRequest TCalidarix::SnapshotRequest() const {
   const std::optional<QDateTime> date = UnpackDosDateTime(dtv.FFileDate);
   request.InfoLines =
       SnapshotInfoLines(dtv.FFileName, dtv.CommentText(), date ? ShortDateText(date->date()) : QString(),
-                        date ? LongTimeText(date->time()) : QString());
+                        date ? LongTimeText(date->time()) : QString(), FLanguage);
   request.FontSize = FontN;
   request.ThermoProfilePane = FMeasure.FGraphShown;
   request.TimeProfilePane = FMeasure.FTimeGraphShown;
