@@ -109,8 +109,13 @@ void TCalidarix::CtrlCExecute() {
     return;
   FExportState.FSnapshotBusy = true;
   const auto release = qScopeGuard([this] { FExportState.FSnapshotBusy = false; });
-  if (SnapshotToClipboard().isNull())
+  if (SnapshotToClipboard().isNull()) {
     NotAvailable(QStringLiteral("Snapshot of this image"));
+    return;
+  }
+  // What waits meanwhile runs now and finds the snapshot on the clipboard; a copy among it is refused
+  // by the guard, since the snapshot it would take is the one just made.
+  QApplication::processEvents();
 }
 
 void TCalidarix::CopySBClick() {
