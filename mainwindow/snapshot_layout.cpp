@@ -1,6 +1,7 @@
 #include "mainwindow/snapshot_layout.h"
 
 #include "analysis/coordinate_mapping.h"
+#include "mainwindow/captions.h"
 #include "platform/numbers.h"
 #include "platform/text_fit.h"
 
@@ -208,11 +209,14 @@ QString ScalePaneValueText(double value, bool isInteger) {
 }
 
 QStringList SnapshotInfoLines(const QString &fileName, const QString &comment, const QString &dateText,
-                              const QString &timeText) {
+                              const QString &timeText, int language) {
   QString name = QFileInfo(fileName).fileName();
   name.chop(4); // the extension with its dot
-  return {QStringLiteral("Name: ") + name, QStringLiteral("Info: ") + comment,
-          QStringLiteral("Date: ") + dateText, QStringLiteral("Time: ") + timeText};
+  const auto label = [language](const char *english) {
+    return LanguageText(QString::fromLatin1(english), language);
+  };
+  return {label("Name: ") + name, label("Info: ") + comment, label("Date: ") + dateText,
+          label("Time: ") + timeText};
 }
 
 void DrawFrameBox(QPainter &painter, const TRect &r, bool fill) {

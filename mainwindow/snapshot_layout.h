@@ -66,9 +66,10 @@ TImageView SnapshotImageView(const TImageView &screen, QSize box, QSize canvas, 
 QString ScalePaneValueText(double value, bool isInteger);
 
 // The four info lines of "Image+Scale+Info": the file name without its folder and its last four
-// characters, the comment, the file's date and its time (the texts as the caller formats them).
+// characters, the comment, the file's date and its time (the texts as the caller formats them), each
+// after its label in the language (0 English, 1 Russian).
 QStringList SnapshotInfoLines(const QString &fileName, const QString &comment, const QString &dateText,
-                              const QString &timeText);
+                              const QString &timeText, int language);
 
 enum class TGraphPane { ThermoProfile, TimeProfile };
 

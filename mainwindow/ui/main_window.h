@@ -75,6 +75,7 @@
 #include "mainwindow/command_line.h"
 #include "mainwindow/image_sidecar.h"
 #include "mainwindow/key_commands.h"
+#include "mainwindow/metro_report.h"
 #include "mainwindow/registry_settings.h"
 #include "mainwindow/snapshot_layout.h"
 #include "mainwindow/ui/dialogs.h"
@@ -914,6 +915,9 @@ public:
   // "Save Picture" (main_window_export.cpp): the snapshot as JPEG or BMP, the thermogram as GIF or
   // 16-bit PNG; for a film one file per chosen frame.
   void SaveBMPSBClick();
+  // What the report picture of a film's BMP entry writes of the frame shown: its time, its file's date,
+  // its number, the pick of `picks` for its time, and its own lowest, highest and mean temperature.
+  TMetroFrame MetroReportFrame(TPickTrack &picks);
   // The print window (main_window_print.cpp): PrintSB shows or hides it docked under the window.
   void PrintSBClick();
   void Print1Click();

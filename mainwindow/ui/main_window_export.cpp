@@ -73,6 +73,26 @@ void TCalidarix::PhotoPBPaint() {
   PhotoPB->Picture = picture;
 }
 
+TMetroFrame TCalidarix::MetroReportFrame(TPickTrack &picks) {
+  TMetroFrame frame;
+  if (!CurrentDTV)
+    return frame;
+  TDTV &dtv = *CurrentDTV;
+  // The frame's own figures, measured over all its pixels: the last area measured may be another
+  // area, of another image.
+  dtv.UpdateStatistics();
+  const QTime time = QTime::fromMSecsSinceStartOfDay(SecondsOfDay(dtv) * 1000);
+  frame.TimeText = LongTimeText(time);
+  const std::optional<QDateTime> date = UnpackDosDateTime(dtv.FFileDate);
+  frame.DateText = date ? ShortDateText(date->date()) : QString();
+  frame.FrameIndex = dtv.FFrameIndex;
+  frame.Pick = picks.PickFor(SecondsOfDay(dtv) * 1000);
+  frame.MaxTemp = dtv.RawToTemperature(dtv.FRawMax);
+  frame.MinTemp = dtv.RawToTemperature(dtv.FRawMin);
+  frame.AvgTemp = dtv.RawToTemperature(dtv.FRawMean);
+  return frame;
+}
+
 void TCalidarix::SaveBMPSBClick() {
   if (!CurrentDTV || FExportState.FExportBusy)
     return;
@@ -218,20 +238,10 @@ void TCalidarix::SaveBMPSBClick() {
     std::function<IoResult()> write;
     if (type == TPictureType::Bmp) {
       // The BMP entry of a film writes the report picture of metro mode.
-      dtv.UpdateStatistics();
-      TMetroFrame frame;
-      const QTime time = QTime::fromMSecsSinceStartOfDay(SecondsOfDay(dtv) * 1000);
-      frame.TimeText = LongTimeText(time);
-      const std::optional<QDateTime> date = UnpackDosDateTime(dtv.FFileDate);
-      frame.DateText = date ? ShortDateText(date->date()) : QString();
-      frame.FrameIndex = dtv.FFrameIndex;
-      frame.Pick = picks.PickFor(SecondsOfDay(dtv) * 1000);
+      const TMetroFrame frame = MetroReportFrame(picks);
       // A pick line that cannot be read ends the export at this frame; the frames written stay.
       if (!picks.Error().isEmpty())
         return stop(picks.Error());
-      frame.MaxTemp = dtv.RawToTemperature(dtv.FRawMax);
-      frame.MinTemp = dtv.RawToTemperature(dtv.FRawMin);
-      frame.AvgTemp = dtv.RawToTemperature(dtv.FRawMean);
       write = [picture = MetroReportPicture(BuildSnapshot(), frame), fileName] {
         return WriteJpeg(picture, 100, fileName);
       };

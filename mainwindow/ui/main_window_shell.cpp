@@ -25,6 +25,8 @@
 #include "mainwindow/ui/palette_form.h"
 #include "mainwindow/ui/print_form.h"
 #include "mainwindow/ui/progress_form.h"
+#include "mainwindow/ui/view_texts.h"
+#include "platform/datetime.h"
 #include "platform/numbers.h"
 #include "platform/path_text.h"
 #include "platform/paths.h"
@@ -423,7 +425,7 @@ void TCalidarix::RealTimeTimerTimer() {
       !FAcquisition.FScanStopping)
     Note(FServices.acquisition->StopScan(), "Stop scan");
   if (RealTimeLabel->isVisible())
-    RealTimeLabel->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    RealTimeLabel->setText(LongTimeText(Now().time()));
 }
 
 void TCalidarix::RefreshTimerTimer() {

@@ -43,7 +43,7 @@ TSnapshotRequest TCalidarix::SnapshotRequest() const {
   const std::optional<QDateTime> date = UnpackDosDateTime(dtv.FFileDate);
   request.InfoLines =
       SnapshotInfoLines(dtv.FFileName, dtv.CommentText(), date ? ShortDateText(date->date()) : QString(),
-                        date ? LongTimeText(date->time()) : QString());
+                        date ? LongTimeText(date->time()) : QString(), FLanguage);
   request.FontSize = FontN;
   request.ThermoProfilePane = FMeasure.FGraphShown;
   request.TimeProfilePane = FMeasure.FTimeGraphShown;
@@ -109,8 +109,13 @@ void TCalidarix::CtrlCExecute() {
     return;
   FExportState.FSnapshotBusy = true;
   const auto release = qScopeGuard([this] { FExportState.FSnapshotBusy = false; });
-  if (SnapshotToClipboard().isNull())
+  if (SnapshotToClipboard().isNull()) {
     NotAvailable(QStringLiteral("Snapshot of this image"));
+    return;
+  }
+  // What waits meanwhile runs now and finds the snapshot on the clipboard; a copy among it is refused
+  // by the guard, since the snapshot it would take is the one just made.
+  QApplication::processEvents();
 }
 
 void TCalidarix::CopySBClick() {

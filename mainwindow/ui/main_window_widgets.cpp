@@ -270,7 +270,7 @@ void TCalidarix::BuildMenus() {
   AddItems(head.Projection1,
            {{&head.PolarLimited, "PolarLimited", "Polar limited"}, {&head.PolarFull, "PolarFull", "Polar"}});
 
-  ServiceFunctions = AddMenu(bar, "ServiceFunctions", "Service");
+  ServiceFunctions = AddMenu(bar, "ServiceFunctions", "_Service");
   ServiceFunctions->menuAction()->setVisible(false);
   AddItems(ServiceFunctions, {{&LogMemo, "LogMemo", "LogMemo"},
                               {&RemoveQorReg, "RemoveQorReg", "Remove Qor from Reg"},

@@ -93,6 +93,45 @@ TEST_F(CaptionTree, EveryRowSwitchesBetweenTheTwoLanguages) {
     }
 }
 
+// The captions whose words are fixed in both languages, exactly as they must read.
+TEST_F(CaptionTree, TheFixedCaptionsReadAsTheyStandInBothLanguages) {
+  struct Fixed {
+    const char *component;
+    const char *property;
+    const char *english;
+    const char *russian;
+  };
+  const Fixed fixed[] = {
+      {"ServiceFunctions", "text", "_Service", "Сервис"},
+      {"ImageOnly1", "text", "Image Only", "Только изображение"},
+      {"ImageOnly2", "text", "Image+Scale", "Изображение+Шкала"},
+      {"ImageOnly3", "text", "Image+Scale+Info", "Изображение+Шкала+Инфо"},
+      {"ScaleOnly1", "text", "Scale Only", "Только шкала"},
+      {"ImageOnly4", "text", "Image Only", "Только изображение"},
+      {"ImageOnly5", "text", "Image+Scale", "Изображение+Шкала"},
+      {"ImageOnly6", "text", "Image+Scale+Info", "Изображение+Шкала+Инфо"},
+      {"CopySB", "toolTip", "Copy [Ctrl+C]", "Копировать изображение [Ctrl+C]"},
+      {"CropSB", "toolTip", "Zoom", "Увеличить область"},
+      {"GraphSB", "toolTip", "Thermo Profile [G]", "Пространственный график [G]"},
+      {"SetupPointsLabel", "text", "Points Count", "Нумерация"},
+      {"FixedLevelCancelBtn", "text", "&Cancel", "Отмена"},
+      {"Transversal1", "text", "Transversal", "Поперечный цилиндр"},
+      {"PanoramOptions1", "text", "Panoram options", "Опции сложения"},
+      {"FixedFileSB", "toolTip", "!", "!"},
+      {"Label18", "text", "FileName:", "ИмяФайла:"},
+      {"FrtLab", "text", "Frt:", "ВрК:"},
+  };
+  for (int language : {0, 1}) {
+    SetLanguageCaptions(root, language);
+    for (const Fixed &f : fixed) {
+      QObject *object = root.findChild<QObject *>(f.component);
+      ASSERT_NE(object, nullptr) << f.component;
+      EXPECT_EQ(object->property(f.property).toString().toStdString(), language ? f.russian : f.english)
+          << f.component;
+    }
+  }
+}
+
 TEST_F(CaptionTree, UnknownLanguagesShowEnglish) {
   for (int language : {2, 5, -1, 1000}) {
     SetLanguageCaptions(root, 1);
@@ -167,7 +206,7 @@ TEST(LanguageText, RussianNoticesKeepTheirValuesAndPutTheReasonsIntoRussianToo) 
       // The text with its place holders, as a caption composes it.
       {"Print %1 image(s)", "Печать, изображений: %1"},
       // Texts the table does not know are shown as they are.
-      {"No such file or directory", "No such file or directory"},
+      {"Inappropriate ioctl for device", "Inappropriate ioctl for device"},
       {"", ""},
   };
   for (auto [english, russian] : cases) {
@@ -175,6 +214,36 @@ TEST(LanguageText, RussianNoticesKeepTheirValuesAndPutTheReasonsIntoRussianToo) 
     for (int other : {0, 2, -1})
       EXPECT_EQ(LanguageText(QString::fromUtf8(english), other).toStdString(), english) << other;
   }
+}
+
+// Why a save, a join, an export, a sidecar or the log could not be written, as the commands compose it
+// from the writer's reason and the system's, in Russian to the last word.
+TEST(LanguageText, TheReasonsAFileCouldNotBeWrittenReadRussian) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"cannot create /d/UserLog_2024-05-31 09-05-07.log.tmp: Permission denied",
+       "не удаётся создать /d/UserLog_2024-05-31 09-05-07.log.tmp: Отказано в доступе"},
+      {"Cannot write \"/d/a.jpg\": cannot create /d/a.jpg.tmp: Read-only file system",
+       "Не удаётся записать \"/d/a.jpg\": не удаётся создать /d/a.jpg.tmp: Файловая система только для "
+       "чтения"},
+      {"Cannot write \"/d/a.bmp\": cannot write /d/a.bmp.tmp: No space left on device",
+       "Не удаётся записать \"/d/a.bmp\": не удаётся записать /d/a.bmp.tmp: На устройстве не осталось места"},
+      {"cannot write /d/x.log: the file is not open", "не удаётся записать /d/x.log: файл не открыт"},
+      {"another program keeps writing /d/x.log: Device or resource busy",
+       "другая программа всё ещё записывает /d/x.log: Устройство или ресурс заняты"},
+      {"Unable to write to /ro/x.dti", "Не удаётся записать в /ro/x.dti"},
+      {"\"/db/IRPano-09_05_07-10x03/PF_000001_000002.dtv\" exists already: this panorama cell was saved "
+       "before",
+       "\"/db/IRPano-09_05_07-10x03/PF_000001_000002.dtv\" уже есть: эта ячейка панорамы уже сохранена"},
+      {"Frame 2 of \"/d/b.dtv\" is 32 x 24 pixels; the film holds frames of 64 x 48",
+       "Кадр 2 файла \"/d/b.dtv\" имеет размер 32 x 24 пикселей, а кадры фильма 64 x 48"},
+      {"\"/d/gone.dtv\" does not exist", "\"/d/gone.dtv\" не существует"},
+      {"The film \"/d/f.dtv\" can no longer be read.", "Фильм \"/d/f.dtv\" больше не читается."},
+      {"GIF encoder: out of memory", "Кодировщик GIF: не хватает памяти"},
+      {"Save: not now, Save with comment is running",
+       "Сохранить: сейчас нельзя, выполняется «сохранение с комментарием»"},
+  };
+  for (auto [english, russian] : cases)
+    EXPECT_EQ(LanguageText(QString::fromUtf8(english), 1).toStdString(), russian);
 }
 
 TEST(LanguageText, TheRefusalsOfATypedNumberReadRussian) {

@@ -277,11 +277,18 @@ TEST(SnapshotLayout, ValueTexts) {
     EXPECT_EQ(ScalePaneValueText(c.v, c.integer), QString::fromLatin1(c.text)) << c.v;
 }
 
-TEST(SnapshotLayout, InfoLines) {
+TEST(SnapshotLayout, InfoLinesInBothLanguages) {
   EXPECT_EQ(SnapshotInfoLines(QStringLiteral("/data/day/img0042.dtv"), QStringLiteral("Pump 3"),
-                              QStringLiteral("15.03.24"), QStringLiteral("09:05:07")),
+                              QStringLiteral("15.03.24"), QStringLiteral("09:05:07"), 0),
             (QStringList{"Name: img0042", "Info: Pump 3", "Date: 15.03.24", "Time: 09:05:07"}));
-  EXPECT_EQ(SnapshotInfoLines(QString(), QString(), QString(), QString()),
+  EXPECT_EQ(SnapshotInfoLines(QString(), QString(), QString(), QString(), 0),
+            (QStringList{"Name: ", "Info: ", "Date: ", "Time: "}));
+  EXPECT_EQ(SnapshotInfoLines(QStringLiteral("/data/day/img0042.dtv"), QStringLiteral("Pump 3"),
+                              QStringLiteral("15.03.24"), QStringLiteral("09:05:07"), 1)
+                .join('|')
+                .toStdString(),
+            "Имя: img0042|Инфо: Pump 3|Дата: 15.03.24|Время: 09:05:07");
+  EXPECT_EQ(SnapshotInfoLines(QString(), QString(), QString(), QString(), 5),
             (QStringList{"Name: ", "Info: ", "Date: ", "Time: "}));
 }
 

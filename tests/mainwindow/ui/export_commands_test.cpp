@@ -335,6 +335,31 @@ TEST_F(ExportWindow, AMetroReportStopsAtAPickLineThatCannotBeReadAndKeepsTheRepo
       << dialogs->Errors[0].toStdString();
 }
 
+// The report picture of a frame writes that frame's own lowest, highest and mean temperature, also
+// outside metro mode, whatever area was measured last.
+TEST_F(ExportWindow, AReportPictureWritesTheFramesOwnTemperaturesNotThoseOfTheLastArea) {
+  TCalidarix &w = Start();
+  const QString film = Path("ramp.dtv");
+  const std::vector<std::uint16_t> ramp{0, 1000, 2000, 3000, 4000, 5000, 6000, 7000};
+  test::WriteFilm(film, 4, 2, {{ramp, 20.0f}, {ramp, 21.0f}}, {test::At10(5), test::At10(8)});
+  dialogs->OpenAnswers.push_back({film});
+  w.OpenSBClick();
+  ASSERT_TRUE(w.ChangeFrame(2));
+  ASSERT_FALSE(w.FMetroMode);
+  // The left half measured last: 21 .. 26 degrees.
+  TAreaRecord left;
+  left.SetRect(TRect{0, 0, 1, 1});
+  w.CountArray(left, false);
+  ASSERT_LT(CurrentDTV->RawToTemperature(w.FMeasure.FAreaRawMax), 26.5);
+  TPickTrack noPicks;
+  const TMetroFrame frame = w.MetroReportFrame(noPicks);
+  EXPECT_EQ(frame.FrameIndex, 2);
+  EXPECT_NEAR(frame.MaxTemp, 28.0, 1e-3);
+  EXPECT_NEAR(frame.MinTemp, 21.0, 1e-3);
+  EXPECT_NEAR(frame.AvgTemp, 24.5, 1e-3);
+  EXPECT_FALSE(frame.Pick.has_value());
+}
+
 TEST_F(ExportWindow, AFilmStopsAtThePictureThatCannotBeWrittenAndWritesNoneAfterIt) {
   TCalidarix &w = Start();
   CurrentDTV->FFileName = Film("film.dtv", 6, 10.0f);

@@ -646,6 +646,31 @@ TEST_F(FileWindow, ASidecarThatCannotBeWrittenWarnsOnceAndNeverBlocksStepping) {
   EXPECT_TRUE(dialogs->Errors[0].startsWith("Unable to write to"));
 }
 
+// A frame of an open film is saved as a thermogram of its own while the film stays open: the
+// confirmation and the log name the file written, not the film.
+TEST_F(FileWindow, SavingAFilmFrameConfirmsTheFileWrittenAndKeepsTheFilmOpen) {
+  TCalidarix &w = Start();
+  logger->FUserLog = true;
+  const QString film = Film("film.dtv", 20, 5.0f);
+  dialogs->OpenAnswers.push_back({film});
+  w.OpenSBClick();
+  w.ChangeFrame(7);
+  ASSERT_EQ(CurrentDTV->FFrameIndex, 7);
+  SetClockForTests(QDateTime(QDate(2024, 5, 31), QTime(9, 5, 7)));
+  QTest::mouseClick(w.findChild<QToolButton *>("SaveSB"), Qt::LeftButton);
+
+  const std::filesystem::path saved = dir.path() / "DATABASE.KVD" / "24-05-31.KVD" / "09_05_07.dtv";
+  ASSERT_TRUE(std::filesystem::is_regular_file(saved));
+  EXPECT_EQ(Shown(), film);
+  EXPECT_EQ(CurrentDTV->FFrameIndex, 7);
+  EXPECT_EQ(CurrentDTV->FHeader.FrameCount, 20);
+  EXPECT_EQ(w.FSavedNotice, "09_05_07.dtv");
+  EXPECT_TRUE(logger->Lines().last().endsWith(QString::fromStdString("DTV saved:" + saved.string())));
+  TDTV back;
+  ASSERT_TRUE(back.LoadDTV(QString::fromStdString(saved.string()), 1));
+  EXPECT_EQ(back.FHeader.FrameCount, 1);
+}
+
 TEST_F(FileWindow, TheSaveButtonFilesTheImageIntoTheDayFolderOfTheDatabase) {
   TCalidarix &w = Start();
   logger->FUserLog = true;

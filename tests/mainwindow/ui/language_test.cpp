@@ -337,6 +337,24 @@ TEST_F(LanguageSwitch, TheProgramsMessageBoxesSpeakRussianToo) {
   EXPECT_TRUE(w.SetupPanel->isVisible());
 }
 
+// The log window's "Save" tells in Russian why the log could not be written, down to the system's reason.
+TEST_F(LanguageSwitch, TheLogSaysInRussianWhyItCouldNotBeWritten) {
+  TCalidarix &w = Start();
+  ChooseLanguage(1);
+  w.SetDialogs(std::make_unique<QtUserDialogs>());
+  w.findChild<QAction *>("LogMemo")->trigger();
+  ASSERT_TRUE(logger->isVisible());
+  // A folder stands where the log file would go, so the whole-file writer cannot put it in its place.
+  logger->FLogFolder = QString::fromStdString(dir.path().string());
+  logger->FLogFileName = QStringLiteral("UserLog.log");
+  std::filesystem::create_directory(dir.file("UserLog.log"));
+  const ShownBox box = AnswerNextBox([] { logger->SaveLogMenuItem->trigger(); });
+  EXPECT_EQ(box.title.toStdString(), "Калидарикс");
+  const QString reason = QString(box.text).remove(QString::fromStdString(dir.file("UserLog.log").string()));
+  EXPECT_TRUE(reason.startsWith(QString::fromUtf8("не удаётся записать"))) << box.text.toStdString();
+  EXPECT_FALSE(reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")))) << box.text.toStdString();
+}
+
 // What the Open dialog shows of Qt's own texts and of the program's, read while it is open.
 struct OpenDialogTexts {
   QString lookIn, fileName, fileType, firstColumn, openButton, cancelButton;

@@ -207,6 +207,18 @@ TEST_F(MainWindow, PublishesItsHandleAndRestoresThePreviousOneAtClose) {
   EXPECT_EQ(fakes.registry->values[QString(kInterfaceKeyWithoutRoot) + "/Active_Handle"], 777);
 }
 
+// A program started after this one has published its own handle meanwhile: closing this one leaves
+// that handle where the database program finds it.
+TEST_F(MainWindow, ClosingKeepsTheHandleALaterInstancePublished) {
+  fakes.registry->values[QString(kInterfaceKeyWithoutRoot) + "/Active_Handle"] = 777;
+  TCalidarix &w = Start();
+  ASSERT_EQ(w.PrevActiveHandle, 777);
+  fakes.registry->values[QString(kInterfaceKeyWithoutRoot) + "/Active_Handle"] = 4242;
+  w.close();
+  EXPECT_EQ(fakes.settings->registered, 1);
+  EXPECT_EQ(fakes.registry->values[QString(kInterfaceKeyWithoutRoot) + "/Active_Handle"], 4242);
+}
+
 // Notes the closing of the windows it watches, with where the main window stood at that moment.
 class CloseWatcher : public QObject {
 public:

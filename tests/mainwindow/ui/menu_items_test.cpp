@@ -162,7 +162,7 @@ TEST(MainWindowMenus, TheServiceMenuHoldsEveryItemInItsPlace) {
   auto window = std::make_unique<TCalidarix>(fakes.services);
   Calidarix = window.get();
   window->FormCreate({});
-  EXPECT_EQ(window->ServiceFunctions->menuAction()->text(), "Service");
+  EXPECT_EQ(window->ServiceFunctions->menuAction()->text(), "_Service");
   EXPECT_EQ(MenuLines(*window->ServiceFunctions).join('\n').toStdString(),
             expected(false).join('\n').toStdString());
   window->SetLanguageCaptions(1);

@@ -3,6 +3,8 @@
 // small commands beside it (info panel layouts, the fixed-level spin panels, ping, resolution switch).
 
 #include "mainwindow/ui/logger_window.h"
+#include "mainwindow/ui/view_texts.h"
+#include "platform/datetime.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
 #include "tests/support/key_events.h"
 
@@ -10,12 +12,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTime>
 #include <QToolButton>
@@ -304,8 +308,11 @@ TEST_F(SetupPanel, TheSideColumnShowsTheClockAtItsTop) {
   EXPECT_TRUE(w.RealTimeLabel->isVisible());
   EXPECT_EQ(w.RealTimeLabel->pos(), QPoint(0, 40));
   EXPECT_EQ(w.RealTimeLabel->font().pointSize(), 17);
-  const QString shown = w.RealTimeLabel->text();
-  EXPECT_TRUE(QTime::fromString(shown, QStringLiteral("HH:mm:ss")).isValid()) << shown.toStdString();
+  // The clock shows the time of day in the system's long time format at each tick of its timer.
+  SetClockForTests(QDateTime(QDate(2024, 5, 31), QTime(21, 5, 7)));
+  const auto resetClock = qScopeGuard([] { ResetClock(); });
+  w.RealTimeTimerTimer();
+  EXPECT_EQ(w.RealTimeLabel->text(), LongTimeText(QTime(21, 5, 7)));
   EXPECT_LE(w.RealTimeLabel->geometry().right(), w.InfoPanel->width() - 1) << "the whole time is in sight";
 }
 

@@ -101,6 +101,32 @@ TEST_F(FileWindow, CopyPutsTheSnapshotOnTheClipboardUnlessThePrintCommentHasTheF
   PrintForm = nullptr;
 }
 
+// The copy lets what waits run once the snapshot is on the clipboard; a copy waiting among it takes no
+// second snapshot.
+TEST_F(FileWindow, ACopyWaitingWhileTheSnapshotIsMadeTakesNoSecondOne) {
+  TCalidarix &w = Start();
+  QClipboard *clipboard = QGuiApplication::clipboard();
+  clipboard->setText(QStringLiteral("before"));
+  QApplication::processEvents();
+  int changes = 0;
+  const QMetaObject::Connection counting =
+      QObject::connect(clipboard, &QClipboard::dataChanged, [&changes] { ++changes; });
+  bool waitingRan = false;
+  QMetaObject::invokeMethod(
+      &w,
+      [&] {
+        waitingRan = true;
+        w.CtrlCExecute();
+      },
+      Qt::QueuedConnection);
+  w.findChild<QToolButton *>(QStringLiteral("CopySB"))->click();
+  EXPECT_TRUE(waitingRan) << "what waited ran inside the copy";
+  QApplication::processEvents();
+  QObject::disconnect(counting);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(clipboard->image().size(), w.BuildSnapshot().size());
+}
+
 TEST_F(FileWindow, CopyInfoPutsTheCommentAsText) {
   TCalidarix &w = Start();
   QClipboard *clipboard = QGuiApplication::clipboard();
