@@ -28,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   (void)RegionTimeProfile(source, TRect{w - 1, h - 1, w - 1, h - 1}, 1);
   (void)PointTimeProfile(source, w - 1, h - 1);
   (void)PointTimeProfile(source, 0, 0);
-  (void)RegionHistogram(dtv, TRect{0, 0, w, h});
+  // The window passes the area's own extremes; the reversed and equal limits are the hostile cases.
+  const int first = size > 2 ? data[1] << 8 | data[2] : 0;
+  const int second = size > 4 ? data[3] << 8 | data[4] : 0;
+  (void)RegionHistogram(dtv, TRect{0, 0, w, h}, first, second);
+  (void)RegionHistogram(dtv, TRect{0, 0, w, h}, first, first);
   return 0;
 }
