@@ -1,5 +1,6 @@
 #include "analysis/view3d_matrices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -108,6 +109,20 @@ TMat4 LookAtMat4(const TVec3 &eye, const TVec3 &centre, const TVec3 &up) {
   for (int i = 0; i < 3; ++i)
     m[12 + i] = -(m[i] * eye[0] + m[4 + i] * eye[1] + m[8 + i] * eye[2]);
   return m;
+}
+
+TStereoEye StereoEye(bool left, int w, int h, double fovY, double zNear, double zFar, float distance,
+                     float separation) {
+  const int half = w / 2;
+  TStereoEye eye;
+  eye.Viewport = {left ? 0 : half, 0, half, h};
+  const float side = left ? separation : -separation;
+  const TMat4 look =
+      distance != 0.0f ? LookAtMat4({distance, side, distance / 2.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f})
+                       : LookAtMat4({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+  eye.Projection =
+      MultiplyMat4(PerspectiveMat4(fovY, static_cast<double>(w) / std::max(h, 1), zNear, zFar), look);
+  return eye;
 }
 
 std::optional<std::array<double, 3>> ProjectToWindow(const std::array<double, 3> &point,

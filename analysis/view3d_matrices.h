@@ -24,6 +24,18 @@ TMat4 PerspectiveMat4(double fovY, double aspect, double zNear, double zFar);
 // The eye at `eye` looking at `centre` with `up` upwards (the classic gluLookAt matrix).
 TMat4 LookAtMat4(const TVec3 &eye, const TVec3 &centre, const TVec3 &up);
 
+// One eye of the side-by-side stereo pair in a window of w x h pixels: the left eye draws into the
+// first w div 2 columns, the right eye into as many after them. Both perspectives take the shape of the
+// whole window (w / h), not of their half. The eyes stand at (distance, +separation for the left one,
+// -separation for the right one, distance / 2) and look at the centre with z up; at distance 0 both
+// look from the centre along +y.
+struct TStereoEye {
+  TViewport Viewport;
+  TMat4 Projection; // the perspective, then the eye's look-at
+};
+TStereoEye StereoEye(bool left, int w, int h, double fovY, double zNear, double zFar, float distance,
+                     float separation);
+
 // A model point in window coordinates (origin at the bottom left, depth 0 .. 1 inside the clipping
 // range); nothing when the point lies in the eye's plane.
 std::optional<std::array<double, 3>> ProjectToWindow(const std::array<double, 3> &point,

@@ -135,6 +135,15 @@ std::uint32_t QorLE32(const std::uint8_t *bytes) {
   return QorLE24(bytes) | (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
+QString FrameCharacters(const std::uint8_t *bytes, int length) {
+  QString text;
+  for (int i = 0; i < length; ++i) {
+    const bool lineBreak = bytes[i] == '\r' || bytes[i] == '\n';
+    text += lineBreak ? QChar(QLatin1Char('.')) : QChar(QLatin1Char(static_cast<char>(bytes[i])));
+  }
+  return text;
+}
+
 QString FormatFrameDump(const std::uint8_t *bytes, int length) {
   QString dump;
   for (int i = 0; i < length; ++i) {
@@ -146,11 +155,7 @@ QString FormatFrameDump(const std::uint8_t *bytes, int length) {
       dump += QStringLiteral("<_-") + hex + QLatin1Char('>');
   }
   dump += QStringLiteral("--____--");
-  for (int i = 0; i + 1 < length; ++i) {
-    const bool lineBreak = bytes[i] == '\r' || bytes[i] == '\n';
-    dump += lineBreak ? QChar(QLatin1Char('.')) : QChar(QLatin1Char(static_cast<char>(bytes[i])));
-  }
-  return dump;
+  return dump + FrameCharacters(bytes, std::max(length - 1, 0));
 }
 
 } // namespace calidarix

@@ -82,9 +82,12 @@ std::uint16_t QorLE16(const std::uint8_t *bytes);
 std::uint32_t QorLE24(const std::uint8_t *bytes);
 std::uint32_t QorLE32(const std::uint8_t *bytes);
 
+// Bytes as the characters of their codes for a log line, CR and LF as '.': the log window would break
+// its line at either, and the rest would stand on a line of its own without a time stamp.
+QString FrameCharacters(const std::uint8_t *bytes, int length);
+
 // The text form of a received frame for the log: each byte as "<c-HH>" (printable) or "<_-HH>", then
-// "--____--", then bytes 0 .. length-2 as characters (CR and LF as '.': the log window would break its
-// line at either).
+// "--____--", then the characters of bytes 0 .. length-2 (FrameCharacters).
 QString FormatFrameDump(const std::uint8_t *bytes, int length);
 
 } // namespace calidarix

@@ -268,10 +268,7 @@ void tQor::DropBytes(int n) {
 }
 
 QString tQor::RxFrameText() const {
-  QString text;
-  for (std::uint8_t b : FRxFrame)
-    text += QChar(static_cast<char16_t>(b));
-  return text;
+  return FrameCharacters(FRxFrame.data(), static_cast<int>(FRxFrame.size()));
 }
 
 bool tQor::OpenUdp() {

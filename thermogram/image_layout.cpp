@@ -15,17 +15,28 @@ bool UsablePositive(double v) {
   return std::isfinite(v) && v > 0.0;
 }
 
+// The offset that centres `frame` pixels, each `scale` box pixels long, in `box` box pixels. Where the
+// frame fills the box exactly, the divisions leave a remainder of about 1e-14 instead of 0; a first
+// row or column at -1e-14 lies outside the frame and would be drawn as the white edge that marks it,
+// a line over the picture's own first row or column. Room of a millionth of a box pixel is none.
+double CentredOffset(int frame, double box, double scale) {
+  if (std::abs(box - frame * scale) < 1e-6) {
+    return 0.0;
+  }
+  return (frame - box / scale) / 2.0;
+}
+
 // The two ways of fitting the frame: filling the box's width or its height, the other dimension
 // centred (with a negative offset when the image is smaller than the box there).
 void ApplyWidthFit(TImageView &view, double pw, double ph) {
   view.Zoom = pw / view.Width;
   view.ViewOffsetX = 0.0;
-  view.ViewOffsetY = (view.Height - ph / (view.Zoom * view.PixelAspect)) / 2.0;
+  view.ViewOffsetY = CentredOffset(view.Height, ph, view.Zoom * view.PixelAspect);
 }
 
 void ApplyHeightFit(TImageView &view, double pw, double ph) {
   view.Zoom = ph / view.Height / view.PixelAspect;
-  view.ViewOffsetX = (view.Width - pw / view.Zoom) / 2.0;
+  view.ViewOffsetX = CentredOffset(view.Width, pw, view.Zoom);
   view.ViewOffsetY = 0.0;
 }
 
@@ -75,8 +86,8 @@ bool FitImageLayout(TImageView &view, const TRect &box, bool fit, bool &zoomFitt
   }
 
   // Zoomed in beyond the fit: keep the zoom and centre the view.
-  view.ViewOffsetX = (view.Width - pw / view.Zoom) / 2.0;
-  view.ViewOffsetY = (view.Height - ph / (view.Zoom * view.PixelAspect)) / 2.0;
+  view.ViewOffsetX = CentredOffset(view.Width, pw, view.Zoom);
+  view.ViewOffsetY = CentredOffset(view.Height, ph, view.Zoom * view.PixelAspect);
   zoomFitted = false;
   return true;
 }

@@ -24,6 +24,7 @@
 // textures, the box or the panorama frames, the frame-by-frame display).
 
 #include "analysis/view3d_actions.h"
+#include "analysis/view3d_matrices.h"
 #include "analysis/view3d_state.h"
 #include "head/panorama_stitcher.h"
 #include "mainwindow/wheel_notches.h"
@@ -224,7 +225,7 @@ private:
   bool RenderFrame();
   void DrawFrame(int w, int h);
   void ApplyDrawingState();
-  void ApplyProjection(int x, int w, int h, bool stereoLeft, bool stereo);
+  void LoadProjection(const TViewport &viewport, const TMat4 &projection);
   void BindMeshArrays();
   void DrawMeshRows();
   void DrawWireGrid();

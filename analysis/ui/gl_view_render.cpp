@@ -16,6 +16,7 @@
 #include <QOpenGLFunctions_2_0>
 #include <QPainter>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -153,22 +154,10 @@ void TGLview::BindMeshArrays() {
     gl.glDisableClientState(GL_NORMAL_ARRAY);
 }
 
-void TGLview::ApplyProjection(int x, int w, int h, bool stereoLeft, bool stereo) {
+void TGLview::LoadProjection(const TViewport &viewport, const TMat4 &projection) {
   QOpenGLFunctions_2_0 &gl = *FGL;
-  const int fullWidth = stereo ? 2 * w : w;
   gl.glMatrixMode(GL_PROJECTION);
-  gl.glViewport(x, 0, w, h);
-  TMat4 projection = PerspectiveMat4(State.FieldOfView, static_cast<double>(fullWidth) / std::max(h, 1),
-                                     State.ZNear, State.ZFar);
-  if (stereo) {
-    const float d = State.ViewDistance;
-    const float side = stereoLeft ? State.StereoSeparation : -State.StereoSeparation;
-    const TMat4 look = d != 0.0f ? LookAtMat4({d, side, d / 2.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f})
-                                 : LookAtMat4({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
-    projection = MultiplyMat4(projection, look);
-  } else {
-    projection = MultiplyMat4(projection, LookAtMat4(State.EyePoint, State.LookPoint, State.UpVector));
-  }
+  gl.glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   gl.glLoadMatrixd(projection.data());
   gl.glMatrixMode(GL_MODELVIEW);
 }
@@ -194,7 +183,9 @@ void TGLview::DrawFrame(int w, int h) {
   if (Checked(A::a3Dstereo)) {
     // Two passes side by side, each with its own eye; the stereo pair carries no overlays.
     for (int pass = 0; pass < 2; ++pass) {
-      ApplyProjection(pass == 0 ? 0 : w / 2, w / 2, h, pass == 0, true);
+      const TStereoEye eye = StereoEye(pass == 0, w, h, State.FieldOfView, State.ZNear, State.ZFar,
+                                       State.ViewDistance, State.StereoSeparation);
+      LoadProjection(eye.Viewport, eye.Projection);
       gl.glLoadIdentity();
       gl.glRotatef(State.TiltAngle, 0.0f, 1.0f, 0.0f);
       gl.glRotatef(State.SpinAngle, 0.0f, 0.0f, 1.0f);
@@ -216,7 +207,10 @@ void TGLview::DrawFrame(int w, int h) {
     return;
   }
 
-  ApplyProjection(0, w, h, false, false);
+  LoadProjection({0, 0, w, h},
+                 MultiplyMat4(PerspectiveMat4(State.FieldOfView, static_cast<double>(w) / std::max(h, 1),
+                                              State.ZNear, State.ZFar),
+                              LookAtMat4(State.EyePoint, State.LookPoint, State.UpVector)));
   gl.glLoadIdentity();
   gl.glRotatef(State.TiltAngle, 0.0f, 1.0f, 0.0f);
   gl.glRotatef(State.SpinAngle, 0.0f, 0.0f, 1.0f);

@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include <tuple>
+#include <utility>
 
 namespace calidarix {
 
@@ -276,12 +277,17 @@ void TCalidarix::RefreshGraphWindows(bool reload) {
   TDTV &dtv = *CurrentDTV;
   if (reload) {
     FMeasure.FLastGraphNotice.clear();
-    // The curves of the file left behind belong to no marker of this one; a window shown later, a
-    // snapshot or a print must not show them with this thermogram.
-    for (TGraphForm *form : {GraphForm, TimeProfileForm, HistogramForm})
+    // A live curve is that of the line, area or pixel of the file left behind, which the reload
+    // dropped: no window shows it with this thermogram, shown now or later. The curves the user stored
+    // go from the windows shown; a hidden window keeps what it holds until it is shown again.
+    const std::pair<TGraphForm *, bool> windows[] = {{GraphForm, FMeasure.FGraphShown},
+                                                     {TimeProfileForm, FMeasure.FTimeGraphShown},
+                                                     {HistogramForm, FMeasure.FHistogramShown}};
+    for (const auto &[form, shown] : windows)
       if (form) {
         form->ClearCurrentProfile();
-        form->ClearProfiles();
+        if (shown)
+          form->ClearProfiles();
       }
   }
   if (FMeasure.FGraphShown && GraphForm) {

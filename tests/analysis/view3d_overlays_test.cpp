@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace calidarix {
 namespace {
@@ -140,6 +141,27 @@ TEST(View3DMatricesTest, APerspectiveWithoutAngleWidthOrDepthIsTheIdentity) {
   EXPECT_DOUBLE_EQ(right[10], -2.0);
   EXPECT_DOUBLE_EQ(right[14], -3.0);
   EXPECT_EQ(right[11], -1.0);
+}
+
+// Each eye of the stereo pair draws into its half of the window with the perspective of the whole
+// window: a step sideways is drawn (w div 2) / w as long as the same step upwards, also for an odd w.
+TEST(View3DMatricesTest, EachStereoEyeTakesItsHalfAndTheShapeOfTheWholeWindow) {
+  for (const auto &[w, h] : {std::pair{201, 100}, std::pair{200, 100}, std::pair{641, 480}}) {
+    for (const bool left : {true, false}) {
+      SCOPED_TRACE(testing::Message() << w << " x " << h << (left ? " left" : " right"));
+      // From the centre both eyes look along +y with z up, so x is sideways and z upwards.
+      const TStereoEye eye = StereoEye(left, w, h, 30.0, 0.1, 15.0, 0.0f, 0.1f);
+      EXPECT_EQ(eye.Viewport, (TViewport{left ? 0 : w / 2, 0, w / 2, h}));
+      const auto at = [&](double x, double z) {
+        return *ProjectToWindow({x, 5.0, z}, IdentityMat4(), eye.Projection, eye.Viewport);
+      };
+      const auto centre = at(0.0, 0.0);
+      const double sideways = at(1.0, 0.0)[0] - centre[0];
+      const double upwards = at(0.0, 1.0)[1] - centre[1];
+      ASSERT_GT(upwards, 0.0);
+      EXPECT_NEAR(sideways / upwards, static_cast<double>(w / 2) / w, 1e-12);
+    }
+  }
 }
 
 TEST(View3DShadersTest, TheVersionComesFromTheFirstAndThirdCharacter) {

@@ -1,6 +1,7 @@
 // The head link against the simulated head: connecting over a serial port or UDP, the port search,
 // the handshake for 8- and 9-byte heads, and every fault the simulator injects.
 
+#include "head/head_globals.h"
 #include "platform/network_policy.h"
 #include "tests/head/head_sim_fixture.h"
 
@@ -703,6 +704,21 @@ TEST_F(HeadLink, RepliesChangeTheLinkAsTheyShould) {
   // A frame of another kind stays for the caller.
   reply({'$', 'Q', 'o', 'r', 'M', 0, 0, 0});
   EXPECT_EQ(link->FRxFrame[1], 'Q');
+}
+
+// The frame of a head that ends its frames in CR stands in the line of a counter out of range with CR
+// shown as '.', so the line stays one line in the log window.
+TEST_F(HeadLink, ACounterOutOfRangeIsLoggedOnOneLine) {
+  StartHead('M');
+  loggingOn = true;
+  QorLastFrameDump = QStringLiteral("<$-24>");
+  link->FRxFrame = {'$', 'V', 0, 0, 0x00, 0x00, 0x00, 0x0D};
+  link->ProcessReply();
+  ASSERT_EQ(link->FVerCounter, -8388736);
+  const QString frame = QStringLiteral("$V") + QString(5, QChar(0)) + QStringLiteral(".");
+  ASSERT_FALSE(log.isEmpty());
+  const QString expected = QStringLiteral("!!!!!!Vertical Counter:-8388736  rcvd:") + frame + "   <$-24>";
+  EXPECT_EQ(log.first().toStdString(), expected.toStdString());
 }
 
 TEST(HeadRate, OnlyReportsAboutASecondApartCountAndTheDirectionDoesNot) {

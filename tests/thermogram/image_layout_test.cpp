@@ -2,6 +2,8 @@
 #include "thermogram/tdtv.h"
 #include "thermogram/thermogram_globals.h"
 
+#include <QImage>
+#include <QRgb>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -47,6 +49,38 @@ TEST(FitImageLayoutTest, FitTable) {
   bool fitted = false;
   ASSERT_TRUE(FitImageLayout(view, TRect{0, 0, 480, 480}, true, fitted));
   EXPECT_NEAR(view.ViewOffsetY, -22.2222222, 1e-6);
+}
+
+// The demo frame (256 x 248) in the image box of the window as it first opens (640 x 540) fills the box
+// exactly; so does a view zoomed until the frame's height fills the box. The first row on screen is the
+// frame's own, not the white edge drawn just outside the frame.
+TEST(FitImageLayoutTest, AFrameThatFillsTheBoxShowsItsFirstRowNotItsEdge) {
+  struct Case {
+    int boxW, boxH;
+    double keptZoom; // 0: a fresh fit
+  };
+  for (const Case &c : {Case{640, 540, 0.0}, Case{500, 540, 2.5}}) {
+    SCOPED_TRACE(testing::Message() << c.boxW << " x " << c.boxH);
+    ResetThermogramGlobals();
+    TDTV dtv;
+    dtv.FHeader.Width = 256;
+    dtv.FHeader.Height = 248;
+    dtv.FRaw.assign(256u * 248u, 30000);
+    dtv.FAspect = kDefaultAspect;
+    dtv.FPalette.fill(TRGB{10, 20, 30});
+    TImageView view = ImageViewOf(dtv);
+    view.Zoom = c.keptZoom;
+    bool fitted = false;
+    ASSERT_TRUE(FitImageLayout(view, TRect{0, 0, c.boxW, c.boxH}, c.keptZoom == 0.0, fitted));
+    EXPECT_EQ(fitted, c.keptZoom == 0.0);
+    EXPECT_EQ(view.ViewOffsetY, 0.0);
+    ApplyImageView(view, dtv);
+    dtv.RenderToBitmap(TRect{0, 0, c.boxW, c.boxH}, 0, 0);
+    ASSERT_EQ(dtv.FBitmap.height(), c.boxH);
+    for (int y : {0, c.boxH - 1}) {
+      EXPECT_EQ(dtv.FBitmap.pixel(c.boxW / 2, y), qRgb(10, 20, 30)) << "row " << y;
+    }
+  }
 }
 
 TEST(FitImageLayoutTest, ZoomedViewKeepsZoomAndRecentresOnSizing) {

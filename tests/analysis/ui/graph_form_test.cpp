@@ -729,36 +729,47 @@ TEST_F(GraphWindows, TheProfileScaleShowsTheRangeOfTheLineJustDrawn) {
   EXPECT_TRUE(GraphForm->MinPB->Picture == bottom) << "the lower end";
 }
 
-TEST_F(GraphWindows, AnotherFileLeavesNoCurveOfTheLastOneInAnyWindow) {
+// Another file drops the live curves of the last one in every window, and the stored ones in the
+// windows shown; a hidden window keeps the profiles stored in it until it is shown again.
+TEST_F(GraphWindows, AnotherFileLeavesNoLiveCurveOfTheLastOneAndAHiddenWindowKeepsItsStoredOnes) {
   TCalidarix &w = StartWithGraphs();
   ASSERT_TRUE(w.OpenInView(SpotFilm()));
   w.GraphSBClick();
   w.TimeGraphSBClick();
   w.HistogramSBClick();
   Drag(Box(5, 24), Box(60, 24));
-  Key(GraphForm, Qt::Key_Control, Qt::ControlModifier); // a stored profile as well
+  Key(GraphForm, Qt::Key_Control, Qt::ControlModifier); // a stored profile in each curve window
+  Key(TimeProfileForm, Qt::Key_Control, Qt::ControlModifier);
   Mouse(w.ImagePB, QEvent::MouseMove, Box(32, 24), Qt::NoButton, Qt::NoButton);
   ASSERT_FALSE(GraphForm->FProfiles[0].empty());
   ASSERT_EQ(GraphForm->FStoredCount, 1);
+  ASSERT_EQ(TimeProfileForm->FStoredCount, 1);
   ASSERT_FALSE(TimeProfileForm->FProfiles[0].empty());
-  // The thermo profile's window is closed meanwhile: it must not bring the film's curve back later.
+  const TProfile stored = GraphForm->FProfiles[1];
+  // The thermo profile's window is closed meanwhile.
   w.GraphSBClick();
 
   ASSERT_TRUE(w.OpenInView(Thermogram("single.dtv", 5.0f, 32, 24)));
   EXPECT_TRUE(TimeProfileForm->FProfiles[0].empty());
-  EXPECT_EQ(TimeProfileForm->FStoredCount, 0);
+  EXPECT_EQ(TimeProfileForm->FStoredCount, 0) << "shown: its stored profile goes";
   EXPECT_EQ(HistogramForm->FProfiles[0].size(), 100u) << "the histogram is the new image's";
   w.GraphSBClick();
-  EXPECT_TRUE(GraphForm->FProfiles[0].empty());
-  EXPECT_EQ(GraphForm->FStoredCount, 0);
-  // The snapshot, which the picture export and the print draw, has no curve in either pane.
+  EXPECT_TRUE(GraphForm->FProfiles[0].empty()) << "the film's live curve does not come back";
+  ASSERT_EQ(GraphForm->FStoredCount, 1) << "hidden: its stored profile stays";
+  EXPECT_EQ(GraphForm->FProfiles[1], stored);
+  // The snapshot, which the picture export and the print draw, shows no live curve in either pane, and
+  // the thermo profile's pane the stored one.
   for (TGraphPane pane : {TGraphPane::ThermoProfile, TGraphPane::TimeProfile}) {
     const TGraphForm *shown = pane == TGraphPane::ThermoProfile ? GraphForm : TimeProfileForm;
-    TGraphForm empty;
-    empty.Tag = shown->Tag;
-    empty.ClearCurrentProfile();
-    empty.SetRange(MakeRange(shown->FMin, shown->FMax));
-    EXPECT_EQ(w.GraphPanePicture(pane, QSize(300, 120)), empty.Picture(QSize(300, 120)))
+    TGraphForm expected;
+    expected.Tag = shown->Tag;
+    if (pane == TGraphPane::ThermoProfile) {
+      expected.FProfiles[0] = stored;
+      expected.TGraphState::StoreProfile(1);
+    }
+    expected.ClearCurrentProfile();
+    expected.SetRange(MakeRange(shown->FMin, shown->FMax));
+    EXPECT_EQ(w.GraphPanePicture(pane, QSize(300, 120)), expected.Picture(QSize(300, 120)))
         << "pane " << static_cast<int>(pane);
   }
 }
