@@ -1287,21 +1287,45 @@ TEST_F(KeySequences, AltRightPlaysTheFilmFasterEachTimeAndStopsOnTheFourth) {
   EXPECT_EQ(w.FKeys.FPlaySpeedStep, 2);
 }
 
-TEST_F(KeySequences, CtrlArrowsPanAZoomedViewAndActAsArrowsOnAWholeOne) {
+TEST_F(KeySequences, CtrlArrowsPanTheViewAndActAsArrowsOnlyAtZoomOne) {
   TCalidarix &w = Fresh();
   Key(QEvent::KeyPress, 29, Qt::ControlModifier);
+  TDTV &dtv = *CurrentDTV;
+  // The film fitted to a box wider than it, centred: Ctrl+Right takes it to the box's right edge and
+  // Ctrl+Left to its left edge, and neither steps a frame.
+  w.resize(w.width() + 300, w.height());
+  QApplication::processEvents();
+  w.FitImageLayout(TRect{0, 0, w.ImagePB->width(), w.ImagePB->height()}, true);
   ASSERT_TRUE(w.FZoomFitted);
+  ASSERT_NE(dtv.FZoom, 1.0);
+  const double right = kWidth - w.ImagePB->width() / dtv.FZoom;
+  ASSERT_LT(right, 0.0);
+  ASSERT_DOUBLE_EQ(dtv.FViewOffsetX, right / 2);
   Key(QEvent::KeyPress, 77, Qt::ControlModifier);
-  EXPECT_EQ(CurrentDTV->FFrameIndex, 1);
+  EXPECT_DOUBLE_EQ(dtv.FViewOffsetX, right);
+  EXPECT_EQ(dtv.FFrameIndex, 1);
+  Key(QEvent::KeyPress, 75, Qt::ControlModifier);
+  EXPECT_EQ(dtv.FViewOffsetX, 0.0);
+  EXPECT_EQ(dtv.FFrameIndex, 1);
+
+  dtv.FZoom = 40.0;
+  dtv.FViewOffsetX = 0.0;
+  Key(QEvent::KeyPress, 77, Qt::ControlModifier);
+  EXPECT_EQ(dtv.FViewOffsetX, std::min(10.0, kWidth - w.ImagePB->width() / 40.0));
+  EXPECT_EQ(dtv.FFrameIndex, 1);
+
+  // At a zoom of exactly 1, Ctrl+Right and Ctrl+Left do nothing and Ctrl+Up acts as Up.
+  dtv.FZoom = 1.0;
+  dtv.FViewOffsetX = 2.0;
+  dtv.FViewOffsetY = 0.0;
+  Key(QEvent::KeyPress, 77, Qt::ControlModifier);
+  Key(QEvent::KeyPress, 75, Qt::ControlModifier);
+  EXPECT_EQ(dtv.FViewOffsetX, 2.0);
+  EXPECT_EQ(dtv.FFrameIndex, 1);
+  EXPECT_FALSE(Notice().contains("No photo")) << Notice().toStdString();
   Key(QEvent::KeyPress, 72, Qt::ControlModifier);
   EXPECT_TRUE(Notice().contains("No photo")) << Notice().toStdString();
-
-  CurrentDTV->FZoom = 40.0;
-  CurrentDTV->FViewOffsetX = 0.0;
-  w.FZoomFitted = false;
-  Key(QEvent::KeyPress, 77, Qt::ControlModifier);
-  EXPECT_EQ(CurrentDTV->FViewOffsetX, std::min(10.0, kWidth - w.ImagePB->width() / 40.0));
-  EXPECT_EQ(CurrentDTV->FFrameIndex, 1);
+  EXPECT_EQ(dtv.FViewOffsetY, 0.0);
 }
 
 TEST_F(KeySequences, ArrowsStepTheLockedRangeOfALiveScanWithinSoundLimits) {
