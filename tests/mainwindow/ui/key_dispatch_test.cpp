@@ -32,6 +32,9 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QScopeGuard>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -1237,6 +1240,32 @@ TEST_F(KeySequences, KeysAFocusedEditLeavesAloneAreNoCommands) {
   QTest::keyClick(focus, Qt::Key_R);
   EXPECT_EQ(CurrentDTV->Width(), height);
   EXPECT_NE(w.ImagePB->cursor().shape(), Qt::PointingHandCursor);
+}
+
+// A desktop style under which Alt pressed and let go alone takes the keyboard to the menu bar.
+class AltKeyNavigationStyle : public QProxyStyle {
+public:
+  int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                QStyleHintReturn *returnData) const override {
+    if (hint == QStyle::SH_MenuBar_AltKeyNavigation)
+      return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+// Alt alone is no command: the key after it is still the table's, whatever the desktop's style.
+TEST_F(KeySequences, AltAloneLeavesTheKeyboardWithTheWindow) {
+  const QString styleBefore = QApplication::style()->name();
+  QApplication::setStyle(new AltKeyNavigationStyle);
+  const auto restore = qScopeGuard([&] { QApplication::setStyle(QStyleFactory::create(styleBefore)); });
+  TCalidarix &w = Fresh();
+  MakeGraphWindows();
+  QApplication::setActiveWindow(&w);
+  QWidget *focus = w.focusWidget() ? w.focusWidget() : &w;
+  QTest::keyClick(focus, Qt::Key_Alt, Qt::AltModifier);
+  EXPECT_EQ(w.menuBar()->activeAction(), nullptr);
+  QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_G);
+  EXPECT_TRUE(w.FMeasure.FGraphShown);
 }
 
 TEST_F(KeySequences, FilmFramesStepAndWrapAndASingleImageStaysPut) {
