@@ -475,15 +475,20 @@ Key Parse(std::string_view content, std::vector<std::string> &problems) {
   return root;
 }
 
-// The first problems of a file, for one message.
+// The first problems of a file, one to a line below the message, so that a reader of the message can
+// put each line into the user's language on its own.
 std::string DescribeProblems(const std::vector<std::string> &problems) {
   constexpr std::size_t kShown = 3;
   std::string text;
   for (std::size_t i = 0; i < problems.size() && i < kShown; ++i)
-    text += (i > 0 ? "; " : "") + problems[i];
+    text += "\n" + problems[i];
   if (problems.size() > kShown)
-    text += "; " + std::to_string(problems.size() - kShown) + " more";
+    text += "\nand " + std::to_string(problems.size() - kShown) + " more";
   return text;
+}
+
+std::string Quoted(const fs::path &file) {
+  return '"' + file.string() + '"';
 }
 
 // ---- file access ----------------------------------------------------------------------------
@@ -548,11 +553,11 @@ void MoveAside(const fs::path &file) {
     if (fs::exists(fs::symlink_status(aside, error)))
       continue;
     if (rename(file.c_str(), aside.c_str()) == 0)
-      ReportProblem("The damaged registry file " + file.string() + " is kept as " + aside.string() +
+      ReportProblem("The damaged registry file " + Quoted(file) + " is kept as " + Quoted(aside) +
                     "; a new one holds the settings that could be read");
     else
-      ReportProblem("Cannot move the damaged registry file " + file.string() +
-                    " aside: " + std::strerror(errno));
+      ReportProblem("Cannot move the damaged registry file " + Quoted(file) + " aside:\n" +
+                    std::strerror(errno));
     return;
   }
 }
@@ -599,8 +604,8 @@ const Key &Registry::Load() {
     if (stat(file_.c_str(), &st) == 0)
       snapshot->identity = IdentityOf(st);
     ReportDamageOnce(file_, snapshot->identity,
-                     "Cannot read the registry file " + file_.string() + ": " + std::strerror(code) +
-                         "; its settings are not used");
+                     "Cannot read the registry file " + Quoted(file_) + "; its settings are not used:\n" +
+                         std::strerror(code));
     cache_ = std::move(snapshot);
     return cache_->root;
   }
@@ -616,15 +621,19 @@ const Key &Registry::Load() {
   const int readError = errno;
   close(fd);
   std::vector<std::string> problems;
-  if (read)
+  if (read) {
     snapshot->root = Parse(content, problems);
-  else
-    problems.push_back(std::string("read error: ") + std::strerror(readError));
+  } else {
+    snapshot->damaged = true;
+    ReportDamageOnce(file_, snapshot->identity,
+                     "Cannot read the registry file " + Quoted(file_) + "; its settings are not used:\n" +
+                         std::strerror(readError));
+  }
   if (!problems.empty()) {
     snapshot->damaged = true;
     ReportDamageOnce(file_, snapshot->identity,
-                     "The registry file " + file_.string() + " is damaged (" + DescribeProblems(problems) +
-                         "); " + (read ? "what could not be read is left out" : "its settings are not used"));
+                     "The registry file " + Quoted(file_) +
+                         " is damaged; what could not be read is left out:" + DescribeProblems(problems));
   }
   cache_ = std::move(snapshot);
   return cache_->root;

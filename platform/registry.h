@@ -38,7 +38,10 @@
 // well-formed key and value is kept. A damaged file, or one that cannot be read at all, is reported
 // once through the problem handler. It is never overwritten: the next write first renames it aside to
 // "<file>.corrupt-<n>" (the first free n from 1), reports that too, and writes what could be read
-// together with the change.
+// together with the change. A report is English text, its first line the message with the file's name
+// in double quotes; the lines below it, when there are any, each give one reason (a line of the file
+// that could not be read, the system's error text), so that each line can be put into the user's
+// language on its own.
 
 #include <cstdint>
 #include <filesystem>

@@ -86,6 +86,11 @@ void TCalidarix::FrameDoneMessage(const Message &message) {
   // the newest one.
   if (!FBusyJob.isEmpty())
     return;
+  // A stop lets events run while it waits for the thread to pause: a frame handled inside it would be
+  // recorded after the frame that ended the film, and would replace the picture the stop leaves (the
+  // mean of a summation about to be saved, a timed frame about to be turned). The stop drops them.
+  if (FAcquisition.FScanStopping)
+    return;
   // Whatever the window changed of the camera settings since the last frame reaches the thread before
   // its next request; the frame below brings only what the thread changed itself.
   ScanRequests.CameraSettings.Publish(ScanUnit);
@@ -513,10 +518,12 @@ void TCalidarix::RecordFilmFrame(bool dual) {
     SaveFilmVideoFrame(drive, cur.FHeader.FrameCount);
   }
   if (!written) {
-    // A film that cannot be written stops recording; what was written stays and is finished.
-    LogLine(QStringLiteral("Film recording stopped: ") + written.message);
-    ShowViewNotice(QStringLiteral("Film recording stopped: ") + written.message);
+    // A film that cannot be written stops recording; what was written stays and is finished. The box
+    // outlasts the live frames, which would take a text over the image away with the next one.
+    const QString reason = QStringLiteral("Film recording stopped: %1").arg(written.message);
+    LogLine(reason);
     SaveFilm();
+    Dialogs().ShowError(this, reason);
   }
 }
 

@@ -170,9 +170,10 @@ void TCalidarix::ArrowKey(int scan, bool ctrl) {
   if (ctrl && FKeys.SplitMode)
     return SplitShiftKey(scan);
   if (ctrl && CurrentDTV) {
-    // A view zoomed in beyond the fit pans by 10 image pixels. An image shown whole has nothing to pan:
+    // The view pans by 10 image pixels, within the frame's bounds: a zoomed view over the frame, an image
+    // smaller than the box from its centre to an edge. At a zoom of exactly 1 there is no view to pan:
     // Left and Right do nothing then, Up and Down act as without Ctrl.
-    if (!FZoomFitted) {
+    if (CurrentDTV->FZoom != 1.0) {
       TDTV &dtv = *CurrentDTV;
       const PanLimits limits{dtv.Width(),       dtv.Height(), ImagePB->width(),
                              ImagePB->height(), dtv.FZoom,    dtv.FPixelAspect};

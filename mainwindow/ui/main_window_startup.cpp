@@ -4,6 +4,7 @@
 // the event loop.
 
 #include "acquisition/camera_state.h"
+#include "mainwindow/captions.h"
 #include "mainwindow/registry_settings.h"
 #include "mainwindow/ui/dialogs.h"
 #include "mainwindow/ui/event_hook.h"
@@ -28,6 +29,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+
+#include <utility>
 
 namespace calidarix {
 
@@ -203,12 +206,20 @@ void TCalidarix::FormCreate(const QStringList &arguments) {
 void TCalidarix::ReportRegistryProblem(const QString &text) {
   if (logger)
     logger->AppendLine(text);
-  // The reports of one moment (the damage, then where the damaged file went) make one message.
+  // The reports of one moment (the damage, then where the damaged file went) make one message. Each
+  // line of a report (the message, a line of the file that could not be read, the system's reason) is
+  // put into the user's language on its own.
   if (FRegistryProblems.isEmpty())
     QTimer::singleShot(0, this, [this] {
-      const QString all = FRegistryProblems.join(QStringLiteral("\n\n"));
+      QStringList reports;
+      for (const QString &report : std::as_const(FRegistryProblems)) {
+        QStringList lines = report.split(QLatin1Char('\n'));
+        for (QString &line : lines)
+          line = LanguageText(line, FLanguage);
+        reports << lines.join(QLatin1Char('\n'));
+      }
       FRegistryProblems.clear();
-      FDialogs->ShowError(this, all);
+      FDialogs->ShowError(this, reports.join(QStringLiteral("\n\n")));
     });
   FRegistryProblems << text;
 }

@@ -300,6 +300,85 @@ TEST_F(FrameArrival, AFilmIsRecordedRolledOverAndFinishedIntoTheDatabase) {
   EXPECT_FALSE(red(namePanel));
 }
 
+// A film stops the scan with the frame whose number reaches the film length of the settings; a film that
+// cannot be written stops its recording with what was written, and says why.
+TEST_F(FrameArrival, AFilmEndsAtItsLengthAndOneThatCannotBeWrittenStopsRecording) {
+  TCalidarix &w = Open();
+  Start({});
+  ASSERT_TRUE(WaitForShownFrames(1));
+  w.FRegistrySettings.FilmFrames = 3;
+  w.FilmPanelClick();
+  ASSERT_TRUE(WaitUntil([] { return !ScanRequests.ScanRunning.Get(); }));
+  EXPECT_FALSE(ScanRequests.FilmRecording.Get());
+  int films = 0;
+  for (const auto &day : fs::directory_iterator(driveDir.path() / "DATABASE.KVD"))
+    for (const auto &film : fs::directory_iterator(day.path())) {
+      ++films;
+      TDTV read;
+      ASSERT_TRUE(read.LoadDTV(test::QPath(film.path()), 1).ok);
+      EXPECT_EQ(read.FHeader.FrameCount, 3);
+    }
+  EXPECT_EQ(films, 1);
+  w.StopAcquisitionThread();
+
+  // A folder where the temporary film would be written.
+  fs::create_directory(driveDir.path() / kFilmTempName);
+  ResetCameraState();
+  Start({});
+  ASSERT_TRUE(WaitForShownFrames(1));
+  w.FRegistrySettings.FilmFrames = 0;
+  w.FilmPanelClick();
+  ASSERT_TRUE(WaitUntil([&] { return !dialogs->Errors.isEmpty(); }));
+  EXPECT_TRUE(dialogs->Errors.last().startsWith("Film recording stopped: "))
+      << dialogs->Errors.last().toStdString();
+  EXPECT_FALSE(ScanRequests.FilmRecording.Get());
+  ASSERT_TRUE(WaitForShownFrames(2));
+  EXPECT_TRUE(ScanRequests.ScanRunning.Get());
+  EXPECT_FALSE(ScanRequests.FilmRecording.Get());
+}
+
+// In fixed-file mode every frame is written to the fixed file: a ".jpg" name takes the picture of the
+// view, a ".dtv" name the thermogram. With the alarm on, a frame at or above its limit turns the panels
+// yellow and, with automatic saving on, is saved; a frame below it gives the panels their colours back.
+TEST_F(FrameArrival, EveryFrameGoesToTheFixedFileAndMeetsTheAlarm) {
+  TCalidarix &w = Open();
+  const fs::path picture = driveDir.path() / "live.jpg";
+  w.FFixedFileName = test::QPath(picture);
+  w.FLimitOn = true;
+  w.FLimit = -200.0;
+  Start({});
+  ASSERT_TRUE(WaitForShownFrames(2));
+  const QImage written(test::QPath(picture));
+  ASSERT_FALSE(written.isNull());
+  EXPECT_EQ(written.size(), w.BuildSnapshot().size());
+
+  const auto colour = [](const QWidget *panel) { return panel->palette().color(QPalette::Window); };
+  const QColor yellow(255, 255, 0);
+  for (const QWidget *panel :
+       std::initializer_list<const QWidget *>{w.ScalePanel, w.InfoPanel, w.ToolPanel, w.MinPanel, w.MaxPanel,
+                                              w.PalBottomPanel, w.BigButtonsPanel})
+    EXPECT_EQ(colour(panel), yellow) << panel->objectName().toStdString();
+  EXPECT_FALSE(fs::exists(driveDir.path() / "DATABASE.KVD"));
+
+  w.FLimit = 10000.0;
+  ASSERT_TRUE(WaitForShownFrames(2));
+  EXPECT_EQ(colour(w.MaxPanel), w.FMaxPanelColor);
+  EXPECT_EQ(colour(w.MinPanel), w.FMinPanelColor);
+  EXPECT_NE(colour(w.ScalePanel), yellow);
+
+  const fs::path thermogram = driveDir.path() / "live.dtv";
+  w.FFixedFileName = test::QPath(thermogram);
+  ASSERT_TRUE(WaitForShownFrames(2));
+  TDTV read;
+  ASSERT_TRUE(read.LoadDTV(test::QPath(thermogram), 1).ok);
+  EXPECT_EQ(read.Width(), CurrentDTV->Width());
+  EXPECT_EQ(read.Height(), CurrentDTV->Height());
+
+  w.isAutoSave = true;
+  w.FLimit = -200.0;
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(driveDir.path() / "DATABASE.KVD"); }));
+}
+
 // A dual-band film is finished into a file per band, each header with its own band's film range: the
 // second band's frames lie further right on the camera's ramp, so its range is another.
 TEST_F(FrameArrival, ADualBandFilmKeepsEachBandsRangeInItsFile) {

@@ -32,6 +32,9 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QScopeGuard>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -1239,6 +1242,32 @@ TEST_F(KeySequences, KeysAFocusedEditLeavesAloneAreNoCommands) {
   EXPECT_NE(w.ImagePB->cursor().shape(), Qt::PointingHandCursor);
 }
 
+// A desktop style under which Alt pressed and let go alone takes the keyboard to the menu bar.
+class AltKeyNavigationStyle : public QProxyStyle {
+public:
+  int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                QStyleHintReturn *returnData) const override {
+    if (hint == QStyle::SH_MenuBar_AltKeyNavigation)
+      return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+// Alt alone is no command: the key after it is still the table's, whatever the desktop's style.
+TEST_F(KeySequences, AltAloneLeavesTheKeyboardWithTheWindow) {
+  const QString styleBefore = QApplication::style()->name();
+  QApplication::setStyle(new AltKeyNavigationStyle);
+  const auto restore = qScopeGuard([&] { QApplication::setStyle(QStyleFactory::create(styleBefore)); });
+  TCalidarix &w = Fresh();
+  MakeGraphWindows();
+  QApplication::setActiveWindow(&w);
+  QWidget *focus = w.focusWidget() ? w.focusWidget() : &w;
+  QTest::keyClick(focus, Qt::Key_Alt, Qt::AltModifier);
+  EXPECT_EQ(w.menuBar()->activeAction(), nullptr);
+  QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_G);
+  EXPECT_TRUE(w.FMeasure.FGraphShown);
+}
+
 TEST_F(KeySequences, FilmFramesStepAndWrapAndASingleImageStaysPut) {
   TCalidarix &w = Fresh();
   Key(QEvent::KeyPress, 77, Qt::NoModifier);
@@ -1287,21 +1316,45 @@ TEST_F(KeySequences, AltRightPlaysTheFilmFasterEachTimeAndStopsOnTheFourth) {
   EXPECT_EQ(w.FKeys.FPlaySpeedStep, 2);
 }
 
-TEST_F(KeySequences, CtrlArrowsPanAZoomedViewAndActAsArrowsOnAWholeOne) {
+TEST_F(KeySequences, CtrlArrowsPanTheViewAndActAsArrowsOnlyAtZoomOne) {
   TCalidarix &w = Fresh();
   Key(QEvent::KeyPress, 29, Qt::ControlModifier);
+  TDTV &dtv = *CurrentDTV;
+  // The film fitted to a box wider than it, centred: Ctrl+Right takes it to the box's right edge and
+  // Ctrl+Left to its left edge, and neither steps a frame.
+  w.resize(w.width() + 300, w.height());
+  QApplication::processEvents();
+  w.FitImageLayout(TRect{0, 0, w.ImagePB->width(), w.ImagePB->height()}, true);
   ASSERT_TRUE(w.FZoomFitted);
+  ASSERT_NE(dtv.FZoom, 1.0);
+  const double right = kWidth - w.ImagePB->width() / dtv.FZoom;
+  ASSERT_LT(right, 0.0);
+  ASSERT_DOUBLE_EQ(dtv.FViewOffsetX, right / 2);
   Key(QEvent::KeyPress, 77, Qt::ControlModifier);
-  EXPECT_EQ(CurrentDTV->FFrameIndex, 1);
+  EXPECT_DOUBLE_EQ(dtv.FViewOffsetX, right);
+  EXPECT_EQ(dtv.FFrameIndex, 1);
+  Key(QEvent::KeyPress, 75, Qt::ControlModifier);
+  EXPECT_EQ(dtv.FViewOffsetX, 0.0);
+  EXPECT_EQ(dtv.FFrameIndex, 1);
+
+  dtv.FZoom = 40.0;
+  dtv.FViewOffsetX = 0.0;
+  Key(QEvent::KeyPress, 77, Qt::ControlModifier);
+  EXPECT_EQ(dtv.FViewOffsetX, std::min(10.0, kWidth - w.ImagePB->width() / 40.0));
+  EXPECT_EQ(dtv.FFrameIndex, 1);
+
+  // At a zoom of exactly 1, Ctrl+Right and Ctrl+Left do nothing and Ctrl+Up acts as Up.
+  dtv.FZoom = 1.0;
+  dtv.FViewOffsetX = 2.0;
+  dtv.FViewOffsetY = 0.0;
+  Key(QEvent::KeyPress, 77, Qt::ControlModifier);
+  Key(QEvent::KeyPress, 75, Qt::ControlModifier);
+  EXPECT_EQ(dtv.FViewOffsetX, 2.0);
+  EXPECT_EQ(dtv.FFrameIndex, 1);
+  EXPECT_FALSE(Notice().contains("No photo")) << Notice().toStdString();
   Key(QEvent::KeyPress, 72, Qt::ControlModifier);
   EXPECT_TRUE(Notice().contains("No photo")) << Notice().toStdString();
-
-  CurrentDTV->FZoom = 40.0;
-  CurrentDTV->FViewOffsetX = 0.0;
-  w.FZoomFitted = false;
-  Key(QEvent::KeyPress, 77, Qt::ControlModifier);
-  EXPECT_EQ(CurrentDTV->FViewOffsetX, std::min(10.0, kWidth - w.ImagePB->width() / 40.0));
-  EXPECT_EQ(CurrentDTV->FFrameIndex, 1);
+  EXPECT_EQ(dtv.FViewOffsetY, 0.0);
 }
 
 TEST_F(KeySequences, ArrowsStepTheLockedRangeOfALiveScanWithinSoundLimits) {

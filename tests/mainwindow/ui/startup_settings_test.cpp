@@ -172,8 +172,16 @@ TEST_F(StartupSettings, ADamagedRegistryKeepsItsGoodSettingsAndIsToldOnceInTheWi
   EXPECT_TRUE(w.isAutoSave);
   EXPECT_EQ(w.FLanguage, 1);
   ASSERT_EQ(dialogs->Errors.size(), 1) << dialogs->Errors.join("\n").toStdString();
-  EXPECT_TRUE(dialogs->Errors[0].contains("damaged")) << dialogs->Errors[0].toStdString();
-  EXPECT_TRUE(dialogs->Errors[0].contains(".corrupt-1")) << dialogs->Errors[0].toStdString();
+  // The file stored Russian: the damage, the line that could not be read and where the file went are
+  // told in Russian, with the file's names as they are.
+  const QString file = QString::fromStdString(env.registry().string());
+  EXPECT_EQ(dialogs->Errors[0].toStdString(),
+            QStringLiteral("Файл реестра \"%1\" повреждён; то, что не удалось прочитать, пропущено:\n"
+                           "строка 4: непонятная строка\n\n"
+                           "Повреждённый файл реестра \"%1\" сохранён как \"%1.corrupt-1\"; новый файл "
+                           "содержит настройки, которые удалось прочитать")
+                .arg(file)
+                .toStdString());
   EXPECT_EQ(test::ReadText(env.registry().string() + ".corrupt-1"), damaged);
   w.close();
 
