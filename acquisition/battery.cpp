@@ -3,6 +3,7 @@
 #include "platform/numbers.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -48,6 +49,11 @@ bool OnLine(const fs::path &root) {
 }
 
 } // namespace
+
+fs::path PowerSupplyFolder() {
+  const char *named = std::getenv("CALIDARIX_POWER_SUPPLY");
+  return named && *named ? fs::path(named) : fs::path(kPowerSupplyRoot);
+}
 
 std::vector<fs::path> EnumBatteries(const fs::path &root) {
   std::vector<fs::path> batteries;

@@ -23,6 +23,10 @@ enum : int {
 
 inline constexpr const char *kPowerSupplyRoot = "/sys/class/power_supply";
 
+// The power-supply folder the computer's gauge reads: kPowerSupplyRoot unless CALIDARIX_POWER_SUPPLY
+// names another (the tests point it at a folder of fake batteries).
+std::filesystem::path PowerSupplyFolder();
+
 struct TBatteryStatus {
   long long Capacity = 0;     // remaining, in the unit of FullCapacity
   long long FullCapacity = 0; // 0: the battery gives no level

@@ -197,6 +197,7 @@ TFrameResult TScan::GrabFrame(std::int32_t &rows, bool &wait) {
           recentLines_.pop_front();
         }
         copy.Line = line;
+        copy.FrameHeight = FUnit.FrameHeight;
         copy.Values.assign(row.begin(), row.end());
         recentLines_.push_back(std::move(copy));
       }

@@ -51,9 +51,13 @@ public:
   virtual bool Connected() const = 0;
 };
 
-// The last scan line as the thread copied it, for the live line profile.
+// A scan line as the thread copied it, for the live line profile, the progressive display and the
+// progress of a timed frame.
 struct TScanLineCopy {
   std::int32_t Line = -1;
+  // Lines of the frame this line belongs to. The window takes the line later, when the thread may be on
+  // a frame of another height (a line sweep's timed frame follows the short line-mode shots).
+  std::int32_t FrameHeight = 0;
   std::vector<std::uint16_t> Values; // as stored, before the frame's byte order is applied
 };
 

@@ -5,6 +5,8 @@
 // what decides it, whenever it is set or read, so a gauge hidden for a missing value comes back with
 // the next good one.
 
+#include "acquisition/battery.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -16,8 +18,9 @@ namespace calidarix {
 
 class TBattery : public QWidget {
 public:
-  // A computer gauge on `owner`, reading the batteries under `powerSupplyRoot`.
-  explicit TBattery(QWidget *owner, std::filesystem::path powerSupplyRoot = "/sys/class/power_supply");
+  // A computer gauge on `owner`, reading the batteries under `powerSupplyRoot`. It lists them now and
+  // reads none before its first Refresh: until then its level is 0 and it is hidden.
+  explicit TBattery(QWidget *owner, std::filesystem::path powerSupplyRoot = PowerSupplyFolder());
 
   // The level is given by the program (camera gauge), which also chooses the camera symbol.
   void SetExternalLevel(bool on);

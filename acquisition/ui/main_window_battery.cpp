@@ -28,8 +28,7 @@ void TCalidarix::BuildBatteryGauges() {
   FPeripherals.FCameraBattery->SetExternalLevel(true);
   for (TBattery *gauge : {FPeripherals.FPCBattery, FPeripherals.FCameraBattery})
     gauge->OnDblClick = [this] { InfoPanelDblClick(); };
-  // The computer's gauge shows its level from the start, not only after the first 2 seconds.
-  FPeripherals.FPCBattery->Refresh();
+  // The computer's gauge is read by the 2-second timer (RefreshTimerTimer) and shows from its first tick.
   auto *resize = new TEventHook(this, [this](QObject *, QEvent *event) {
     if (event->type() == QEvent::Resize)
       PlaceBatteryGauges();

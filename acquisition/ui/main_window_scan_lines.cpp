@@ -50,8 +50,13 @@ void TCalidarix::ScanLineMessage(const Message &message) {
   const std::int32_t line = a.ScanLineNumber;
   if (a.Menu.ProgressiveScan->isChecked())
     ShowScanLineBMP(line);
-  if (ScanRequests.FrameTimingOn.Get() && JobProgress().Showing() && ScanUnit.DisplayFrameHeight > 0)
-    JobProgress().SetProgress(TruncToInt32(static_cast<double>(line) / ScanUnit.DisplayFrameHeight * 100.0));
+  if (ScanRequests.FrameTimingOn.Get() && JobProgress().Showing()) {
+    // Of the frame being received, as the thread noted it with the line: the frame handed over last is
+    // the short line-mode shot before the sweep, not the timed frame these lines belong to.
+    const std::int32_t height = Scan->LineCopy(line).FrameHeight;
+    if (height > 0)
+      JobProgress().SetProgress(TruncToInt32(static_cast<double>(line) / height * 100.0));
+  }
   if (a.Menu.ButterShaker->isChecked())
     if (const std::optional<std::int32_t> target = ShakerTarget(line);
         target && QorHead && ScanRequests.HeadConnected.Get())

@@ -475,6 +475,8 @@ TEST(ScanThread, AThousandFramesWithTheGuiReadingAlong) {
     }
     const TScanLineCopy line = rig.scan->LatestLine();
     ASSERT_TRUE(line.Values.empty() || line.Values.size() == 16u);
+    // The line keeps the height of its frame: two lines at speed 2.
+    ASSERT_TRUE(line.Values.empty() || line.FrameHeight == 2) << line.FrameHeight;
     if (++serial % 50 == 0) {
       rig.requests.BlindCorrectionOn.Set(serial % 100 != 0);
       window.Delay[0] = static_cast<std::int32_t>(serial % 200);

@@ -140,5 +140,24 @@ TEST_F(GaugesWindow, TwoGaugesSitOnTheInfoPanelAndSwitchItsLayout) {
     w.grab().save(QString::fromLocal8Bit(folder) + "/batteries_column.png");
 }
 
+// The computer's gauge finds its battery when the window is made and reads it at the refresh timer's
+// first tick, not before: until then it is hidden.
+TEST_F(GaugesWindow, TheComputerGaugeShowsItsLevelFromTheRefreshTimersFirstTick) {
+  test::TempDir root;
+  Battery(root.path(), "64", "Discharging");
+  const test::ScopedEnv supplies("CALIDARIX_POWER_SUPPLY", root.path().string());
+  CreateWindow();
+  TCalidarix &w = ShowWindow();
+  TBattery *pc = w.FPeripherals.FPCBattery;
+  ASSERT_TRUE(pc);
+  EXPECT_EQ(pc->FBatteryCount, 1);
+  EXPECT_EQ(pc->FLevel, 0);
+  EXPECT_FALSE(pc->isVisible());
+  EXPECT_EQ(w.RefreshTimer->interval(), 2000);
+  w.RefreshTimerTimer();
+  EXPECT_EQ(pc->FLevel, 64);
+  EXPECT_TRUE(pc->isVisible());
+}
+
 } // namespace
 } // namespace calidarix

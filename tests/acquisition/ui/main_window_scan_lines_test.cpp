@@ -1,22 +1,52 @@
 // The scan lines of a running scan as the main window takes them: the thermo-profile window follows
-// the line the scanner has just received.
+// the line the scanner has just received, the progress window counts the lines of a timed frame, and a
+// line message swings the shaker's head and draws the line over the image.
 
 #include "acquisition/camera_state.h"
 #include "acquisition/scan_lines.h"
 #include "acquisition/scan_thread.h"
 #include "analysis/graph_data.h"
 #include "analysis/ui/graph_form.h"
+#include "mainwindow/ui/progress_form.h"
+#include "platform/messages.h"
 #include "tests/acquisition/ui/live_window_fixture.h"
+#include "tests/head/ui/live_head_window_fixture.h"
+#include "thermogram/thermogram_globals.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace calidarix {
 namespace {
+
+// The progress window, keeping each position it is given with the line the main window had taken
+// then and the height of the frame the window was handed last.
+class ProgressRecorder : public TProgressForm {
+public:
+  explicit ProgressRecorder(const TCalidarix &window) : window_(window) {}
+  void SetProgress(int position) override {
+    Given.push_back({window_.FAcquisition.ScanLineNumber, position, ScanUnit.DisplayFrameHeight});
+    TProgressForm::SetProgress(position);
+  }
+  struct Position {
+    std::int32_t Line = 0;
+    int Value = 0;
+    std::int32_t HandedOverHeight = 0;
+  };
+  std::vector<Position> Given;
+
+private:
+  const TCalidarix &window_;
+};
 
 class ScanLinesWindow : public test::LiveWindow {
 protected:
@@ -26,8 +56,11 @@ protected:
     test::LiveWindow::TearDown();
     GraphForm = nullptr;
     graph.reset();
+    ProgressForm = nullptr;
+    progress.reset();
   }
   std::unique_ptr<TGraphForm> graph;
+  std::unique_ptr<ProgressRecorder> progress;
 };
 
 TEST_F(ScanLinesWindow, ALineModeScanShowsEachReceivedLineInTheThermoProfileWindow) {
@@ -74,6 +107,111 @@ TEST_F(ScanLinesWindow, ALineModeScanShowsEachReceivedLineInTheThermoProfileWind
   const TGraphRange range = ProfileRange(shown);
   EXPECT_EQ(GraphForm->FMin, range.Min);
   EXPECT_EQ(GraphForm->FMax, range.Max);
+}
+
+// F4 in line mode starts a sweep: the thread takes the timed frame at the full scan height after the
+// line-mode shots of 32 lines, and the progress window counts the frame's lines against its own height.
+TEST_F(ScanLinesWindow, TheProgressOfATimedFrameCountsItsLinesAgainstItsOwnHeight) {
+  constexpr std::int32_t kScanHeight = 240;
+  TCalidarix &w = Open();
+  progress = std::make_unique<ProgressRecorder>(w);
+  ProgressForm = progress.get();
+  // The progressive display would put its noise figure into the progress window too.
+  ASSERT_FALSE(w.FAcquisition.Menu.ProgressiveScan->isChecked());
+  sim::LanCameraConfig config;
+  config.lineMode = true;
+  Start(config, kScanHeight);
+  // The window takes a frame's lines before the frame itself: while the timed frame's lines come, the
+  // frame handed over last is a 32-line shot. The camera is paced so that the window keeps up with every
+  // line message.
+  sim::LanCameraFaults faults;
+  faults.datagramDelayMicros = 1000;
+  camera->SetFaults(faults);
+  ASSERT_TRUE(WaitForShownFrames(1));
+  QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_F4);
+
+  const auto atLine120 = [&]() -> const ProgressRecorder::Position * {
+    for (auto it = progress->Given.rbegin(); it != progress->Given.rend(); ++it)
+      if (it->Line == 120)
+        return &*it;
+    return nullptr;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return atLine120() != nullptr; })) << "line 120 of the timed frame not taken";
+  const ProgressRecorder::Position at120 = *atLine120();
+  EXPECT_NE(at120.HandedOverHeight, kScanHeight) << "the timed frame was handed over before its lines";
+  EXPECT_EQ(at120.Value, 50);
+  // Every line past the shots' 32 is one of the timed frame's.
+  for (const ProgressRecorder::Position &p : progress->Given) {
+    if (p.Line >= 32) {
+      EXPECT_EQ(p.Value, p.Line * 100 / kScanHeight) << "line " << p.Line;
+    }
+  }
+}
+
+// A window with the simulated head found: the shaker's swings reach it.
+class ScanLinesWithHead : public test::LiveHeadWindow {
+protected:
+  // Frames and lines the thread posted before it paused are taken now, not in the middle of a test.
+  static void Hold() {
+    ScanRequests.FPostEnabled.Set(false);
+    Scan->SetPause(true);
+    EXPECT_TRUE(WaitUntil([] { return ScanRequests.FPostEnabled.Get(); }));
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+  }
+  // The horizontal targets the head was sent, in order.
+  std::vector<std::string> HorizontalTargets() const {
+    std::vector<std::string> targets;
+    for (const std::string &command : head->Commands())
+      if (command.rfind("$THor", 0) == 0)
+        targets.push_back(command);
+    return targets;
+  }
+};
+
+// Each line message of the window procedure draws the received line over the image with Scan
+// Progressive, and with Shaker swings the head at every 256th line from 512 on.
+TEST_F(ScanLinesWithHead, ALineMessageSwingsTheShakerAndDrawsTheLine) {
+  TCalidarix &w = Open();
+  w.ScanforPanHead1Click();
+  ASSERT_TRUE(QorHead && ScanRequests.HeadConnected.Get());
+  // Frames of 520 lines: the thread keeps the copies of the last few, 512 among them.
+  Start({}, 520);
+  ASSERT_TRUE(WaitForShownFrames(1));
+  Hold();
+  ASSERT_EQ(Scan->LineCopy(512).Line, 512);
+  ASSERT_NE(Scan->LineCopy(511).Line, 511);
+  w.FAcquisition.Menu.ProgressiveScan->setChecked(true);
+  w.FAcquisition.Menu.ButterShaker->setChecked(true);
+  // One colour for every sample, so that the drawn line shows that it went through the palette.
+  CurrentDTV->FPalette.fill(TRGB{0, 255, 0});
+  CurrentDTV->isIso = false;
+  head->ClearCommands();
+
+  for (const std::int32_t line : {511, 512, 513, 768}) {
+    Message message{WM_SCANLINE, static_cast<WPARAM>(line), Scan->AsLParam(), 0};
+    w.WndProc(message);
+    EXPECT_EQ(w.FAcquisition.ScanLineNumber, line);
+  }
+  // 512 swings the head to -4000, 768 back to +4000; 511 and 513 move nothing.
+  ASSERT_TRUE(WaitUntil([&] { return HorizontalTargets().size() >= 2; }, 3000));
+  EXPECT_EQ(HorizontalTargets(),
+            (std::vector<std::string>{std::string("$THor\x60\x70", 7), std::string("$THor\xA0\x8F", 7)}));
+  // The lines the thread still holds are drawn over the rows they cover; the others are not.
+  const std::int32_t k = ScanLineDisplayRows(ScanUnit.Speed, ScanUnit.Sectors);
+  const auto &drawn = w.FAcquisition.ReceivedLines;
+  EXPECT_FALSE(drawn.contains(511));
+  EXPECT_FALSE(drawn.contains(768));
+  for (const std::int32_t line : {512, 513}) {
+    SCOPED_TRACE(line);
+    ASSERT_TRUE(drawn.contains(line));
+    const auto &kept = drawn.at(line);
+    EXPECT_EQ(kept.Top, line * k);
+    EXPECT_EQ(kept.Bottom, (line + 1) * k);
+    ASSERT_EQ(kept.Pixels.width(), ScanUnit.FrameWidth);
+    for (int x = 0; x < kept.Pixels.width(); ++x)
+      ASSERT_EQ(kept.Pixels.pixel(x, 0) & 0xFFFFFFu, 0x00FF00u) << "pixel " << x;
+  }
 }
 
 } // namespace
