@@ -94,19 +94,36 @@ std::uint64_t TFrameMailbox::Post(TCameraFrame frame) {
 
 std::shared_ptr<const TCameraFrame> TFrameMailbox::Take() {
   const std::lock_guard lock(mutex_);
+  return TakeNewestLocked();
+}
+
+std::shared_ptr<const TCameraFrame> TFrameMailbox::Take(std::uint64_t serial) {
+  const std::lock_guard lock(mutex_);
+  return TakeLocked(serial);
+}
+
+std::shared_ptr<const TCameraFrame> TFrameMailbox::TakeOrNewest(std::uint64_t serial) {
+  const std::lock_guard lock(mutex_);
+  const bool dropped =
+      serial > lastTaken_ && serial <= lastSerial_ && (frames_.empty() || frames_.front().first > serial);
+  return dropped ? TakeNewestLocked() : TakeLocked(serial);
+}
+
+std::shared_ptr<const TCameraFrame> TFrameMailbox::TakeNewestLocked() {
   if (frames_.empty())
     return nullptr;
+  lastTaken_ = frames_.back().first;
   auto latest = std::move(frames_.back().second);
   frames_.clear();
   return latest;
 }
 
-std::shared_ptr<const TCameraFrame> TFrameMailbox::Take(std::uint64_t serial) {
-  const std::lock_guard lock(mutex_);
+std::shared_ptr<const TCameraFrame> TFrameMailbox::TakeLocked(std::uint64_t serial) {
   while (!frames_.empty() && frames_.front().first < serial)
     frames_.pop_front();
   if (frames_.empty() || frames_.front().first != serial)
     return nullptr;
+  lastTaken_ = serial;
   auto frame = std::move(frames_.front().second);
   frames_.pop_front();
   return frame;

@@ -130,10 +130,19 @@ public:
   // The frame of that serial number, or null when it was dropped or taken; frames posted before it
   // go too.
   std::shared_ptr<const TCameraFrame> Take(std::uint64_t serial);
+  // As Take(serial), but where that frame was dropped for want of room the newest frame comes in its
+  // place: a window further behind than the mailbox holds finds every frame its messages name dropped,
+  // and would show none for as long as the thread keeps ahead. Null when the frame was taken, or nothing
+  // newer waits.
+  std::shared_ptr<const TCameraFrame> TakeOrNewest(std::uint64_t serial);
 
 private:
+  std::shared_ptr<const TCameraFrame> TakeNewestLocked();
+  std::shared_ptr<const TCameraFrame> TakeLocked(std::uint64_t serial);
+
   std::mutex mutex_;
   std::uint64_t lastSerial_ = 0;
+  std::uint64_t lastTaken_ = 0; // the serial of the frame taken last
   std::deque<std::pair<std::uint64_t, std::shared_ptr<const TCameraFrame>>> frames_;
 };
 

@@ -180,6 +180,31 @@ TEST(CameraFrame, MailboxHandsOverTheLatestFrameOnce) {
   EXPECT_EQ(mailbox.Take(), nullptr);
 }
 
+// A window further behind than the mailbox holds gets the newest frame for the first message it takes,
+// and nothing for the stale messages after it; one that keeps up gets each frame its message names.
+TEST(CameraFrame, AWindowFarBehindTakesTheNewestFrameOnce) {
+  TFrameMailbox mailbox;
+  TScanUnit unit;
+  unit.FrameWidth = 1;
+  unit.FrameHeight = 1;
+  unit.FrameBuffer.assign(1, 0);
+  const auto post = [&](int line) { return mailbox.Post(MakeCameraFrame(unit, 1, TFrameResult{0, line})); };
+  const auto lineOf = [](const std::shared_ptr<const TCameraFrame> &frame) {
+    return frame ? frame->Result.Line : -1;
+  };
+  EXPECT_EQ(mailbox.TakeOrNewest(1), nullptr); // nothing posted yet
+  for (int i = 1; i <= static_cast<int>(TFrameMailbox::kCapacity) + 4; ++i)
+    post(i);
+  EXPECT_EQ(lineOf(mailbox.TakeOrNewest(1)), 12);
+  for (std::uint64_t stale = 2; stale <= 12; ++stale)
+    EXPECT_EQ(mailbox.TakeOrNewest(stale), nullptr) << stale;
+  const std::uint64_t next = post(13);
+  post(14);
+  EXPECT_EQ(lineOf(mailbox.TakeOrNewest(next)), 13);
+  EXPECT_EQ(lineOf(mailbox.TakeOrNewest(next + 1)), 14);
+  EXPECT_EQ(mailbox.TakeOrNewest(next + 2), nullptr); // not posted
+}
+
 TEST(CameraState, ResetRestoresTheStartOfRun) {
   ScanUnit.Speed = 0;
   ScanUnit.Working.CurExpA = 1.0;

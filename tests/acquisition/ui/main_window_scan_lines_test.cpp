@@ -80,19 +80,31 @@ TEST_F(ScanLinesWindow, ALineModeScanShowsEachReceivedLineInTheThermoProfileWind
   };
   Start(config);
   ASSERT_EQ(ScanUnit.Sectors, kLineModeSectors);
+  // Paced as a camera sends, so that the window takes the lines as they come.
+  sim::LanCameraFaults paced;
+  paced.datagramDelayMicros = 200;
+  camera->SetFaults(paced);
   ASSERT_TRUE(WaitForShownFrames(3));
-  // The thread is held, and the lines it posted before are taken, so the window keeps the last one.
+  // The thread is held, and the lines it posted before are taken.
   ScanRequests.FPostEnabled.Set(false);
   Scan->SetPause(true);
   ASSERT_TRUE(WaitUntil([] { return ScanRequests.FPostEnabled.Get(); }));
   QCoreApplication::sendPostedEvents();
   QApplication::processEvents();
-
-  const TScanLineCopy line = Scan->LineCopy(w.FAcquisition.ScanLineNumber);
-  ASSERT_EQ(line.Line, w.FAcquisition.ScanLineNumber);
   const std::size_t width = static_cast<std::size_t>(ScanUnit.FrameWidth);
   ASSERT_GT(width, 2u);
+  // The received lines replaced the stored profiles.
+  ASSERT_EQ(GraphForm->FProfiles.size(), 2u);
+  EXPECT_EQ(GraphForm->FProfiles[0].size(), width - 1);
+
+  // A line message of a line the thread still holds: the window's profile is that line. (The thread's
+  // copies are read again here, where the live lines above may have been replaced by a newer frame's.)
+  const TScanLineCopy line = Scan->LatestLine();
+  ASSERT_GE(line.Line, 0);
   ASSERT_GE(line.Values.size(), width);
+  Message message{WM_SCANLINE, static_cast<WPARAM>(line.Line), Scan->AsLParam(), 0};
+  w.WndProc(message);
+  ASSERT_EQ(w.FAcquisition.ScanLineNumber, line.Line);
   // One profile of the line's values, its last value dropped, and the graph's empty last slot.
   ASSERT_EQ(GraphForm->FProfiles.size(), 2u);
   EXPECT_TRUE(GraphForm->FProfiles[1].empty());
