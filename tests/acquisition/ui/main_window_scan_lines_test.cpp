@@ -11,6 +11,8 @@
 #include "platform/messages.h"
 #include "tests/acquisition/ui/live_window_fixture.h"
 #include "tests/head/ui/live_head_window_fixture.h"
+#include "tests/support/test_support.h"
+#include "thermogram/tdtv.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -224,6 +227,52 @@ TEST_F(ScanLinesWithHead, ALineMessageSwingsTheShakerAndDrawsTheLine) {
     for (int x = 0; x < kept.Pixels.width(); ++x)
       ASSERT_EQ(kept.Pixels.pixel(x, 0) & 0xFFFFFFu, 0x00FF00u) << "pixel " << x;
   }
+}
+
+// F4 in line mode with the head found: the next frame starts the sweep (the head's speed limit and its
+// horizontal target), and the timed frame that follows ends the run: the scan stops, the frame is turned
+// a quarter against the clock, given its angles and saved under the rate's suffix.
+TEST_F(ScanLinesWithHead, ALineSweepDrivesTheHeadAndItsTimedFrameIsTurnedAndSaved) {
+  constexpr std::int32_t kScanHeight = 240;
+  test::TempDir drive;
+  const test::ScopedEnv driveC("CALIDARIX_DRIVE_C", drive.path().string());
+  TCalidarix &w = Open();
+  w.ScanforPanHead1Click();
+  ASSERT_TRUE(QorHead && ScanRequests.HeadConnected.Get());
+  sim::LanCameraConfig config;
+  config.lineMode = true;
+  Start(config, kScanHeight);
+  sim::LanCameraFaults paced;
+  paced.datagramDelayMicros = 200;
+  camera->SetFaults(paced);
+  ASSERT_TRUE(WaitForShownFrames(1));
+  head->ClearCommands();
+  QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_F4);
+
+  ASSERT_TRUE(WaitUntil([&] { return !AcquisitionRunning(); })) << "the timed frame did not end the run";
+  const std::vector<std::string> commands = head->Commands();
+  EXPECT_NE(std::find(commands.begin(), commands.end(), std::string("$XSLmtL")), commands.end());
+  // 4200 from the centre, low byte first.
+  EXPECT_NE(std::find(commands.begin(), commands.end(), std::string("$THor\x68\x90", 7)), commands.end());
+
+  const TDTV &turned = *CurrentDTV;
+  // The timed frame's lines are the turned picture's columns.
+  ASSERT_EQ(turned.Width(), kScanHeight);
+  const int width = turned.Height();
+  const auto vert = static_cast<int>(ScanUnit.Edge[0] * 10.125 / 2 * turned.Height());
+  EXPECT_EQ(turned.FHeader.VertExtent, vert);
+  EXPECT_EQ(turned.FHeader.Elevation, static_cast<int>(vert * 800.0 / 2200.0));
+  EXPECT_EQ(turned.FHeader.HorzExtent, static_cast<int>(static_cast<double>(vert) * kScanHeight / width * 2));
+  // Nothing counts the sweeps, so the rate in the name is 0.
+  std::vector<std::filesystem::path> saved;
+  for (const auto &entry : std::filesystem::recursive_directory_iterator(drive.path()))
+    if (entry.path().filename().string().ends_with("_0.00.dtv"))
+      saved.push_back(entry.path());
+  ASSERT_EQ(saved.size(), 1u);
+  TDTV read;
+  ASSERT_TRUE(read.LoadDTV(QString::fromStdString(saved.front().string()), 1).ok);
+  EXPECT_EQ(read.Width(), kScanHeight);
+  EXPECT_EQ(read.Height(), width);
 }
 
 } // namespace
