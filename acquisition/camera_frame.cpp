@@ -102,11 +102,11 @@ std::shared_ptr<const TCameraFrame> TFrameMailbox::Take(std::uint64_t serial) {
   return TakeLocked(serial);
 }
 
-std::shared_ptr<const TCameraFrame> TFrameMailbox::TakeOrNewest(std::uint64_t serial) {
+std::shared_ptr<const TCameraFrame> TFrameMailbox::TakeOrNext(std::uint64_t serial) {
   const std::lock_guard lock(mutex_);
   const bool dropped =
-      serial > lastTaken_ && serial <= lastSerial_ && (frames_.empty() || frames_.front().first > serial);
-  return dropped ? TakeNewestLocked() : TakeLocked(serial);
+      serial > lastTaken_ && serial <= lastSerial_ && !frames_.empty() && frames_.front().first > serial;
+  return TakeLocked(dropped ? frames_.front().first : serial);
 }
 
 std::shared_ptr<const TCameraFrame> TFrameMailbox::TakeNewestLocked() {

@@ -130,11 +130,12 @@ public:
   // The frame of that serial number, or null when it was dropped or taken; frames posted before it
   // go too.
   std::shared_ptr<const TCameraFrame> Take(std::uint64_t serial);
-  // As Take(serial), but where that frame was dropped for want of room the newest frame comes in its
-  // place: a window further behind than the mailbox holds finds every frame its messages name dropped,
-  // and would show none for as long as the thread keeps ahead. Null when the frame was taken, or nothing
-  // newer waits.
-  std::shared_ptr<const TCameraFrame> TakeOrNewest(std::uint64_t serial);
+  // As Take(serial), but where that frame was dropped for want of room the oldest frame still waiting
+  // comes in its place: a window further behind than the mailbox holds finds every frame its messages
+  // name dropped, and would show none for as long as the thread keeps ahead. The oldest, not the newest:
+  // the thread finishes its pass (the strip's step among it) after it posts a frame, and a frame taken
+  // before that would be handled against the step before its own. Null when the frame was taken.
+  std::shared_ptr<const TCameraFrame> TakeOrNext(std::uint64_t serial);
 
 private:
   std::shared_ptr<const TCameraFrame> TakeNewestLocked();

@@ -648,15 +648,6 @@ const CaptionRow kTexts[] = {
     {"", T::Text, "line %1: value outside a key", "строка %1: значение вне раздела"},
     {"", T::Text, "line %1: unknown line", "строка %1: непонятная строка"},
     {"", T::Text, "and %1 more", "и ещё %1"},
-    // The system's reasons of a failed file operation
-    {"", T::Text, "Permission denied", "Отказано в доступе"},
-    {"", T::Text, "Operation not permitted", "Операция не позволена"},
-    {"", T::Text, "Is a directory", "Это каталог"},
-    {"", T::Text, "Input/output error", "Ошибка ввода/вывода"},
-    {"", T::Text, "Read-only file system", "Файловая система доступна только для чтения"},
-    {"", T::Text, "No space left on device", "На устройстве не осталось свободного места"},
-    {"", T::Text, "Too many levels of symbolic links", "Слишком много уровней символьных ссылок"},
-    {"", T::Text, "Invalid cross-device link", "Недопустимая ссылка между устройствами"},
     {"", T::Text, "MCI open error\n%1", "Ошибка открытия звука\n%1"},
     {"", T::Text, "MCI play error\n%1", "Ошибка воспроизведения звука\n%1"},
     {"", T::Text, "MCI save error\n%1", "Ошибка сохранения звука\n%1"},
@@ -1046,6 +1037,7 @@ const CaptionRow kTexts[] = {
     {"", T::Text, "Device or resource busy", "Устройство или ресурс заняты"},
     {"", T::Text, "Too many open files", "Слишком много открытых файлов"},
     {"", T::Text, "Too many levels of symbolic links", "Слишком много уровней символьных ссылок"},
+    {"", T::Text, "Invalid cross-device link", "Недопустимая ссылка между устройствами"},
     // The labels of the snapshot's info lines
     {"", T::Text, "Name: ", "Имя: "},
     {"", T::Text, "Info: ", "Инфо: "},

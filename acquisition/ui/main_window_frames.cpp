@@ -95,7 +95,7 @@ void TCalidarix::FrameDoneMessage(const Message &message) {
   // its next request; the frame below brings only what the thread changed itself.
   ScanRequests.CameraSettings.Publish(ScanUnit);
   const std::shared_ptr<const TCameraFrame> posted =
-      Scan->Frames.TakeOrNewest(static_cast<std::uint64_t>(message.WParam));
+      Scan->Frames.TakeOrNext(static_cast<std::uint64_t>(message.WParam));
   if (!posted)
     return; // taken already, by a message the window took first when it had fallen behind
   TCameraFrame frame = *posted;

@@ -180,9 +180,9 @@ TEST(CameraFrame, MailboxHandsOverTheLatestFrameOnce) {
   EXPECT_EQ(mailbox.Take(), nullptr);
 }
 
-// A window further behind than the mailbox holds gets the newest frame for the first message it takes,
-// and nothing for the stale messages after it; one that keeps up gets each frame its message names.
-TEST(CameraFrame, AWindowFarBehindTakesTheNewestFrameOnce) {
+// A window further behind than the mailbox holds gets the oldest frame still waiting for the first
+// stale message it takes, nothing for the stale messages after it, and then each frame its message names.
+TEST(CameraFrame, AWindowFarBehindTakesTheOldestFrameStillWaiting) {
   TFrameMailbox mailbox;
   TScanUnit unit;
   unit.FrameWidth = 1;
@@ -192,17 +192,16 @@ TEST(CameraFrame, AWindowFarBehindTakesTheNewestFrameOnce) {
   const auto lineOf = [](const std::shared_ptr<const TCameraFrame> &frame) {
     return frame ? frame->Result.Line : -1;
   };
-  EXPECT_EQ(mailbox.TakeOrNewest(1), nullptr); // nothing posted yet
-  for (int i = 1; i <= static_cast<int>(TFrameMailbox::kCapacity) + 4; ++i)
+  EXPECT_EQ(mailbox.TakeOrNext(1), nullptr); // nothing posted yet
+  constexpr int kPosted = static_cast<int>(TFrameMailbox::kCapacity) + 4;
+  for (int i = 1; i <= kPosted; ++i)
     post(i);
-  EXPECT_EQ(lineOf(mailbox.TakeOrNewest(1)), 12);
-  for (std::uint64_t stale = 2; stale <= 12; ++stale)
-    EXPECT_EQ(mailbox.TakeOrNewest(stale), nullptr) << stale;
-  const std::uint64_t next = post(13);
-  post(14);
-  EXPECT_EQ(lineOf(mailbox.TakeOrNewest(next)), 13);
-  EXPECT_EQ(lineOf(mailbox.TakeOrNewest(next + 1)), 14);
-  EXPECT_EQ(mailbox.TakeOrNewest(next + 2), nullptr); // not posted
+  EXPECT_EQ(lineOf(mailbox.TakeOrNext(1)), 5); // 1 .. 4 were dropped
+  for (std::uint64_t stale = 2; stale <= 5; ++stale)
+    EXPECT_EQ(mailbox.TakeOrNext(stale), nullptr) << stale;
+  for (int named = 6; named <= kPosted; ++named)
+    EXPECT_EQ(lineOf(mailbox.TakeOrNext(static_cast<std::uint64_t>(named))), named);
+  EXPECT_EQ(mailbox.TakeOrNext(kPosted + 1), nullptr); // not posted
 }
 
 TEST(CameraState, ResetRestoresTheStartOfRun) {
