@@ -420,6 +420,36 @@ TEST_F(FrameArrival, ADualBandFilmKeepsEachBandsRangeInItsFile) {
   EXPECT_EQ(films, 2);
 }
 
+// The band films of a dual-band recording roll over as a single band's film does, both together.
+TEST_F(FrameArrival, ADualBandFilmRollsOverWhenABandFilmIsFull) {
+  TCalidarix &w = Open();
+  sim::LanCameraConfig config;
+  config.interfaceType = 257;
+  Start(config);
+  ASSERT_TRUE(WaitForShownFrames(1));
+  w.FilmPanelClick();
+  const fs::path band812 = driveDir.path() / kFilmTemp812Name;
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(band812) && fs::file_size(band812) > 0; }));
+  // Full as soon as a second frame is in it.
+  FilmRolloverBytes = fs::file_size(band812) + 1;
+  const fs::path database = driveDir.path() / "DATABASE.KVD";
+  const auto filmsSaved = [&] {
+    int films = 0;
+    std::error_code error;
+    if (fs::exists(database, error))
+      for (const auto &day : fs::directory_iterator(database, error))
+        for (const auto &film : fs::directory_iterator(day.path(), error)) {
+          (void)film;
+          ++films;
+        }
+    return films;
+  };
+  // Both bands of the full film are finished while the scan goes on.
+  EXPECT_TRUE(WaitUntil([&] { return filmsSaved() >= 2; }));
+  EXPECT_TRUE(ScanRequests.ScanRunning.Get());
+  w.StopScan();
+}
+
 // The notice of a finished film: each line in black, and in white two pixels up and left of it.
 TEST_F(FrameArrival, TheFilmSavedNoticeIsWhiteTwoPixelsUpAndLeftOfItsBlack) {
   TCalidarix &w = Open();
