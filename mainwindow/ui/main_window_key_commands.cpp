@@ -228,7 +228,8 @@ void TCalidarix::JogKey(int scan) {
 void TCalidarix::JogKeyUp(int scan) {
   FKeys.FJogKeys &= static_cast<std::uint8_t>(~JogBit(scan));
   FKeys.FJogSent = FKeys.FJogKeys;
-  if (QorHead && QorHead->FConnected)
+  // A head not connected sends nothing, but leaves its tracking mode as a stop does.
+  if (QorHead)
     QorHead->StopHead();
 }
 
