@@ -87,8 +87,12 @@ std::uint64_t TFrameMailbox::Post(TCameraFrame frame) {
   auto value = std::make_shared<const TCameraFrame>(std::move(frame));
   const std::lock_guard lock(mutex_);
   frames_.emplace_back(++lastSerial_, std::move(value));
-  while (frames_.size() > kCapacity)
-    frames_.pop_front();
+  while (frames_.size() > kCapacity) {
+    // A line sweep's timed frame waits however far the window falls behind: the sweep ends with it.
+    auto drop =
+        std::find_if(frames_.begin(), frames_.end(), [](const auto &f) { return !f.second->FrameTimed; });
+    frames_.erase(drop == frames_.end() ? frames_.begin() : drop);
+  }
   return lastSerial_;
 }
 

@@ -446,6 +446,7 @@ TFrameResult ReceiveLanFrame(TLanFrameContext &c) {
   TLanReceptionState &s = c.State;
   s.ReceivedRows = 0;
   s.FrameMarked = false;
+  s.TimedFrame = false;
   s.LastDatagram = TLanReceptionState::LastForm::Unknown;
   s.BlindCorrected = r.BlindCorrectionOn.Get();
   u.LptErrorCode = 0;
@@ -474,6 +475,7 @@ TFrameResult ReceiveLanFrame(TLanFrameContext &c) {
     if (r.LineModeShotRequest.Exchange(false)) {
       r.FrameTimingOn.Set(true);
       r.LaserOn.Set(true);
+      s.TimedFrame = true;
     } else {
       u.FrameHeight = kLineModeHeight;
       r.LaserOn.Set(false);

@@ -116,6 +116,8 @@ struct TLanReceptionState {
   // The drift-correction switch as this frame read it (once, at its start).
   bool BlindCorrected = true;
   std::chrono::steady_clock::time_point TimingStart{};
+  // This frame is the one a line-mode shot asked for: the timed frame of a line sweep.
+  bool TimedFrame = false;
   // 0 idle or failed, -1 unmarked status line, 1 status line read, n + 1 while line n arrives. Read
   // by the GUI for its log.
   std::atomic<std::int32_t> LineNumber{0};

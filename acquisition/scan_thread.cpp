@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace calidarix {
 
@@ -271,7 +272,9 @@ void TScan::Execute() {
       if (reception_.FrameMarked && result.Kind == kFrameComplete)
         result.Kind = kFrameMarked;
       reception_.FrameMarked = false;
-      FUnit.FrameTimed = requests_.FrameTimingOn.Get();
+      // Only the frame the shot asked for is timed: the short frames after it, still under the timing,
+      // would end the sweep with a 32-line picture if the window took one of them first.
+      FUnit.FrameTimed = requests_.FrameTimingOn.Get() && std::exchange(reception_.TimedFrame, false);
       if (requests_.FPostEnabled.Get()) {
         TCameraFrame frame = MakeCameraFrame(FUnit, rows, result);
         frame.CalibrationTaken = settingsTaken_->Working;

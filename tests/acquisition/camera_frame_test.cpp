@@ -204,6 +204,27 @@ TEST(CameraFrame, AWindowFarBehindTakesTheOldestFrameStillWaiting) {
   EXPECT_EQ(mailbox.TakeOrNext(kPosted + 1), nullptr); // not posted
 }
 
+// A line sweep's timed frame outlasts any number of frames after it: the sweep ends with it.
+TEST(CameraFrame, ATimedFrameIsNeverDroppedForRoom) {
+  TFrameMailbox mailbox;
+  TScanUnit unit;
+  unit.FrameWidth = 1;
+  unit.FrameHeight = 1;
+  unit.FrameBuffer.assign(1, 0);
+  mailbox.Post(MakeCameraFrame(unit, 1, TFrameResult{0, 1}));
+  unit.FrameTimed = true;
+  const std::uint64_t timed = mailbox.Post(MakeCameraFrame(unit, 1, TFrameResult{0, 2}));
+  unit.FrameTimed = false;
+  for (int i = 3; i <= 3 * static_cast<int>(TFrameMailbox::kCapacity); ++i)
+    mailbox.Post(MakeCameraFrame(unit, 1, TFrameResult{0, i}));
+  // The first message's frame went for room; the timed frame is the oldest still waiting.
+  const auto first = mailbox.TakeOrNext(1);
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->FrameTimed);
+  EXPECT_EQ(first->Result.Line, 2);
+  EXPECT_EQ(mailbox.TakeOrNext(timed), nullptr); // taken already
+}
+
 TEST(CameraState, ResetRestoresTheStartOfRun) {
   ScanUnit.Speed = 0;
   ScanUnit.Working.CurExpA = 1.0;

@@ -180,6 +180,33 @@ TEST(ScanThread, PendingSpeedTakesEffectWithTheNextRequestOnly) {
   EXPECT_EQ(rig.requests.PendingSpeed.Get(), kNoRequest);
 }
 
+// A line-mode shot times the full frame it asks for, and only that frame: the short frames after it,
+// while the window has not yet ended the timing, are not timed.
+TEST(ScanThread, OnlyTheFrameALineModeShotAsksForIsTimed) {
+  sim::LanCameraConfig config;
+  config.lineMode = true;
+  ThreadRig rig(config, 48);
+  rig.keepFrames = true;
+  rig.scan->Resume();
+  ASSERT_TRUE(rig.WaitForFrames(2));
+  rig.requests.LineModeShotRequest.Set(true);
+  ASSERT_TRUE(rig.WaitFor([&] { return !rig.requests.LineModeShotRequest.Get(); }));
+  const std::size_t after = rig.Messages(WM_FRAMEDONE).size();
+  ASSERT_TRUE(rig.WaitForFrames(after + 4));
+  EXPECT_TRUE(rig.requests.FrameTimingOn.Get());
+  int timed = 0;
+  for (const auto &frame : rig.TakeFrames()) {
+    ASSERT_TRUE(frame);
+    if (frame->FrameTimed) {
+      ++timed;
+      EXPECT_EQ(frame->Height, 48);
+    } else {
+      EXPECT_EQ(frame->Height, 32);
+    }
+  }
+  EXPECT_EQ(timed, 1);
+}
+
 TEST(ScanThread, SkippedFrameIsNeitherHandedOverNorPosted) {
   ThreadRig rig({});
   // Camera frame number minus mailbox serial of the latest frame posted: it grows by one for each camera

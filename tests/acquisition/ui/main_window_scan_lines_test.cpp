@@ -17,6 +17,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -237,6 +239,7 @@ TEST_F(ScanLinesWithHead, ALineSweepDrivesTheHeadAndItsTimedFrameIsTurnedAndSave
   test::TempDir drive;
   const test::ScopedEnv driveC("CALIDARIX_DRIVE_C", drive.path().string());
   TCalidarix &w = Open();
+  logger->FUserLog = true;
   w.ScanforPanHead1Click();
   ASSERT_TRUE(QorHead && ScanRequests.HeadConnected.Get());
   sim::LanCameraConfig config;
@@ -273,6 +276,15 @@ TEST_F(ScanLinesWithHead, ALineSweepDrivesTheHeadAndItsTimedFrameIsTurnedAndSave
   ASSERT_TRUE(read.LoadDTV(QString::fromStdString(saved.front().string()), 1).ok);
   EXPECT_EQ(read.Width(), kScanHeight);
   EXPECT_EQ(read.Height(), width);
+  // With logging on, the sweep's time and rate close the log.
+  const QStringList lines = logger->Lines();
+  ASSERT_GE(lines.size(), 2);
+  // The camera paces its datagrams at 0.2 ms: 240 lines take 0.05 s at least, a 32-line frame 0.01 s.
+  const QString time = lines[lines.size() - 2];
+  const qsizetype at = time.indexOf(QStringLiteral("ButterFly Time:"));
+  ASSERT_GE(at, 0) << time.toStdString();
+  EXPECT_GE(time.mid(at + 15).toDouble(), 0.04) << time.toStdString();
+  EXPECT_TRUE(lines.back().endsWith(QStringLiteral("ButterFly Freq:0.00")));
 }
 
 } // namespace
