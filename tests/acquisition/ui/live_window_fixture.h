@@ -13,9 +13,11 @@
 #include "tests/support/test_support.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -126,6 +128,15 @@ protected:
       QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+  }
+  // Pauses the thread; the frames and lines it posted before it paused are taken now, not in the middle
+  // of a test.
+  static void HoldThread() {
+    ScanRequests.FPostEnabled.Set(false);
+    Scan->SetPause(true);
+    EXPECT_TRUE(WaitUntil([] { return ScanRequests.FPostEnabled.Get(); }));
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
   }
   bool WaitForShownFrames(int n) {
     const int target = window->FAcquisition.FramesShown + n;

@@ -43,18 +43,10 @@ protected:
     TCalidarix &w = Open();
     Start({});
     EXPECT_TRUE(WaitForShownFrames(1));
-    Hold();
+    HoldThread();
     ScanRequests.PendingSpeed.Set(kNoRequest);
     ScanRequests.PendingRange.Set(kNoRequest);
     return w;
-  }
-  static void Hold() {
-    ScanRequests.FPostEnabled.Set(false);
-    Scan->SetPause(true);
-    EXPECT_TRUE(WaitUntil([] { return ScanRequests.FPostEnabled.Get(); }));
-    // Frames and lines the thread posted before it paused are taken now, not in the middle of a test.
-    QCoreApplication::sendPostedEvents();
-    QApplication::processEvents();
   }
 
   // The targets of the focus commands the camera received, in order.
@@ -69,7 +61,7 @@ protected:
   bool RunUntilFocusCommands(std::size_t count) {
     Scan->SetPause(false);
     const bool received = WaitUntil([&] { return FocusTargets().size() >= count; });
-    Hold();
+    HoldThread();
     return received;
   }
 

@@ -90,12 +90,7 @@ TEST_F(ScanLinesWindow, ALineModeScanShowsEachReceivedLineInTheThermoProfileWind
   paced.datagramDelayMicros = 200;
   camera->SetFaults(paced);
   ASSERT_TRUE(WaitForShownFrames(3));
-  // The thread is held, and the lines it posted before are taken.
-  ScanRequests.FPostEnabled.Set(false);
-  Scan->SetPause(true);
-  ASSERT_TRUE(WaitUntil([] { return ScanRequests.FPostEnabled.Get(); }));
-  QCoreApplication::sendPostedEvents();
-  QApplication::processEvents();
+  HoldThread();
   const std::size_t width = static_cast<std::size_t>(ScanUnit.FrameWidth);
   ASSERT_GT(width, 2u);
   // The received lines replaced the stored profiles.
@@ -168,14 +163,6 @@ TEST_F(ScanLinesWindow, TheProgressOfATimedFrameCountsItsLinesAgainstItsOwnHeigh
 // A window with the simulated head found: the shaker's swings reach it.
 class ScanLinesWithHead : public test::LiveHeadWindow {
 protected:
-  // Frames and lines the thread posted before it paused are taken now, not in the middle of a test.
-  static void Hold() {
-    ScanRequests.FPostEnabled.Set(false);
-    Scan->SetPause(true);
-    EXPECT_TRUE(WaitUntil([] { return ScanRequests.FPostEnabled.Get(); }));
-    QCoreApplication::sendPostedEvents();
-    QApplication::processEvents();
-  }
   // The horizontal targets the head was sent, in order.
   std::vector<std::string> HorizontalTargets() const {
     std::vector<std::string> targets;
@@ -195,7 +182,7 @@ TEST_F(ScanLinesWithHead, ALineMessageSwingsTheShakerAndDrawsTheLine) {
   // Frames of 520 lines: the thread keeps the copies of the last few, 512 among them.
   Start({}, 520);
   ASSERT_TRUE(WaitForShownFrames(1));
-  Hold();
+  HoldThread();
   ASSERT_EQ(Scan->LineCopy(512).Line, 512);
   ASSERT_NE(Scan->LineCopy(511).Line, 511);
   w.FAcquisition.Menu.ProgressiveScan->setChecked(true);
