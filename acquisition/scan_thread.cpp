@@ -26,8 +26,9 @@ using Clock = std::chrono::steady_clock;
 // A pass that cannot grab anything (no link, a type without a receiver) waits this long before the
 // next, so that it does not flood the window with failures.
 constexpr int kIdlePassMs = 500;
-// Copies of the last lines kept for the live profile.
-constexpr std::size_t kKeptLines = 8;
+// Copies of the last lines posted to the window: as many as line messages may wait, so that the window
+// finds the line of every message it takes, however far behind it falls.
+constexpr auto kKeptLines = static_cast<std::size_t>(TScan::kMaxQueuedLineMessages);
 // How long the thread waits, after a strip frame, for the window to take the frame's head-step message,
 // and how often it looks meanwhile. The window takes it within moments; the limit only keeps a strip
 // flag left set without a sequence from holding the camera up for good.
@@ -189,6 +190,9 @@ TFrameResult TScan::GrabFrame(std::int32_t &rows, bool &wait) {
     };
     context.OnTone = Tone;
     context.OnLine = [this](std::int32_t line, std::span<const std::uint16_t> row) {
+      // A line is copied only with its message: the copies then hold the line of every message waiting.
+      if (queuedLines_.load(std::memory_order_relaxed) >= kMaxQueuedLineMessages)
+        return;
       {
         const std::lock_guard lock(lineMutex_);
         // The oldest copy's storage is reused for the newest.
@@ -202,10 +206,8 @@ TFrameResult TScan::GrabFrame(std::int32_t &rows, bool &wait) {
         copy.Values.assign(row.begin(), row.end());
         recentLines_.push_back(std::move(copy));
       }
-      if (queuedLines_.load(std::memory_order_relaxed) < kMaxQueuedLineMessages) {
-        queuedLines_.fetch_add(1, std::memory_order_relaxed);
-        Post(WM_SCANLINE, static_cast<WPARAM>(line));
-      }
+      queuedLines_.fetch_add(1, std::memory_order_relaxed);
+      Post(WM_SCANLINE, static_cast<WPARAM>(line));
     };
     const TFrameResult result = ReceiveLanFrame(context);
     rows = reception_.ReceivedRows;

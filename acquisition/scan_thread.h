@@ -90,14 +90,15 @@ public:
   // The longest a pass can wait for a datagram, so a pause handshake knows how long to wait.
   int LongestReceiveTimeoutMs() const;
 
-  // The latest line copied during reception.
+  // The latest line posted to the window.
   TScanLineCopy LatestLine() const;
-  // The copy of line `line` while it is among the last few received, else the latest.
+  // The copy of line `line` while it is among the last kMaxQueuedLineMessages posted, else the latest.
   TScanLineCopy LineCopy(std::int32_t line) const;
   LPARAM AsLParam() const { return reinterpret_cast<LPARAM>(this); }
   // The window calls this for each WM_SCANLINE it takes. Line messages are posted for every line while
   // the window keeps up; a window that falls behind gets at most kMaxQueuedLineMessages of them
   // waiting, so its frame messages, queued behind them, are never held back by an ever longer queue.
+  // A line not posted is not copied either.
   void LineMessageTaken() { queuedLines_.fetch_sub(1, std::memory_order_relaxed); }
   static constexpr std::int32_t kMaxQueuedLineMessages = 64;
 

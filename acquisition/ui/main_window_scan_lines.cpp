@@ -52,10 +52,11 @@ void TCalidarix::ScanLineMessage(const Message &message) {
     ShowScanLineBMP(line);
   if (ScanRequests.FrameTimingOn.Get() && JobProgress().Showing()) {
     // Of the frame being received, as the thread noted it with the line: the frame handed over last is
-    // the short line-mode shot before the sweep, not the timed frame these lines belong to.
-    const std::int32_t height = Scan->LineCopy(line).FrameHeight;
-    if (height > 0)
-      JobProgress().SetProgress(TruncToInt32(static_cast<double>(line) / height * 100.0));
+    // the short line-mode shot before the sweep, not the timed frame these lines belong to. A line whose
+    // copy went is left out: its frame's height is not known any more.
+    const TScanLineCopy copy = Scan->LineCopy(line);
+    if (copy.Line == line && copy.FrameHeight > 0)
+      JobProgress().SetProgress(TruncToInt32(static_cast<double>(line) / copy.FrameHeight * 100.0));
   }
   if (a.Menu.ButterShaker->isChecked())
     if (const std::optional<std::int32_t> target = ShakerTarget(line);

@@ -146,6 +146,15 @@ TEST(ScanThread, AWindowThatFallsBehindGetsABoundedQueueOfLinesButEveryFrame) {
   // Sixteen lines a frame: ten frames would queue 160 line messages for a window that takes none.
   ASSERT_TRUE(rig.WaitForFrames(10));
   EXPECT_EQ(rig.Messages(WM_SCANLINE).size(), static_cast<std::size_t>(TScan::kMaxQueuedLineMessages));
+  // A line without a message is not copied: the latest copy is the line of the last message, from one
+  // of the first frames, not a line of the frames received since.
+  const TScanLineCopy latest = rig.scan->LatestLine();
+  ASSERT_FALSE(latest.Values.empty());
+  EXPECT_EQ(latest.Line, static_cast<std::int32_t>(rig.Messages(WM_SCANLINE).back().WParam));
+  const auto stored = latest.Values[0];
+  const int value = std::min<int>(stored, static_cast<std::uint16_t>(stored << 8 | stored >> 8));
+  EXPECT_LT(value - RampPixel(0, latest.Line, 0), 6)
+      << "the copy is of camera frame " << value - RampPixel(0, latest.Line, 0);
   // Once the window takes what waits, the lines flow again.
   for (int i = 0; i < TScan::kMaxQueuedLineMessages; ++i)
     rig.scan->LineMessageTaken();

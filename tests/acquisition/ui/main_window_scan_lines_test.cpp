@@ -142,22 +142,20 @@ TEST_F(ScanLinesWindow, TheProgressOfATimedFrameCountsItsLinesAgainstItsOwnHeigh
   ASSERT_TRUE(WaitForShownFrames(1));
   QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_F4);
 
-  const auto atLine120 = [&]() -> const ProgressRecorder::Position * {
-    for (auto it = progress->Given.rbegin(); it != progress->Given.rend(); ++it)
-      if (it->Line == 120)
-        return &*it;
-    return nullptr;
-  };
-  ASSERT_TRUE(WaitUntil([&] { return atLine120() != nullptr; })) << "line 120 of the timed frame not taken";
-  const ProgressRecorder::Position at120 = *atLine120();
-  EXPECT_NE(at120.HandedOverHeight, kScanHeight) << "the timed frame was handed over before its lines";
-  EXPECT_EQ(at120.Value, 50);
-  // Every line past the shots' 32 is one of the timed frame's.
+  // The timed frame ends the run (no head: nothing else waits for it).
+  ASSERT_TRUE(WaitUntil([] { return !AcquisitionRunning(); })) << "the timed frame did not end the run";
+  // Every line past the shots' 32 is one of the timed frame's, counted against its 240 lines while the
+  // frame handed over last was a shot of 32.
+  int timedLines = 0;
   for (const ProgressRecorder::Position &p : progress->Given) {
     if (p.Line >= 32) {
+      ++timedLines;
       EXPECT_EQ(p.Value, p.Line * 100 / kScanHeight) << "line " << p.Line;
+      EXPECT_NE(p.HandedOverHeight, kScanHeight)
+          << "the timed frame was handed over before its line " << p.Line;
     }
   }
+  EXPECT_GT(timedLines, 0);
 }
 
 // A window with the simulated head found: the shaker's swings reach it.
@@ -179,43 +177,48 @@ TEST_F(ScanLinesWithHead, ALineMessageSwingsTheShakerAndDrawsTheLine) {
   TCalidarix &w = Open();
   w.ScanforPanHead1Click();
   ASSERT_TRUE(QorHead && ScanRequests.HeadConnected.Get());
-  // Frames of 520 lines: the thread keeps the copies of the last few, 512 among them.
+  // Frames of 520 lines, of which the thread keeps copies of the last 64 it posted.
   Start({}, 520);
   ASSERT_TRUE(WaitForShownFrames(1));
   HoldThread();
-  ASSERT_EQ(Scan->LineCopy(512).Line, 512);
-  ASSERT_NE(Scan->LineCopy(511).Line, 511);
+  const std::int32_t held = Scan->LatestLine().Line;
+  ASSERT_GE(held, 0);
+  std::int32_t gone = 0;
+  while (gone < 520 && Scan->LineCopy(gone).Line == gone)
+    ++gone;
+  ASSERT_LT(gone, 520);
   w.FAcquisition.Menu.ProgressiveScan->setChecked(true);
   w.FAcquisition.Menu.ButterShaker->setChecked(true);
   // One colour for every sample, so that the drawn line shows that it went through the palette.
   CurrentDTV->FPalette.fill(TRGB{0, 255, 0});
   CurrentDTV->isIso = false;
-  head->ClearCommands();
-
-  for (const std::int32_t line : {511, 512, 513, 768}) {
+  const auto send = [&](std::int32_t line) {
     Message message{WM_SCANLINE, static_cast<WPARAM>(line), Scan->AsLParam(), 0};
     w.WndProc(message);
     EXPECT_EQ(w.FAcquisition.ScanLineNumber, line);
-  }
+  };
+
+  // A line the thread still holds is drawn over the rows it covers; one it no longer holds is not.
+  send(gone);
+  send(held);
+  const std::int32_t k = ScanLineDisplayRows(ScanUnit.Speed, ScanUnit.Sectors);
+  const auto &drawn = w.FAcquisition.ReceivedLines;
+  EXPECT_FALSE(drawn.contains(gone)) << gone;
+  ASSERT_TRUE(drawn.contains(held)) << held;
+  const auto &kept = drawn.at(held);
+  EXPECT_EQ(kept.Top, held * k);
+  EXPECT_EQ(kept.Bottom, (held + 1) * k);
+  ASSERT_EQ(kept.Pixels.width(), ScanUnit.FrameWidth);
+  for (int x = 0; x < kept.Pixels.width(); ++x)
+    ASSERT_EQ(kept.Pixels.pixel(x, 0) & 0xFFFFFFu, 0x00FF00u) << "pixel " << x;
+
   // 512 swings the head to -4000, 768 back to +4000; 511 and 513 move nothing.
+  head->ClearCommands();
+  for (const std::int32_t line : {511, 512, 513, 768})
+    send(line);
   ASSERT_TRUE(WaitUntil([&] { return HorizontalTargets().size() >= 2; }, 3000));
   EXPECT_EQ(HorizontalTargets(),
             (std::vector<std::string>{std::string("$THor\x60\x70", 7), std::string("$THor\xA0\x8F", 7)}));
-  // The lines the thread still holds are drawn over the rows they cover; the others are not.
-  const std::int32_t k = ScanLineDisplayRows(ScanUnit.Speed, ScanUnit.Sectors);
-  const auto &drawn = w.FAcquisition.ReceivedLines;
-  EXPECT_FALSE(drawn.contains(511));
-  EXPECT_FALSE(drawn.contains(768));
-  for (const std::int32_t line : {512, 513}) {
-    SCOPED_TRACE(line);
-    ASSERT_TRUE(drawn.contains(line));
-    const auto &kept = drawn.at(line);
-    EXPECT_EQ(kept.Top, line * k);
-    EXPECT_EQ(kept.Bottom, (line + 1) * k);
-    ASSERT_EQ(kept.Pixels.width(), ScanUnit.FrameWidth);
-    for (int x = 0; x < kept.Pixels.width(); ++x)
-      ASSERT_EQ(kept.Pixels.pixel(x, 0) & 0xFFFFFFu, 0x00FF00u) << "pixel " << x;
-  }
 }
 
 // F4 in line mode with the head found: the next frame starts the sweep (the head's speed limit and its
