@@ -89,7 +89,7 @@ void TCalidarix::ScanLineMessage(const Message &message) {
 void TCalidarix::ShowScanLineBMP(std::int32_t lineNo) {
   if (!Scan || !CurrentDTV || !ImagePB || ImagePB->Picture.isNull())
     return;
-  // The thread keeps copies of the last lines it received; a line already dropped is not shown.
+  // The thread keeps copies of the last lines it posted; a line already dropped is not shown.
   const TScanLineCopy copy = Scan->LineCopy(lineNo);
   if (copy.Line != lineNo || copy.Values.empty())
     return;
