@@ -180,14 +180,20 @@ TEST(CameraFrame, MailboxHandsOverTheLatestFrameOnce) {
   EXPECT_EQ(mailbox.Take(), nullptr);
 }
 
-// A window further behind than the mailbox holds gets the oldest frame still waiting for the first
-// stale message it takes, nothing for the stale messages after it, and then each frame its message names.
-TEST(CameraFrame, AWindowFarBehindTakesTheOldestFrameStillWaiting) {
-  TFrameMailbox mailbox;
+// The camera state of a one-pixel frame, for the mailbox's hand-over order.
+TScanUnit OnePixelUnit() {
   TScanUnit unit;
   unit.FrameWidth = 1;
   unit.FrameHeight = 1;
   unit.FrameBuffer.assign(1, 0);
+  return unit;
+}
+
+// A window further behind than the mailbox holds gets the oldest frame still waiting for the first
+// stale message it takes, nothing for the stale messages after it, and then each frame its message names.
+TEST(CameraFrame, AWindowFarBehindTakesTheOldestFrameStillWaiting) {
+  TFrameMailbox mailbox;
+  TScanUnit unit = OnePixelUnit();
   const auto post = [&](int line) { return mailbox.Post(MakeCameraFrame(unit, 1, TFrameResult{0, line})); };
   const auto lineOf = [](const std::shared_ptr<const TCameraFrame> &frame) {
     return frame ? frame->Result.Line : -1;
@@ -207,10 +213,7 @@ TEST(CameraFrame, AWindowFarBehindTakesTheOldestFrameStillWaiting) {
 // A line sweep's timed frame outlasts any number of frames after it: the sweep ends with it.
 TEST(CameraFrame, ATimedFrameIsNeverDroppedForRoom) {
   TFrameMailbox mailbox;
-  TScanUnit unit;
-  unit.FrameWidth = 1;
-  unit.FrameHeight = 1;
-  unit.FrameBuffer.assign(1, 0);
+  TScanUnit unit = OnePixelUnit();
   mailbox.Post(MakeCameraFrame(unit, 1, TFrameResult{0, 1}));
   unit.FrameTimed = true;
   const std::uint64_t timed = mailbox.Post(MakeCameraFrame(unit, 1, TFrameResult{0, 2}));

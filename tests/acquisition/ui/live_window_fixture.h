@@ -129,6 +129,12 @@ protected:
     }
     return true;
   }
+  // Makes the camera pause after every datagram, as a real one paces its frame.
+  void PaceCamera(int datagramDelayMicros) {
+    sim::LanCameraFaults paced;
+    paced.datagramDelayMicros = datagramDelayMicros;
+    camera->SetFaults(paced);
+  }
   // Pauses the thread; the frames and lines it posted before it paused are taken now, not in the middle
   // of a test.
   static void HoldThread() {

@@ -258,9 +258,7 @@ TEST_F(FrameArrival, AFilmIsRecordedRolledOverAndFinishedIntoTheDatabase) {
   Start({});
   // Paced as a camera sends, so that the window takes each frame on its own and the film's size passes
   // through every count of frames (a window behind takes the frames waiting one after another).
-  sim::LanCameraFaults paced;
-  paced.datagramDelayMicros = 500;
-  camera->SetFaults(paced);
+  PaceCamera(500);
   ASSERT_TRUE(WaitForShownFrames(1));
   // Each 320 x 32 frame takes some 20 kB: a film rolls over after its fourth frame.
   FilmRolloverBytes = 4 * 20000;

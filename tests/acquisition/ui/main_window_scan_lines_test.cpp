@@ -86,9 +86,7 @@ TEST_F(ScanLinesWindow, ALineModeScanShowsEachReceivedLineInTheThermoProfileWind
   Start(config);
   ASSERT_EQ(ScanUnit.Sectors, kLineModeSectors);
   // Paced as a camera sends, so that the window takes the lines as they come.
-  sim::LanCameraFaults paced;
-  paced.datagramDelayMicros = 200;
-  camera->SetFaults(paced);
+  PaceCamera(200);
   ASSERT_TRUE(WaitForShownFrames(3));
   HoldThread();
   const std::size_t width = static_cast<std::size_t>(ScanUnit.FrameWidth);
@@ -134,11 +132,8 @@ TEST_F(ScanLinesWindow, TheProgressOfATimedFrameCountsItsLinesAgainstItsOwnHeigh
   config.lineMode = true;
   Start(config, kScanHeight);
   // The window takes a frame's lines before the frame itself: while the timed frame's lines come, the
-  // frame handed over last is a 32-line shot. The camera is paced so that the window keeps up with every
-  // line message.
-  sim::LanCameraFaults faults;
-  faults.datagramDelayMicros = 1000;
-  camera->SetFaults(faults);
+  // frame handed over last is a 32-line shot.
+  PaceCamera(1000);
   ASSERT_TRUE(WaitForShownFrames(1));
   QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_F4);
 
@@ -235,9 +230,7 @@ TEST_F(ScanLinesWithHead, ALineSweepDrivesTheHeadAndItsTimedFrameIsTurnedAndSave
   sim::LanCameraConfig config;
   config.lineMode = true;
   Start(config, kScanHeight);
-  sim::LanCameraFaults paced;
-  paced.datagramDelayMicros = 200;
-  camera->SetFaults(paced);
+  PaceCamera(200);
   ASSERT_TRUE(WaitForShownFrames(1));
   head->ClearCommands();
   QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_F4);

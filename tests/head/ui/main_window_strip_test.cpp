@@ -56,9 +56,7 @@ protected:
   // Starts a camera of some 5,000 lines a second and waits for its first frames on the screen.
   void StartPacedCamera() {
     Start({});
-    sim::LanCameraFaults paced;
-    paced.datagramDelayMicros = 200;
-    camera->SetFaults(paced);
+    PaceCamera(200);
     ASSERT_TRUE(WaitForShownFrames(3));
   }
   // "Start Strip" with the head found and the camera running: the strip is swept, received, shaped,
