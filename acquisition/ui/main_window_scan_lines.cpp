@@ -39,6 +39,13 @@ QRect ReceivedLineScreenBox(const TCalidarix &window, const TAcquisitionState::R
                window.GetScreenY(line.Bottom) - top);
 }
 
+// The line's values, no more than the frame is wide.
+std::span<const std::uint16_t> LineValues(const TScanLineCopy &copy) {
+  const std::size_t width =
+      std::min(copy.Values.size(), static_cast<std::size_t>(std::max(0, ScanUnit.FrameWidth)));
+  return {copy.Values.data(), width};
+}
+
 } // namespace
 
 void TCalidarix::ScanLineMessage(const Message &message) {
@@ -48,13 +55,20 @@ void TCalidarix::ScanLineMessage(const Message &message) {
   TAcquisitionState &a = FAcquisition;
   a.ScanLineNumber = static_cast<std::int32_t>(message.WParam);
   const std::int32_t line = a.ScanLineNumber;
-  if (a.Menu.ProgressiveScan->isChecked())
-    ShowScanLineBMP(line);
-  if (ScanRequests.FrameTimingOn.Get() && JobProgress().Showing()) {
+  const bool progressive = a.Menu.ProgressiveScan->isChecked();
+  const bool counting = ScanRequests.FrameTimingOn.Get() && JobProgress().Showing();
+  const bool profiled = FMeasure.FGraphShown &&
+                        (ScanUnit.Speed == 0 || ScanUnit.Sectors == kLineModeSectors) &&
+                        !ScanRequests.SuppressLineMessages.Get();
+  // The thread keeps copies of the last lines it posted, this message's among them; the line is copied
+  // once, and only for a use that reads it.
+  const TScanLineCopy copy = progressive || counting || profiled ? Scan->LineCopy(line) : TScanLineCopy{};
+  if (progressive)
+    ShowScanLine(line, copy);
+  if (counting) {
     // Of the frame being received, as the thread noted it with the line: the frame handed over last is
     // the short line-mode shot before the sweep, not the timed frame these lines belong to. A line whose
     // copy went is left out: its frame's height is not known any more.
-    const TScanLineCopy copy = Scan->LineCopy(line);
     if (copy.Line == line && copy.FrameHeight > 0)
       JobProgress().SetProgress(TruncToInt32(static_cast<double>(line) / copy.FrameHeight * 100.0));
   }
@@ -62,17 +76,12 @@ void TCalidarix::ScanLineMessage(const Message &message) {
     if (const std::optional<std::int32_t> target = ShakerTarget(line);
         target && QorHead && ScanRequests.HeadConnected.Get())
       QorHead->TrackTo(*target, 0);
-  if (FMeasure.FGraphShown && (ScanUnit.Speed == 0 || ScanUnit.Sectors == kLineModeSectors) &&
-      !ScanRequests.SuppressLineMessages.Get()) {
+  if (profiled) {
     ScanRequests.SuppressLineMessages.Set(true);
-    const TScanLineCopy copy = Scan->LineCopy(line);
-    const std::size_t width =
-        std::min(copy.Values.size(), static_cast<std::size_t>(std::max(0, ScanUnit.FrameWidth)));
     // The line just received becomes the thermo profile's only profile (the graph's last slot stays
     // empty, as it always is), so the window follows the scanner's line as it sweeps.
     TProfile profile;
-    for (const double v :
-         LiveLineProfile(std::span<const std::uint16_t>(copy.Values.data(), width), SpikeRepairOn))
+    for (const double v : LiveLineProfile(LineValues(copy), SpikeRepairOn))
       profile.push_back(static_cast<float>(v));
     if (GraphForm) {
       const bool shown = profile.size() > 1;
@@ -87,15 +96,18 @@ void TCalidarix::ScanLineMessage(const Message &message) {
 }
 
 void TCalidarix::ShowScanLineBMP(std::int32_t lineNo) {
-  if (!Scan || !CurrentDTV || !ImagePB || ImagePB->Picture.isNull())
+  if (Scan)
+    ShowScanLine(lineNo, Scan->LineCopy(lineNo));
+}
+
+void TCalidarix::ShowScanLine(std::int32_t lineNo, const TScanLineCopy &copy) {
+  if (!CurrentDTV || !ImagePB || ImagePB->Picture.isNull())
     return;
-  // The thread keeps copies of the last lines it posted; a line already dropped is not shown.
-  const TScanLineCopy copy = Scan->LineCopy(lineNo);
+  // A line the thread no longer keeps is not shown.
   if (copy.Line != lineNo || copy.Values.empty())
     return;
-  const std::size_t width =
-      std::min(copy.Values.size(), static_cast<std::size_t>(std::max(0, ScanUnit.FrameWidth)));
-  const std::span<const std::uint16_t> line(copy.Values.data(), width);
+  const std::span<const std::uint16_t> line = LineValues(copy);
+  const std::size_t width = line.size();
   const TAreaRecord &area = FMarkers.FCurrentArea;
   const bool whole = area.IsEmpty();
   const TScanLineColours row = ScanLineColours(line, ScanUnit.SignalLut, *CurrentDTV, whole ? 0 : area.Left,

@@ -123,6 +123,7 @@ class TFocusSlider;
 class TInfoForm;
 class TFormVideo;
 struct TLanTimings;
+struct TScanLineCopy;
 class TMultyGrid;
 
 class TCameraCommandLink;
@@ -526,6 +527,8 @@ public:
   // "Scan Progressive": one received line kept in the image's colours and shown over the image until
   // the next frame, and its noise figure in the progress window.
   void ShowScanLineBMP(std::int32_t lineNo);
+  // The same for the copy of the line already taken from the thread.
+  void ShowScanLine(std::int32_t lineNo, const TScanLineCopy &copy);
   void FrameDoneMessage(const Message &message);
   void ModuleFrameMessage(const Message &message);
   void RestitchMessage();
