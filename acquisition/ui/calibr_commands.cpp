@@ -47,41 +47,39 @@ std::optional<double> RowValue(const QString &row, const QString &text, const TN
   return checked.Taken();
 }
 
-constexpr const char *kRowProperty = "CurveRow";
+// The range of a row of the curve list.
+std::optional<TNumberRange> CurveRowRange(int row) {
+  if (row < 0 || row >= static_cast<int>(std::size(kCurveRowEntries)))
+    return std::nullopt;
+  return kCurveRowEntries[row];
+}
 
-// The curve list takes digits and the decimal separator (as `TypedSeparator` has it): every other
+// The curve list takes digits and the decimal separator (as `TypeSeparator` has it): every other
 // printable key is dropped.
-class TDigitsDelegate : public QStyledItemDelegate {
+class TDigitsDelegate : public TNumberCellDelegate {
 public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                        const QModelIndex &index) const override {
-    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-    editor->setProperty(kRowProperty, index.row());
-    editor->installEventFilter(const_cast<TDigitsDelegate *>(this));
-    return editor;
-  }
+  explicit TDigitsDelegate(QObject *parent) : TNumberCellDelegate(parent, &CurveRowRange) {}
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
     if (event->type() == QEvent::KeyPress) {
       const auto *key = static_cast<QKeyEvent *>(event);
-      const QString text = key->text();
-      const int row = watched->property(kRowProperty).toInt();
-      const bool known = row >= 0 && row < static_cast<int>(std::size(kCurveRowEntries));
-      if (known && TypeSeparator(qobject_cast<QLineEdit *>(watched), *key, kCurveRowEntries[row]))
+      const std::optional<TNumberRange> range = EditorRange(watched);
+      if (range && TypeSeparator(qobject_cast<QLineEdit *>(watched), *key, *range))
         return true;
+      const QString text = key->text();
       const bool passes = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return ||
                           key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape ||
                           (text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9'));
       if (!passes && TypesCharacter(*key)) {
         // Dropped, and said beside the cell with what the row takes.
-        if (known)
+        if (range)
           ShowEntryHint(static_cast<QWidget *>(watched),
-                        DroppedCharacterHint(text, NumberRangeMessage(kCurveRowEntries[row], '.')));
+                        DroppedCharacterHint(text, NumberRangeMessage(*range, '.')));
         return true;
       }
     }
+    // The separator was taken above: the base would take it a second time.
     return QStyledItemDelegate::eventFilter(watched, event);
   }
 };

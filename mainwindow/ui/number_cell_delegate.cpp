@@ -32,10 +32,14 @@ QWidget *TNumberCellDelegate::createEditor(QWidget *parent, const QStyleOptionVi
   return editor;
 }
 
+std::optional<TNumberRange> TNumberCellDelegate::EditorRange(const QObject *editor) const {
+  const QVariant row = editor->property(kNumberCellRowProperty);
+  return row.isValid() ? range_(row.toInt()) : std::nullopt;
+}
+
 bool TNumberCellDelegate::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::KeyPress) {
-    const QVariant row = watched->property(kNumberCellRowProperty);
-    const std::optional<TNumberRange> range = row.isValid() ? range_(row.toInt()) : std::nullopt;
+    const std::optional<TNumberRange> range = EditorRange(watched);
     if (range && TypeSeparator(qobject_cast<QLineEdit *>(watched), *static_cast<QKeyEvent *>(event), *range))
       return true;
   }

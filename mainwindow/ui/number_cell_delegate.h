@@ -31,6 +31,8 @@ public:
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
+  // The range of the cell an editor made here edits; nullopt for a row of no number.
+  std::optional<TNumberRange> EditorRange(const QObject *editor) const;
 
 private:
   RowRange range_;
