@@ -177,13 +177,13 @@ void TCalidarix::BuildKeyCommands() {
     auto *control = qobject_cast<QWidget *>(watched);
     if (!control || control == this || control->window() != this)
       return false;
-    const QKeyCombination keys = static_cast<QKeyEvent *>(event)->keyCombination();
-    if (!ActionOfShortcut(keys))
+    QAction *action = ActionOfShortcut(static_cast<QKeyEvent *>(event)->keyCombination());
+    if (!action)
       return false;
     // Left unanswered, the override lets the shortcut map run the action; a key press that comes
     // instead (no window active) runs it here.
     if (event->type() == QEvent::KeyPress)
-      RunActionShortcut(keys);
+      action->trigger();
     return true;
   });
   shortcutsOverControls->Watch(QCoreApplication::instance());
