@@ -102,6 +102,9 @@ struct TCameraFrame {
   // Calibration differs from it, the thread changed the value itself.
   TWorkingCalibration CalibrationTaken;
   TFrameResult Result;
+  // A frame for the panorama: begun after the head had settled at the cell, with the number of that
+  // settle (TScanRequests::PanHeadSettled); 0 for every other frame.
+  std::uint32_t PanoramaFrame = 0;
 };
 
 // The frame the thread's state holds now (its first ReceivedRows rows were received), with no change

@@ -248,7 +248,11 @@ void TScan::Execute() {
       WaitUntil([this] { return !requests_.FPauseRequest.Get() || Suspended(); });
       continue;
     }
-    if (requests_.PanByFramesActive.Get() && requests_.PanHeadSettled.Get())
+    // The frame begun now is the panorama's once the head has settled; the one in flight when it
+    // settled holds rows of the move.
+    const std::uint32_t panoramaSettle =
+        requests_.PanByFramesActive.Get() ? requests_.PanHeadSettled.Get() : std::uint32_t{0};
+    if (panoramaSettle != 0)
       requests_.PanFrameReady.Set(true);
 
     // A USB camera whose last frame failed requests nothing until a pause clears the failure.
@@ -281,6 +285,7 @@ void TScan::Execute() {
         TCameraFrame frame = MakeCameraFrame(FUnit, rows, result);
         frame.CalibrationTaken = settingsTaken_->Working;
         frame.BlindCorrected = reception_.BlindCorrected;
+        (void)panoramaSettle;
         const std::uint64_t serial = Frames.Post(std::move(frame));
         FramesPosted.fetch_add(1);
         Post(WM_FRAMEDONE, static_cast<WPARAM>(serial));

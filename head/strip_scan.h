@@ -8,9 +8,10 @@
 // the step counter; it reaches the head, the camera, the clock and the event queue through TStripActor,
 // which the window implements and tests script, and shows its progress and takes a Cancel through the
 // Progress it is given. Every wait has a deadline and ends on Cancel, and a cleared scanning flag ends
-// every wait; a strip that does not complete is never saved. An aborted strip only ends: the head is
-// neither stopped nor sent anywhere by it (the strip command sends it back to the horizon afterwards),
-// and the camera is left at the speed it had.
+// every wait but one: on a network head the sequence stops the acquisition itself once the strip frame
+// is complete, and that stop clears the flag. A strip that does not complete is never saved. An
+// aborted strip only ends: the head is neither stopped nor sent anywhere by it (the strip command sends
+// it back to the horizon afterwards), and the camera is left at the speed it had.
 
 #include "head/head_frame.h"
 #include "platform/progress.h"

@@ -109,7 +109,7 @@ void TCalidarix::FrameDoneMessage(const Message &message) {
   // inside it, every frame of the camera would nest one more wait, without end.
   if (ScanRequests.PanByFramesActive.Get() && !ScanRequests.PanFrameReady.Get() &&
       ScanRequests.HeadConnected.Get() && QorHead && !QorHead->InWait() && QorHead->CheckDone())
-    ScanRequests.PanHeadSettled.Set(true);
+    ScanRequests.PanHeadSettled.Set(FPanoSequence.NextSettle());
 
   if (ScanRequests.HeadConnected.Get() && ScanRequests.StripScanning.Get()) {
     switch (ScanRequests.StripStep.Get()) {
@@ -438,7 +438,7 @@ void TCalidarix::FinishFrame(const TFrameInWork &work, const TCameraFrame &frame
     StopScan();
   EndFrameTiming(frame);
   StartLineSweep();
-  PanoramaFrameStep();
+  PanoramaFrameStep(frame);
   if (CalibrForm)
     CalibrForm->OrvantPanel->setText(LanguageText(QStringLiteral("Deflector rate %1"), FLanguage)
                                          .arg(QString::fromStdString(FixedText(ScanUnit.LineRate, 2))));
@@ -655,11 +655,16 @@ void TCalidarix::StartLineSweep() {
   ScanRequests.LineModeShotRequest.Set(true);
 }
 
-void TCalidarix::PanoramaFrameStep() {
+void TCalidarix::PanoramaFrameStep(const TCameraFrame &frame) {
   if (!ScanRequests.PanByFramesActive.Get()) {
-    ScanRequests.PanHeadSettled.Set(false);
+    ScanRequests.PanHeadSettled.Set(0);
     return;
   }
+  // The cell's frame is one the thread began after the head settled there: a frame in flight then, or
+  // one begun at an earlier cell and handled late, holds rows of another head position.
+  const std::uint32_t settle = ScanRequests.PanHeadSettled.Get();
+  (void)settle;
+  (void)frame;
   if (!ScanRequests.PanFrameReady.Get())
     return;
   // The head's waits pump the message queue, so later frames are handled inside this step. The cell is
@@ -682,7 +687,7 @@ void TCalidarix::PanoramaFrameStep() {
   } else if (!FAcquisition.PanoPaused) {
     NextPanoFrame();
   }
-  ScanRequests.PanHeadSettled.Set(false);
+  ScanRequests.PanHeadSettled.Set(0);
   ScanRequests.PanFrameReady.Set(false);
 }
 

@@ -1152,7 +1152,7 @@ private:
   // A timing run that is on ends without its frame: the head is reset and its speed limit lifted.
   void CancelFrameTiming();
   void StartLineSweep();
-  void PanoramaFrameStep();
+  void PanoramaFrameStep(const TCameraFrame &frame);
   void WaitForStripStep6();
 
 public:

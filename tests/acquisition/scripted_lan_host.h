@@ -1,6 +1,8 @@
 #pragma once
 // The acquisition thread object's network link as the calibration form's exchange sees it, played
-// from a script: what was sent, and the replies the camera hands out in turn.
+// from a script: what was sent, and the replies the camera hands out in turn. As the camera, it answers
+// only what it was asked: each block sent may get one reply, and a read with none owed or left gets
+// nothing, after the time the real link would have waited for it (noted, not slept).
 
 #include "acquisition/scanner_exchange.h"
 
@@ -21,22 +23,28 @@ struct ScriptedLan : TCameraCommandLink {
     if (!connected)
       return false;
     sent.emplace_back(block.begin(), block.end());
+    ++unanswered;
     return true;
   }
   std::optional<std::size_t> Receive(std::span<std::uint8_t> buffer, int timeoutMs) override {
     capacities.push_back(buffer.size());
     timeouts.push_back(timeoutMs);
-    if (!connected || replies.empty())
+    if (!connected || replies.empty() || unanswered == 0) {
+      waitedMs += timeoutMs;
       return std::nullopt;
+    }
+    --unanswered;
     std::vector<std::uint8_t> reply = std::move(replies.front());
     replies.pop_front();
     const std::size_t n = std::min(reply.size(), buffer.size());
     std::copy_n(reply.begin(), n, buffer.begin());
     return n;
   }
-  void Pause(int) override {}
+  void Pause(int ms) override { waitedMs += ms; }
 
   bool connected = false;
+  int unanswered = 0;        // blocks sent that no reply has answered yet
+  std::int64_t waitedMs = 0; // the real link's waits: its pauses and the reads that got nothing
   std::vector<std::vector<std::uint8_t>> sent;
   std::deque<std::vector<std::uint8_t>> replies;
   std::vector<std::size_t> capacities;

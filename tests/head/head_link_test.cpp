@@ -6,9 +6,11 @@
 #include "tests/head/head_sim_fixture.h"
 
 #include <QThread>
+#include <QTimer>
 
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <stdlib.h>
 #include <thread>
@@ -335,6 +337,73 @@ TEST_F(HeadLink, WaitsEndAtTheirDeadlineOrWhenCancelled) {
   EXPECT_FALSE(link->WaitDone(45000));
   EXPECT_LT(Clock::now() - start, milliseconds(3000));
   EXPECT_FALSE(link->Cancelled()); // the next wait starts afresh
+}
+
+// The waits of the link let the program's events run, and a timer or a key handled inside one may poll
+// the head again or send it on: a motion is still reported once between the nested polls, a wait that
+// a second command's reading went through still reports the motion, and one for a move sent from
+// inside it reports the end of that move.
+TEST_F(HeadLink, CommandsHandledInsideAWaitKeepEachMotionReportedOnce) {
+  StartHead('M');
+  head->SetMoveMs(300);
+  link->SetComPort(1);
+  ASSERT_TRUE(link->Connect());
+  link->FTrackingMode = 0;
+  Settle();
+
+  // A timer polls inside every poll of the link, as the go-to's timer inside the frame handler's.
+  link->TrackTo(5, 5);
+  int reported = 0;
+  int nested = 0;
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!link->InWait())
+      return;
+    ++nested;
+    reported += link->CheckDone() ? 1 : 0;
+  });
+  poll.start();
+  const auto deadline = Clock::now() + milliseconds(3000);
+  while (Clock::now() < deadline && head->Moving())
+    reported += link->CheckDone() ? 1 : 0;
+  for (int i = 0; i < 5; ++i)
+    reported += link->CheckDone() ? 1 : 0;
+  poll.stop();
+  EXPECT_GT(nested, 0);
+  EXPECT_EQ(reported, 1);
+
+  // The counters read from a timer inside a wait (the control form's refresh) take the done reply on
+  // their way; the wait reports the motion all the same.
+  const auto before = head->LastDoneAt();
+  link->TrackTo(8, 8);
+  bool refreshed = false;
+  const std::function<void()> pump = link->FProcessMessages;
+  link->FProcessMessages = [&] {
+    if (!refreshed) {
+      refreshed = true;
+      // The refresh comes once the head has sent its done.
+      const auto sent = Clock::now() + milliseconds(2000);
+      while (head->LastDoneAt() == before && Clock::now() < sent)
+        std::this_thread::sleep_for(milliseconds(5));
+      std::this_thread::sleep_for(milliseconds(30));
+      link->RequestCounters(true);
+    }
+    pump();
+  };
+  const auto start = Clock::now();
+  EXPECT_TRUE(link->WaitDone(3000));
+  EXPECT_LT(Clock::now() - start, milliseconds(2000));
+  EXPECT_TRUE(refreshed);
+  EXPECT_EQ(link->FHorCounter, 8 * 256);
+  link->FProcessMessages = pump;
+
+  // A move sent from inside the wait for another: the wait ends with the end of the move sent last.
+  link->TrackTo(12, 12);
+  QTimer::singleShot(150, [&] { link->TrackTo(-12, -12); });
+  EXPECT_TRUE(link->WaitDone(3000));
+  EXPECT_EQ(head->HorCounter(), -12 * 256);
+  EXPECT_FALSE(link->WaitDone(-1));
 }
 
 TEST_F(HeadLink, EveryFaultOfTheLineIsSurvived) {

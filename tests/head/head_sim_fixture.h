@@ -16,6 +16,7 @@
 #include <chrono>
 #include <memory>
 #include <netinet/in.h>
+#include <optional>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -37,10 +38,11 @@ inline std::uint16_t UnusedUdpPort() {
 }
 
 // The simulated head on a pseudo-terminal that the COM table names COM1, for window tests: the network
-// head's address points at a loopback port where nobody answers.
+// head's address points at a loopback port where nobody answers, or with `udp` at the head's own port,
+// where the link then finds it first.
 struct PtyHead {
-  // A head of `type`; false when no pseudo-terminal could be opened.
-  bool Start(int moveMs, char type = 'M') {
+  // A head of `type`; false when no pseudo-terminal (or with `udp` no port) could be opened.
+  bool Start(int moveMs, char type = 'M', bool udp = false) {
     // The variables of an earlier head are put back first, so that the new ones are not undone.
     address.reset();
     ports.reset();
@@ -48,11 +50,17 @@ struct PtyHead {
     const std::string path = head->OpenPty();
     if (path.empty())
       return false;
+    std::uint16_t port = UnusedUdpPort();
+    if (udp) {
+      const std::optional<std::uint16_t> bound = head->OpenUdp();
+      if (!bound)
+        return false;
+      port = *bound;
+    }
     head->SetMoveMs(moveMs);
     head->Start();
     ports = std::make_unique<ScopedEnv>("CALIDARIX_SERIAL_PORTS", "1=" + path);
-    address =
-        std::make_unique<ScopedEnv>("CALIDARIX_HEAD_ADDRESS", "127.0.0.1:" + std::to_string(UnusedUdpPort()));
+    address = std::make_unique<ScopedEnv>("CALIDARIX_HEAD_ADDRESS", "127.0.0.1:" + std::to_string(port));
     return true;
   }
   void Stop() {
@@ -85,9 +93,9 @@ protected:
     address = std::make_unique<ScopedEnv>("CALIDARIX_HEAD_ADDRESS", "127.0.0.1:" + std::to_string(port));
     head->SetMoveMs(150);
     head->Start();
+    // The link's waits let the application's events run, as in the program: a test that starts a timer
+    // sees it fire inside them.
     link = std::make_unique<tQor>();
-    // Waits here need no event loop.
-    link->FProcessMessages = [] {};
     // A silent network head costs a second per read as designed; tests need not wait that long.
     link->FUdpReadMs = 250;
     SetHeadLogSink([this](const QString &line) { log << line; }, [this] { return loggingOn; });

@@ -181,7 +181,7 @@ public:
   std::int64_t cancelAtMs = -1;
   std::int64_t endAtMs = -1; // the scanning flag is cleared from outside
   std::int32_t stopScans = 0;
-  bool stubbornScan = false; // the acquisition does not stop when asked
+  bool stubbornScan = false; // the acquisition does not stop when asked (a stop already under way)
   std::vector<std::uint8_t> speeds;
   std::vector<std::string> sent; // head commands, and "Stop", "Ver n", "Purge"
   std::vector<int> progress;
@@ -238,9 +238,13 @@ public:
   void RequestCameraSpeed(std::uint8_t speed) override { speeds.push_back(speed); }
   std::int32_t ScanLineNumber() override { return line; }
   bool AcquisitionRunning() override { return scanRunning; }
+  // As the window's stop: a running acquisition stops, and the strip's scanning flag goes with it.
   void StopScan() override {
     ++stopScans;
-    scanRunning = stubbornScan;
+    if (!scanRunning || stubbornScan)
+      return;
+    scanRunning = false;
+    scanning = false;
   }
   bool KeepOnStripping() override { return keepOn; }
   bool HeadIdentify() override { return identify; }
@@ -316,7 +320,7 @@ TEST(StripSequence, ASerialStripEndedByItsLineCountTakesTheEndFromTheHeadsCounte
                                           "$RChvn", "$TASnn",  "$XSLmt",   "Ver 0"};
   EXPECT_EQ(a.sent, expected);
   EXPECT_EQ(a.stopScans, 1);
-  EXPECT_TRUE(a.scanning); // the next frame ends the sequence
+  EXPECT_FALSE(a.scanning); // the acquisition's stop ended the sequence with it
   EXPECT_EQ(a.progress.front(), 99);
   EXPECT_EQ(a.progress.back(), -1);
 }
@@ -333,6 +337,7 @@ TEST(StripSequence, TheHeadsEndOfTravelStopsASerialStripAtItsLine) {
   EXPECT_EQ(a.Count("$RChvn"), 0);
   EXPECT_EQ(a.Count("Stop"), 0);
   EXPECT_EQ(a.stopScans, 0); // kept running for the next strip
+  EXPECT_TRUE(a.scanning);   // the next frame ends the sequence
   EXPECT_EQ(a.log.back(), "U1_Stopped by Head Vertical Count at Scan Line: 600");
 }
 
@@ -379,6 +384,10 @@ TEST(StripSequence, ANetworkHeadsStripTakesItsEndsFromTheTargetsAndStopsTheAcqui
   EXPECT_EQ(a.Count("Counters"), 0);
   EXPECT_EQ(a.stopScans, 2);
   EXPECT_FALSE(a.scanRunning);
+  // The stop ended the strip's part of the acquisition, and with it the sequence's scanning flag.
+  EXPECT_FALSE(a.scanning);
+  const std::vector<std::string> expected{"Purge", "Ver 258", "$XSLmt", "Ver 0"};
+  EXPECT_EQ(a.sent, expected);
 }
 
 TEST(StripSequence, EveryWaitEndsAtItsDeadline) {

@@ -7,11 +7,14 @@
 #include "head/head_frame.h"
 #include "head/head_globals.h"
 #include "head/head_link.h"
+#include "head/panorama_folder.h"
 #include "head/ui/head_service.h"
 #include "head/ui/pano_scan_dialog.h"
 #include "mainwindow/ui/logger_window.h"
 #include "platform/messages.h"
+#include "platform/numbers.h"
 #include "tests/head/ui/live_head_window_fixture.h"
+#include "tests/support/key_events.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -19,9 +22,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -51,19 +60,103 @@ protected:
     return w;
   }
 
-  // The dialog answers Ok with this plan.
-  void PlanAnswer(TCalidarix &w, int cols, int rows, int rise = 0, bool halfShift = false) {
-    w.FPanoSequence.FRunPanoDialog = [this, cols, rows, rise, halfShift] {
-      ++dialogsShown;
-      dialog.FCols = cols;
-      dialog.FRows = rows;
-      dialog.FRise = rise;
-      dialog.FHalfRowShift = halfShift;
-      dialog.FSpeed = 2;
-      return true;
-    };
+  // The window with the head found, its moves lasting 400 ms, and the camera paced as a real one (a
+  // frame of 32 lines in some 170 ms) looking at a scene that shows where the head points.
+  TCalidarix &OpenLinkedOnTheHead() {
+    TCalidarix &w = Open();
+    w.ScanforPanHead1Click();
+    EXPECT_TRUE(ScanRequests.HeadConnected.Get());
+    head->SetMoveMs(400);
+    sim::LanCameraConfig config;
+    config.pixel = [this](int x, int, int) { return SceneAt(x, head->HorCounter(), head->VerCounter()); };
+    Start(config, 32);
+    PaceCamera(5000); // 33 datagrams a frame
+    EXPECT_TRUE(WaitForShownFrames(2));
+    return w;
   }
 
+  // The camera's picture where the head points: a line rises from left to right, over a level that
+  // grows with the head's position as the line is scanned (target units, counter / 256), so that a
+  // frame scanned while the head moved holds rows of several levels.
+  static std::uint16_t SceneAt(int x, std::int32_t hor, std::int32_t ver) {
+    return static_cast<std::uint16_t>(std::lround(2500.0 + 4.0 * (hor / 256.0 + 197.0) + 2.0 * ver / 256.0) +
+                                      x);
+  }
+
+  // The panorama dialog, shown by the command as it is, answers as the user does in it: the columns
+  // and rows of the plan with the arrow keys, the standard speed with F10, then Enter (or with `ok`
+  // false, Esc), each key in the focused widget of the active dialog. With `gotoFirst` the head is
+  // first sent to a cell of the net with GOTO, and the plan confirmed while it is on its way.
+  void PlanAnswer(int cols, int rows, bool ok = true, bool gotoFirst = false) {
+    auto *answer = new QTimer(window.get());
+    QObject::connect(answer, &QTimer::timeout, answer, [=, this] {
+      if (!dialog.isVisible())
+        return;
+      if (QApplication::activeWindow() != &dialog) {
+        dialog.activateWindow();
+        return;
+      }
+      answer->stop();
+      answer->deleteLater();
+      ++dialogsShown;
+      test::ClickKeyInFocus(Qt::Key_F10);
+      for (int i = 0; i < 30 && dialog.FCols != cols; ++i)
+        test::ClickKeyInFocus(dialog.FCols > cols ? Qt::Key_Left : Qt::Key_Right);
+      for (int i = 0; i < 30 && dialog.FRows != rows; ++i)
+        test::ClickKeyInFocus(dialog.FRows > rows ? Qt::Key_Down : Qt::Key_Up);
+      if (gotoFirst) {
+        head->SetMoveMs(5000);
+        QTest::mouseClick(dialog.NetPB, Qt::LeftButton, {}, QPoint(25, 205));
+        QTest::mouseClick(dialog.GotoPanel, Qt::LeftButton);
+        gotoWasOnItsWay = dialog.FGoingTo;
+        QTest::qWait(700); // the go-to's timer reads the head on its way
+        head->SetMoveMs(400);
+      }
+      test::ClickKeyInFocus(ok ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    answer->start(20);
+  }
+
+  // Every cell file holds one head position, the one its name gives. Read back, every row of a cell
+  // is the same line (the frame handler spreads each frame over the whole scale, so a frame of one
+  // level has rows alike, and one scanned over a move has not), and the cells' temperatures rise with
+  // the level of the scene at the position their names give.
+  void ExpectCellsOfOnePositionEach(const QString &folder) {
+    std::vector<std::pair<int, double>> levels; // the scene's level at the cell, the cell's temperature
+    const QStringList cells = QDir(folder).entryList({QStringLiteral("PF_*.dtv")}, QDir::Files, QDir::Name);
+    for (const QString &name : cells) {
+      SCOPED_TRACE(name.toStdString());
+      const std::optional<TPanoCounters> at = ParsePanoFrameName(name);
+      ASSERT_TRUE(at);
+      TDTV cell;
+      ASSERT_TRUE(cell.LoadDTV(QDir(folder).filePath(name), 1));
+      ASSERT_GT(cell.Width(), 1);
+      // A row from its second pixel on: the frame's first pixel repeats its second, as the reception
+      // makes it.
+      const auto row = [&](int y) {
+        const auto begin = cell.FRaw.begin() + static_cast<std::ptrdiff_t>(y) * cell.Width();
+        return std::vector<std::uint16_t>(begin + 1, begin + cell.Width());
+      };
+      const auto text = [&](int y) {
+        std::string t;
+        for (int x = 0; x < cell.Width() - 1; x += cell.Width() / 4)
+          t += std::to_string(row(y)[static_cast<std::size_t>(x)]) + " ";
+        return t;
+      };
+      int rowsElsewhere = 0;
+      for (int y = 1; y < cell.Height(); ++y)
+        rowsElsewhere += row(y) != row(0) ? 1 : 0;
+      EXPECT_EQ(rowsElsewhere, 0) << "of " << cell.Height()
+                                  << " rows: a frame scanned while the head moved; first row: " << text(0)
+                                  << "last row: " << text(cell.Height() - 1);
+      EXPECT_LT(row(0).front(), row(0).back());
+      levels.emplace_back(SceneAt(0, at->Hor, at->Ver), cell.TemperatureAt(0, 0));
+    }
+    EXPECT_EQ(levels.size(), 6u);
+    std::sort(levels.begin(), levels.end());
+    for (std::size_t i = 1; i < levels.size(); ++i)
+      EXPECT_LT(levels[i - 1].second, levels[i].second) << "level " << levels[i].first;
+  }
   // The (horizontal, vertical) targets the head was sent, in order: each track command sends the
   // vertical target and then the horizontal one.
   std::vector<std::pair<int, int>> Targets() const {
@@ -109,15 +202,58 @@ protected:
            "PF_80C580_800080.dtv PF_80C580_807B80.dtv";
   }
 
+  // The stitched panorama, read back from its file: the picture shown, mostly data, and along its
+  // middle row the temperatures of the left column's cells on the left, the middle one's in the middle
+  // and the right one's on the right, rising from left to right as the scene's level does.
+  static void ExpectStitchedFromTheCells(const QString &file) {
+    TDTV pano;
+    ASSERT_TRUE(pano.LoadDTV(file, 1)) << file.toStdString();
+    ASSERT_TRUE(CurrentDTV);
+    EXPECT_TRUE(pano.FRaw == CurrentDTV->FRaw);
+    ASSERT_GT(pano.Width(), 0);
+    const auto data =
+        std::count_if(pano.FRaw.begin(), pano.FRaw.end(), [](std::uint16_t v) { return v != 0; });
+    EXPECT_GT(data, static_cast<std::ptrdiff_t>(pano.FRaw.size()) / 2);
+    const int y = pano.Height() / 2;
+    const auto at = [&](int x) { return pano.FRaw[static_cast<std::size_t>(y) * pano.Width() + x]; };
+    int left = 0;
+    while (left < pano.Width() && at(left) == 0)
+      ++left;
+    int right = pano.Width() - 1;
+    while (right > left && at(right) == 0)
+      --right;
+    ASSERT_LT(left, right);
+    const double third = (right - left) / 3.0;
+    const auto mean = [&](int from, int to) {
+      double sum = 0.0;
+      int n = 0;
+      for (int x = from; x < to; ++x)
+        if (at(x) != 0) {
+          sum += pano.TemperatureAt(x, y);
+          ++n;
+        }
+      return n > 0 ? sum / n : 0.0;
+    };
+    const double l = mean(left, left + TruncToInt32(third));
+    const double m = mean(left + TruncToInt32(third), left + TruncToInt32(2 * third));
+    const double r = mean(left + TruncToInt32(2 * third), right + 1);
+    EXPECT_LT(l, m);
+    EXPECT_LT(m, r);
+  }
+
   TPanoScanDialog dialog;
   int dialogsShown = 0;
+  bool gotoWasOnItsWay = false;
   bool inSlowWait = false;
   std::function<void()> normalPump;
 };
 
+// The camera keeps a real one's pace and the head takes 400 ms a move, so that the head settles while
+// a frame is on its way: each cell holds a frame begun after the head settled there, every row of it
+// scanned at the cell.
 TEST_F(PanoSequenceWindow, AThreeByTwoPanoramaIsScannedSavedAndStitched) {
-  TCalidarix &w = OpenLinked();
-  PlanAnswer(w, 3, 2);
+  TCalidarix &w = OpenLinkedOnTheHead();
+  PlanAnswer(3, 2);
   head->ClearCommands();
   Item("PanByFrames")->trigger();
   EXPECT_EQ(dialogsShown, 1);
@@ -138,16 +274,42 @@ TEST_F(PanoSequenceWindow, AThreeByTwoPanoramaIsScannedSavedAndStitched) {
   // Each cell is named by the head's counters where it stood: all six differ.
   EXPECT_EQ(QSet<QString>(cells.begin(), cells.end()).size(), 6);
   EXPECT_EQ(cells.join(' ').toStdString(), ThreeByTwoCellNames());
+  ExpectCellsOfOnePositionEach(folder);
   EXPECT_TRUE(w.FPanorama.FLastResult.Written()) << w.FPanorama.FLastResult.Message.toStdString();
-  EXPECT_TRUE(QFileInfo::exists(w.FPanorama.FLastResult.OutputFile));
+  ExpectStitchedFromTheCells(w.FPanorama.FLastResult.OutputFile);
   // The end of the grid writes no line of its own to the log.
   ASSERT_NE(logger, nullptr);
   EXPECT_FALSE(logger->Lines().join('\n').contains("Panorama done"));
 }
 
+// A go-to the user started in the dialog is still on its way when the plan is confirmed: it ends with
+// the dialog, and the panorama's first cell gets the done of its own move.
+TEST_F(PanoSequenceWindow, AGoToOnItsWayEndsWhenThePlanIsConfirmed) {
+  TCalidarix &w = OpenLinked();
+  PlanAnswer(1, 2, true, true);
+  head->ClearCommands();
+  Item("PanByFrames")->trigger();
+  EXPECT_EQ(dialogsShown, 1);
+  EXPECT_TRUE(gotoWasOnItsWay);
+  EXPECT_FALSE(dialog.GoingToTimer->isActive());
+  ASSERT_TRUE(WaitUntil([&] { return !ScanRequests.PanByFramesActive.Get(); }, 30000))
+      << w.FPanoSequence.Sequence.CellsDone() << " cells done";
+  EXPECT_EQ(w.FPanoSequence.Sequence.CellsDone(), 2);
+  // The go-to was stopped before the first cell was asked for.
+  const std::vector<std::string> commands = head->Commands();
+  const auto stop = std::find(commands.begin(), commands.end(), std::string(QorCmdStop));
+  const auto firstCell = std::find(commands.begin(), commands.end(), QorCmdTrackVer(123));
+  EXPECT_LT(stop - commands.begin(), firstCell - commands.begin());
+  EXPECT_NE(firstCell, commands.end());
+  const std::vector<std::pair<int, int>> cells{{0, 123}, {0, 0}, {0, 0}};
+  const std::vector<std::pair<int, int>> got = Targets();
+  EXPECT_TRUE(got.size() >= 3 && std::equal(cells.begin(), cells.end(), got.end() - 3))
+      << got.size() << " targets";
+}
+
 TEST_F(PanoSequenceWindow, FramesThatArriveWhileACellIsSavedDoNotSaveItAgain) {
   TCalidarix &w = OpenLinked();
-  PlanAnswer(w, 3, 2);
+  PlanAnswer(3, 2);
   SlowHead();
   head->ClearCommands();
   Item("PanByFrames")->trigger();
@@ -172,7 +334,7 @@ TEST_F(PanoSequenceWindow, KeepOnPanningRunsTheGridAgainWithTheAcquisitionRunnin
   Item("KeepOnPanning")->trigger();
   EXPECT_TRUE(Item("KeepOnPanning")->isChecked());
   EXPECT_FALSE(Item("AutoStitch")->isChecked()); // one end at a time
-  PlanAnswer(w, 1, 2);
+  PlanAnswer(1, 2);
   Item("PanByFrames")->trigger();
   // Two cells, then the first cell again: the sequence is re-armed and the frames keep coming.
   ASSERT_TRUE(WaitUntil([&] { return Targets().size() >= 4; }, 60000));
@@ -192,7 +354,7 @@ TEST_F(PanoSequenceWindow, StartPanoramNeedsARunningAcquisitionAndAnAnsweringHea
   TCalidarix &w = Open();
   w.ScanforPanHead1Click();
   ASSERT_TRUE(ScanRequests.HeadConnected.Get());
-  PlanAnswer(w, 3, 2);
+  PlanAnswer(3, 2);
   // No acquisition: the dialog does not even open, and nothing is said.
   w.FStatusNotice.clear();
   w.PanoPanelClick();
@@ -220,7 +382,7 @@ TEST_F(PanoSequenceWindow, StartPanoramNeedsARunningAcquisitionAndAnAnsweringHea
 // The panorama button works through the head link object; without one it does nothing at all.
 TEST_F(PanoSequenceWindow, WithoutAHeadLinkObjectThePanoramaButtonDoesNothing) {
   TCalidarix &w = OpenLinked();
-  PlanAnswer(w, 3, 2);
+  PlanAnswer(3, 2);
   std::unique_ptr<tQor> link = std::move(QorHead);
   w.FStatusNotice.clear();
   w.PanoPanelClick();
@@ -231,11 +393,8 @@ TEST_F(PanoSequenceWindow, WithoutAHeadLinkObjectThePanoramaButtonDoesNothing) {
 }
 
 TEST_F(PanoSequenceWindow, CancelInTheDialogStartsNothing) {
-  TCalidarix &w = OpenLinked();
-  w.FPanoSequence.FRunPanoDialog = [this] {
-    ++dialogsShown;
-    return false;
-  };
+  OpenLinked();
+  PlanAnswer(3, 2, false);
   head->ClearCommands();
   Item("PanByFrames")->trigger();
   EXPECT_EQ(dialogsShown, 1);

@@ -59,6 +59,19 @@ protected:
     test::FileWindow::TearDown();
     ResetHeadGlobals();
   }
+  // The panorama file read back: the picture shown, with the left frame's 20 degrees on the left and
+  // the right frame's 40 on the right.
+  static void ExpectTwoFramesStitchedInto(const std::filesystem::path &file) {
+    SCOPED_TRACE(file.string());
+    TDTV back;
+    ASSERT_TRUE(back.LoadDTV(QPath(file), 1));
+    EXPECT_EQ(back.Width(), CurrentDTV->Width());
+    EXPECT_EQ(back.Height(), CurrentDTV->Height());
+    EXPECT_TRUE(back.FRaw == CurrentDTV->FRaw);
+    const int y = back.Height() / 2;
+    EXPECT_NEAR(back.TemperatureAt(back.Width() / 6, y), 20.0, 0.1);
+    EXPECT_NEAR(back.TemperatureAt(back.Width() * 5 / 6, y), 40.0, 0.1);
+  }
   QStringList asked;
 };
 
@@ -79,6 +92,7 @@ TEST_F(MainWindowPanorama, MenuStitchesAChosenFolderAndShowsIt) {
   EXPECT_GT(CurrentDTV->Width(), 80);
   EXPECT_EQ(w.FRegistrySettings.LastPanoPath, QPath(folder));
   EXPECT_TRUE(window->findChild<QMenu *>("Panoram1")->isEnabled());
+  ExpectTwoFramesStitchedInto(dir.file("IRPano-menu_Blended.dtv"));
 
   // The run's lines reach the log window; its closing line and the saved log only in service mode.
   ASSERT_NE(logger, nullptr);
@@ -89,7 +103,7 @@ TEST_F(MainWindowPanorama, MenuStitchesAChosenFolderAndShowsIt) {
   blending->setChecked(false);
   Item("OpenPanFolder1")->trigger();
   EXPECT_EQ(CurrentDTV->FFileName, QPath(dir.file("IRPano-menu.dtv")));
-  EXPECT_TRUE(std::filesystem::exists(dir.file("IRPano-menu.dtv")));
+  ExpectTwoFramesStitchedInto(dir.file("IRPano-menu.dtv"));
 }
 
 // A ring of frames round the whole turn: above and below the frames' scalloped edges the panorama

@@ -76,6 +76,25 @@ TEST_F(StripWindow, AStripIsSweptReceivedShapedAndSaved) {
   ExpectAStripSweptAndSaved(w, sound);
 }
 
+// A network head: the strip's ends come from its targets, and the sequence itself stops the acquisition
+// once the strip frame is complete, which ends the strip's scanning flag; the strip is saved all the
+// same.
+TEST_F(StripWindow, AStripOverANetworkHeadIsSweptReceivedShapedAndSaved) {
+  pty.Stop();
+  ASSERT_TRUE(pty.Start(100, 'M', true));
+  head = pty.head.get();
+  TCalidarix &w = Open();
+  FakeSoundDevice sound;
+  w.FPanels.Sound = &sound;
+  logger->FUserLog = true;
+  w.ScanforPanHead1Click();
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
+  ASSERT_TRUE(QorHead && QorHead->FUseUdp);
+  ASSERT_NO_FATAL_FAILURE(StartPacedCamera());
+  ExpectAStripSweptAndSaved(w, sound);
+  EXPECT_EQ(w.FPanoSequence.LastStrip.StopLine, w.FPanoSequence.LastStrip.LineCount - 1);
+}
+
 // The acquisition runs before the head is found: the thread sees the head the search found.
 TEST_F(StripWindow, AStripIsSweptReceivedShapedAndSavedWithTheHeadFoundAfterTheStart) {
   TCalidarix &w = Open();
@@ -138,7 +157,9 @@ void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &soun
     if (c.rfind("$TVer", 0) == 0 && (verticalTargets.empty() || verticalTargets.back() != target))
       verticalTargets.push_back(target);
   }
-  EXPECT_EQ(verticalTargets, (std::vector<int>{4, -4, 0}));
+  // A network head is sent 8 units above the start.
+  const int start = 4 + (QorHead->FUseUdp ? 8 : 0);
+  EXPECT_EQ(verticalTargets, (std::vector<int>{start, -4, 0}));
   // No frame of the sequence was lost on the link. By design the frames before the strip frame take
   // the lost path with code 0, and those that come while it is handled with code -10; nothing else.
   const QRegularExpression lost(QStringLiteral("Scan frame lost. Error code:(-?\\d+)"));
@@ -165,6 +186,26 @@ void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &soun
   EXPECT_EQ(strip.Height, out.Lines());
   EXPECT_GT(strip.VertExtent, 0);
   EXPECT_EQ(bytes.size(), static_cast<qsizetype>(kDtvHeaderBytes + 2 * 320 * strip.Height));
+  // The strip's pixels as stored (a reader projects a strip by its angles): the camera's lines in the
+  // order they came. The camera's picture rises to the right and downwards, line by line, and the frame
+  // handler spreads the frame over the whole scale, keeping that order: every pixel is above its left
+  // neighbour and above the pixel of the line before, so no line is lost, doubled or out of place (but
+  // the frame's first pixel, which repeats its second as the reception makes it).
+  const auto *stored = reinterpret_cast<const std::uint8_t *>(bytes.constData() + kDtvHeaderBytes);
+  const auto pixel = [&](int x, int y) {
+    const std::size_t i = static_cast<std::size_t>(y) * strip.Width + x;
+    return stored[2 * i] | stored[2 * i + 1] << 8;
+  };
+  const auto first = [](int x, int y) { return x == 0 && y == 0; };
+  int outOfOrder = 0;
+  for (int y = 0; y < strip.Height; ++y)
+    for (int x = 0; x < strip.Width; ++x) {
+      const bool left = x > 0 && !first(x - 1, y) && pixel(x, y) <= pixel(x - 1, y);
+      const bool above = y > 0 && !first(x, y - 1) && pixel(x, y) <= pixel(x, y - 1);
+      outOfOrder += left || above ? 1 : 0;
+    }
+  EXPECT_EQ(outOfOrder, 0) << "of " << strip.Width * strip.Height << " pixels; first " << pixel(0, 0)
+                           << ", last " << pixel(strip.Width - 1, strip.Height - 1);
   // The strip frame was announced by a high tone and then a low one, and the saved strip signalled by
   // a low tone and then a high one, a fifth of a second each.
   const std::vector<WaveSound> tones = sound.Playbacks();

@@ -7,6 +7,7 @@
 #include "mainwindow/ui/paint_boxes.h"
 #include "tests/head/head_sim_fixture.h"
 #include "tests/support/key_events.h"
+#include "tests/support/window_manager.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QApplication>
@@ -16,9 +17,13 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <functional>
 
 namespace calidarix {
 namespace {
@@ -217,6 +222,148 @@ TEST_F(PanoScanDialogHead, GotoDrivesTheHeadToTheCellAndCancelStopsIt) {
   EXPECT_FALSE(d.FGoingTo);
   EXPECT_FALSE(d.GoingToTimer->isActive());
   EXPECT_FALSE(d.GotoPanel->isVisible());
+}
+
+// Asks the window manager to close `window` as its close button does: _NET_CLOSE_WINDOW to the root
+// window, upon which the window manager sends the window WM_DELETE_WINDOW. libX11 is opened at run
+// time, on a connection of its own to the display; false when that failed.
+bool CloseByTheWindowManager(const QWidget &window) {
+  void *x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (x11 == nullptr)
+    return false;
+  const auto close = qScopeGuard([x11] { ::dlclose(x11); });
+  using Display = void;
+  const auto open = reinterpret_cast<Display *(*)(const char *)>(::dlsym(x11, "XOpenDisplay"));
+  const auto atom =
+      reinterpret_cast<unsigned long (*)(Display *, const char *, int)>(::dlsym(x11, "XInternAtom"));
+  const auto root = reinterpret_cast<unsigned long (*)(Display *)>(::dlsym(x11, "XDefaultRootWindow"));
+  const auto send =
+      reinterpret_cast<int (*)(Display *, unsigned long, int, long, void *)>(::dlsym(x11, "XSendEvent"));
+  const auto flush = reinterpret_cast<int (*)(Display *)>(::dlsym(x11, "XFlush"));
+  const auto shut = reinterpret_cast<int (*)(Display *)>(::dlsym(x11, "XCloseDisplay"));
+  if (!open || !atom || !root || !send || !flush || !shut)
+    return false;
+  Display *display = open(nullptr);
+  if (display == nullptr)
+    return false;
+  // XClientMessageEvent within the XEvent union, as Xlib lays them out.
+  struct ClientMessage {
+    int type;
+    unsigned long serial;
+    int send_event;
+    Display *display;
+    unsigned long window;
+    unsigned long message_type;
+    int format;
+    long l[5];
+  };
+  union Event {
+    ClientMessage message;
+    long pad[24];
+  };
+  Event event{};
+  constexpr int kClientMessage = 33;
+  constexpr long kSubstructureNotifyMask = 1L << 19;
+  constexpr long kSubstructureRedirectMask = 1L << 20;
+  event.message.type = kClientMessage;
+  event.message.window = static_cast<unsigned long>(window.winId());
+  event.message.message_type = atom(display, "_NET_CLOSE_WINDOW", 0);
+  event.message.format = 32;
+  event.message.l[0] = 0; // now
+  event.message.l[1] = 2; // asked for by the user
+  const bool sent =
+      send(display, root(display), 0, kSubstructureNotifyMask | kSubstructureRedirectMask, &event) != 0;
+  flush(display);
+  shut(display);
+  return sent;
+}
+
+// The dialog as the panorama command shows it, modal, under a window manager: a go-to on its way ends
+// whichever way the dialog is closed, in either language. Left running, the go-to's timer would take
+// the done of the head's next move, which after Ok is the panorama's first cell.
+class PanoScanDialogUnderAWindowManager : public test::HeadSimFixture {
+protected:
+  void SetUp() override {
+    if (!test::WindowManagerFromTheStart())
+      GTEST_SKIP() << "needs a window manager from the start: ui_tests --window-manager (as ctest runs it)";
+  }
+};
+
+TEST_F(PanoScanDialogUnderAWindowManager, AGoToEndsWithTheDialogHoweverItCloses) {
+  StartHead('M');
+  link->FProcessMessages = [] { QCoreApplication::processEvents(); };
+  ASSERT_TRUE(link->Connect());
+  Settle();
+  QorHead = std::move(link);
+  struct Way {
+    const char *how;
+    int result;
+    std::function<void(TPanoScanDialog &)> close;
+  };
+  const Way ways[] = {
+      {"Enter", QDialog::Accepted, [](TPanoScanDialog &) { test::ClickKeyInFocus(Qt::Key_Return); }},
+      {"Ok", QDialog::Accepted, [](TPanoScanDialog &d) { QTest::mouseClick(d.OkBtn, Qt::LeftButton); }},
+      {"Esc", QDialog::Rejected, [](TPanoScanDialog &) { test::ClickKeyInFocus(Qt::Key_Escape); }},
+      {"Cancel", QDialog::Rejected,
+       [](TPanoScanDialog &d) { QTest::mouseClick(d.CancelBtn, Qt::LeftButton); }},
+      {"the close button", QDialog::Rejected,
+       [](TPanoScanDialog &d) { EXPECT_TRUE(CloseByTheWindowManager(d)); }},
+  };
+  for (const bool russian : {false, true}) {
+    for (const Way &way : ways) {
+      SCOPED_TRACE(std::string(way.how) + (russian ? ", Russian" : ", English"));
+      TPanoScanDialog d;
+      Geometry(d);
+      d.FHorStep = 20;
+      d.FVerStep = 10;
+      d.FRussian = russian;
+      head->SetMoveMs(5000);
+      head->ClearCommands();
+      bool going = false;
+      // The user acts once the dialog is up: not inside its show, whose reading of the head lets events
+      // run.
+      auto *user = new QTimer(&d);
+      QObject::connect(user, &QTimer::timeout, &d, [&, user] {
+        if (!d.isVisible() || QorHead->InWait())
+          return;
+        user->stop();
+        // As a click on it would: a window manager gives the keyboard to a new window only when asked.
+        d.raise();
+        d.activateWindow();
+        if (!QTest::qWaitForWindowActive(&d, 10000)) {
+          ADD_FAILURE() << "the dialog did not become active";
+          return d.reject();
+        }
+        QTest::mouseClick(d.NetPB, Qt::LeftButton, {}, QPoint(25, 205));
+        QTest::mouseClick(d.GotoPanel, Qt::LeftButton);
+        going = d.FGoingTo && d.GoingToTimer->isActive();
+        QTest::qWait(700); // the go-to's timer has read the head on its way
+        way.close(d);
+      });
+      user->start(20);
+      // A dialog that does not close fails the case instead of holding the test.
+      QTimer::singleShot(15000, &d, [&d] {
+        if (d.isVisible())
+          d.QDialog::done(-1);
+      });
+      const int result = d.exec();
+      EXPECT_TRUE(going);
+      EXPECT_EQ(result, way.result);
+      EXPECT_EQ(d.CancelBtn->text(), QString::fromUtf8(russian ? "Отмена" : "Cancel"));
+      // The go-to ended with the dialog: the head stopped and its tracking set, no timer left.
+      EXPECT_FALSE(d.FGoingTo);
+      EXPECT_FALSE(d.GoingToTimer->isActive());
+      EXPECT_TRUE(head->WaitForCommand("$Stoppp", 2000));
+      EXPECT_TRUE(head->WaitForCommand("$TASett", 2000));
+      EXPECT_FALSE(head->Moving());
+      // The head's next move, as the panorama's first cell after Ok: its done is reported to the one
+      // who sent it, also after two ticks of the go-to's timer would have come.
+      head->SetMoveMs(200);
+      QorHead->TrackTo(0, 0);
+      QTest::qWait(1200);
+      EXPECT_TRUE(QorHead->CheckDone());
+    }
+  }
 }
 
 } // namespace

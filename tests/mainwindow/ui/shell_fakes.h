@@ -6,6 +6,7 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/shell_services.h"
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QStringList>
 #include <functional>
@@ -144,17 +145,29 @@ public:
     calls << "ScanSBClick";
     return ServiceStatus::Done;
   }
+  // As the window's stop: a running acquisition stops, and a strip, a panorama of frames and a frame
+  // timing end with it. A stop while nothing runs changes nothing.
   ServiceStatus StopScan() override {
     calls << "StopScan";
     Note(journal, "StopScan");
+    if (!ScanRequests.ScanRunning.Get())
+      return ServiceStatus::Done;
+    ScanRequests.StripScanning.Set(false);
+    ScanRequests.PanByFramesActive.Set(false);
+    ScanRequests.LineModeTimingRequest.Set(false);
+    ScanRequests.LineModeShotRequest.Set(false);
+    ScanRequests.FrameTimingOn.Set(false);
+    ScanRequests.ScanRunning.Set(false);
     return ServiceStatus::Done;
   }
   ServiceStatus RequestRange(int range) override {
     calls << QString("RequestRange(%1)").arg(range);
     return ServiceStatus::Done;
   }
+  // As the camera's: the thread starts the film with its next frame.
   ServiceStatus RequestFilmStart() override {
     calls << "RequestFilmStart";
+    grabFrame = true;
     return ServiceStatus::Done;
   }
   ServiceStatus RequestLevelRange(int level, int range) override {
@@ -170,6 +183,7 @@ public:
   StandInFlag scanRunning{ScanRequests.ScanRunning};
   StandInFlag frameTiming{ScanRequests.FrameTimingOn};
   StandInFlag filmRecording{ScanRequests.FilmRecording};
+  StandInFlag grabFrame{ScanRequests.GrabFrameRequest};
   // The camera's interface type, none chosen to begin with.
   StandInValue<std::int32_t> cameraType{ScanUnit.CameraInterfaceType, 0};
   QStringList *journal = nullptr;
@@ -184,8 +198,15 @@ public:
 
 class FakeHead : public NullHeadLink {
 public:
+  // As the real link's search: it lets the application's events run while it waits for the head, and
+  // a search asked for from inside it starts none of its own but answers what is known so far.
   ServiceStatus InitLink() override {
     ++inits;
+    if (searching)
+      return ServiceStatus::Done;
+    searching = true;
+    QCoreApplication::processEvents();
+    searching = false;
     connected = present;
     return ServiceStatus::Done;
   }
@@ -193,6 +214,7 @@ public:
   int ComPort() const override { return 3; }
   bool present = false;
   bool connected = false;
+  bool searching = false;
   int inits = 0;
 };
 
