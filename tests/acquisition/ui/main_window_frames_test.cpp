@@ -2,6 +2,7 @@
 #include "acquisition/film_recording.h"
 #include "acquisition/scan_thread.h"
 #include "acquisition/scanner_exchange.h"
+#include "acquisition/signal_model.h"
 #include "acquisition/ui/calibr_form.h"
 #include "acquisition/ui/main_window_remote.h"
 #include "acquisition/video_capture.h"
@@ -38,6 +39,17 @@ using test::RampPixel;
 
 class FrameArrival : public test::LiveWindow {
 protected:
+  // A calibration of both bands of a dual-band camera, so that its frames go through the drift
+  // correction: the start curve of every range, with the signal offset below the camera's ramp and its
+  // blind pixels.
+  static void CalibrateBands(TScanUnit &unit) {
+    const TCalibrationSet curve{6.0e7, 3000.0, 6.0e7, 3000.0, 6.0e7, 3000.0, 1000.0, 1000.0, 1000.0};
+    unit.Band1Coefficients = curve;
+    unit.Band2Coefficients = curve;
+    SetSingleBandCoefficients(unit.Curves, curve);
+    SelectCalibrationRange(unit, 0);
+  }
+
   // A key clicked in the widget that has the window's keyboard.
   void Click(Qt::Key key) {
     QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.get(), key);
@@ -128,20 +140,26 @@ TEST_F(FrameArrival, DualBandFramesSplitIntoTheTwoBands) {
     sim::LanCameraConfig config;
     config.interfaceType = 257;
     config.scanWidth = width;
-    Start(config);
-    ASSERT_TRUE(WaitForShownFrames(1));
-    // Without the drift correction a pixel's temperature is its signal.
-    ScanRequests.BlindCorrectionOn.Set(false);
-    ASSERT_TRUE(WaitForFrameWithoutDriftCorrection());
+    Start(config, 16, CalibrateBands);
     ASSERT_TRUE(WaitForShownFrames(3));
+    ASSERT_TRUE(ScanRequests.BlindCorrectionOn.Get()) << "the frames go through the drift correction";
+    EXPECT_FALSE(w.FAcquisition.BlindLabel->text().contains(" / "))
+        << "the blind label shows its temperature";
     ASSERT_TRUE(BandDTV35 && BandDTV812);
     EXPECT_EQ(BandDTV35->Width(), width);
     EXPECT_EQ(BandDTV812->Width(), width);
     EXPECT_EQ(ScanUnit.DisplayFrameWidth, width);
     EXPECT_EQ(CurrentDTV->Width(), width);
     EXPECT_EQ(CurrentDTV->FRaw, BandDTV35->FRaw); // the first band is shown
-    // The second band lies further right on the ramp, so it is warmer at the same column.
+    // The second band lies further right on the ramp, so it is warmer at the same column; each band is
+    // a ramp of temperatures that the curve gives its signals.
     EXPECT_GT(BandDTV812->TemperatureAt(5, 5), BandDTV35->TemperatureAt(5, 5));
+    for (const TDTV *band : {BandDTV35.get(), BandDTV812.get()}) {
+      EXPECT_GT(band->FHeader.Scale, 0.0f);
+      EXPECT_LT(band->TemperatureAt(0, 5), band->TemperatureAt(width - 1, 5));
+      EXPECT_GT(band->TemperatureAt(0, 5), -60.0);
+      EXPECT_LT(band->TemperatureAt(width - 1, 5), 200.0);
+    }
 
     ScanUnit.CalibrationBand = 1;
     ASSERT_TRUE(WaitForShownFrames(1));
@@ -388,11 +406,8 @@ TEST_F(FrameArrival, ADualBandFilmKeepsEachBandsRangeInItsFile) {
   TCalidarix &w = Open();
   sim::LanCameraConfig config;
   config.interfaceType = 257;
-  Start(config);
+  Start(config, 16, CalibrateBands);
   ASSERT_TRUE(WaitForShownFrames(1));
-  // Without the drift correction a pixel's temperature is its signal.
-  ScanRequests.BlindCorrectionOn.Set(false);
-  ASSERT_TRUE(WaitForFrameWithoutDriftCorrection());
   w.FilmPanelClick();
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(driveDir.path() / kFilmTemp812Name); }));
   ASSERT_TRUE(WaitForShownFrames(2));
