@@ -518,12 +518,12 @@ void TCalidarix::RecordFilmFrame(bool dual) {
     SaveFilmVideoFrame(drive, cur.FHeader.FrameCount);
   }
   if (!written) {
-    // A film that cannot be written stops recording; what was written stays and is finished. The box
-    // outlasts the live frames, which would take a text over the image away with the next one.
+    // A film that cannot be written stops recording; what was written stays and is finished, and one
+    // box says why, with anything the finishing could not do. The box outlasts the live frames, which
+    // would take a text over the image away with the next one.
     const QString reason = QStringLiteral("Film recording stopped: %1").arg(written.message);
     LogLine(reason);
-    SaveFilm();
-    Dialogs().ShowError(this, reason);
+    SaveFilm(reason);
   }
 }
 

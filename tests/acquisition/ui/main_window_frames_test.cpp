@@ -342,8 +342,10 @@ TEST_F(FrameArrival, AFilmEndsAtItsLengthAndOneThatCannotBeWrittenStopsRecording
   EXPECT_EQ(films, 1);
   w.StopAcquisitionThread();
 
-  // A folder where the temporary film would be written.
+  // A folder where the temporary film would be written: one message says so, and the folder is no film
+  // to finish into the database.
   fs::create_directory(driveDir.path() / kFilmTempName);
+  ASSERT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join('\n').toStdString();
   ResetCameraState();
   Start({});
   ASSERT_TRUE(WaitForShownFrames(1));
@@ -356,6 +358,18 @@ TEST_F(FrameArrival, AFilmEndsAtItsLengthAndOneThatCannotBeWrittenStopsRecording
   ASSERT_TRUE(WaitForShownFrames(2));
   EXPECT_TRUE(ScanRequests.ScanRunning.Get());
   EXPECT_FALSE(ScanRequests.FilmRecording.Get());
+  EXPECT_EQ(dialogs->Errors.size(), 1) << dialogs->Errors.join('\n').toStdString();
+  EXPECT_TRUE(fs::is_directory(driveDir.path() / kFilmTempName));
+  int entries = 0;
+  for (const auto &day : fs::directory_iterator(driveDir.path() / "DATABASE.KVD"))
+    for (const auto &film : fs::directory_iterator(day.path())) {
+      ++entries;
+      TDTV read;
+      ASSERT_TRUE(read.LoadDTV(test::QPath(film.path()), 3).ok) << film.path();
+      EXPECT_EQ(read.FHeader.FrameCount, 3);
+      EXPECT_EQ(read.Width(), 320);
+    }
+  EXPECT_EQ(entries, 1) << "the film of before alone";
 }
 
 // In fixed-file mode every frame is written to the fixed file: a ".jpg" name takes the picture of the
