@@ -686,6 +686,27 @@ TEST_F(FrameArrival, SpaceDuringAPanoramaPausesItFromTheNextFrame) {
   for (const TOverlayText &t : w.FAcquisition.Overlay)
     texts << t.Text;
   EXPECT_TRUE(texts.contains("PAUSED...")) << texts.join(", ").toStdString();
+
+  // Over a picture of one grey the words stand in the middle, their white copy a pixel left of and below
+  // the black one: the highest white row lies one below the highest black one, the leftmost white
+  // column one left of the leftmost black one.
+  CurrentDTV->FPalette.fill(TRGB{128, 128, 128});
+  ASSERT_TRUE(WaitForShownFrames(1));
+  const QImage picture = w.ImagePB->grab().toImage();
+  const QPoint middle(w.ImagePB->width() / 2, w.ImagePB->height() / 2);
+  QPoint light(picture.width(), picture.height()), dark = light;
+  for (int y = middle.y() - 30; y < middle.y() + 30; ++y)
+    for (int x = middle.x() - 40; x < middle.x() + 160; ++x) {
+      const int grey = qGray(picture.pixel(x, y));
+      QPoint &first = grey > 200 ? light : dark;
+      if (grey > 200 || grey < 56)
+        first = QPoint(std::min(first.x(), x), std::min(first.y(), y));
+    }
+  ASSERT_LT(light.x(), picture.width()) << "no white copy";
+  ASSERT_LT(dark.x(), picture.width()) << "no black copy";
+  EXPECT_EQ(light.y() - dark.y(), 1);
+  EXPECT_EQ(light.x() - dark.x(), -1);
+  EXPECT_NEAR(dark.x(), middle.x() - 15, 2) << "the black copy begins 15 pixels left of the middle";
   ScanRequests.PanByFramesActive.Set(false);
 }
 
