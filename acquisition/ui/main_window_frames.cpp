@@ -518,12 +518,12 @@ void TCalidarix::RecordFilmFrame(bool dual) {
     SaveFilmVideoFrame(drive, cur.FHeader.FrameCount);
   }
   if (!written) {
-    // A film that cannot be written stops recording; what was written stays and is finished. The box
-    // outlasts the live frames, which would take a text over the image away with the next one.
+    // A film that cannot be written stops recording; what was written stays and is finished, and one
+    // box says why, with anything the finishing could not do. The box outlasts the live frames, which
+    // would take a text over the image away with the next one.
     const QString reason = QStringLiteral("Film recording stopped: %1").arg(written.message);
     LogLine(reason);
-    SaveFilm();
-    Dialogs().ShowError(this, reason);
+    SaveFilm(reason);
   }
 }
 
@@ -698,20 +698,21 @@ void TCalidarix::DrawAcquisitionOverlay(QPainter &painter, QSize canvas) {
   const int w = canvas.width();
   const int h = canvas.height();
   const int fontHeight = painter.fontMetrics().height();
-  // A text in black at (x, y) and in white `shift` pixels up and left of it, so that it reads on any
-  // colour of the picture.
-  const auto twice = [&](int x, int y, const QString &text, int shift = 1) {
+  // A text in black at (x, y) and in white `shift` pixels left of it and `rise` pixels up, so that it
+  // reads on any colour of the picture.
+  const auto twice = [&](int x, int y, const QString &text, int shift = 1, int rise = 1) {
     painter.setPen(Qt::black);
     painter.drawText(x, y + painter.fontMetrics().ascent(), text);
     painter.setPen(Qt::white);
-    painter.drawText(x - shift, y - shift + painter.fontMetrics().ascent(), text);
+    painter.drawText(x - shift, y - rise + painter.fontMetrics().ascent(), text);
   };
   if (live) {
     for (const TOverlayText &t : a.Overlay) {
       if (t.Bottom)
         twice(t.X, h - fontHeight - 3, t.Text);
       else if (t.Centred)
-        twice(w / 2 - 15, h / 2 - fontHeight / 2 - 1, t.Text);
+        // The centred text's white copy stands a pixel left of and below its black one.
+        twice(w / 2 - 15, h / 2 - fontHeight / 2 - 1, t.Text, 1, -1);
       else
         twice(t.FromRight ? w + t.X : t.X, t.Y, t.Text);
     }
@@ -728,8 +729,8 @@ void TCalidarix::DrawAcquisitionOverlay(QPainter &painter, QSize canvas) {
     QFont bold = font;
     bold.setBold(true);
     painter.setFont(bold);
-    twice(4, 4, QStringLiteral("DTV FILM SAVED..."), 2);
-    twice(4, 20, a.FilmSavedName, 2);
+    twice(4, 4, QStringLiteral("DTV FILM SAVED..."), 2, 2);
+    twice(4, 20, a.FilmSavedName, 2, 2);
   }
   painter.restore();
 }

@@ -1078,7 +1078,9 @@ public:
   // the Scan button goes back up).
   void StartScan();
   void StopScan();
-  void SaveFilm();
+  // Finishes the recorded film. `stopped` names why the recording stopped early; it heads the one
+  // message that then also lists what finishing could not do.
+  void SaveFilm(const QString &stopped = QString());
   // DTVSaveDialog as the end of a film recording leaves it for the next Save As.
   void PrepareFilmSaveDialog();
   void F9Execute();

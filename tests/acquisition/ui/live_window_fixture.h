@@ -100,18 +100,24 @@ protected:
     return *window;
   }
 
-  // Starts the acquisition thread against a camera configured as `config`.
-  TScan &Start(const sim::LanCameraConfig &config, std::int32_t scanHeight = 16) {
+  // Starts the acquisition thread against a camera configured as `config`; `adjust` changes the camera
+  // state before the thread starts (a calibration, say), the window's and the thread's copy alike.
+  TScan &Start(const sim::LanCameraConfig &config, std::int32_t scanHeight = 16,
+               const std::function<void(TScanUnit &)> &adjust = {}) {
     camera = std::make_unique<sim::LanCameraSimulator>(config);
     const std::uint16_t port = camera->Open().value_or(0);
     camera->Start();
-    const TScanUnit unit = UnitFor(config, scanHeight);
+    TScanUnit unit = UnitFor(config, scanHeight);
     ScanUnit.CameraInterfaceType = unit.CameraInterfaceType;
     ScanUnit.CameraNo = unit.CameraNo;
     ScanUnit.ScanWidth = unit.ScanWidth;
     ScanUnit.ScanHeight = unit.ScanHeight;
     ScanUnit.Sectors = unit.Sectors;
     ScanUnit.Set = unit.Set;
+    if (adjust) {
+      adjust(unit);
+      adjust(ScanUnit);
+    }
     TLanTimings timings;
     timings.FrameTimeoutMs = 2000;
     timings.BlindDrainMs = 50;

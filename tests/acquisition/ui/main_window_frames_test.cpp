@@ -2,6 +2,7 @@
 #include "acquisition/film_recording.h"
 #include "acquisition/scan_thread.h"
 #include "acquisition/scanner_exchange.h"
+#include "acquisition/signal_model.h"
 #include "acquisition/ui/calibr_form.h"
 #include "acquisition/ui/main_window_remote.h"
 #include "acquisition/video_capture.h"
@@ -38,6 +39,17 @@ using test::RampPixel;
 
 class FrameArrival : public test::LiveWindow {
 protected:
+  // A calibration of both bands of a dual-band camera, so that its frames go through the drift
+  // correction: the start curve of every range, with the signal offset below the camera's ramp and its
+  // blind pixels.
+  static void CalibrateBands(TScanUnit &unit) {
+    const TCalibrationSet curve{6.0e7, 3000.0, 6.0e7, 3000.0, 6.0e7, 3000.0, 1000.0, 1000.0, 1000.0};
+    unit.Band1Coefficients = curve;
+    unit.Band2Coefficients = curve;
+    SetSingleBandCoefficients(unit.Curves, curve);
+    SelectCalibrationRange(unit, 0);
+  }
+
   // A key clicked in the widget that has the window's keyboard.
   void Click(Qt::Key key) {
     QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.get(), key);
@@ -128,20 +140,26 @@ TEST_F(FrameArrival, DualBandFramesSplitIntoTheTwoBands) {
     sim::LanCameraConfig config;
     config.interfaceType = 257;
     config.scanWidth = width;
-    Start(config);
-    ASSERT_TRUE(WaitForShownFrames(1));
-    // Without the drift correction a pixel's temperature is its signal.
-    ScanRequests.BlindCorrectionOn.Set(false);
-    ASSERT_TRUE(WaitForFrameWithoutDriftCorrection());
+    Start(config, 16, CalibrateBands);
     ASSERT_TRUE(WaitForShownFrames(3));
+    ASSERT_TRUE(ScanRequests.BlindCorrectionOn.Get()) << "the frames go through the drift correction";
+    EXPECT_FALSE(w.FAcquisition.BlindLabel->text().contains(" / "))
+        << "the blind label shows its temperature";
     ASSERT_TRUE(BandDTV35 && BandDTV812);
     EXPECT_EQ(BandDTV35->Width(), width);
     EXPECT_EQ(BandDTV812->Width(), width);
     EXPECT_EQ(ScanUnit.DisplayFrameWidth, width);
     EXPECT_EQ(CurrentDTV->Width(), width);
     EXPECT_EQ(CurrentDTV->FRaw, BandDTV35->FRaw); // the first band is shown
-    // The second band lies further right on the ramp, so it is warmer at the same column.
+    // The second band lies further right on the ramp, so it is warmer at the same column; each band is
+    // a ramp of temperatures that the curve gives its signals.
     EXPECT_GT(BandDTV812->TemperatureAt(5, 5), BandDTV35->TemperatureAt(5, 5));
+    for (const TDTV *band : {BandDTV35.get(), BandDTV812.get()}) {
+      EXPECT_GT(band->FHeader.Scale, 0.0f);
+      EXPECT_LT(band->TemperatureAt(0, 5), band->TemperatureAt(width - 1, 5));
+      EXPECT_GT(band->TemperatureAt(0, 5), -60.0);
+      EXPECT_LT(band->TemperatureAt(width - 1, 5), 200.0);
+    }
 
     ScanUnit.CalibrationBand = 1;
     ASSERT_TRUE(WaitForShownFrames(1));
@@ -324,8 +342,10 @@ TEST_F(FrameArrival, AFilmEndsAtItsLengthAndOneThatCannotBeWrittenStopsRecording
   EXPECT_EQ(films, 1);
   w.StopAcquisitionThread();
 
-  // A folder where the temporary film would be written.
+  // A folder where the temporary film would be written: one message says so, and the folder is no film
+  // to finish into the database.
   fs::create_directory(driveDir.path() / kFilmTempName);
+  ASSERT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join('\n').toStdString();
   ResetCameraState();
   Start({});
   ASSERT_TRUE(WaitForShownFrames(1));
@@ -338,6 +358,18 @@ TEST_F(FrameArrival, AFilmEndsAtItsLengthAndOneThatCannotBeWrittenStopsRecording
   ASSERT_TRUE(WaitForShownFrames(2));
   EXPECT_TRUE(ScanRequests.ScanRunning.Get());
   EXPECT_FALSE(ScanRequests.FilmRecording.Get());
+  EXPECT_EQ(dialogs->Errors.size(), 1) << dialogs->Errors.join('\n').toStdString();
+  EXPECT_TRUE(fs::is_directory(driveDir.path() / kFilmTempName));
+  int entries = 0;
+  for (const auto &day : fs::directory_iterator(driveDir.path() / "DATABASE.KVD"))
+    for (const auto &film : fs::directory_iterator(day.path())) {
+      ++entries;
+      TDTV read;
+      ASSERT_TRUE(read.LoadDTV(test::QPath(film.path()), 3).ok) << film.path();
+      EXPECT_EQ(read.FHeader.FrameCount, 3);
+      EXPECT_EQ(read.Width(), 320);
+    }
+  EXPECT_EQ(entries, 1) << "the film of before alone";
 }
 
 // In fixed-file mode every frame is written to the fixed file: a ".jpg" name takes the picture of the
@@ -388,11 +420,8 @@ TEST_F(FrameArrival, ADualBandFilmKeepsEachBandsRangeInItsFile) {
   TCalidarix &w = Open();
   sim::LanCameraConfig config;
   config.interfaceType = 257;
-  Start(config);
+  Start(config, 16, CalibrateBands);
   ASSERT_TRUE(WaitForShownFrames(1));
-  // Without the drift correction a pixel's temperature is its signal.
-  ScanRequests.BlindCorrectionOn.Set(false);
-  ASSERT_TRUE(WaitForFrameWithoutDriftCorrection());
   w.FilmPanelClick();
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(driveDir.path() / kFilmTemp812Name); }));
   ASSERT_TRUE(WaitForShownFrames(2));
@@ -657,6 +686,27 @@ TEST_F(FrameArrival, SpaceDuringAPanoramaPausesItFromTheNextFrame) {
   for (const TOverlayText &t : w.FAcquisition.Overlay)
     texts << t.Text;
   EXPECT_TRUE(texts.contains("PAUSED...")) << texts.join(", ").toStdString();
+
+  // Over a picture of one grey the words stand in the middle, their white copy a pixel left of and below
+  // the black one: the highest white row lies one below the highest black one, the leftmost white
+  // column one left of the leftmost black one.
+  CurrentDTV->FPalette.fill(TRGB{128, 128, 128});
+  ASSERT_TRUE(WaitForShownFrames(1));
+  const QImage picture = w.ImagePB->grab().toImage();
+  const QPoint middle(w.ImagePB->width() / 2, w.ImagePB->height() / 2);
+  QPoint light(picture.width(), picture.height()), dark = light;
+  for (int y = middle.y() - 30; y < middle.y() + 30; ++y)
+    for (int x = middle.x() - 40; x < middle.x() + 160; ++x) {
+      const int grey = qGray(picture.pixel(x, y));
+      QPoint &first = grey > 200 ? light : dark;
+      if (grey > 200 || grey < 56)
+        first = QPoint(std::min(first.x(), x), std::min(first.y(), y));
+    }
+  ASSERT_LT(light.x(), picture.width()) << "no white copy";
+  ASSERT_LT(dark.x(), picture.width()) << "no black copy";
+  EXPECT_EQ(light.y() - dark.y(), 1);
+  EXPECT_EQ(light.x() - dark.x(), -1);
+  EXPECT_NEAR(dark.x(), middle.x() - 15, 2) << "the black copy begins 15 pixels left of the middle";
   ScanRequests.PanByFramesActive.Set(false);
 }
 
