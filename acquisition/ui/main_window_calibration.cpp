@@ -134,8 +134,10 @@ void TCalidarix::CtrlAltCommaExecute() {
   TCalibrPoint &point = table.FCalibrPoints[static_cast<std::size_t>(k)];
   point.RawSignal = signal;
   point.NetSignal = net;
-  // What the form's current curve gives for the signal; the user types the true value over it.
-  point.Temperature = CalibrSignalToTemperature(net);
+  // What the form's current curve gives for the signal; the user types the true value over it. Where
+  // the curve has no answer the point starts at absolute zero, which the fit leaves out until then.
+  const double fitted = CalibrSignalToTemperature(net);
+  point.Temperature = std::isfinite(fitted) ? fitted : static_cast<double>(AbsoluteZero);
   point.BodyTemperature = ScanUnit.CameraTemperature;
 
   form.UpDateAll();

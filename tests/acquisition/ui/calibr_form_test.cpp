@@ -336,6 +336,27 @@ TEST_F(CalibrFormTest, ATypedOffsetKeepsItsFractionWhileTheBarFollows) {
   EXPECT_EQ(form->FTable.FCalibrPoints[1].NetSignal, form->FTable.FCalibrPoints[1].RawSignal - 100.5);
 }
 
+// The fitted column shows what the curve gives for each net signal: -273.15 while there is no curve
+// (a figure no measured point has), and nothing where the curve has no answer.
+TEST_F(CalibrFormTest, TheFittedColumnShowsTheCurvesFigureAndNothingWhereItHasNone) {
+  struct Case {
+    const char *what;
+    double a;
+    const char *shown;
+  } const cases[] = {{"no curve yet", 0.0, "-273.15"}, {"a net signal equal to A", 2000.0, ""}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    form->FTable.Resize(1); // one point: no fit replaces the curve
+    form->FTable.FCalibrPoints[1] = TCalibrPoint{2000.0, 20.0, 3000, 21.0};
+    CalibrExpA = c.a;
+    CalibrExpB = 3000.0;
+    CalibrSignal0 = 1000.0;
+    form->UpDateAll();
+    EXPECT_EQ(GridText(0, 4), QString::fromLatin1(c.shown));
+    EXPECT_EQ(GridText(0, 3), "20.00");
+  }
+}
+
 TEST_F(CalibrFormTest, MovingTheOffsetBarByHandMovesTheCurveOffset) {
   SetPoints({20.0, 30.0, 40.0});
   form->ChartSB->setValue(500);

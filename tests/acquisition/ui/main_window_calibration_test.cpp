@@ -47,7 +47,7 @@ protected:
 
   // "Calidarix.ini" with set `set` holding points at these raw signals (temperatures 10, 20, ...)
   // and the curve A = 6e7, B = 3000, offset 1000.
-  void WriteIni(int set, const std::vector<std::int32_t> &raws) {
+  void WriteIni(int set, const std::vector<std::int32_t> &raws, double a = 6.0e7) {
     test::WriteText(dir.file("Calidarix.ini"), "[SETUP]\nCameraNo=7\nWidth=320\nHeight=120\n");
     IniFile ini(dir.file("Calidarix.ini"));
     TCalibrationTable table;
@@ -56,7 +56,7 @@ protected:
       table.FCalibrPoints[i + 1].RawSignal = raws[i];
       table.FCalibrPoints[i + 1].Temperature = 10.0 * static_cast<double>(i + 1);
     }
-    CalibrExpA = 6.0e7;
+    CalibrExpA = a;
     CalibrExpB = 3000.0;
     CalibrSignal0 = 1000.0;
     CalibrAmplification = 4;
@@ -187,6 +187,32 @@ TEST_F(CalibrationHotkeys, AMeanAtOrBelowTheOffsetGivesTheSmallestNetSignal) {
   form->AutoSaveCB->setChecked(false);
   window->CtrlAltCommaExecute();
   EXPECT_EQ(shown, 1);
+}
+
+// The new point starts at the temperature the form's curve gives for its signal. Without a curve that
+// is absolute zero; where the curve has no answer (a net signal equal to A) the point starts there as
+// well, a temperature the fit leaves out until the true one is typed.
+TEST_F(CalibrationHotkeys, WhereTheCurveGivesNoTemperatureTheNewPointStartsAtAbsoluteZero) {
+  struct Case {
+    const char *what;
+    double a;
+  } const cases[] = {{"no curve", 0.0}, {"a net signal equal to A", 2000.0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteIni(0, {2000, 5000}, c.a);
+    ScanRequests.BlindCorrectionOn.Set(false);
+    UniformImage(3000); // net 2000 above the offset 1000
+    whileShown = [this, &c] {
+      ASSERT_EQ(form->FTable.FPointCount, 3);
+      EXPECT_EQ(form->FTable.FCalibrPoints[2].Temperature, static_cast<double>(AbsoluteZero));
+      EXPECT_EQ(form->CalibrSG->item(1, 3)->text(), QStringLiteral("-273.15"));
+      EXPECT_EQ(CalibrExpA, c.a); // the fit leaves such a point out
+    };
+    form->AutoSaveCB->setChecked(false);
+    window->CtrlAltCommaExecute();
+    EXPECT_EQ(shown, 1);
+    shown = 0;
+  }
 }
 
 TEST_F(CalibrationHotkeys, RangeEditsPauseRunningAcquisitionCooperatively) {
