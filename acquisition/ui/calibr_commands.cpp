@@ -323,7 +323,10 @@ void TCalibrForm::ApplyCurveValues() {
     values[i] = *v;
   }
   CalibrAmplification = static_cast<std::uint8_t>(values[0]);
-  CalibrSignal0 = values[1];
+  // The offset bar ends at the first point's raw signal - 1, so that its net signal stays at 1 or
+  // above; a typed offset is held to that end as well, keeping a fraction below it.
+  CalibrSignal0 =
+      FTable.FPointCount > 0 ? std::min(values[1], FTable.FCalibrPoints[1].RawSignal - 1.0) : values[1];
   CalibrExpA = values[2];
   CalibrExpB = values[3];
   TScanUnit &u = ScanUnit;

@@ -4,6 +4,7 @@
 #include "acquisition/camera_state.h"
 #include "acquisition/ui/calibr_geometry_panel.h"
 #include "mainwindow/ui/main_window.h"
+#include "platform/numbers.h"
 #include "tests/acquisition/scripted_lan_host.h"
 #include "tests/sim/usb_camera_simulator.h"
 #include "tests/support/test_support.h"
@@ -495,6 +496,45 @@ TEST_F(CalibrFormSets, ClickingATabSavesTheLoadedSetAndLoadsTheOther) {
   EXPECT_EQ(StoredTemperatures(0), (std::vector<double>{60.0, 70.0, 80.0, 90.0}));
   ASSERT_EQ(form->FTable.FPointCount, 2);
   EXPECT_EQ(GridText(1, 3), "25.00");
+}
+
+// A typed "Signal0" is held where the offset bar ends, at the first point's raw signal - 1, so that no
+// net signal falls below 1; below that end it keeps its fraction. Without points nothing limits it.
+// What AutoSave writes is the offset the form took.
+TEST_F(CalibrFormSets, ATypedOffsetStopsWhereTheOffsetBarEnds) {
+  struct Case {
+    const char *what;
+    std::vector<double> points;
+    double above; // typed: the first raw signal + this
+    double taken; // the offset afterwards: the first raw signal + this
+  } const cases[] = {{"500 above the first raw signal", {20.0, 30.0, 40.0}, 500.0, -1.0},
+                     {"half a count below it", {20.0, 30.0, 40.0}, -0.5, -1.0},
+                     {"a fraction below the end", {20.0, 30.0, 40.0}, -1.5, -1.5},
+                     {"one point", {20.0}, 500.0, -1.0}};
+  form->show();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    form->AutoSaveCB->setChecked(true);
+    SetPoints(c.points);
+    const std::int32_t raw = form->FTable.FCalibrPoints[1].RawSignal;
+    EditListValue(form->ExpLE, 1, QString::fromStdString(FixedText(raw + c.above, 1)));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(CalibrSignal0, raw + c.taken);
+    EXPECT_EQ(form->FTable.FCalibrPoints[1].NetSignal, -c.taken);
+    EXPECT_GE(form->FTable.FCalibrPoints[1].NetSignal, 1.0);
+    EXPECT_EQ(ScanUnit.Curves.Signal0, raw + c.taken); // set 0's own value
+    EXPECT_EQ(form->ChartSB->value(), static_cast<int>(std::trunc(raw + c.taken)));
+    EXPECT_EQ(form->ExpLE->item(1, 1)->text(), QString::fromStdString(FixedText(raw + c.taken, 1)));
+    form->close();
+    const IniFile file(dir.file("Calidarix.ini"));
+    EXPECT_EQ(file.ReadFloat(kSetupSection, "Signal0", 0.0), raw + c.taken);
+    form->show();
+  }
+  // With no points the offset is the one typed.
+  form->FTable.Resize(0);
+  form->UpDateAll();
+  EditListValue(form->ExpLE, 1, QStringLiteral("3656"));
+  EXPECT_EQ(CalibrSignal0, 3656.0);
 }
 
 TEST_F(CalibrFormSets, ClosingWithAutoSaveSavesTheSetOfTheCurrentTab) {
