@@ -342,7 +342,8 @@ void TCalibrForm::UpDateAll() {
     ChartSBTag = 1;
     ChartSB->setMaximum(FTable.FCalibrPoints[1].RawSignal - 1);
     ChartSB->setValue(static_cast<int>(std::clamp(std::trunc(CalibrSignal0), -2.0e9, 2.0e9)));
-    QApplication::processEvents();
+    // The bar's handler has run by now; no events are let in while it is marked as moved by the
+    // refresh, where a key would act on the form half way through a command.
     ChartSBTag = 0;
   }
 }
