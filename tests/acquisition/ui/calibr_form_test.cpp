@@ -1308,6 +1308,29 @@ TEST_F(CalibrFormSetsUnderAWindowManager, InputWhileATabWaitsLeavesEverySetAsItW
   }
 }
 
+// A set that cannot be saved stays loaded, on its tab, and the form says so: neither Tab nor a click on
+// another tab loads a set over the table that was not saved.
+TEST_F(CalibrFormSetsUnderAWindowManager, ASetWhoseSaveFailsKeepsItsTab) {
+  test::WriteText(dir.file("plain"), "a file, not a folder\n");
+  form->FIniFile = std::make_unique<IniFile>(dir.file("plain") / "Calidarix.ini");
+  TQueuedInput in(form.get());
+  in.Key(Qt::Key_Tab);
+  QTabBar *tabs = form->ExpTC;
+  in.Then([tabs] { QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center()); });
+  bool done = false;
+  in.Then([&done] { done = true; });
+  ASSERT_TRUE(RunUntil([&] { return done; }));
+  EXPECT_EQ(errors.size(), 2);
+  for (const QString &error : errors)
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The set was not saved, so it stays open")))
+        << error.toStdString();
+  EXPECT_EQ(form->ExpTC->currentIndex(), 0);
+  EXPECT_EQ(form->FLoadedTab, 0);
+  ASSERT_EQ(form->FTable.FPointCount, 3);
+  EXPECT_EQ(form->FTable.FCalibrPoints[2].Temperature, 70.0);
+  EXPECT_EQ(FileTemperatures(File(), 1), (std::vector<double>{15.0, 25.0}));
+}
+
 // Keys typed right after Enter go into the temperature editor. Keys that come while the table is
 // refreshed after an edit act once the edit is through: Enter then opens the editor again, with the
 // first edit taken as typed.
