@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -547,6 +548,9 @@ TEST_F(FileWindow, WhileAJoinRunsTheCommandsThatCouldRunInsideItAreRefused) {
     w.OpenSBClick();
     w.New1Click();
     EXPECT_FALSE(w.ChangeFrame(2));
+    // Save Picture would write the frame the join has loaded, as if it were the picture shown.
+    dialogs->SaveAnswers.push_back({Path("during.jpg"), 1});
+    w.findChild<QToolButton *>(QStringLiteral("SaveBMPSB"))->click();
     w.close();
     EXPECT_TRUE(w.FStatusNotice.contains("join")) << w.FStatusNotice.toStdString();
   });
@@ -556,6 +560,8 @@ TEST_F(FileWindow, WhileAJoinRunsTheCommandsThatCouldRunInsideItAreRefused) {
 
   EXPECT_EQ(ran, 1);
   EXPECT_TRUE(w.FBusyJob.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(Path("during.jpg")));
+  EXPECT_EQ(dialogs->SaveRequests.size(), 0);
   EXPECT_EQ(closed, 0);
   EXPECT_TRUE(w.isVisible());
   EXPECT_FALSE(std::filesystem::exists(dir.file("DATABASE.KVD"))) << "nothing was saved";
