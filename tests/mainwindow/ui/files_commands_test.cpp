@@ -531,7 +531,12 @@ TEST_F(FileWindow, WhileAJoinRunsTheCommandsThatCouldRunInsideItAreRefused) {
   int closed = 0;
   QObject::connect(&w, &TCalidarix::Closed, [&] { ++closed; });
   int ran = 0;
-  QTimer::singleShot(0, &w, [&] {
+  // The commands come once the join runs: the open dialog before it runs the event loop as well.
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, &w, [&] {
+    if (ran > 0 || w.FBusyJob.isEmpty())
+      return;
     ++ran;
     EXPECT_FALSE(w.FBusyJob.isEmpty());
     w.SaveSBClick();
@@ -554,8 +559,10 @@ TEST_F(FileWindow, WhileAJoinRunsTheCommandsThatCouldRunInsideItAreRefused) {
     w.close();
     EXPECT_TRUE(w.FStatusNotice.contains("join")) << w.FStatusNotice.toStdString();
   });
+  poll.start();
   dialogs->OpenAnswers.push_back({film, single});
   w.OpenSBClick();
+  poll.stop();
   ProgressForm = nullptr;
 
   EXPECT_EQ(ran, 1);

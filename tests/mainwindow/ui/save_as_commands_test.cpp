@@ -250,6 +250,13 @@ TEST_F(SaveAsWindow, AFilmPlayingStandsStillWhileTheSaveWithACommentAsks) {
     EXPECT_EQ(frame.Comment.toStdString(), "north wall");
   EXPECT_TRUE(stepsOn()) << "the playback goes on";
 
+  // Esc in the comment dialog: nothing is saved, and the playback goes on.
+  QTimer::singleShot(100, &w, [] { QTest::keyClick(InfoForm->focusWidget(), Qt::Key_Escape); });
+  test::PressKeyWithCodeInFocus(w, Qt::Key_F2, KEY_F2, Qt::AltModifier);
+  EXPECT_FALSE(InfoForm->isVisible());
+  EXPECT_EQ(dialogs->SaveRequests.size(), 1);
+  EXPECT_TRUE(stepsOn()) << "the playback goes on after a cancel";
+
   const float shown = saveWithComment(Path("one.dtv"), Option(TFramesOption::Current));
   const std::vector<test::SavedFrame> one = test::ReadSavedFrames(Path("one.dtv"));
   ASSERT_EQ(one.size(), 1u);
