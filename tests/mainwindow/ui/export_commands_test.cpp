@@ -137,6 +137,19 @@ TEST_F(ExportWindow, ThePictureSavedLeavesItsSnapshotOnTheClipboardWhateverItsTy
   // Read back: the GIF is the thermogram's paletted picture, badge aside; the 16-bit PNG reads as the
   // thermogram's temperatures.
   ExpectGifOfTheFrameShown(Path("demo.gif"));
+  // A reader no one here wrote decodes them to the same pixels (a JPEG decoder may round otherwise).
+  for (const auto &[file, largest] :
+       {std::pair{"demo.bmp", 0}, std::pair{"demo.gif", 0}, std::pair{"demo.jpg", 8}}) {
+    SCOPED_TRACE(file);
+    const QString decoded = Path(file) + QStringLiteral(".ppm");
+    const test::ToolRun converted = test::RunTool(QStringLiteral("convert"), {Path(file), decoded});
+    if (!converted.Installed)
+      break;
+    ASSERT_EQ(converted.ExitCode, 0) << converted.Output.toStdString();
+    const test::PictureDifference d = test::ComparePictures(QImage(decoded), QImage(Path(file)));
+    EXPECT_LE(d.Max, largest) << d;
+    EXPECT_LT(d.Mean, 1.0) << d;
+  }
   TDTV png;
   ASSERT_TRUE(png.LoadPNG(Path("demo.png")));
   EXPECT_FLOAT_EQ(png.FHeader.Scale, CurrentDTV->FHeader.Scale);
