@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -527,6 +529,39 @@ TEST_F(ExportWindow, CommandsGivenWhileAFilmIsExportedWaitForItsEnd) {
     readBack();
     if (!w.isVisible())
       ShowWindow();
+  }
+}
+
+// A film playing stands still while its frames are chosen and written, each picture holding the frame
+// its number names, and plays on afterwards.
+TEST_F(ExportWindow, AFilmPlayingStandsStillWhileItIsExportedAndPlaysOnAfterwards) {
+  TCalidarix &w = Start();
+  const QString film = Film("film.dtv", 6, 10.0f);
+  ASSERT_TRUE(w.OpenInView(film));
+  test::PressKeyWithCodeInFocus(w, Qt::Key_Right, KEY_RIGHT, Qt::AltModifier); // as fast as it can
+  ASSERT_TRUE(w.FKeys.FilmTimer->isActive());
+  const auto stepsOn = [&] {
+    const int from = CurrentDTV->FFrameIndex;
+    const QDeadlineTimer deadline(10000);
+    while (CurrentDTV->FFrameIndex == from && !deadline.hasExpired())
+      QTest::qWait(5);
+    return CurrentDTV->FFrameIndex != from;
+  };
+  ASSERT_TRUE(stepsOn());
+  // The user takes a moment over each dialog.
+  dialogs->WhileOpen = [] { QTest::qWait(100); };
+  QDir().mkpath(Path("out"));
+  TFramesChoice all;
+  all.Option = TFramesOption::All;
+  Export(Path("out/f.gif"), 4, all);
+  EXPECT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join(';').toStdString();
+  EXPECT_TRUE(w.FKeys.FilmTimer->isActive()) << "the playback was not stopped";
+  EXPECT_TRUE(stepsOn()) << "the playback goes on";
+  w.FKeys.FilmTimer->stop();
+  for (int k = 1; k <= 6; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_TRUE(w.ChangeFrame(k));
+    ExpectGifOfTheFrameShown(Path("out/f%1.gif").arg(k, 4, 10, QLatin1Char('0')));
   }
 }
 
