@@ -10,6 +10,7 @@
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/multy_grid.h"
+#include "platform/busy_flag.h"
 #include "platform/datetime.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -81,6 +82,8 @@ void TCalidarix::SaveDTVAuto() {
 void TCalidarix::SaveWithComment() {
   if (RefusedWhileBusy(QStringLiteral("Save")))
     return;
+  // A film playing stands still until the frame asked about is saved with the comment typed for it.
+  const TBusyFlag holdPlayback(FKeys.FPlaybackHeld);
   SaveWithCommentSteps steps;
   // What is saved is the picture shown when the user asked for the save: the acquisition thread parks
   // before its next frame, and the window stays busy, so that a frame handed over before the thread

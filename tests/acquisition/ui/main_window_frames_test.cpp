@@ -11,6 +11,7 @@
 #include "mainwindow/ui/paint_boxes.h"
 #include "platform/datetime.h"
 #include "tests/acquisition/ui/live_window_fixture.h"
+#include "tests/mainwindow/saved_files.h"
 #include "tests/sim/fake_video.h"
 #include "tests/support/key_events.h"
 #include "thermogram/thermogram_globals.h"
@@ -78,6 +79,93 @@ private:
   const TShared<bool> &flag_;
   bool seen_ = false;
 };
+
+// The pixels and temperature rule of every frame the window showed, in order: what a film, the fixed
+// file or a save of those frames must hold when read back. The application's filter looks before each
+// event, and one event handles at most one frame, so each frame is seen before the next replaces it.
+class ShownPixels : public QObject {
+public:
+  struct Frame {
+    std::vector<std::uint16_t> Raw;
+    float Scale = 0.0f;
+    float Offset = 0.0f;
+  };
+  explicit ShownPixels(const TCalidarix &window) : window_(window), seen_(window.FAcquisition.FramesShown) {
+    QApplication::instance()->installEventFilter(this);
+  }
+  const std::vector<Frame> &Frames() {
+    Look();
+    return frames_;
+  }
+  // The frame shown whose pixels `saved` holds, at the same temperatures, searched from `from` on; -1
+  // when none was shown.
+  int IndexOf(const test::SavedFrame &saved, int from = 0) {
+    Look();
+    for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < frames_.size(); ++i)
+      if (frames_[i].Raw == saved.Raw && std::abs(frames_[i].Offset - saved.Offset) < 1e-3f &&
+          std::abs(frames_[i].Scale - saved.Scale) < 1e-6f * std::max(1.0f, std::abs(frames_[i].Scale)))
+        return static_cast<int>(i);
+    return -1;
+  }
+
+protected:
+  bool eventFilter(QObject *, QEvent *) override {
+    Look();
+    return false;
+  }
+
+private:
+  void Look() {
+    const int shown = window_.FAcquisition.FramesShown;
+    if (shown == seen_ || !CurrentDTV)
+      return;
+    seen_ = shown;
+    frames_.push_back(Frame{CurrentDTV->FRaw, CurrentDTV->FHeader.Scale, CurrentDTV->FHeader.Offset});
+  }
+
+  const TCalidarix &window_;
+  int seen_;
+  std::vector<Frame> frames_;
+};
+
+// The films of the database's day folders, each read back frame by frame, in the order they were shown:
+// every frame of a film is a frame the window showed, the frames of a film follow one another, and each
+// film goes on with the frame after the last of the film before it, so that no frame was lost or
+// repeated between them. Returns the films' frame counts.
+std::vector<int> ExpectFilmsOfShownFrames(const fs::path &database, ShownPixels &shown) {
+  struct Film {
+    std::string name;
+    int first = -1;
+    int count = 0;
+  };
+  std::vector<Film> films;
+  for (const auto &day : fs::directory_iterator(database))
+    for (const auto &entry : fs::directory_iterator(day.path())) {
+      if (entry.path().extension() != ".dtv")
+        continue;
+      const std::string name = entry.path().filename().string();
+      const std::vector<test::SavedFrame> frames = test::ReadSavedFrames(test::QPath(entry.path()));
+      EXPECT_FALSE(frames.empty()) << name;
+      Film film{name, frames.empty() ? -1 : shown.IndexOf(frames.front()), static_cast<int>(frames.size())};
+      EXPECT_GE(film.first, 0) << name << ": its first frame was never shown";
+      for (std::size_t k = 1; k < frames.size() && film.first >= 0; ++k) {
+        EXPECT_EQ(shown.IndexOf(frames[k], film.first + static_cast<int>(k)),
+                  film.first + static_cast<int>(k))
+            << name << ": frame " << k + 1 << " is not the frame shown after frame " << k;
+      }
+      films.push_back(film);
+    }
+  std::sort(films.begin(), films.end(), [](const Film &a, const Film &b) { return a.first < b.first; });
+  std::vector<int> counts;
+  for (std::size_t i = 0; i < films.size(); ++i) {
+    if (i > 0) {
+      EXPECT_EQ(films[i].first, films[i - 1].first + films[i - 1].count)
+          << films[i].name << " does not go on where " << films[i - 1].name << " ended";
+    }
+    counts.push_back(films[i].count);
+  }
+  return counts;
+}
 
 TEST_F(FrameArrival, SingleBandFramesBecomeTheLiveThermogram) {
   TCalidarix &w = Open();
@@ -273,6 +361,7 @@ TEST_F(FrameArrival, EveryResultKindTakesItsPath) {
 
 TEST_F(FrameArrival, AFilmIsRecordedRolledOverAndFinishedIntoTheDatabase) {
   TCalidarix &w = Open();
+  ShownPixels shown(w);
   Start({});
   // Paced as a camera sends, so that the window takes each frame on its own and the film's size passes
   // through every count of frames (a window behind takes the frames waiting one after another).
@@ -304,17 +393,14 @@ TEST_F(FrameArrival, AFilmIsRecordedRolledOverAndFinishedIntoTheDatabase) {
   EXPECT_FALSE(ScanRequests.ScanRunning.Get());
   EXPECT_FALSE(ScanRequests.FilmRecording.Get());
   EXPECT_FALSE(fs::exists(temporary));
-  int films = 0;
-  for (const auto &day : fs::directory_iterator(database))
-    for (const auto &film : fs::directory_iterator(day.path())) {
-      ++films;
-      TDTV read;
-      ASSERT_TRUE(read.LoadDTV(test::QPath(film.path()), 1).ok);
-      EXPECT_EQ(read.Width(), 320);
-      EXPECT_GE(read.FHeader.FrameCount, 1);
-      EXPECT_LE(read.FHeader.FrameCount, 5);
-    }
-  EXPECT_GE(films, 2);
+  // Read back, the films hold the frames shown while they were recorded, one after another.
+  const std::vector<int> films = ExpectFilmsOfShownFrames(database, shown);
+  EXPECT_GE(films.size(), 2u);
+  for (const int frames : films) {
+    EXPECT_GE(frames, 1);
+    EXPECT_LE(frames, 5);
+  }
+  EXPECT_EQ(shown.Frames().front().Raw.size(), 320u * 32u);
   EXPECT_FALSE(w.FAcquisition.FilmSavedName.isEmpty());
   EXPECT_FALSE(w.ScanSB->isChecked());
   EXPECT_FALSE(red(w.FileInfoPanel));
@@ -325,21 +411,14 @@ TEST_F(FrameArrival, AFilmIsRecordedRolledOverAndFinishedIntoTheDatabase) {
 // cannot be written stops its recording with what was written, and says why.
 TEST_F(FrameArrival, AFilmEndsAtItsLengthAndOneThatCannotBeWrittenStopsRecording) {
   TCalidarix &w = Open();
+  ShownPixels shown(w);
   Start({});
   ASSERT_TRUE(WaitForShownFrames(1));
   w.FRegistrySettings.FilmFrames = 3;
   w.FilmPanelClick();
   ASSERT_TRUE(WaitUntil([] { return !ScanRequests.ScanRunning.Get(); }));
   EXPECT_FALSE(ScanRequests.FilmRecording.Get());
-  int films = 0;
-  for (const auto &day : fs::directory_iterator(driveDir.path() / "DATABASE.KVD"))
-    for (const auto &film : fs::directory_iterator(day.path())) {
-      ++films;
-      TDTV read;
-      ASSERT_TRUE(read.LoadDTV(test::QPath(film.path()), 1).ok);
-      EXPECT_EQ(read.FHeader.FrameCount, 3);
-    }
-  EXPECT_EQ(films, 1);
+  EXPECT_EQ(ExpectFilmsOfShownFrames(driveDir.path() / "DATABASE.KVD", shown), std::vector<int>{3});
   w.StopAcquisitionThread();
 
   // A folder where the temporary film would be written: one message says so, and the folder is no film
@@ -377,15 +456,21 @@ TEST_F(FrameArrival, AFilmEndsAtItsLengthAndOneThatCannotBeWrittenStopsRecording
 // yellow and, with automatic saving on, is saved; a frame below it gives the panels their colours back.
 TEST_F(FrameArrival, EveryFrameGoesToTheFixedFileAndMeetsTheAlarm) {
   TCalidarix &w = Open();
+  ShownPixels shown(w);
   const fs::path picture = driveDir.path() / "live.jpg";
   w.FFixedFileName = test::QPath(picture);
   w.FLimitOn = true;
   w.FLimit = -200.0;
   Start({});
   ASSERT_TRUE(WaitForShownFrames(2));
+  // With the thread held, the file holds the picture of the frame shown last.
+  HoldThread();
   const QImage written(test::QPath(picture));
   ASSERT_FALSE(written.isNull());
-  EXPECT_EQ(written.size(), w.BuildSnapshot().size());
+  const test::PictureDifference fixed = test::ComparePictures(written, w.BuildSnapshot());
+  EXPECT_TRUE(fixed.SameSize);
+  EXPECT_LT(fixed.Mean, 2.0) << fixed;
+  Scan->SetPause(false);
 
   const auto colour = [](const QWidget *panel) { return panel->palette().color(QPalette::Window); };
   const QColor yellow(255, 255, 0);
@@ -404,14 +489,32 @@ TEST_F(FrameArrival, EveryFrameGoesToTheFixedFileAndMeetsTheAlarm) {
   const fs::path thermogram = driveDir.path() / "live.dtv";
   w.FFixedFileName = test::QPath(thermogram);
   ASSERT_TRUE(WaitForShownFrames(2));
-  TDTV read;
-  ASSERT_TRUE(read.LoadDTV(test::QPath(thermogram), 1).ok);
-  EXPECT_EQ(read.Width(), CurrentDTV->Width());
-  EXPECT_EQ(read.Height(), CurrentDTV->Height());
+  HoldThread();
+  const std::vector<test::SavedFrame> read = test::ReadSavedFrames(test::QPath(thermogram));
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].Width, CurrentDTV->Width());
+  EXPECT_EQ(read[0].Height, CurrentDTV->Height());
+  EXPECT_EQ(read[0].Raw, CurrentDTV->FRaw) << "the frame shown last";
+  EXPECT_FLOAT_EQ(read[0].Offset, CurrentDTV->FHeader.Offset);
+  EXPECT_FLOAT_EQ(read[0].Scale, CurrentDTV->FHeader.Scale);
+  Scan->SetPause(false);
 
+  // Every frame at the alarm is saved into the database: each file read back is a frame shown.
   w.isAutoSave = true;
   w.FLimit = -200.0;
-  EXPECT_TRUE(WaitUntil([&] { return fs::exists(driveDir.path() / "DATABASE.KVD"); }));
+  const fs::path database = driveDir.path() / "DATABASE.KVD";
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(database); }));
+  ASSERT_TRUE(WaitForShownFrames(2));
+  HoldThread();
+  int saves = 0;
+  for (const auto &day : fs::directory_iterator(database))
+    for (const auto &entry : fs::directory_iterator(day.path())) {
+      const std::vector<test::SavedFrame> saved = test::ReadSavedFrames(test::QPath(entry.path()));
+      ASSERT_EQ(saved.size(), 1u) << entry.path();
+      EXPECT_GE(shown.IndexOf(saved[0]), 0) << entry.path() << " holds no frame shown";
+      ++saves;
+    }
+  EXPECT_GE(saves, 2);
 }
 
 // A dual-band film is finished into a file per band, each header with its own band's film range: the
@@ -556,6 +659,22 @@ TEST_F(FrameArrival, AFilmRecordedWithVideoHasItsVisibleFramesBesideIt) {
   auto fake = std::make_shared<sim::FakeVideoState>();
   fake->Devices = {QStringLiteral("Front camera")};
   fake->Formats = {sim::FakeFormat(320, 240, 24, 30)};
+  // Each video frame tells its number by its colour, so that a picture read back names its frame.
+  fake->MakeFrame = [](int width, int height, int n) {
+    QImage frame(width, height, QImage::Format_RGB888);
+    frame.fill(QColor(40 + (n * 7) % 200, 200 - (n * 7) % 200, n % 2 == 0 ? 30 : 220));
+    return frame;
+  };
+  const auto frameNumberOf = [fake](const QImage &picture) {
+    const QColor seen = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    for (int n = 0; n < fake->FramesGiven; ++n) {
+      const QColor made = fake->MakeFrame(1, 1, n).pixelColor(0, 0);
+      if (std::abs(made.red() - seen.red()) <= 3 && std::abs(made.green() - seen.green()) <= 3 &&
+          std::abs(made.blue() - seen.blue()) <= 3)
+        return n;
+    }
+    return -1;
+  };
   UseVideoBackend(std::make_unique<sim::FakeVideoBackend>(fake));
   ASSERT_TRUE(VideoStart(0));
   ScanRequests.VideoOn.Set(true);
@@ -582,8 +701,21 @@ TEST_F(FrameArrival, AFilmRecordedWithVideoHasItsVisibleFramesBesideIt) {
       ASSERT_TRUE(read.LoadDTV(test::QPath(entry.path()), 1).ok);
       fs::path pictures = entry.path();
       pictures.replace_extension();
-      EXPECT_TRUE(fs::exists(pictures / VideoFrameName(1)));
-      EXPECT_TRUE(fs::exists(pictures / VideoFrameName(read.FHeader.FrameCount)));
+      // One picture for each frame, each a whole frame of the video, taken in the order of the frames.
+      int before = -1;
+      for (int k = 1; k <= read.FHeader.FrameCount; ++k) {
+        SCOPED_TRACE(k);
+        const QImage picture(test::QPath(pictures / VideoFrameName(k)));
+        ASSERT_EQ(picture.size(), QSize(320, 240));
+        const int n = frameNumberOf(picture);
+        EXPECT_GE(n, 0) << "no frame of the video";
+        EXPECT_GE(n, before) << "the pictures go by in the order of the video";
+        QImage uniform(picture.size(), QImage::Format_RGB32);
+        uniform.fill(picture.pixelColor(picture.width() / 2, picture.height() / 2));
+        EXPECT_LT(test::ComparePictures(picture, uniform).Max, 8);
+        before = n;
+      }
+      EXPECT_FALSE(fs::exists(pictures / VideoFrameName(read.FHeader.FrameCount + 1)));
     }
   EXPECT_EQ(films, 1);
 }

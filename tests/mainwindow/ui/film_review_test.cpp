@@ -353,7 +353,22 @@ TEST_F(FilmReview, AltEnterProcessesTheFilmShownAndFillsTheWindow) {
   EXPECT_EQ(form->CellText(2, 2), "-12пк+40м");
   EXPECT_EQ(form->CellText(2, 1), "0пк+0м");
   EXPECT_EQ(CurrentDTV->FFrameIndex, 1); // the frame shown stays
-  EXPECT_TRUE(QFile::exists(Path("run.dtv.dat")));
+  // The film's report beside it, read back: a line for each frame with that frame's own figures (frame k
+  // holds 1000 k everywhere at Offset 19 + k, so 19 + 2 k degrees) and the route it was at.
+  const QStringList report =
+      QString::fromLatin1(QByteArray::fromStdString(test::ReadText(dir.file("run.dtv.dat"))))
+          .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(report.size(), 6) << report.join('|').toStdString();
+  for (int k = 1; k <= 6; ++k) {
+    const QStringList fields = report[k - 1].split(QLatin1Char('\t'));
+    ASSERT_EQ(fields.size(), 7) << report[k - 1].toStdString();
+    EXPECT_EQ(fields[0], QStringLiteral("%1").arg(k, 4, 10, QLatin1Char('0')));
+    const QString degrees = QStringLiteral("%1.00").arg(19 + 2 * k);
+    EXPECT_EQ(fields[2], degrees);
+    EXPECT_EQ(fields[3], degrees);
+    EXPECT_EQ(fields[4], QStringLiteral("%1.00").arg(29 + k)) << "the frame's camera temperature";
+    EXPECT_EQ(fields[6], k >= 2 && k <= 5 ? QStringLiteral("(7)abc ") : QStringLiteral("(0)No Data"));
+  }
 
   // A single image is no film: the reason shows, the window stays as it was.
   form->hide();
