@@ -295,7 +295,7 @@ protected:
     auto *watch = new QTimer(window.get());
     auto waited = std::make_shared<QElapsedTimer>();
     auto active = std::make_shared<bool>(false);
-    QObject::connect(watch, &QTimer::timeout, watch, [this, watch, waited, active, whileActive] {
+    QObject::connect(watch, &QTimer::timeout, watch, [this, waited, active, whileActive] {
       if (!form->isVisible()) {
         *active = false;
         waited->invalidate();
