@@ -79,6 +79,30 @@ TEST_F(UsbLiveWindow, StopSendsTheCameraItsStopCommand) {
   EXPECT_FALSE(ScanRequests.ScanRunning.Get());
 }
 
+// A USB camera's failure stops the scan, also when the window is behind the thread: the thread asks for
+// no frame after it, so only that frame's message would ever take it.
+class UsbLiveWindowBehind : public UsbLiveWindow, public testing::WithParamInterface<Behind> {};
+
+INSTANTIATE_TEST_SUITE_P(Lags, UsbLiveWindowBehind,
+                         testing::Values(Behind::BeyondTheRoom, Behind::InABusyJob),
+                         [](const testing::TestParamInfo<Behind> &info) { return BehindName(info.param); });
+
+TEST_P(UsbLiveWindowBehind, AFailedFrameStopsTheScan) {
+  TCalidarix &w = Open();
+  StartUsb(w);
+  ASSERT_TRUE(WaitForShownFrames(2));
+  const int from = Posted();
+  int failedAfter = -1;
+  ASSERT_TRUE(HoldWindowUntil(GetParam(), [&] {
+    if (failedAfter < 0 && Posted() >= from + FramesBehind(GetParam())) {
+      failedAfter = Posted();
+      usb->FailWrites(1);
+    }
+    return failedAfter >= 0 && Posted() > failedAfter;
+  }));
+  EXPECT_TRUE(WaitUntil([] { return !AcquisitionRunning(); })) << "the failure did not stop the scan";
+}
+
 // The window scanning a 16 x 4 parallel-port camera with level and range converters (type 8), whose zero
 // reference reads 128.
 class LptLiveWindow : public LiveWindow {
