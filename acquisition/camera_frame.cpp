@@ -204,6 +204,11 @@ bool TFrameMailbox::WaitingAtOrBefore(std::uint64_t serial) {
   return !entries_.empty() && entries_.front().First <= serial;
 }
 
+bool TFrameMailbox::Holds(const std::function<bool(const TCameraFrame &)> &which) {
+  const std::lock_guard lock(mutex_);
+  return std::any_of(entries_.begin(), entries_.end(), [&](const TEntry &e) { return which(*e.Frame); });
+}
+
 std::uint64_t TFrameMailbox::LastSerial() {
   const std::lock_guard lock(mutex_);
   return lastSerial_;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -174,6 +175,8 @@ public:
   std::shared_ptr<const TCameraFrame> TakeOrNext(std::uint64_t serial);
   // Something waits at or before `serial`, which a message of that number would take.
   bool WaitingAtOrBefore(std::uint64_t serial);
+  // A frame or result that `which` picks waits.
+  bool Holds(const std::function<bool(const TCameraFrame &)> &which);
   std::uint64_t LastSerial();
   TWaiting Waiting();
 

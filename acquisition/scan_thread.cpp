@@ -289,8 +289,8 @@ void TScan::Execute() {
         frame.StripFrame = headStepPosted_ == kStripFrameStep;
         frame.PanFrameReady = panoramaCell;
         const std::uint64_t serial = Frames.Post(std::move(frame));
-        FramesPosted.fetch_add(1);
         Post(WM_FRAMEDONE, static_cast<WPARAM>(serial));
+        FramesPosted.fetch_add(1);
         posted = true;
       }
       FUnit.FrameTimed = false;

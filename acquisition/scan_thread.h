@@ -121,6 +121,7 @@ public:
   std::atomic<bool> FAutoRange{true};
   std::atomic<bool> FLanConnected{false};
   std::atomic<bool> FUsbConnected{false};
+  // Frames handed over whose messages have been posted.
   std::atomic<std::int32_t> FramesPosted{0};
   std::atomic<std::int32_t> PassesDone{0};
 

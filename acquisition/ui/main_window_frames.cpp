@@ -130,7 +130,7 @@ void TCalidarix::FrameDoneMessage(const Message &message) {
                                                frame.StripStartBand1, frame.StripStartBand2});
       } else {
         // The camera is asked for the strip frame once: without it the strip has nothing to save.
-        LogLine(QStringLiteral("Strip: the strip frame was lost; the strip ends unsaved"));
+        HeadNotice(QStringLiteral("Strip: the strip frame was lost; nothing is saved"));
         ScanRequests.StripScanning.Set(false);
       }
     } else if (step == 6) {

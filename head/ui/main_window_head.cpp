@@ -326,10 +326,10 @@ void TCalidarix::HeadStepMessage(const Message &message) {
       Scan->Wake();
     break;
   case 5:
-    // The blinds are done for the strip frame that waits for them. A strip frame not yet taken (its
-    // message left while a job held the window) waits for the step message of a later frame: moved on
-    // before it is taken, the strip would be saved from the picture shown before it.
-    if (FAcquisition.StripWaiting)
+    // The blinds are done for the strip frame. One the window has not taken yet (its message was left
+    // while a job held the window) waits for the step message of a later frame: moved on before it is
+    // taken, the strip would be saved from the picture shown before it.
+    if (!Scan || !Scan->Frames.Holds([](const TCameraFrame &frame) { return frame.StripFrame; }))
       ScanRequests.StripStep.Advance(5, 6);
     break;
   default:

@@ -287,8 +287,8 @@ TEST(CameraFrame, EveryFrameTheWindowActsOnReachesItWhateverItsLag) {
     const auto special_it = std::find_if(taken.begin(), taken.end(), [&](const auto &f) {
       return f->Result.Line == 2 && f->Result.Kind == special.Result.Kind;
     });
-    ASSERT_EQ(special_it != taken.end(), c.handedOver);
-    if (c.handedOver) {
+    EXPECT_EQ(special_it != taken.end(), c.handedOver);
+    if (c.handedOver && special_it != taken.end()) {
       EXPECT_EQ(special_it, taken.begin()) << "handed over after a frame posted after it";
       const TCameraFrame &f = **special_it;
       EXPECT_EQ(f.Result.Kind, special.Result.Kind);
@@ -311,8 +311,8 @@ TEST(CameraFrame, EveryFrameTheWindowActsOnReachesItWhateverItsLag) {
         last = f->Result.Line;
         plain.push_back(last);
       }
-    ASSERT_GE(plain.size(), TFrameMailbox::kCapacity);
-    for (int i = 0; i < static_cast<int>(TFrameMailbox::kCapacity); ++i)
+    EXPECT_GE(plain.size(), TFrameMailbox::kCapacity);
+    for (int i = 0; i < static_cast<int>(std::min(plain.size(), TFrameMailbox::kCapacity)); ++i)
       EXPECT_EQ(plain[plain.size() - 1 - static_cast<std::size_t>(i)], 2 + kAfter - i);
     EXPECT_EQ(mailbox.TakeOrNext(specialSerial), nullptr); // taken once
   }

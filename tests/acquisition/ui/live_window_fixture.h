@@ -237,7 +237,12 @@ protected:
   bool HoldWindowUntil(Behind how, const std::function<bool()> &until) {
     if (how == Behind::InABusyJob) {
       const TBusyJob job(*window, QStringLiteral("a job of the test"));
-      return WaitUntil(until);
+      // The messages of the frames handed over by then reach the window while the job holds it.
+      const bool reached = WaitUntil(until) &&
+                           WaitUntil([] { return Posted() >= static_cast<int>(Scan->Frames.LastSerial()); });
+      QCoreApplication::sendPostedEvents();
+      QApplication::processEvents();
+      return reached;
     }
     QElapsedTimer waited;
     waited.start();

@@ -92,13 +92,15 @@ TEST_P(UsbLiveWindowBehind, AFailedFrameStopsTheScan) {
   StartUsb(w);
   ASSERT_TRUE(WaitForShownFrames(2));
   const int from = Posted();
-  int failedAfter = -1;
+  bool failing = false;
   ASSERT_TRUE(HoldWindowUntil(GetParam(), [&] {
-    if (failedAfter < 0 && Posted() >= from + FramesBehind(GetParam())) {
-      failedAfter = Posted();
+    // The next frame request fails once the frames the window is to fall behind by are posted.
+    if (!failing && Posted() >= from + FramesBehind(GetParam())) {
+      failing = true;
       usb->FailWrites(1);
     }
-    return failedAfter >= 0 && Posted() > failedAfter;
+    return failing && Scan->Frames.Waiting().Results > 0 &&
+           Posted() >= static_cast<int>(Scan->Frames.LastSerial());
   }));
   EXPECT_TRUE(WaitUntil([] { return !AcquisitionRunning(); })) << "the failure did not stop the scan";
 }

@@ -272,6 +272,39 @@ INSTANTIATE_TEST_SUITE_P(
                     StripLag{"CompleteBeforeItsStepInABusyJob", CamIfLan2, test::Behind::InABusyJob, true}),
     [](const testing::TestParamInfo<StripLag> &info) { return std::string(info.param.name); });
 
+// The camera is asked for the strip frame once: when the link loses it, the strip ends with nothing
+// saved, and says so, rather than save the picture shown before it under the strip's name.
+TEST_F(StripWindow, ALostStripFrameEndsTheStripWithNothingSaved) {
+  TCalidarix &w = Open();
+  FakeSoundDevice sound;
+  w.FPanels.Sound = &sound;
+  logger->FUserLog = true;
+  w.ScanforPanHead1Click();
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
+  ASSERT_NO_FATAL_FAILURE(StartPacedCamera());
+  StripCounterRate = 100.0f;
+  w.FHeadState.Geometry.StripUp = 4;
+  w.FHeadState.Geometry.StripDown = -4;
+  head->SetMoveMs(400);
+  // Of the frames of the sequence only the strip frame has a 50th line.
+  sim::LanCameraFaults faults;
+  faults.datagramDelayMicros = 200;
+  faults.dropRow = 50;
+  camera->SetFaults(faults);
+
+  w.Strip1Click();
+
+  EXPECT_EQ(w.FPanoSequence.LastStrip.End, TStripEnd::Ended)
+      << w.FPanoSequence.LastStrip.Message.toStdString();
+  EXPECT_TRUE(Saved().isEmpty()) << Saved().join(' ').toStdString();
+  EXPECT_TRUE(Logged("Strip: the strip frame was lost; nothing is saved"))
+      << logger->Lines().join('\n').toStdString();
+  // Logged as lost with the line that failed, which the receiver finds as the frame's datagrams run out.
+  const QRegularExpression lost(QStringLiteral("Scan frame lost. Error code:([1-9]\\d*). Line:\\1$"));
+  EXPECT_EQ(logger->Lines().filter(lost).size(), 1) << logger->Lines().join('\n').toStdString();
+  EXPECT_FALSE(w.FPanoSequence.Busy);
+}
+
 // The end of a finished sweep: the strip frame is saved whatever its counters say. Angles the header's
 // 16-bit fields cannot hold are saved as not known, and the window says so; the lines are all kept. The
 // strip step moves on from where it stands, also when the frame handling moved it on first.
