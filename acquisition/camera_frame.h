@@ -101,8 +101,8 @@ struct TCameraFrame {
   // A panorama cell's frame: the first frame the thread began after the head had settled on the cell.
   // One frame carries it for each time the head settles.
   bool PanFrameReady = false;
-  // The frames this one stands for: a marked or lost frame that waits in the mailbox takes in the
-  // results of its kind that follow it before the window takes it (TFrameMailbox).
+  // The frames this one stands for: results beyond the mailbox's room are merged into one of their
+  // kind before them (TFrameMailbox).
   std::int32_t MergedFrames = 1;
   // The converter values as the thread left them after this frame.
   TTrackedLevels Levels;
