@@ -82,8 +82,8 @@ void TCalidarix::FrameDoneMessage(const Message &message) {
   if (!Scan || message.LParam != Scan->AsLParam())
     return;
   // A job works on the thermogram (the merge of a scan's frames runs inside the stop, while frames
-  // posted before it are still queued): the frame stays with the thread, and a later message brings
-  // the newest one.
+  // posted before it are still queued): what the thread posts meanwhile waits in the mailbox, and the
+  // window takes it once the job has ended (TakeFramesLeftByAJob).
   if (!FBusyJob.isEmpty())
     return;
   // A stop lets events run while it waits for the thread to pause: a frame handled inside it would be
@@ -94,10 +94,14 @@ void TCalidarix::FrameDoneMessage(const Message &message) {
   // Whatever the window changed of the camera settings since the last frame reaches the thread before
   // its next request; the frame below brings only what the thread changed itself.
   ScanRequests.CameraSettings.Publish(ScanUnit);
-  const std::shared_ptr<const TCameraFrame> posted =
-      Scan->Frames.TakeOrNext(static_cast<std::uint64_t>(message.WParam));
+  const auto serial = static_cast<std::uint64_t>(message.WParam);
+  const std::shared_ptr<const TCameraFrame> posted = Scan->Frames.TakeOrNext(serial);
   if (!posted)
     return; // taken already, by a message the window took first when it had fallen behind
+  // Messages went untaken (a job held the window): what still waits at or before this one is taken
+  // with messages of the window's own, one at a time, as the thread's would be.
+  if (Scan->Frames.WaitingAtOrBefore(serial))
+    PostMessage(AcquisitionWindowHandle(), WM_FRAMEDONE, message.WParam, message.LParam);
   TCameraFrame frame = *posted;
   SetCameraUserLog(UserLogOn());
   if (UserLogOn())
@@ -112,26 +116,30 @@ void TCalidarix::FrameDoneMessage(const Message &message) {
     ScanRequests.PanHeadSettled.Set(true);
 
   if (ScanRequests.HeadConnected.Get() && ScanRequests.StripScanning.Get()) {
-    switch (ScanRequests.StripStep.Get()) {
-    case 5:
-      LogLine(QStringLiteral("Strip: Waiting for blinds"));
-      WaitForStripStep6();
-      LogLine(QStringLiteral("Strip: Blinds done"));
-      if (IsDualBandType(ScanUnit.CameraInterfaceType))
-        CorrectStripDrift(frame, TStripDrift{frame.BandReference1, frame.BandReference2,
-                                             frame.StripStartBand1, frame.StripStartBand2});
-      break;
-    case 6:
+    const std::uint8_t step = ScanRequests.StripStep.Get();
+    if (frame.StripFrame && step <= 6) {
+      // The strip frame is known by its flag, whatever step the window finds as it takes it: a window
+      // behind takes it after the thread has moved on, one ahead before the thread has finished its
+      // pass.
+      if (result.Kind == kFrameComplete) {
+        LogLine(QStringLiteral("Strip: Waiting for blinds"));
+        WaitForStripStep6();
+        LogLine(QStringLiteral("Strip: Blinds done"));
+        if (IsDualBandType(ScanUnit.CameraInterfaceType))
+          CorrectStripDrift(frame, TStripDrift{frame.BandReference1, frame.BandReference2,
+                                               frame.StripStartBand1, frame.StripStartBand2});
+      } else {
+        // The camera is asked for the strip frame once: without it the strip has nothing to save.
+        HeadNotice(QStringLiteral("Strip: the strip frame was lost; nothing is saved"));
+        ScanRequests.StripScanning.Set(false);
+      }
+    } else if (step == 6) {
       result = TFrameResult{kFrameStripLost, result.Line, kCodeStripLost};
       LogLine(QStringLiteral("Strip: hsProcessingFrame MSG.WParam"));
-      break;
-    case 7:
+    } else if (step == 7) {
       // Not while the strip command still shapes and saves the strip frame: it ends the sequence.
       if (!FPanoSequence.Busy)
         ScanRequests.StripScanning.Set(false);
-      break;
-    default:
-      break;
     }
   }
 
@@ -142,15 +150,29 @@ void TCalidarix::FrameDoneMessage(const Message &message) {
   const bool stripNotReady = ScanRequests.HeadConnected.Get() && ScanRequests.StripScanning.Get() &&
                              ScanRequests.StripStep.Get() != 6;
   if (result.Kind != kFrameComplete || stripNotReady) {
-    FrameResultHandling(result);
+    FrameResultHandling(frame, result);
     return;
   }
   ProcessFrame(frame);
 }
 
-void TCalidarix::FrameResultHandling(const TFrameResult &result) {
+void TCalidarix::TakeFramesLeftByAJob() {
+  if (!Scan || !FBusyJob.isEmpty())
+    return;
+  const std::uint64_t last = Scan->Frames.LastSerial();
+  if (Scan->Frames.WaitingAtOrBefore(last))
+    PostMessage(AcquisitionWindowHandle(), WM_FRAMEDONE, static_cast<WPARAM>(last), Scan->AsLParam());
+}
+
+void TCalidarix::FrameResultHandling(const TCameraFrame &frame, const TFrameResult &result) {
+  // A panorama cell's frame that is not shown leaves the cell to the next frame the thread begins.
+  if (frame.PanFrameReady)
+    ScanRequests.PanFrameReady.Set(false);
   if (result.Kind == kFrameMarked) {
     SaveDTVAuto();
+    // The sweep's timed frame went to the save: the timing has no frame left to end it.
+    if (frame.FrameTimed)
+      CancelFrameTiming();
     return;
   }
   if (ScanUnit.CameraInterfaceType == CamIfUsb && Scan && Scan->FUsbConnected.load()) {
@@ -164,6 +186,9 @@ void TCalidarix::FrameResultHandling(const TFrameResult &result) {
       LanguageText(QStringLiteral("Connecting to IR-Camera... Please wait."), FLanguage);
   ImagePBPaint(this);
   if (UserLogOn()) {
+    if (frame.MergedFrames > 1)
+      LogLine(
+          QStringLiteral("%1 more frames were lost while the window was behind").arg(frame.MergedFrames - 1));
     LogLine(QStringLiteral("Scan frame lost. Error code:%1. Line:%2").arg(result.Code).arg(result.Line));
     logger->SaveLogAndTellFailure();
   }
@@ -438,7 +463,7 @@ void TCalidarix::FinishFrame(const TFrameInWork &work, const TCameraFrame &frame
     StopScan();
   EndFrameTiming(frame);
   StartLineSweep();
-  PanoramaFrameStep();
+  PanoramaFrameStep(frame);
   if (CalibrForm)
     CalibrForm->OrvantPanel->setText(LanguageText(QStringLiteral("Deflector rate %1"), FLanguage)
                                          .arg(QString::fromStdString(FixedText(ScanUnit.LineRate, 2))));
@@ -655,12 +680,14 @@ void TCalidarix::StartLineSweep() {
   ScanRequests.LineModeShotRequest.Set(true);
 }
 
-void TCalidarix::PanoramaFrameStep() {
+void TCalidarix::PanoramaFrameStep(const TCameraFrame &frame) {
   if (!ScanRequests.PanByFramesActive.Get()) {
     ScanRequests.PanHeadSettled.Set(false);
     return;
   }
-  if (!ScanRequests.PanFrameReady.Get())
+  // The cell's frame is the one the thread flagged, not whichever frame the window takes while the
+  // flag is up: a frame taken late may have begun while the head still moved.
+  if (!frame.PanFrameReady)
     return;
   // The head's waits pump the message queue, so later frames are handled inside this step. The cell is
   // this step's: a nested one would save it again under the counters read before the head moved on and

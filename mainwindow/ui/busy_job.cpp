@@ -12,6 +12,9 @@ TBusyJob::TBusyJob(TCalidarix &window, const QString &job) : FWindow(window), FP
 
 TBusyJob::~TBusyJob() {
   FWindow.FBusyJob = FPrevious;
+  // The camera's frames and results left waiting while the job held the window are taken now.
+  if (FWindow.FBusyJob.isEmpty())
+    FWindow.TakeFramesLeftByAJob();
 }
 
 bool TCalidarix::RefusedWhileBusy(const QString &command) {

@@ -530,6 +530,8 @@ public:
   // The same for the copy of the line already taken from the thread.
   void ShowScanLine(std::int32_t lineNo, const TScanLineCopy &copy);
   void FrameDoneMessage(const Message &message);
+  // Once a job that held the window has ended: the frames and results that waited meanwhile are taken.
+  void TakeFramesLeftByAJob();
   void ModuleFrameMessage(const Message &message);
   void RestitchMessage();
   // The keyboard command table by scan code (main_window_keys.cpp). The window procedure keeps the
@@ -1129,7 +1131,8 @@ private:
   void RequestSpeedKey(std::uint8_t speed, const QString &key);
   void RequestRangeKey(std::uint8_t range, const QString &key);
   void BuildAcquisitionControls();
-  void FrameResultHandling(const TFrameResult &result);
+  // A frame that is not shown: a marked frame's save, a lost frame's log, notice and cancels.
+  void FrameResultHandling(const TCameraFrame &frame, const TFrameResult &result);
   // A good frame, in named steps that share what the frame brought (main_window_frames.cpp).
   struct TFrameInWork;
   void ProcessFrame(const TCameraFrame &frame);
@@ -1154,7 +1157,7 @@ private:
   // A timing run that is on ends without its frame: the head is reset and its speed limit lifted.
   void CancelFrameTiming();
   void StartLineSweep();
-  void PanoramaFrameStep();
+  void PanoramaFrameStep(const TCameraFrame &frame);
   void WaitForStripStep6();
 
 public:

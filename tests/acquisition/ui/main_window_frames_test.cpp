@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -165,6 +166,135 @@ std::vector<int> ExpectFilmsOfShownFrames(const fs::path &database, ShownPixels 
     counts.push_back(films[i].count);
   }
   return counts;
+}
+
+// Whether a condition of the window was ever seen to hold: the application's filter sees every event, so
+// a state that one frame sets and the next clears is seen between them.
+class SeenWatch : public QObject {
+public:
+  explicit SeenWatch(std::function<bool()> holds) : holds_(std::move(holds)) {
+    QApplication::instance()->installEventFilter(this);
+  }
+  bool Seen() {
+    seen_ = seen_ || holds_();
+    return seen_;
+  }
+
+protected:
+  bool eventFilter(QObject *, QEvent *) override {
+    Seen();
+    return false;
+  }
+
+private:
+  std::function<bool()> holds_;
+  bool seen_ = false;
+};
+
+// The window behind the thread, beyond the mailbox's room or while a job holds it.
+class FrameArrivalBehind : public FrameArrival, public testing::WithParamInterface<test::Behind> {};
+
+INSTANTIATE_TEST_SUITE_P(Lags, FrameArrivalBehind,
+                         testing::Values(test::Behind::BeyondTheRoom, test::Behind::InABusyJob),
+                         [](const testing::TestParamInfo<test::Behind> &info) {
+                           return test::BehindName(info.param);
+                         });
+
+// The camera asks for a save (a marked frame) while the window is behind: the picture shown is saved
+// once, and it is a whole frame that the camera sent before the marked one.
+TEST_P(FrameArrivalBehind, AMarkedFrameSavesThePictureShown) {
+  Open();
+  Start({});
+  PaceCamera(200);
+  ASSERT_TRUE(WaitForShownFrames(1));
+  ScanRequests.BlindCorrectionOn.Set(false);
+  ASSERT_TRUE(WaitForFrameWithoutDriftCorrection());
+  sim::LanCameraConfig config;
+  const int marked = camera->FramesSent() + 2;
+  config.endMarkerFrame = marked;
+  camera->SetConfig(config);
+  // Posted among the next four, one of them being handed over now.
+  const int from = Posted();
+  ASSERT_TRUE(HoldWindowUntil(GetParam(), [&] { return Posted() >= from + 4 + FramesBehind(GetParam()); }));
+  ASSERT_TRUE(WaitForTheWindowToCatchUp());
+  const QStringList saved = Saved();
+  ASSERT_EQ(saved.size(), 1) << saved.join(' ').toStdString();
+  TDTV read;
+  ASSERT_TRUE(read.LoadDTV(saved.front(), 1).ok);
+  ASSERT_EQ(read.Width(), 320);
+  ASSERT_EQ(read.Height(), 32);
+  const int shown = static_cast<int>(std::lround(read.TemperatureAt(5, 0))) - RampPixel(5, 0, 0);
+  EXPECT_LT(shown, marked);
+  // Speed 2 shows line k in row 2k, and the mean of it and the next line in between.
+  EXPECT_EQ(SamplesUnlike(
+                read, [&](int x, int y) { return ReceivedRamp(x, y / 2, shown); }, 2),
+            0);
+}
+
+// A frame the link lost while the window is behind: the loss is logged with its code and line, the
+// notice shows, and the shot request and the frame timing it finds are cancelled.
+TEST_P(FrameArrivalBehind, ALostFrameIsLoggedAndCancelsWhatWaitsForAFrame) {
+  TCalidarix &w = Open();
+  logger->FUserLog = true;
+  Start({});
+  PaceCamera(200);
+  ASSERT_TRUE(WaitForShownFrames(2));
+  // Outside line mode nothing but a lost frame takes these back.
+  ScanRequests.LineModeShotRequest.Set(true);
+  ScanRequests.FrameTimingOn.Set(true);
+  SeenWatch notice([&w] { return !w.FAcquisition.LostNotice.isEmpty(); });
+  sim::LanCameraFaults faults;
+  faults.datagramDelayMicros = 200;
+  faults.blindNotMade = true;
+  faults.onlyFrame = camera->FramesSent() + 2;
+  camera->SetFaults(faults);
+  // Posted among the next four, one of them being handed over now.
+  const int from = Posted();
+  ASSERT_TRUE(HoldWindowUntil(GetParam(), [&] { return Posted() >= from + 4 + FramesBehind(GetParam()); }));
+  ASSERT_TRUE(WaitForTheWindowToCatchUp());
+  EXPECT_EQ(LostFramesLogged(), 1);
+  EXPECT_TRUE(Logged("Scan frame lost. Error code:22. Line:-1")) << logger->Lines().join('\n').toStdString();
+  EXPECT_TRUE(notice.Seen());
+  EXPECT_FALSE(ScanRequests.LineModeShotRequest.Get());
+  EXPECT_FALSE(ScanRequests.FrameTimingOn.Get());
+}
+
+// The timed frame of a line sweep comes while the window is behind: it ends the sweep, and the picture
+// saved is that frame, turned a quarter against the clock.
+TEST_P(FrameArrivalBehind, ATimedFrameEndsItsSweepAndIsSaved) {
+  constexpr std::int32_t kScanHeight = 240;
+  Open();
+  sim::LanCameraConfig config;
+  config.lineMode = true;
+  Start(config, kScanHeight);
+  PaceCamera(200);
+  ASSERT_TRUE(WaitForShownFrames(1));
+  ScanRequests.BlindCorrectionOn.Set(false);
+  ASSERT_TRUE(WaitForFrameWithoutDriftCorrection());
+  // The timing goes on as the timed frame is asked for.
+  bool heldEnough = false;
+  test::WindowHoldUp hold([] { return ScanRequests.FrameTimingOn.Get(); },
+                          [&] {
+                            const int from = Posted();
+                            heldEnough = HoldWindowUntil(
+                                GetParam(), [&] { return Posted() >= from + 1 + FramesBehind(GetParam()); });
+                          });
+  Click(Qt::Key_F4);
+  ASSERT_TRUE(WaitUntil([] { return !AcquisitionRunning(); })) << "the timed frame did not end the sweep";
+  EXPECT_TRUE(hold.Held());
+  EXPECT_TRUE(heldEnough);
+  const QStringList saved = Saved();
+  ASSERT_EQ(saved.size(), 1) << saved.join(' ').toStdString();
+  EXPECT_TRUE(saved.front().endsWith(QStringLiteral("_0.00.dtv"))) << saved.front().toStdString();
+  TDTV turned;
+  ASSERT_TRUE(turned.LoadDTV(saved.front(), 1).ok);
+  ASSERT_EQ(turned.Width(), kScanHeight);
+  const int timed =
+      CameraFrameAskedFor([](const sim::LanCameraRequest &r) { return r.height == kScanHeight; });
+  ASSERT_GE(timed, 0);
+  // Column x of the turned picture is line x of the frame, and its row y the frame's column w - 1 - y.
+  const int w = turned.Height();
+  EXPECT_EQ(SamplesUnlike(turned, [&](int x, int y) { return ReceivedRamp(w - 1 - y, x, timed); }), 0);
 }
 
 TEST_F(FrameArrival, SingleBandFramesBecomeTheLiveThermogram) {
