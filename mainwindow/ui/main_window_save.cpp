@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #include <optional>
 
@@ -79,8 +80,9 @@ void TCalidarix::SaveDTVAuto() {
 }
 
 void TCalidarix::SaveWithComment() {
-  if (RefusedWhileBusy(QStringLiteral("Save")))
+  if (FSavingWithComment || RefusedWhileBusy(QStringLiteral("Save")))
     return;
+  const QScopedValueRollback asking(FSavingWithComment, true);
   SaveWithCommentSteps steps;
   // What is saved is the picture shown when the user asked for the save: the acquisition thread parks
   // before its next frame, and the window stays busy, so that a frame handed over before the thread
