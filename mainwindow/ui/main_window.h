@@ -579,6 +579,9 @@ public:
   void New1Click();
   void SaveDTVAuto();
   void SaveWithComment();
+  // A save with a comment is asking its questions (the comment dialog, then the file dialog): a second
+  // one, which the joystick's button can start meanwhile, does nothing.
+  bool FSavingWithComment = false;
   void SaveSBClick();
   // The big "Save (F2)" and "(Alt+F2)" buttons (the latter also File > Save As): the drop-down tool
   // panels fold away, and unless the thumbnail grid is shown, SaveSBClick or SaveWithComment runs.
