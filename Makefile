@@ -1,5 +1,5 @@
 # User-facing targets: run, test, bench, fuzz. Everything else here is a step of those.
-.PHONY: run test bench fuzz deps
+.PHONY: run test bench fuzz deps test-build test-suites release-build
 
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
@@ -23,19 +23,33 @@ run: deps
 	  xvfb-run -a $(RELEASE_DIR)/app/calidarix; \
 	fi
 
-test: deps
+test: test-suites
+
+# The steps of test: the build, then its suites (CI runs the Release build beside the suites).
+test-build: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALIDARIX_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
+
+test-suites: test-build
 	# -noreset: without it the X server resets whenever its last client leaves, and a window test that
 	# connects during the reset is refused ("could not connect to display"), as on a loaded machine.
 	cd $(TEST_DIR) && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j $(JOBS)
 
-bench: deps
+# Everything at -O3, the benchmarks too (the tests are built as well: -O3 finds warnings -O2 does not).
+release-build: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCALIDARIX_BENCH=ON
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+# The benchmarks run on the offscreen platform, but the 3-D view's needs an OpenGL context: it runs on a
+# virtual X display.
+bench: release-build
 	@for b in $(RELEASE_DIR)/bench/*_bench; do \
-	  [ -x "$$b" ] || continue; echo "== $$b"; QT_QPA_PLATFORM=offscreen "$$b" || exit 1; \
+	  [ -x "$$b" ] || continue; echo "== $$b"; \
+	  QT_QPA_PLATFORM=offscreen "$$b" --benchmark_filter=-GLView || exit 1; \
 	done
+	@echo "== $(RELEASE_DIR)/bench/ui_bench: the 3-D view under xvfb-run"
+	@QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" $(RELEASE_DIR)/bench/ui_bench \
+	  --benchmark_filter=GLView
 
 # libFuzzer targets under clang with ASan and UBSan; each runs FUZZ_SECONDS on a copy of its corpus.
 fuzz: deps

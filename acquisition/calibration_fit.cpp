@@ -72,11 +72,12 @@ double CalibrNetSignal(std::int32_t raw, bool withBlind) {
 }
 
 double CalibrTemperatureToSignal(double temperature) {
-  return CurveTemperatureToSignal(CalibrExpA, CalibrExpB, temperature);
+  return CalibrExpA / std::exp(CalibrExpB / (temperature - AbsoluteZero));
 }
 
 double CalibrSignalToTemperature(double netSignal) {
-  return CurveSignalToTemperature(CalibrExpA, CalibrExpB, netSignal);
+  const double net = netSignal > 0.0 ? netSignal : kNetSignalFloor; // NaN falls to the floor as well
+  return CalibrExpB / std::log(CalibrExpA / net) + AbsoluteZero;
 }
 
 void RecomputeNetSignals(TCalibrationTable &table) {

@@ -51,6 +51,10 @@ void ResetCalibrationCurve();
 
 // raw - CalibrSignal0, plus the scanning unit's BlindCorrection when asked. No clamping.
 double CalibrNetSignal(std::int32_t raw, bool withBlind);
+// The form's curve both ways, as its formulas give them (a net signal at or below 0 counts as 1e-5).
+// Without a curve (A of 0) every signal is -273.15 degrees and every temperature a signal of 0. Where
+// the curve has no answer (a net signal equal to A, whose logarithm is 0, or a negative A) the result
+// is infinite or not a number: whoever shows it shows nothing there.
 double CalibrTemperatureToSignal(double temperature);
 double CalibrSignalToTemperature(double netSignal);
 

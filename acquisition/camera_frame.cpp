@@ -83,54 +83,153 @@ void AdoptCameraFrame(TScanUnit &gui, const TCameraFrame &f, std::uint32_t level
   gui.CalibrationRange = f.Range;
 }
 
+namespace {
+
+// Results merge by these two kinds: a save the camera asked for, and a frame lost.
+bool SameResultKind(const TCameraFrame &a, const TCameraFrame &b) {
+  return (a.Result.Kind == kFrameMarked) == (b.Result.Kind == kFrameMarked);
+}
+
+} // namespace
+
+TFrameMailbox::THold TFrameMailbox::HoldOf(const TCameraFrame &frame) {
+  if (frame.Result.Kind != kFrameComplete)
+    return THold::Result;
+  return frame.FrameTimed || frame.StripFrame || frame.PanFrameReady ? THold::Kept : THold::Plain;
+}
+
 std::uint64_t TFrameMailbox::Post(TCameraFrame frame) {
-  auto value = std::make_shared<const TCameraFrame>(std::move(frame));
+  const THold hold = HoldOf(frame);
+  if (hold == THold::Result)
+    std::vector<std::uint16_t>().swap(frame.Pixels);
+  auto value = std::make_shared<TCameraFrame>(std::move(frame));
   const std::lock_guard lock(mutex_);
-  frames_.emplace_back(++lastSerial_, std::move(value));
-  while (frames_.size() > kCapacity) {
-    // A line sweep's timed frame waits however far the window falls behind: the sweep ends with it.
-    auto drop =
-        std::find_if(frames_.begin(), frames_.end(), [](const auto &f) { return !f.second->FrameTimed; });
-    frames_.erase(drop == frames_.end() ? frames_.begin() : drop);
+  const std::uint64_t serial = ++lastSerial_;
+  entries_.push_back(TEntry{serial, serial, hold, std::move(value)});
+  if (hold == THold::Result)
+    MergeRunLocked(entries_.size() - 1);
+  DropOverLocked(THold::Plain, kCapacity);
+  DropOverLocked(THold::Kept, kKeptCapacity);
+  return serial;
+}
+
+void TFrameMailbox::MergeRunLocked(std::size_t at) {
+  const auto isResult = [this](std::size_t i) { return entries_[i].Hold == THold::Result; };
+  std::size_t begin = std::min(at, entries_.size());
+  while (begin > 0 && isResult(begin - 1))
+    --begin;
+  std::size_t end = begin;
+  while (end < entries_.size() && isResult(end))
+    ++end;
+  while (end - begin > kResultsBetweenFrames) {
+    // The newest result that has one of its kind before it in the run: with two kinds and more than two
+    // results there always is one.
+    std::size_t later = end - 1;
+    std::size_t into = later;
+    bool found = false;
+    for (; later > begin && !found; --later) {
+      for (into = later; into > begin && !found;) {
+        --into;
+        found = SameResultKind(*entries_[into].Frame, *entries_[later].Frame);
+      }
+      if (found)
+        break;
+    }
+    if (!found)
+      return;
+    // The later result is the one kept: it tells how the link stands now. A part the frames had to play
+    // goes with it, for the window to give it up.
+    TEntry &kept = entries_[into];
+    const TEntry &merged = entries_[later];
+    TCameraFrame &frame = *kept.Frame;
+    frame.Result = merged.Frame->Result;
+    frame.MergedFrames += merged.Frame->MergedFrames;
+    frame.FrameTimed = frame.FrameTimed || merged.Frame->FrameTimed;
+    frame.StripFrame = frame.StripFrame || merged.Frame->StripFrame;
+    frame.PanFrameReady = frame.PanFrameReady || merged.Frame->PanFrameReady;
+    kept.Last = std::max(kept.Last, merged.Last);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(later));
+    --end;
   }
-  return lastSerial_;
+}
+
+void TFrameMailbox::DropOverLocked(THold hold, std::size_t limit) {
+  std::size_t held = 0;
+  for (const TEntry &e : entries_)
+    held += e.Hold == hold ? 1 : 0;
+  while (held > limit) {
+    const auto oldest =
+        std::find_if(entries_.begin(), entries_.end(), [hold](const TEntry &e) { return e.Hold == hold; });
+    const auto at = static_cast<std::size_t>(oldest - entries_.begin());
+    entries_.erase(oldest);
+    --held;
+    // The results on either side of the dropped frame now follow one another.
+    MergeRunLocked(at);
+  }
 }
 
 std::shared_ptr<const TCameraFrame> TFrameMailbox::Take() {
   const std::lock_guard lock(mutex_);
-  return TakeNewestLocked();
+  lastTaken_ = lastSerial_;
+  if (entries_.empty())
+    return nullptr;
+  std::shared_ptr<const TCameraFrame> newest = std::move(entries_.back().Frame);
+  entries_.clear();
+  return newest;
 }
 
 std::shared_ptr<const TCameraFrame> TFrameMailbox::Take(std::uint64_t serial) {
   const std::lock_guard lock(mutex_);
-  return TakeLocked(serial);
+  while (!entries_.empty() && entries_.front().Last < serial)
+    entries_.pop_front();
+  if (entries_.empty() || entries_.front().First > serial)
+    return nullptr;
+  return TakeFrontLocked();
 }
 
 std::shared_ptr<const TCameraFrame> TFrameMailbox::TakeOrNext(std::uint64_t serial) {
   const std::lock_guard lock(mutex_);
-  const bool dropped =
-      serial > lastTaken_ && serial <= lastSerial_ && !frames_.empty() && frames_.front().first > serial;
-  return TakeLocked(dropped ? frames_.front().first : serial);
+  if (entries_.empty())
+    return nullptr;
+  // Nothing waits at or before the message: its frame was taken (by an earlier message, or merged into
+  // a result taken before), or it was dropped for room, which a serial above the last taken tells.
+  const bool dropped = serial > lastTaken_ && serial <= lastSerial_;
+  if (entries_.front().First <= serial || dropped)
+    return TakeFrontLocked();
+  return nullptr;
 }
 
-std::shared_ptr<const TCameraFrame> TFrameMailbox::TakeNewestLocked() {
-  if (frames_.empty())
-    return nullptr;
-  lastTaken_ = frames_.back().first;
-  auto latest = std::move(frames_.back().second);
-  frames_.clear();
-  return latest;
+bool TFrameMailbox::WaitingAtOrBefore(std::uint64_t serial) {
+  const std::lock_guard lock(mutex_);
+  return !entries_.empty() && entries_.front().First <= serial;
 }
 
-std::shared_ptr<const TCameraFrame> TFrameMailbox::TakeLocked(std::uint64_t serial) {
-  while (!frames_.empty() && frames_.front().first < serial)
-    frames_.pop_front();
-  if (frames_.empty() || frames_.front().first != serial)
-    return nullptr;
-  lastTaken_ = serial;
-  auto frame = std::move(frames_.front().second);
-  frames_.pop_front();
-  return frame;
+bool TFrameMailbox::Holds(const std::function<bool(const TCameraFrame &)> &which) {
+  const std::lock_guard lock(mutex_);
+  return std::any_of(entries_.begin(), entries_.end(), [&](const TEntry &e) { return which(*e.Frame); });
+}
+
+std::uint64_t TFrameMailbox::LastSerial() {
+  const std::lock_guard lock(mutex_);
+  return lastSerial_;
+}
+
+TFrameMailbox::TWaiting TFrameMailbox::Waiting() {
+  const std::lock_guard lock(mutex_);
+  TWaiting w;
+  for (const TEntry &e : entries_) {
+    w.PlainFrames += e.Hold == THold::Plain ? 1 : 0;
+    w.KeptFrames += e.Hold == THold::Kept ? 1 : 0;
+    w.Results += e.Hold == THold::Result ? 1 : 0;
+  }
+  return w;
+}
+
+std::shared_ptr<const TCameraFrame> TFrameMailbox::TakeFrontLocked() {
+  TEntry front = std::move(entries_.front());
+  entries_.pop_front();
+  lastTaken_ = std::max(lastTaken_, front.Last);
+  return front.Frame;
 }
 
 } // namespace calidarix

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -94,6 +95,15 @@ struct TCameraFrame {
   // Frame timing: this frame ends a timed run, and how long the run's frame took.
   bool FrameTimed = false;
   std::int32_t FramePeriodMs = 0;
+  // The strip frame: the frame the thread asked for at strip step 3. The camera is asked for it once,
+  // and the strip is shaped and saved from it alone.
+  bool StripFrame = false;
+  // A panorama cell's frame: the first frame the thread began after the head had settled on the cell.
+  // One frame carries it for each time the head settles.
+  bool PanFrameReady = false;
+  // The frames this one stands for: results beyond the mailbox's room are merged into one of their
+  // kind before them (TFrameMailbox).
+  std::int32_t MergedFrames = 1;
   // The converter values as the thread left them after this frame.
   TTrackedLevels Levels;
   // The working calibration the frame was taken with.
@@ -102,9 +112,6 @@ struct TCameraFrame {
   // Calibration differs from it, the thread changed the value itself.
   TWorkingCalibration CalibrationTaken;
   TFrameResult Result;
-  // A frame for the panorama: begun after the head had settled at the cell, with the number of that
-  // settle (TScanRequests::PanHeadSettled); 0 for every other frame.
-  std::uint32_t PanoramaFrame = 0;
 };
 
 // The frame the thread's state holds now (its first ReceivedRows rows were received), with no change
@@ -119,35 +126,80 @@ TCameraFrame MakeCameraFrame(const TScanUnit &thread, std::int32_t receivedRows,
 // put the old values back.
 void AdoptCameraFrame(TScanUnit &gui, const TCameraFrame &frame, std::uint32_t levelRequestsAsked = 0);
 
-// The hand-over point: the thread posts, the GUI takes the latest frame, or the very frame a message
-// names by its serial number. A few frames wait, so a GUI that falls behind for a moment still gets
-// each frame its message was posted for; older ones are dropped.
+// The hand-over point: the thread posts each frame and a message that names it by its serial number;
+// the window takes, for each message, what waits at or before that number.
+//
+// A window falls behind at times (a wait that reads a silent serial line, a job that holds it), and a
+// camera sends hundreds of frames a second. What waits follows one rule, so that memory stays bounded
+// and no frame the window must act on is lost:
+// - A frame wanted for its pixels alone (a complete frame with no part to play) waits among the newest
+//   kCapacity such frames; older ones are dropped for room.
+// - A frame the window acts on with its pixels (a line sweep's timed frame, the strip frame, a panorama
+//   cell's frame) waits however far behind the window is. The thread asks for each once, so few wait;
+//   should more than kKeptCapacity wait, the oldest of them is dropped.
+// - A marked or lost frame waits as its result alone: its pixels are dropped at once, as the window
+//   never shows them. At most kResultsBetweenFrames results wait with no frame between them; beyond that
+//   the newest result is merged into the newest one of its kind (marked, lost) before it, which keeps the
+//   later result and counts the frames it stands for (MergedFrames). The first results of a run keep
+//   their own codes for the log; a camera that fails for as long as the window is held costs a count.
+// - Taking for a message hands over the oldest thing waiting at or before the message's number first,
+//   so whatever waits ahead of a frame reaches the window before it. A window that is handed something
+//   older than its message's frame, because messages went untaken (a job held the window), takes the
+//   rest with messages of its own (WaitingAtOrBefore).
 class TFrameMailbox {
 public:
   static constexpr std::size_t kCapacity = 8;
+  static constexpr std::size_t kKeptCapacity = 4;
+  static constexpr std::size_t kResultsBetweenFrames = 8;
+
+  // What waits, for a look from outside (tests, the log).
+  struct TWaiting {
+    std::size_t PlainFrames = 0;
+    std::size_t KeptFrames = 0;
+    std::size_t Results = 0;
+  };
 
   // Returns the frame's serial number (1, 2, ...), which a message can carry.
   std::uint64_t Post(TCameraFrame frame);
-  // The latest frame posted since the last take, or null; the mailbox is emptied.
+  // The newest thing posted since the last take, or null; the mailbox is emptied, and the messages of
+  // what it held find nothing.
   std::shared_ptr<const TCameraFrame> Take();
-  // The frame of that serial number, or null when it was dropped or taken; frames posted before it
-  // go too.
+  // The frame of that serial number (for a merged result, the result whose serials run over it), or
+  // null when it was dropped or taken; whatever waits before it goes too.
   std::shared_ptr<const TCameraFrame> Take(std::uint64_t serial);
-  // As Take(serial), but where that frame was dropped for want of room the oldest frame still waiting
-  // comes in its place: a window further behind than the mailbox holds finds every frame its messages
-  // name dropped, and would show none for as long as the thread keeps ahead. The oldest, not the newest:
-  // the thread finishes its pass (the strip's step among it) after it posts a frame, and a frame taken
-  // before that would be handled against the step before its own. Null when the frame was taken.
+  // What the message of `serial` brings: the oldest thing waiting at or before it. When nothing waits
+  // there and the message's frame was dropped for room, the oldest thing still waiting comes in its
+  // place: a window further behind than the mailbox holds would otherwise find every frame its
+  // messages name dropped, and show none for as long as the thread keeps ahead. Null when the message's
+  // frame was taken already.
   std::shared_ptr<const TCameraFrame> TakeOrNext(std::uint64_t serial);
+  // Something waits at or before `serial`, which a message of that number would take.
+  bool WaitingAtOrBefore(std::uint64_t serial);
+  // A frame or result that `which` picks waits.
+  bool Holds(const std::function<bool(const TCameraFrame &)> &which);
+  std::uint64_t LastSerial();
+  TWaiting Waiting();
 
 private:
-  std::shared_ptr<const TCameraFrame> TakeNewestLocked();
-  std::shared_ptr<const TCameraFrame> TakeLocked(std::uint64_t serial);
+  enum class THold { Plain, Kept, Result };
+  struct TEntry {
+    std::uint64_t First = 0; // the serial of the frame it came with
+    std::uint64_t Last = 0;  // the serial of the last frame merged into it
+    THold Hold = THold::Plain;
+    std::shared_ptr<TCameraFrame> Frame;
+  };
+
+  static THold HoldOf(const TCameraFrame &frame);
+  std::shared_ptr<const TCameraFrame> TakeFrontLocked();
+  // Merges results of the run of results around `at` until no more than kResultsBetweenFrames are left.
+  void MergeRunLocked(std::size_t at);
+  // Drops the oldest entry held as `hold` while more than `limit` are.
+  void DropOverLocked(THold hold, std::size_t limit);
 
   std::mutex mutex_;
   std::uint64_t lastSerial_ = 0;
-  std::uint64_t lastTaken_ = 0; // the serial of the frame taken last
-  std::deque<std::pair<std::uint64_t, std::shared_ptr<const TCameraFrame>>> frames_;
+  std::uint64_t lastTaken_ = 0; // the last serial that a taken entry stood for
+  std::deque<TEntry> entries_;  // in the order of their first serials
 };
 
 } // namespace calidarix

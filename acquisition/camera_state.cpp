@@ -46,7 +46,7 @@ void TScanRequests::Reset() {
   HeadConnected.Set(false);
   StripScanning.Set(false);
   PanByFramesActive.Set(false);
-  PanHeadSettled.Set(0);
+  PanHeadSettled.Set(false);
   PanFrameReady.Set(false);
   SuppressLineMessages.Set(false);
   StripStep.Set(0);

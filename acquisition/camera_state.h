@@ -325,11 +325,7 @@ struct TScanRequests {
   TShared<bool> HeadConnected{false};
   TShared<bool> StripScanning{false};
   TShared<bool> PanByFramesActive{false};
-  // The head has settled at the panorama's cell: the number of that settle (the window counts them from
-  // 1), 0 while the head is on its way. The thread gives each frame it begins meanwhile that number
-  // (TCameraFrame::PanoramaFrame), by which the window tells a frame begun after the head settled from
-  // one that was in flight while it moved.
-  TShared<std::uint32_t> PanHeadSettled{0};
+  TShared<bool> PanHeadSettled{false};
   TShared<bool> PanFrameReady{false};
   TShared<bool> SuppressLineMessages{false};
   // The step of a strip sequence, the only record of it. The thread moves it 1 -> 2 -> 3 and 4 -> 5

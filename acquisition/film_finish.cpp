@@ -28,6 +28,13 @@ bool Exists(const fs::path &p) {
   return fs::exists(fs::symlink_status(p, ec));
 }
 
+// What the recording wrote at a temporary path is a plain file; anything else there (a folder or a
+// link in the recording's way, which made its write fail) is no film to finish.
+bool IsFilm(const fs::path &p) {
+  std::error_code ec;
+  return fs::is_regular_file(fs::symlink_status(p, ec));
+}
+
 bool WriteAll(int fd, const char *data, std::size_t length) {
   while (length > 0) {
     const ssize_t n = write(fd, data, length);
@@ -209,7 +216,7 @@ TFilmFinishResult FinishFilm(const TFilmFinishInput &in) {
   bool any = false;
   for (const Part &p : parts) {
     suffixes << p.Suffix;
-    any = any || Exists(in.DriveFolder / p.Temporary);
+    any = any || IsFilm(in.DriveFolder / p.Temporary);
   }
   if (!any)
     return result; // nothing was recorded
@@ -230,7 +237,7 @@ TFilmFinishResult FinishFilm(const TFilmFinishInput &in) {
 
   for (const Part &p : parts) {
     const fs::path temporary = in.DriveFolder / p.Temporary;
-    if (!Exists(temporary))
+    if (!IsFilm(temporary))
       continue;
     TFinishedFilm film;
     film.Temporary = temporary;

@@ -30,10 +30,11 @@ constexpr int kIdlePassMs = 500;
 // finds the line of every message it takes, however far behind it falls.
 constexpr auto kKeptLines = static_cast<std::size_t>(TScan::kMaxQueuedLineMessages);
 // How long the thread waits, after a strip frame, for the window to take the frame's head-step message,
-// and how often it looks meanwhile. The window takes it within moments; the limit only keeps a strip
-// flag left set without a sequence from holding the camera up for good.
+// and how often it looks meanwhile. The window takes it within moments and wakes the thread; the limit
+// only keeps a strip flag left set without a sequence from holding the camera up for good, and the look
+// catches a strip ended meanwhile, which wakes nobody.
 constexpr int kStripFrameTakenMs = 5000;
-constexpr int kStripStepLookMs = 2;
+constexpr int kStripStepLookMs = 20;
 // The step at which the strip frame is asked for; the window moves it on when it takes that frame's
 // head-step message.
 constexpr std::uint8_t kStripFrameStep = 3;
@@ -248,12 +249,11 @@ void TScan::Execute() {
       WaitUntil([this] { return !requests_.FPauseRequest.Get() || Suspended(); });
       continue;
     }
-    // The frame begun now is the panorama's once the head has settled; the one in flight when it
-    // settled holds rows of the move.
-    const std::uint32_t panoramaSettle =
-        requests_.PanByFramesActive.Get() ? requests_.PanHeadSettled.Get() : std::uint32_t{0};
-    if (panoramaSettle != 0)
-      requests_.PanFrameReady.Set(true);
+    // The first frame begun after the head settled on a panorama cell is the cell's. The flag stays up
+    // until the window has taken that frame, so no later frame is flagged for the same cell.
+    bool panoramaCell = false;
+    if (requests_.PanByFramesActive.Get() && requests_.PanHeadSettled.Get())
+      panoramaCell = !requests_.PanFrameReady.Exchange(true);
 
     // A USB camera whose last frame failed requests nothing until a pause clears the failure.
     if (FUnit.CameraInterfaceType == CamIfUsb && usbFailed_) {
@@ -272,6 +272,7 @@ void TScan::Execute() {
           std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - reception_.TimingStart)
               .count());
 
+    bool posted = false;
     if (requests_.FSkipNextFrame.Exchange(false)) {
       reception_.FrameMarked = false;
     } else if (!Terminated()) {
@@ -285,13 +286,18 @@ void TScan::Execute() {
         TCameraFrame frame = MakeCameraFrame(FUnit, rows, result);
         frame.CalibrationTaken = settingsTaken_->Working;
         frame.BlindCorrected = reception_.BlindCorrected;
-        (void)panoramaSettle;
+        frame.StripFrame = headStepPosted_ == kStripFrameStep;
+        frame.PanFrameReady = panoramaCell;
         const std::uint64_t serial = Frames.Post(std::move(frame));
-        FramesPosted.fetch_add(1);
         Post(WM_FRAMEDONE, static_cast<WPARAM>(serial));
+        FramesPosted.fetch_add(1);
+        posted = true;
       }
       FUnit.FrameTimed = false;
     }
+    // A cell's frame that never reached the window leaves the flag to the next frame.
+    if (panoramaCell && !posted)
+      requests_.PanFrameReady.Set(false);
 
     if (headStepPosted_ == kStripFrameStep)
       WaitForStripFrameTaken();

@@ -12,8 +12,11 @@
 // with FPostEnabled. Waits block; none of them spins.
 //
 // A strip frame (strip step 3) is asked for once. The window moves the step on to 4 when it takes the
-// frame's head-step message; a strip frame of few lines can be complete before that, so the thread
-// waits for it before its next request rather than ask for the strip frame again.
+// frame's head-step message, and wakes the thread; a strip frame of few lines can be complete before
+// that, so the thread waits for it before its next request rather than ask for the strip frame again.
+// The frame goes to the window flagged as the strip frame (TCameraFrame::StripFrame), so the window
+// knows it by its flag and not by the step it finds when it takes it. Likewise the first frame begun
+// after the head settled on a panorama cell goes flagged as the cell's (TCameraFrame::PanFrameReady).
 //
 // Messages (to the poster given at creation; lParam is always the thread object):
 //   WM_FRAMEDONE  wParam = serial number of the frame in Frames
@@ -118,6 +121,7 @@ public:
   std::atomic<bool> FAutoRange{true};
   std::atomic<bool> FLanConnected{false};
   std::atomic<bool> FUsbConnected{false};
+  // Frames handed over whose messages have been posted.
   std::atomic<std::int32_t> FramesPosted{0};
   std::atomic<std::int32_t> PassesDone{0};
 

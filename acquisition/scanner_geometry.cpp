@@ -91,10 +91,12 @@ void TGeometryPreview::SetLockCenter(bool on) {
     Apply(0);
 }
 
-void TGeometryPreview::SetLockEdge(bool on) {
+TGeometryPreview::TLinked TGeometryPreview::SetLockEdge(bool on) {
   LockEdge = on;
-  if (on)
-    Set(RightSB, LeftSB.Position);
+  if (!on)
+    return {};
+  Set(RightSB, LeftSB.Position);
+  return Apply(3);
 }
 
 TGeometryLines TGeometryPreview::LeftBox(int width, int height, std::int32_t sectors) const {

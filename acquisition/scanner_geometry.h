@@ -54,9 +54,11 @@ public:
   // The form's Edge or Center bar moved: the preview follows while "ShowGeo" and the edge lock are on.
   void EdgeChanged(std::int32_t edge);
   void CenterChanged(std::int32_t center);
-  // The lock boxes were checked or cleared.
+  // The lock boxes were checked or cleared. Checking the edge lock brings the right bar to the left
+  // one, and the form's Edge bar to the edge they stand for, whether or not the right bar moved: while
+  // unlocked the side bars went their own ways without it.
   void SetLockCenter(bool on);
-  void SetLockEdge(bool on);
+  TLinked SetLockEdge(bool on);
 
   TGeometryLines LeftBox(int width, int height, std::int32_t sectors) const;
   TGeometryLines RightBox(int width, int height, std::int32_t sectors) const;

@@ -228,7 +228,7 @@ TGestureEffects ImageMouseMove(TGestureState &state, TMarkerLists &markers, TGes
 
   if (context.AngleTool && state.ImageRightDown) {
     TurnAngleArm(state, x - w2 - state.FAnglePos.X, y - h2 - state.FAnglePos.Y, shift.Alt);
-    e.OverlayChanged = true;
+    e.Repaint = true;
     return e;
   }
   if (state.ImageRightDown && !shift.Alt && !context.CtrlDown && !context.PalDragActive) {
@@ -251,7 +251,7 @@ TGestureEffects ImageMouseMove(TGestureState &state, TMarkerLists &markers, TGes
   }
   if (context.AngleTool && state.ImageLeftDown) {
     state.FAnglePos = TPoint{x - w2, y - h2};
-    e.OverlayChanged = true;
+    e.Repaint = true;
     return e;
   }
   if (context.GridShown && state.ImageLeftDown) {
@@ -260,7 +260,7 @@ TGestureEffects ImageMouseMove(TGestureState &state, TMarkerLists &markers, TGes
           std::max(std::abs(w2 + state.FGridOffset.X - x), std::abs(h2 + state.FGridOffset.Y - y));
     else
       state.FGridOffset = TPoint{x - w2, y - h2};
-    e.OverlayChanged = true;
+    e.Repaint = true;
     return e;
   }
   if (markers.FCurrentArea.IsEmpty() && context.TimeGraphShown) {
@@ -330,7 +330,9 @@ TGestureEffects ImageMouseUp(TGestureState &state, TMarkerLists &markers, TGestu
         e.AreaCleared = true;
       }
       e.OverlayChanged = true;
-      e.Repaint = true;
+      // A click leaves the picture as it is, but for the marks of the lowest and highest pixels,
+      // which the area it cleared may have moved.
+      e.Repaint = moved || context.MinMaxShown;
     }
   }
   state.FDragInside = false;

@@ -67,6 +67,7 @@ struct TGestureContext {
   bool PalDragActive = false;
   bool ScanRunning = false;
   bool ResolutionOn = false; // the resolution figure is switched on
+  bool MinMaxShown = false;  // the frame's or area's lowest and highest pixels are marked
 };
 
 // The window's part of a gesture, one flag per step, in the order the window carries them out.
@@ -90,11 +91,11 @@ struct TGestureEffects {
   bool PixelTimeProfile = false;
   TPoint Pixel;                // image pixel of the pixel time profile
   bool ViewChanged = false;    // panning moved the view (context's View)
-  bool OverlayChanged = false; // markers, angle tool or grid changed: draw the overlays again
+  bool OverlayChanged = false; // a marker drawn at once (stored, dragged): draw the overlays again
   bool CountArea = false;      // the current area was finished: count it
   bool AreaTooSmall = false;   // the drag made no area: clear the area labels
   bool AreaCleared = false;    // a plain click: whole-frame labels
-  bool Repaint = false;        // the gesture ended: repaint the image
+  bool Repaint = false;        // repaint the image (it ends the texts written over it once)
   bool FitPalette = false;     // double click: fit the palette window to the region
 };
 

@@ -1,11 +1,14 @@
 // Fuzz target of the INI reader: any bytes are read, never a crash. Every section the file names is
 // looked up; the keys a section lists exist, have a value, and read as every type without undefined
-// behaviour, and the key list and the key-value list of a section agree.
+// behaviour, the key list and the key-value list of a section agree, and a key it does not list is
+// missing.
 
 #include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_require.h"
 #include "platform/inifile.h"
+#include "platform/paths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -58,7 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       const double real = ini.ReadFloat(section, keys[i], 0.0);
       Require(std::isfinite(real));
     }
-    Require(ini.ReadString(section, "no such key here", "default") == "default");
+    // A key the section does not list reads as the default. The fuzzer can write any fixed name into
+    // the file, so the name is made to differ from every key listed, as the reader compares them.
+    std::string missing = "no such key here";
+    while (std::any_of(keys.begin(), keys.end(),
+                       [&missing](const std::string &key) { return NamesEqualIgnoringCase(key, missing); }))
+      missing += '+';
+    Require(!ini.ValueExists(section, missing));
+    Require(ini.ReadString(section, missing, "default") == "default");
   }
   return 0;
 }

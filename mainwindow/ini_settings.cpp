@@ -469,6 +469,7 @@ bool LoadIniSettings(const fs::path &iniFile, const fs::path &programDir, IniSet
   IniCameraSettings &c = s.Camera;
   c.CameraInterfaceType = 0;
   c.CameraNo = 0;
+  c.CameraValuesRead = false;
   s.Head.StripUp = 300;
   s.Head.StripDown = -100;
   s.Head.HorStep = 120;
@@ -497,6 +498,7 @@ bool LoadIniSettings(const fs::path &iniFile, const fs::path &programDir, IniSet
       return false;
   }
   ApplyCurvesAndFlags(s);
+  c.CameraValuesRead = true;
   return result && !rows.BadFrameSize();
 }
 

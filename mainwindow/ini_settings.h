@@ -79,6 +79,11 @@ struct IniCameraSettings {
 
   // Curves in use
   TWorkingCalibration Working;
+
+  // False when the loader stopped before the camera's values (no file, or no size key): only the
+  // interface type and the camera number were read, and the camera state keeps its start values,
+  // among them the start curve.
+  bool CameraValuesRead = true;
 };
 
 // What service mode switches on: the mode flag and the visible "Service Functions" menu.

@@ -152,7 +152,7 @@ void TCalibrForm::BeginTemperatureEdit(int row) {
   CalibrSG->setSelectionBehavior(QAbstractItemView::SelectItems);
   CalibrSG->setFocus();
   CalibrSG->setCurrentCell(r, 3);
-  QApplication::processEvents();
+  // The editor opens at once: keys typed right after Enter go into it, not to the grid.
   CalibrSG->setEditTriggers(QAbstractItemView::AllEditTriggers);
   FEditedPoint = r + 1;
   CalibrSG->editItem(CalibrSG->item(r, 3));
@@ -323,7 +323,10 @@ void TCalibrForm::ApplyCurveValues() {
     values[i] = *v;
   }
   CalibrAmplification = static_cast<std::uint8_t>(values[0]);
-  CalibrSignal0 = values[1];
+  // The offset bar ends at the first point's raw signal - 1, so that its net signal stays at 1 or
+  // above; a typed offset is held to that end as well, keeping a fraction below it.
+  CalibrSignal0 =
+      FTable.FPointCount > 0 ? std::min(values[1], FTable.FCalibrPoints[1].RawSignal - 1.0) : values[1];
   CalibrExpA = values[2];
   CalibrExpB = values[3];
   TScanUnit &u = ScanUnit;
@@ -447,10 +450,19 @@ void TCalibrForm::TabClicked(int index) {
 }
 
 void TCalibrForm::NextTab() {
-  if (!SaveLoadedSet())
-    return;
-  SelectSet((ExpTC->currentIndex() + 1) % kCalibrationSetCount);
+  FChangingTab = true;
+  ExpTC->setCurrentIndex((ExpTC->currentIndex() + 1) % kCalibrationSetCount);
+  FChangingTab = false;
+  // The table stays the loaded set's until the next one is loaded, and the pause lets keys and clicks
+  // act on it (a second Tab, a tab click, an edit, closing the window): it is saved after them, under
+  // its own set.
   QApplication::processEvents();
+  CommitPendingEdit();
+  if (!SaveLoadedSet()) {
+    SelectSet(FLoadedTab);
+    return;
+  }
+  FLoadedTab = ExpTC->currentIndex();
   LoadSet(FLoadedTab);
   UpDateAll();
 }

@@ -342,7 +342,8 @@ void TCalibrForm::UpDateAll() {
     ChartSBTag = 1;
     ChartSB->setMaximum(FTable.FCalibrPoints[1].RawSignal - 1);
     ChartSB->setValue(static_cast<int>(std::clamp(std::trunc(CalibrSignal0), -2.0e9, 2.0e9)));
-    QApplication::processEvents();
+    // The bar's handler has run by now; no events are let in while it is marked as moved by the
+    // refresh, where a key would act on the form half way through a command.
     ChartSBTag = 0;
   }
 }
@@ -400,11 +401,13 @@ void TCalibrForm::FillCalibrGrid() {
   bold.setBold(true);
   for (int i = 1; i <= count; ++i) {
     const TCalibrPoint &p = FTable.FCalibrPoints[i];
+    // Where the curve has no answer the cell stays empty; -273.15 (no curve yet) is shown as it is.
+    const double fitted = CalibrSignalToTemperature(p.NetSignal);
     const QString texts[] = {QStringLiteral("%1").arg(i, 2, 16, QLatin1Char('0')).toUpper(),
                              QString::number(p.RawSignal),
                              Fixed(p.NetSignal, 2),
                              Fixed(p.Temperature, 2),
-                             Fixed(CalibrSignalToTemperature(p.NetSignal), 2),
+                             std::isfinite(fitted) ? Fixed(fitted, 2) : QString(),
                              Fixed(p.BodyTemperature, 2)};
     for (int c = 0; c < 6; ++c) {
       auto *item = new QTableWidgetItem(texts[c]);

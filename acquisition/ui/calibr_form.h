@@ -46,6 +46,8 @@ class TFormGrid : public QTableWidget {
 public:
   using QTableWidget::QTableWidget;
   bool Editing() const { return state() == QAbstractItemView::EditingState; }
+  // The editor open on the current cell, if any.
+  QWidget *OpenEditor() const { return Editing() ? indexWidget(currentIndex()) : nullptr; }
   // Commits and closes the open editor, if any (its end is reported as a commit).
   void CommitOpenEdit();
   // The editor closed: `hint` RevertModelCache when it was cancelled with Escape.

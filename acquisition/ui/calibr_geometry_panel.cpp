@@ -85,10 +85,12 @@ TCalibrGeometryPanel::TCalibrGeometryPanel(QWidget *parent) : QWidget(parent) {
   LockEdgeCB = new QCheckBox(QStringLiteral("Lock edge"), ValuePanel);
   LockEdgeCB->setObjectName(QStringLiteral("LockEdgeCB"));
   connect(LockEdgeCB, &QCheckBox::toggled, this, [this](bool on) {
-    FPreview.SetLockEdge(on);
+    const TGeometryPreview::TLinked linked = FPreview.SetLockEdge(on);
     Sync();
     if (OnLockEdge)
       OnLockEdge(on);
+    if (OnLinked && linked.Edge)
+      OnLinked(linked);
   });
   auto *locks = new QVBoxLayout(ValuePanel);
   locks->setContentsMargins(4, 0, 0, 0);

@@ -337,7 +337,12 @@ void TCalibrForm::ReportExchange(TExchangeOutcome outcome) {
 }
 
 void TCalibrForm::FormActivated() {
-  CalibrSG->setFocus();
+  // An editor the hotkey opened before showing the form keeps the keyboard, so that the temperature
+  // typed next goes into it.
+  if (QWidget *editor = CalibrSG->OpenEditor())
+    editor->setFocus();
+  else
+    CalibrSG->setFocus();
   DrawCalibrChart();
   ChartSBTag = 1;
   ChartSB->setValue(static_cast<int>(std::clamp(std::trunc(CalibrSignal0), -2.0e9, 2.0e9)));
@@ -390,8 +395,9 @@ void TCalibrForm::closeEvent(QCloseEvent *event) {
   if (AutoSaveCB->isChecked() && FIniFile) {
     QString error;
     bool ok = SaveParamsData(FIniFile.get(), ScanUnit, FExchange.Live, FExchange.LiveValuesChanged, &error);
+    // The table is the loaded set's; the tab has moved on ahead of it while a Tab waits.
     if (ok)
-      ok = SaveCalibrData(FIniFile.get(), ExpTC->currentIndex(), ScanUnit, FTable, &error);
+      ok = SaveCalibrData(FIniFile.get(), FLoadedTab, ScanUnit, FTable, &error);
     if (!ok)
       ShowError(QStringLiteral("The calibration was not saved: ") + error);
   }

@@ -16,6 +16,10 @@ namespace calidarix {
 void ApplyIniCameraSettings(const IniCameraSettings &ini, TScanUnit &u) {
   u.CameraInterfaceType = ini.CameraInterfaceType;
   u.CameraNo = ini.CameraNo;
+  // A loader that stopped early read nothing more: the rest would be its empty working values (a curve
+  // of zeros, which maps every signal to 0) over the camera's start values.
+  if (!ini.CameraValuesRead)
+    return;
   u.LptPortBase = ini.LptPortBase;
   u.LptDataPort = ini.LptDataPort;
   u.LptStatusPort = ini.LptStatusPort;

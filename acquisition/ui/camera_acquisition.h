@@ -9,7 +9,8 @@ namespace calidarix {
 struct IniCameraSettings;
 struct TScanUnit;
 
-// The camera values of "Calidarix.ini" into the camera state.
+// The camera values of "Calidarix.ini" into the camera state; of a file the loader stopped in, only the
+// interface type and the camera number.
 void ApplyIniCameraSettings(const IniCameraSettings &ini, TScanUnit &unit);
 
 class TCameraAcquisition : public Acquisition {

@@ -401,15 +401,19 @@ void TCalidarix::SendUsbStopCommand() {
     LogLine(QStringLiteral("Scan stop: the USB camera did not take its stop command"));
 }
 
-void TCalidarix::SaveFilm() {
-  if (!ScanRequests.FilmRecording.Exchange(false))
+void TCalidarix::SaveFilm(const QString &stopped) {
+  if (!ScanRequests.FilmRecording.Exchange(false)) {
+    if (!stopped.isEmpty())
+      Dialogs().ShowError(this, stopped);
     return;
+  }
   PrepareFilmSaveDialog();
   const bool dual = IsDualBandType(ScanUnit.CameraInterfaceType);
   const std::optional<std::filesystem::path> drive =
       DriveFolder(FDriveLetter.isEmpty() ? 'C' : FDriveLetter.at(0).toLatin1());
   if (!drive) {
-    Dialogs().ShowError(this, QStringLiteral("The film drive %1 is not a drive letter").arg(FDriveLetter));
+    const QString problem = QStringLiteral("The film drive %1 is not a drive letter").arg(FDriveLetter);
+    Dialogs().ShowError(this, stopped.isEmpty() ? problem : stopped + QLatin1Char('\n') + problem);
     return;
   }
   TFilmFinishInput in;
@@ -441,11 +445,17 @@ void TCalidarix::SaveFilm() {
         BandDTV35->FFileName = name;
     }
   }
-  if (!result.Ok()) {
-    for (const QString &problem : result.Problems)
-      LogLine(problem);
-    Dialogs().ShowError(this, result.Problems.join(QLatin1Char('\n')));
-  }
+  for (const QString &problem : result.Problems)
+    LogLine(problem);
+  // One message says everything: why the recording stopped, then what finishing could not do, each
+  // line in the window's language.
+  QStringList message = result.Problems;
+  if (!stopped.isEmpty())
+    message.prepend(stopped);
+  for (QString &line : message)
+    line = ProgramText(line);
+  if (!message.isEmpty())
+    Dialogs().ShowError(this, message.join(QLatin1Char('\n')));
   if (!result.MainFilm.empty()) {
     FAcquisition.FilmSavedName = QString::fromStdString(result.MainFilm.filename().string());
     FSaveDirectory = QString::fromStdString(result.MainFilm.parent_path().string());

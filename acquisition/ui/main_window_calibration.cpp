@@ -46,6 +46,24 @@ private:
   TCalidarix &window_;
 };
 
+// Set while a calibration hotkey runs. Opening the form lets events run before the form takes the
+// keyboard, and a held key would open it once more inside the first opening, over a table reloaded
+// from the file.
+bool CalibrHotkeyRunning = false;
+
+class TCalibrHotkeyGuard {
+public:
+  TCalibrHotkeyGuard() : busy_(CalibrHotkeyRunning) { CalibrHotkeyRunning = true; }
+  ~TCalibrHotkeyGuard() { CalibrHotkeyRunning = busy_; }
+  TCalibrHotkeyGuard(const TCalibrHotkeyGuard &) = delete;
+  TCalibrHotkeyGuard &operator=(const TCalibrHotkeyGuard &) = delete;
+  // Whether another hotkey was running when this one came.
+  bool Busy() const { return busy_; }
+
+private:
+  bool busy_;
+};
+
 // Hands the form the INI file and loads the set-up and the set of the current range and band.
 void OpenOnCurrentSet(TCalibrForm &form, const std::filesystem::path &ini, TExchangeLanHost *lan) {
   form.FExchange.SetLanHost(lan);
@@ -84,6 +102,9 @@ std::filesystem::path TCalidarix::CalibrationIniPath() const {
 }
 
 void TCalidarix::CtrlAltPointExecute() {
+  const TCalibrHotkeyGuard guard;
+  if (guard.Busy())
+    return;
   const std::filesystem::path ini = CalibrationIniPath();
   std::error_code error;
   if (!std::filesystem::exists(ini, error))
@@ -100,6 +121,9 @@ void TCalidarix::CtrlAltPointExecute() {
 }
 
 void TCalidarix::CtrlAltCommaExecute() {
+  const TCalibrHotkeyGuard guard;
+  if (guard.Busy())
+    return;
   const std::filesystem::path ini = CalibrationIniPath();
   std::error_code error;
   TAreaRecord &area = FMarkers.FCurrentArea;
@@ -134,8 +158,10 @@ void TCalidarix::CtrlAltCommaExecute() {
   TCalibrPoint &point = table.FCalibrPoints[static_cast<std::size_t>(k)];
   point.RawSignal = signal;
   point.NetSignal = net;
-  // What the form's current curve gives for the signal; the user types the true value over it.
-  point.Temperature = CalibrSignalToTemperature(net);
+  // What the form's current curve gives for the signal; the user types the true value over it. Where
+  // the curve has no answer the point starts at absolute zero, which the fit leaves out until then.
+  const double fitted = CalibrSignalToTemperature(net);
+  point.Temperature = std::isfinite(fitted) ? fitted : static_cast<double>(AbsoluteZero);
   point.BodyTemperature = ScanUnit.CameraTemperature;
 
   form.UpDateAll();

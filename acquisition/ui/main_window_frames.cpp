@@ -82,8 +82,8 @@ void TCalidarix::FrameDoneMessage(const Message &message) {
   if (!Scan || message.LParam != Scan->AsLParam())
     return;
   // A job works on the thermogram (the merge of a scan's frames runs inside the stop, while frames
-  // posted before it are still queued): the frame stays with the thread, and a later message brings
-  // the newest one.
+  // posted before it are still queued): what the thread posts meanwhile waits in the mailbox, and the
+  // window takes it once the job has ended (TakeFramesLeftByAJob).
   if (!FBusyJob.isEmpty())
     return;
   // A stop lets events run while it waits for the thread to pause: a frame handled inside it would be
@@ -94,10 +94,14 @@ void TCalidarix::FrameDoneMessage(const Message &message) {
   // Whatever the window changed of the camera settings since the last frame reaches the thread before
   // its next request; the frame below brings only what the thread changed itself.
   ScanRequests.CameraSettings.Publish(ScanUnit);
-  const std::shared_ptr<const TCameraFrame> posted =
-      Scan->Frames.TakeOrNext(static_cast<std::uint64_t>(message.WParam));
+  const auto serial = static_cast<std::uint64_t>(message.WParam);
+  const std::shared_ptr<const TCameraFrame> posted = Scan->Frames.TakeOrNext(serial);
   if (!posted)
     return; // taken already, by a message the window took first when it had fallen behind
+  // Messages went untaken (a job held the window): what still waits at or before this one is taken
+  // with messages of the window's own, one at a time, as the thread's would be.
+  if (Scan->Frames.WaitingAtOrBefore(serial))
+    PostMessage(AcquisitionWindowHandle(), WM_FRAMEDONE, message.WParam, message.LParam);
   TCameraFrame frame = *posted;
   SetCameraUserLog(UserLogOn());
   if (UserLogOn())
@@ -109,29 +113,33 @@ void TCalidarix::FrameDoneMessage(const Message &message) {
   // inside it, every frame of the camera would nest one more wait, without end.
   if (ScanRequests.PanByFramesActive.Get() && !ScanRequests.PanFrameReady.Get() &&
       ScanRequests.HeadConnected.Get() && QorHead && !QorHead->InWait() && QorHead->CheckDone())
-    ScanRequests.PanHeadSettled.Set(FPanoSequence.NextSettle());
+    ScanRequests.PanHeadSettled.Set(true);
 
   if (ScanRequests.HeadConnected.Get() && ScanRequests.StripScanning.Get()) {
-    switch (ScanRequests.StripStep.Get()) {
-    case 5:
-      LogLine(QStringLiteral("Strip: Waiting for blinds"));
-      WaitForStripStep6();
-      LogLine(QStringLiteral("Strip: Blinds done"));
-      if (IsDualBandType(ScanUnit.CameraInterfaceType))
-        CorrectStripDrift(frame, TStripDrift{frame.BandReference1, frame.BandReference2,
-                                             frame.StripStartBand1, frame.StripStartBand2});
-      break;
-    case 6:
+    const std::uint8_t step = ScanRequests.StripStep.Get();
+    if (frame.StripFrame && step <= 6) {
+      // The strip frame is known by its flag, whatever step the window finds as it takes it: a window
+      // behind takes it after the thread has moved on, one ahead before the thread has finished its
+      // pass.
+      if (result.Kind == kFrameComplete) {
+        LogLine(QStringLiteral("Strip: Waiting for blinds"));
+        WaitForStripStep6();
+        LogLine(QStringLiteral("Strip: Blinds done"));
+        if (IsDualBandType(ScanUnit.CameraInterfaceType))
+          CorrectStripDrift(frame, TStripDrift{frame.BandReference1, frame.BandReference2,
+                                               frame.StripStartBand1, frame.StripStartBand2});
+      } else {
+        // The camera is asked for the strip frame once: without it the strip has nothing to save.
+        HeadNotice(QStringLiteral("Strip: the strip frame was lost; nothing is saved"));
+        ScanRequests.StripScanning.Set(false);
+      }
+    } else if (step == 6) {
       result = TFrameResult{kFrameStripLost, result.Line, kCodeStripLost};
       LogLine(QStringLiteral("Strip: hsProcessingFrame MSG.WParam"));
-      break;
-    case 7:
+    } else if (step == 7) {
       // Not while the strip command still shapes and saves the strip frame: it ends the sequence.
       if (!FPanoSequence.Busy)
         ScanRequests.StripScanning.Set(false);
-      break;
-    default:
-      break;
     }
   }
 
@@ -142,15 +150,29 @@ void TCalidarix::FrameDoneMessage(const Message &message) {
   const bool stripNotReady = ScanRequests.HeadConnected.Get() && ScanRequests.StripScanning.Get() &&
                              ScanRequests.StripStep.Get() != 6;
   if (result.Kind != kFrameComplete || stripNotReady) {
-    FrameResultHandling(result);
+    FrameResultHandling(frame, result);
     return;
   }
   ProcessFrame(frame);
 }
 
-void TCalidarix::FrameResultHandling(const TFrameResult &result) {
+void TCalidarix::TakeFramesLeftByAJob() {
+  if (!Scan || !FBusyJob.isEmpty())
+    return;
+  const std::uint64_t last = Scan->Frames.LastSerial();
+  if (Scan->Frames.WaitingAtOrBefore(last))
+    PostMessage(AcquisitionWindowHandle(), WM_FRAMEDONE, static_cast<WPARAM>(last), Scan->AsLParam());
+}
+
+void TCalidarix::FrameResultHandling(const TCameraFrame &frame, const TFrameResult &result) {
+  // A panorama cell's frame that is not shown leaves the cell to the next frame the thread begins.
+  if (frame.PanFrameReady)
+    ScanRequests.PanFrameReady.Set(false);
   if (result.Kind == kFrameMarked) {
     SaveDTVAuto();
+    // The sweep's timed frame went to the save: the timing has no frame left to end it.
+    if (frame.FrameTimed)
+      CancelFrameTiming();
     return;
   }
   if (ScanUnit.CameraInterfaceType == CamIfUsb && Scan && Scan->FUsbConnected.load()) {
@@ -164,6 +186,9 @@ void TCalidarix::FrameResultHandling(const TFrameResult &result) {
       LanguageText(QStringLiteral("Connecting to IR-Camera... Please wait."), FLanguage);
   ImagePBPaint(this);
   if (UserLogOn()) {
+    if (frame.MergedFrames > 1)
+      LogLine(
+          QStringLiteral("%1 more frames were lost while the window was behind").arg(frame.MergedFrames - 1));
     LogLine(QStringLiteral("Scan frame lost. Error code:%1. Line:%2").arg(result.Code).arg(result.Line));
     logger->SaveLogAndTellFailure();
   }
@@ -518,12 +543,12 @@ void TCalidarix::RecordFilmFrame(bool dual) {
     SaveFilmVideoFrame(drive, cur.FHeader.FrameCount);
   }
   if (!written) {
-    // A film that cannot be written stops recording; what was written stays and is finished. The box
-    // outlasts the live frames, which would take a text over the image away with the next one.
+    // A film that cannot be written stops recording; what was written stays and is finished, and one
+    // box says why, with anything the finishing could not do. The box outlasts the live frames, which
+    // would take a text over the image away with the next one.
     const QString reason = QStringLiteral("Film recording stopped: %1").arg(written.message);
     LogLine(reason);
-    SaveFilm();
-    Dialogs().ShowError(this, reason);
+    SaveFilm(reason);
   }
 }
 
@@ -657,15 +682,12 @@ void TCalidarix::StartLineSweep() {
 
 void TCalidarix::PanoramaFrameStep(const TCameraFrame &frame) {
   if (!ScanRequests.PanByFramesActive.Get()) {
-    ScanRequests.PanHeadSettled.Set(0);
+    ScanRequests.PanHeadSettled.Set(false);
     return;
   }
-  // The cell's frame is one the thread began after the head settled there: a frame in flight then, or
-  // one begun at an earlier cell and handled late, holds rows of another head position.
-  const std::uint32_t settle = ScanRequests.PanHeadSettled.Get();
-  (void)settle;
-  (void)frame;
-  if (!ScanRequests.PanFrameReady.Get())
+  // The cell's frame is the one the thread flagged, not whichever frame the window takes while the
+  // flag is up: a frame taken late may have begun while the head still moved.
+  if (!frame.PanFrameReady)
     return;
   // The head's waits pump the message queue, so later frames are handled inside this step. The cell is
   // this step's: a nested one would save it again under the counters read before the head moved on and
@@ -687,7 +709,7 @@ void TCalidarix::PanoramaFrameStep(const TCameraFrame &frame) {
   } else if (!FAcquisition.PanoPaused) {
     NextPanoFrame();
   }
-  ScanRequests.PanHeadSettled.Set(0);
+  ScanRequests.PanHeadSettled.Set(false);
   ScanRequests.PanFrameReady.Set(false);
 }
 
@@ -703,20 +725,21 @@ void TCalidarix::DrawAcquisitionOverlay(QPainter &painter, QSize canvas) {
   const int w = canvas.width();
   const int h = canvas.height();
   const int fontHeight = painter.fontMetrics().height();
-  // A text in black at (x, y) and in white `shift` pixels up and left of it, so that it reads on any
-  // colour of the picture.
-  const auto twice = [&](int x, int y, const QString &text, int shift = 1) {
+  // A text in black at (x, y) and in white `shift` pixels left of it and `rise` pixels up, so that it
+  // reads on any colour of the picture.
+  const auto twice = [&](int x, int y, const QString &text, int shift = 1, int rise = 1) {
     painter.setPen(Qt::black);
     painter.drawText(x, y + painter.fontMetrics().ascent(), text);
     painter.setPen(Qt::white);
-    painter.drawText(x - shift, y - shift + painter.fontMetrics().ascent(), text);
+    painter.drawText(x - shift, y - rise + painter.fontMetrics().ascent(), text);
   };
   if (live) {
     for (const TOverlayText &t : a.Overlay) {
       if (t.Bottom)
         twice(t.X, h - fontHeight - 3, t.Text);
       else if (t.Centred)
-        twice(w / 2 - 15, h / 2 - fontHeight / 2 - 1, t.Text);
+        // The centred text's white copy stands a pixel left of and below its black one.
+        twice(w / 2 - 15, h / 2 - fontHeight / 2 - 1, t.Text, 1, -1);
       else
         twice(t.FromRight ? w + t.X : t.X, t.Y, t.Text);
     }
@@ -733,8 +756,8 @@ void TCalidarix::DrawAcquisitionOverlay(QPainter &painter, QSize canvas) {
     QFont bold = font;
     bold.setBold(true);
     painter.setFont(bold);
-    twice(4, 4, QStringLiteral("DTV FILM SAVED..."), 2);
-    twice(4, 20, a.FilmSavedName, 2);
+    twice(4, 4, QStringLiteral("DTV FILM SAVED..."), 2, 2);
+    twice(4, 20, a.FilmSavedName, 2, 2);
   }
   painter.restore();
 }

@@ -140,11 +140,12 @@ void TCalidarix::DrawReceivedScanLines(QPainter &painter) {
 
 void TCalidarix::WaitForStripStep6() {
   TAcquisitionState &a = FAcquisition;
-  // The head's step message, taken inside this wait, moves the strip on.
+  // The head's step message, taken inside this wait, moves the strip on. The strip frame may be taken
+  // before the thread has moved the strip from step 4 to 5: it waits for both.
   a.StripWaiting = true;
   QElapsedTimer waited;
   waited.start();
-  while (ScanRequests.StripStep.Get() == 5) {
+  while (ScanRequests.StripStep.Get() < 6 && ScanRequests.StripScanning.Get()) {
     if (!AcquisitionRunning() || waited.elapsed() > a.StripWaitMs) {
       if (logger)
         logger->AppendLine(

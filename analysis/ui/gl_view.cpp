@@ -23,6 +23,7 @@
 #include <QOpenGLFramebufferObject>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -285,14 +286,33 @@ void TGLview::F11Execute() {
 }
 
 void TGLview::SaveEveryFrameExecute() {
-  State.SaveEveryFrameOn = !State.SaveEveryFrameOn;
-  if (!State.SaveEveryFrameOn)
+  QAction *command = Action(TViewAction::SaveEveryFrame);
+  if (FChoosingFramesFolder) {
+    // The folder dialog that is open decides; a second command meanwhile changes nothing.
+    command->setChecked(false);
     return;
+  }
+  if (State.SaveEveryFrameOn) {
+    State.SaveEveryFrameOn = false;
+    command->setChecked(false);
+    return;
+  }
+  // The saving starts only once the dialog has closed: the view goes on painting behind it (the
+  // animations run on), and each of those paints would write a frame into a folder nobody chose.
+  command->setChecked(false);
   const auto drive = DriveFolder('D');
-  State.SaveFramesFolder = drive ? QString::fromStdString(drive->string()) : QString();
-  const QString chosen = ChooseFramesFolder ? ChooseFramesFolder(State.SaveFramesFolder) : QString();
+  QString folder = drive ? QString::fromStdString(drive->string()) : QString();
+  FChoosingFramesFolder = true;
+  const QPointer<TGLview> self(this);
+  const QString chosen = ChooseFramesFolder ? ChooseFramesFolder(folder) : QString();
+  if (!self)
+    return; // the view went while the dialog was open
+  FChoosingFramesFolder = false;
   if (!chosen.isEmpty())
-    State.SaveFramesFolder = chosen;
+    folder = chosen;
+  State.SaveFramesFolder = folder;
+  State.SaveEveryFrameOn = true;
+  command->setChecked(true);
 }
 
 void TGLview::print1Click() {

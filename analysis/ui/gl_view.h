@@ -287,6 +287,7 @@ private:
       LocIsoEnd = -1, LocIsIso = -1, LocPaletteBypass = -1;
   QString FDriverInfo; // renderer, vendor, version, an empty line and the extensions ("aPrint")
   bool FShaderMessageShown = false;
+  bool FChoosingFramesFolder = false; // the folder dialog of "Save Every Frame" is open
 
   // Texts drawn over the frame, window coordinates with the origin at the bottom left.
   struct TOverlayText {

@@ -139,7 +139,7 @@ void TCalidarix::HeatSBClick() {
   FMeasure.HeatPanel->move(4, 4);
   FMeasure.HeatPanel->show();
   FMeasure.HeatPanel->raise();
-  FMeasure.DistanceEdit->setFocus();
+  FocusEntry(FMeasure.DistanceEdit);
 }
 
 void TCalidarix::HeatCancelBtnClick() {
@@ -159,8 +159,7 @@ void TCalidarix::HeatOkBtnClick() {
       EntryRefusal(FMeasure.HeatPanel,
                    QStringLiteral("%1: %2").arg(QString::fromLatin1(kHeatEntries[i].caption),
                                                 QString::fromStdString(v.Message)));
-      edit->setFocus();
-      edit->selectAll();
+      FocusEntry(edit);
       return;
     }
     values[i] = v.Value;

@@ -338,10 +338,12 @@ void TCalidarix::DrawGraphLine(QPainter &painter, const TLineRecord &line, int c
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setPen(QPen(GraphColour(colourIndex), 0));
   }
-  // Both ends stand at the same point of their pixels, where the points are drawn too: a line along
-  // one row stays on that row on screen, whichever way it was dragged.
-  const QPoint s1 = Q(GetScreenPoint(TPoint{line.X1, line.Y1}));
-  const QPoint s2 = Q(GetScreenPoint(TPoint{line.X2, line.Y2}));
+  // The line starts at the near corner of its first pixel and ends at the far corner of its last, so
+  // that on a zoomed image it reaches over the whole of the last pixel; a line along one row stays
+  // within that row's band of screen rows.
+  const TRect ends = GetScreenRect(TRect{line.X1, line.Y1, line.X2, line.Y2});
+  const QPoint s1(ends.Left, ends.Top);
+  const QPoint s2(ends.Right, ends.Bottom);
   // Squares over end - 3 .. end + 2 and, at the cursor, c - 2 .. c + 1: the far edges lie outside.
   for (const QPoint &end : {s1, s2})
     painter.drawRect(OutlineRect(TRect{end.x() - 3, end.y() - 3, end.x() + 3, end.y() + 3}));

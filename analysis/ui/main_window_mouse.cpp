@@ -61,11 +61,14 @@ TGestureContext TCalidarix::GatherGestureContext(Qt::KeyboardModifiers modifiers
   c.PalDragActive = PalDragActive;
   c.ScanRunning = AcquisitionRunning();
   c.ResolutionOn = FMeasure.Menu.ResSwitch && FMeasure.Menu.ResSwitch->isChecked();
+  c.MinMaxShown = FIsShowMinMax;
   return c;
 }
 
 void TCalidarix::RepaintOverlays() {
-  // The frame's rendering is cached; the box's next paint draws it again with the markers.
+  // The frame's rendering is cached; the box's next paint draws it again with the markers. Like any
+  // repaint of the image it ends the texts a command wrote over it once.
+  FMeasure.EndViewTexts();
   ImagePB->update();
 }
 
@@ -255,8 +258,12 @@ void TCalidarix::CarryOutGesture(const TGestureEffects &e, const TGestureContext
   }
   // The thermo profile along the line, the time profiles and the histogram of the area.
   CarryOutGraphGesture(e);
-  if (e.OverlayChanged || e.Repaint)
+  // A marker drawn at once (a point or an area stored, a rubber band moved) is no repaint of the image:
+  // the texts written over it stay. A gesture that ends with a repaint ends them.
+  if (e.Repaint)
     RepaintOverlays();
+  else if (e.OverlayChanged)
+    ImagePB->update();
 }
 
 } // namespace calidarix

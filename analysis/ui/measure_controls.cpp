@@ -235,8 +235,7 @@ QRect TCalidarix::ResolutionTextRect() const {
   if (FMeasure.FResolutionText.isEmpty())
     return QRect();
   const QFontMetrics metrics(MeasureTextFont());
-  // With its shadow, one pixel right and down.
-  return QRect(4, 4, metrics.horizontalAdvance(FMeasure.FResolutionText) + 1, metrics.height() + 1);
+  return QRect(4, 4, metrics.horizontalAdvance(FMeasure.FResolutionText), metrics.height());
 }
 
 QRect TCalidarix::EmissivityTextRect() const {
@@ -253,8 +252,12 @@ void TCalidarix::DrawMeasureTexts(QPainter &painter) {
   if (resolution.isEmpty() && emissivity.isEmpty())
     return;
   painter.setFont(MeasureTextFont());
-  if (!resolution.isEmpty())
-    DrawShadowText(painter, resolution.left(), resolution.top(), FMeasure.FResolutionText);
+  if (!resolution.isEmpty()) {
+    // Plain, in the colour of the texts on the image: no shadow.
+    painter.setPen(FTextColor);
+    painter.drawText(resolution.left(), resolution.top() + painter.fontMetrics().ascent(),
+                     FMeasure.FResolutionText);
+  }
   if (!emissivity.isEmpty()) {
     const int y = emissivity.top();
     painter.setPen(Qt::black);

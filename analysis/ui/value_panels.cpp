@@ -88,8 +88,7 @@ QPushButton *NewPushButton(QWidget *parent, const char *name, const char *text) 
 void KeepRefusedEntry(QLineEdit *edit, const TCheckedNumber &checked, const QString &opened) {
   if (checked.Status != TNumberCheck::OutOfRange)
     edit->setText(opened);
-  edit->setFocus();
-  edit->selectAll();
+  FocusEntry(edit);
 }
 
 } // namespace
@@ -151,7 +150,7 @@ void TCalidarix::BuildValuePanels() {
     return first ? rules.first.Range : rules.second.Range;
   };
   FMeasure.FixedLevel2Edit1->installEventFilter(new EntryKeys(
-      this, [this] { FMeasure.FixedLevel2Edit2->setFocus(); }, [this] { FixedLevel2CancelBtnClick(); },
+      this, [this] { FocusEntry(FMeasure.FixedLevel2Edit2); }, [this] { FixedLevel2CancelBtnClick(); },
       [twoRange] { return twoRange(true); }));
   FMeasure.FixedLevel2Edit2->installEventFilter(new EntryKeys(
       this, [this] { FixedLevel2OKBtnClick(); }, [this] { FixedLevel2CancelBtnClick(); },
@@ -189,8 +188,7 @@ void TCalidarix::OpenValuePanel(int tag, const QString &caption, const QString &
   FMeasure.FixedLevelPanel->move(4, 4);
   FMeasure.FixedLevelPanel->show();
   FMeasure.FixedLevelPanel->raise();
-  FMeasure.FixedLevelEdit->setFocus();
-  FMeasure.FixedLevelEdit->selectAll();
+  FocusEntry(FMeasure.FixedLevelEdit);
 }
 
 void TCalidarix::OpenValue2Panel(int tag, const QString &caption1, const QString &caption2,
@@ -206,8 +204,7 @@ void TCalidarix::OpenValue2Panel(int tag, const QString &caption1, const QString
   FMeasure.FixedLevel2Panel->move(4, 4);
   FMeasure.FixedLevel2Panel->show();
   FMeasure.FixedLevel2Panel->raise();
-  FMeasure.FixedLevel2Edit1->setFocus();
-  FMeasure.FixedLevel2Edit1->selectAll();
+  FocusEntry(FMeasure.FixedLevel2Edit1);
 }
 
 void TCalidarix::FixedLevelCancelBtnClick() {
@@ -233,7 +230,7 @@ void TCalidarix::FixedLevelOKBtnClick() {
   }
   const double v = checked.Value;
   if (tag == 1 && !ApplyFixedLevel(v)) {
-    FMeasure.FixedLevelEdit->setFocus();
+    FocusEntry(FMeasure.FixedLevelEdit);
     return;
   }
   HideEntry(FMeasure.FixedLevelPanel);

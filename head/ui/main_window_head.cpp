@@ -3,6 +3,7 @@
 // and re-stitch messages of the window procedure.
 
 #include "acquisition/camera_state.h"
+#include "acquisition/scan_thread.h"
 #include "head/head_globals.h"
 #include "head/head_link.h"
 #include "head/head_menu_commands.h"
@@ -320,10 +321,16 @@ void TCalidarix::HeadStepMessage(const Message &message) {
     break;
   }
   case 3:
-    ScanRequests.StripStep.Advance(3, 4);
+    // The thread waits for this step before its next request; woken, it goes on at once.
+    if (ScanRequests.StripStep.Advance(3, 4) && Scan)
+      Scan->Wake();
     break;
   case 5:
-    ScanRequests.StripStep.Advance(5, 6);
+    // The blinds are done for the strip frame. One the window has not taken yet (its message was left
+    // while a job held the window) waits for the step message of a later frame: moved on before it is
+    // taken, the strip would be saved from the picture shown before it.
+    if (!Scan || !Scan->Frames.Holds([](const TCameraFrame &frame) { return frame.StripFrame; }))
+      ScanRequests.StripStep.Advance(5, 6);
     break;
   default:
     break;

@@ -113,7 +113,7 @@ void TCalidarix::StartPanByFrames() {
   if (!first)
     return;
   QorHead->TrackTo(first->Hor, first->Ver);
-  ScanRequests.PanHeadSettled.Set(0);
+  ScanRequests.PanHeadSettled.Set(false);
   ScanRequests.PanFrameReady.Set(false);
   ScanRequests.PanByFramesActive.Set(true);
 }
@@ -166,7 +166,7 @@ void TCalidarix::NextPanoFrame() {
       return;
     if (linked)
       QorHead->TrackTo(first->Hor, first->Ver);
-    ScanRequests.PanHeadSettled.Set(0);
+    ScanRequests.PanHeadSettled.Set(false);
     ScanRequests.PanFrameReady.Set(false);
     ScanRequests.PanByFramesActive.Set(true);
   }

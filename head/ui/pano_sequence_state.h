@@ -26,13 +26,6 @@ struct TPanoSequenceState {
   // A finished cell frame is being saved and the head sent on; frames handled inside the head's waits
   // meanwhile do not step the sequence again.
   bool FrameStepBusy = false;
-  // The number of the head's last settle at a cell (ScanRequests.PanHeadSettled); the next one, never 0.
-  std::uint32_t LastSettle = 0;
-  std::uint32_t NextSettle() {
-    if (++LastSettle == 0)
-      LastSettle = 1;
-    return LastSettle;
-  }
 };
 
 } // namespace calidarix

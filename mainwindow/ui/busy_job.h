@@ -3,7 +3,8 @@
 // processing, the folder conversions, the stitching and the merge of scans) makes the window busy while
 // it runs. Every command that could
 // run inside such a wait and would touch what the job works on asks TCalidarix::RefusedWhileBusy
-// first; while a job runs the command does nothing and says why over the image.
+// first; while a job runs the command does nothing and says why over the image. The camera's frames
+// wait meanwhile, and the window takes them once the last job has ended.
 
 #include <QString>
 

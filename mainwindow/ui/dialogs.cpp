@@ -109,8 +109,17 @@ bool QtUserDialogs::Confirm(QWidget *parent, const QString &text) {
                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
+void ScriptedDialogs::Open() {
+  if (!WhileOpen || FOpen)
+    return;
+  FOpen = true;
+  WhileOpen();
+  FOpen = false;
+}
+
 SaveDialogAnswer ScriptedDialogs::SaveFile(QWidget *, const SaveDialogRequest &request) {
   SaveRequests << request;
+  Open();
   if (SaveAnswers.empty())
     return {};
   SaveDialogAnswer answer = SaveAnswers.front();
@@ -120,6 +129,7 @@ SaveDialogAnswer ScriptedDialogs::SaveFile(QWidget *, const SaveDialogRequest &r
 
 std::optional<TFramesChoice> ScriptedDialogs::ChooseFilmFrames(QWidget *, int, int, TReversedRange) {
   ++FramesAsked;
+  Open();
   if (FramesAnswers.empty())
     return std::nullopt;
   const bool confirmed = FramesAnswers.front().has_value();
@@ -132,6 +142,7 @@ std::optional<TFramesChoice> ScriptedDialogs::ChooseFilmFrames(QWidget *, int, i
 
 bool ScriptedDialogs::ConfirmPrint(QWidget *, QPrinter &printer) {
   ++PrintsAsked;
+  Open();
   if (PrintAnswers.empty())
     return false;
   const PrintAnswer answer = PrintAnswers.front();
@@ -146,6 +157,7 @@ bool ScriptedDialogs::ConfirmPrint(QWidget *, QPrinter &printer) {
 
 QStringList ScriptedDialogs::OpenFiles(QWidget *, const OpenDialogRequest &request) {
   OpenRequests << request;
+  Open();
   if (OpenAnswers.empty())
     return {};
   QStringList answer = OpenAnswers.front();
@@ -155,14 +167,17 @@ QStringList ScriptedDialogs::OpenFiles(QWidget *, const OpenDialogRequest &reque
 
 void ScriptedDialogs::ShowMessage(QWidget *, const QString &text) {
   Messages << text;
+  Open();
 }
 
 void ScriptedDialogs::ShowError(QWidget *, const QString &text) {
   Errors << text;
+  Open();
 }
 
 bool ScriptedDialogs::Confirm(QWidget *, const QString &text) {
   Questions << text;
+  Open();
   if (ConfirmAnswers.empty())
     return false;
   const bool yes = ConfirmAnswers.front();

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 class QPrinter;
@@ -116,6 +117,14 @@ public:
   QStringList Errors;
   std::deque<bool> ConfirmAnswers;
   QStringList Questions;
+  // Runs while each dialog is open, before it is answered. The real dialogs run the event loop until the
+  // user answers, so the window's timers fire and messages arrive meanwhile; a test lets events run here,
+  // or gives a second command, as a user could. A dialog that this brings up is answered without it.
+  std::function<void()> WhileOpen;
+
+private:
+  void Open();
+  bool FOpen = false;
 };
 
 } // namespace calidarix

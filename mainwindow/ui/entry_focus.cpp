@@ -23,6 +23,16 @@ void HideEntry(QWidget *entry) {
   entry->hide();
 }
 
+void FocusEntry(QWidget *entry) {
+  if (!entry)
+    return;
+  entry->setFocus(Qt::OtherFocusReason);
+  // Qt selects an edit's text only for the Tab key's focus; an edit the program focuses would keep its
+  // cursor at the end, after the number it shows.
+  if (auto *edit = qobject_cast<QLineEdit *>(entry))
+    edit->selectAll();
+}
+
 bool FocusedControlTakesKeys(const QWidget &window) {
   const QWidget *focus = window.focusWidget();
   if (!focus || focus == &window)

@@ -11,8 +11,8 @@ namespace calidarix {
 struct TExportState {
   // A snapshot is being built: a copy command arriving meanwhile does nothing.
   bool FSnapshotBusy = false;
-  // A picture export runs (a film export processes window messages between frames): a second one
-  // started meanwhile does nothing.
+  // A picture export runs (a film export processes window messages between frames): every command that
+  // asks RefusedWhileBusy, a second export among them, is refused meanwhile.
   bool FExportBusy = false;
   // The folder of the last export when it differed from the thermogram's own folder.
   QString LastPictureDir;

@@ -99,6 +99,17 @@ public:
     QStyledItemDelegate::destroyEditor(editor, index);
   }
 
+  // Esc in the editor is the window's Esc, which ends the edit and keeps what was typed; Qt's own
+  // would drop it.
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == FEditor && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+      FForm.EscapeExecute();
+      return true;
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
+  }
+
   // Closes the open editor, keeping what was typed.
   void CloseOpenEditor() {
     if (!FEditor)
@@ -599,23 +610,40 @@ void TFilmProcessForm::FilmProcessGridSetEditText(int row, const QString &text) 
 }
 
 void TFilmProcessForm::EnterExecute() {
-  if (FEditing)
+  if (FEditing || FOpeningEditor)
     return;
-  const int row = FilmProcessGrid->currentRow();
-  QTableWidgetItem *item = row >= 0 ? FilmProcessGrid->item(row, kCommentColumn) : nullptr;
-  if (!item)
+  if (!CommentItemOfCurrentRow())
     return;
   SetRowSelection(false);
   FilmProcessGrid->viewport()->update();
-  {
-    // Moving to the comment column is no row pick.
-    const QSignalBlocker block(FilmProcessGrid);
-    FilmProcessGrid->setCurrentCell(row, kCommentColumn);
-  }
+  PlaceOnCommentColumn();
+  // The repaint shows before the editor opens. Whatever the user did meanwhile counts: an Esc or a
+  // close ends the window and nothing is edited, a row picked is the row whose comment is edited, and
+  // a second Enter or double-click opens no second editor.
+  FOpeningEditor = true;
   QCoreApplication::processEvents();
+  FOpeningEditor = false;
+  QTableWidgetItem *item = CommentItemOfCurrentRow();
+  if (!isVisible() || FEditing || !item) {
+    SetRowSelection(true);
+    return;
+  }
+  PlaceOnCommentColumn();
   FEditing = true;
+  // The editor takes the keyboard itself, with its text selected: the grid must not take it back, since
+  // an editor that loses the keyboard ends the edit.
   FilmProcessGrid->editItem(item);
-  FilmProcessGrid->setFocus();
+}
+
+QTableWidgetItem *TFilmProcessForm::CommentItemOfCurrentRow() const {
+  const int row = FilmProcessGrid->currentRow();
+  return row >= 0 ? FilmProcessGrid->item(row, kCommentColumn) : nullptr;
+}
+
+void TFilmProcessForm::PlaceOnCommentColumn() {
+  // Moving to the comment column is no row pick.
+  const QSignalBlocker block(FilmProcessGrid);
+  FilmProcessGrid->setCurrentCell(FilmProcessGrid->currentRow(), kCommentColumn);
 }
 
 void TFilmProcessForm::EscapeExecute() {

@@ -26,6 +26,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
+class QTableWidgetItem;
 class QTimer;
 
 namespace calidarix {
@@ -110,8 +111,12 @@ private:
   void SetSafeLook(bool counting);
   void SetRowSelection(bool wholeRow);
   void CloseEditor();
+  QTableWidgetItem *CommentItemOfCurrentRow() const;
+  void PlaceOnCommentColumn();
 
   bool FEditing = false;
+  // The comment editor is about to open: the messages queued before it are being handled.
+  bool FOpeningEditor = false;
 };
 
 extern TFilmProcessForm *FilmProcessForm;

@@ -2,6 +2,7 @@
 
 #include "mainwindow/ui/desktop_integration.h"
 #include "mainwindow/ui/dialogs.h"
+#include "mainwindow/ui/entry_focus.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/sound_wait.h"
 #include "mainwindow/ui/widget_names.h"
@@ -17,6 +18,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace calidarix {
 
@@ -93,7 +97,16 @@ void TInfoForm::showEvent(QShowEvent *event) {
 void TInfoForm::FormShow() {
   SoundProgress->hide();
   FRecorded = false;
-  InfoEdit->setFocus();
+  FPendingResult = -1;
+  FocusEntry(InfoEdit);
+}
+
+void TInfoForm::done(int result) {
+  if (FRecording) {
+    FPendingResult = result;
+    return;
+  }
+  QDialog::done(result);
 }
 
 SoundDevice &TInfoForm::Device() {
@@ -133,21 +146,26 @@ void TInfoForm::SoundActExecute() {
   SoundTimer->start();
   QElapsedTimer clock;
   clock.start();
-  // Until five seconds of sound are in, the device gives up, or the dialog is closed.
+  // Until five seconds of sound are in or the device gives up. An answer given meanwhile waits (done).
   while (!recording.Complete() && isVisible() && clock.elapsed() < kVoiceCommentMs + kRecordingMarginMs)
     RunEventsFor(20);
   if (!isVisible()) {
-    idle(); // closed while recording: the recording is dropped
+    idle(); // hidden without an answer (its owner went): there is no save to record for
+    FPendingResult = -1;
     return;
   }
   const IoResult saved = recording.Finish(VoiceCommentFileName());
   idle();
   if (!saved) {
     ShowError(QStringLiteral("MCI save error\n") + saved.message);
-    return;
+  } else {
+    SoundProgress->setValue(100);
+    FRecorded = true;
   }
-  SoundProgress->setValue(100);
-  FRecorded = true;
+  if (FPendingResult >= 0) {
+    const int result = std::exchange(FPendingResult, -1);
+    QDialog::done(result);
+  }
 }
 
 void TInfoForm::SoundTimerTimer() {

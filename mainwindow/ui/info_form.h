@@ -3,6 +3,10 @@
 // seconds recorded into the drive C folder's "IRSound.wav", which Save As then moves beside the saved
 // thermogram. A recording and a playback never run at the same time; while either runs the dialog's
 // event loop keeps going and every wait has an end.
+//
+// OK, Cancel, Enter, Esc or the window's close pressed while the recording runs do not cut it short:
+// the answer is kept, the five seconds are recorded and saved, and then the dialog closes with the
+// last answer given. An OK during the recording thus saves the thermogram with its spoken comment.
 
 #include <QDialog>
 #include <QString>
@@ -55,6 +59,9 @@ public:
   void SetSoundDevice(SoundDevice *device) { FDevice = device; }
   void SetDialogs(UserDialogs *dialogs) { FDialogs = dialogs; }
 
+  // Ends the dialog with `result`, or once the running recording has been saved.
+  void done(int result) override;
+
 protected:
   void showEvent(QShowEvent *event) override;
 
@@ -65,6 +72,8 @@ private:
 
   SoundDevice *FDevice = nullptr;
   UserDialogs *FDialogs = nullptr;
+  // The answer given while the recording ran; -1 while none was.
+  int FPendingResult = -1;
 };
 
 extern TInfoForm *InfoForm;

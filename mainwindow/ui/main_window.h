@@ -530,6 +530,8 @@ public:
   // The same for the copy of the line already taken from the thread.
   void ShowScanLine(std::int32_t lineNo, const TScanLineCopy &copy);
   void FrameDoneMessage(const Message &message);
+  // Once a job that held the window has ended: the frames and results that waited meanwhile are taken.
+  void TakeFramesLeftByAJob();
   void ModuleFrameMessage(const Message &message);
   void RestitchMessage();
   // The keyboard command table by scan code (main_window_keys.cpp). The window procedure keeps the
@@ -577,6 +579,9 @@ public:
   void New1Click();
   void SaveDTVAuto();
   void SaveWithComment();
+  // A save with a comment is asking its questions (the comment dialog, then the file dialog): a second
+  // one, which the joystick's button can start meanwhile, does nothing.
+  bool FSavingWithComment = false;
   void SaveSBClick();
   // The big "Save (F2)" and "(Alt+F2)" buttons (the latter also File > Save As): the drop-down tool
   // panels fold away, and unless the thumbnail grid is shown, SaveSBClick or SaveWithComment runs.
@@ -1078,7 +1083,9 @@ public:
   // the Scan button goes back up).
   void StartScan();
   void StopScan();
-  void SaveFilm();
+  // Finishes the recorded film. `stopped` names why the recording stopped early; it heads the one
+  // message that then also lists what finishing could not do.
+  void SaveFilm(const QString &stopped = QString());
   // DTVSaveDialog as the end of a film recording leaves it for the next Save As.
   void PrepareFilmSaveDialog();
   void F9Execute();
@@ -1127,7 +1134,8 @@ private:
   void RequestSpeedKey(std::uint8_t speed, const QString &key);
   void RequestRangeKey(std::uint8_t range, const QString &key);
   void BuildAcquisitionControls();
-  void FrameResultHandling(const TFrameResult &result);
+  // A frame that is not shown: a marked frame's save, a lost frame's log, notice and cancels.
+  void FrameResultHandling(const TCameraFrame &frame, const TFrameResult &result);
   // A good frame, in named steps that share what the frame brought (main_window_frames.cpp).
   struct TFrameInWork;
   void ProcessFrame(const TCameraFrame &frame);

@@ -102,8 +102,7 @@ void TCalidarix::InfoEditExecute() {
   FileInfoPanelResize();
   edit->raise();
   edit->show();
-  edit->setFocus();
-  edit->selectAll();
+  FocusEntry(edit);
 }
 
 void TCalidarix::InfoEditKeyDown(int key) {

@@ -15,6 +15,7 @@
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/view_texts.h"
+#include "platform/busy_flag.h"
 #include "platform/datetime.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -94,10 +95,12 @@ TMetroFrame TCalidarix::MetroReportFrame(TPickTrack &picks) {
 }
 
 void TCalidarix::SaveBMPSBClick() {
-  if (!CurrentDTV || FExportState.FExportBusy)
+  if (!CurrentDTV || RefusedWhileBusy(QStringLiteral("Save Picture")))
     return;
   FExportState.FExportBusy = true;
   const auto release = qScopeGuard([this] { FExportState.FExportBusy = false; });
+  // A film playing stands still while the frames are chosen and written, and goes on after them.
+  const TBusyFlag holdPlayback(FKeys.FPlaybackHeld);
   TDTV &dtv = *CurrentDTV;
 
   SaveDialogRequest request;

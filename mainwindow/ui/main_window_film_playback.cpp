@@ -52,8 +52,9 @@ void TCalidarix::StepFilmFrame(bool forward) {
 }
 
 void TCalidarix::FilmTimerTimer() {
-  // A job that works on the thermogram has it for now; playback goes on after it.
-  if (!FBusyJob.isEmpty())
+  // A job that works on the thermogram, or a command asking about the frame shown, has it for now;
+  // playback goes on after it.
+  if (!FBusyJob.isEmpty() || FKeys.FPlaybackHeld)
     return;
   StepFilmFrame(FKeys.FPlayForward);
 }

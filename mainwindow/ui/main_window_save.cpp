@@ -10,12 +10,14 @@
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/multy_grid.h"
+#include "platform/busy_flag.h"
 #include "platform/datetime.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #include <optional>
 
@@ -79,8 +81,11 @@ void TCalidarix::SaveDTVAuto() {
 }
 
 void TCalidarix::SaveWithComment() {
-  if (RefusedWhileBusy(QStringLiteral("Save")))
+  if (FSavingWithComment || RefusedWhileBusy(QStringLiteral("Save")))
     return;
+  // A film playing stands still until the frame asked about is saved with the comment typed for it.
+  const TBusyFlag holdPlayback(FKeys.FPlaybackHeld);
+  const QScopedValueRollback asking(FSavingWithComment, true);
   SaveWithCommentSteps steps;
   // What is saved is the picture shown when the user asked for the save: the acquisition thread parks
   // before its next frame, and the window stays busy, so that a frame handed over before the thread

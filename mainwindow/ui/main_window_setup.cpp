@@ -287,7 +287,7 @@ void TCalidarix::SetupSBClick() {
   SetupPanel->move(4, 4);
   SetupPanel->raise();
   SetupPanel->show();
-  p.FilmFramesEdit->setFocus();
+  FocusEntry(p.FilmFramesEdit);
 }
 
 bool TCalidarix::IsoAuto() const {
@@ -322,8 +322,7 @@ void TCalidarix::SetupOkBtnClick() {
       logger->AppendLine(QStringLiteral("Setup not applied: ") + caption + QStringLiteral(": ") +
                          check.Error);
     FDialogs->ShowError(this, caption + QStringLiteral(": ") + LanguageText(check.Error, FLanguage));
-    edit->setFocus();
-    edit->selectAll();
+    FocusEntry(edit);
     return;
   }
   const SetupNumbers &v = *check.Values;

@@ -222,14 +222,40 @@ TEST_F(CalibrationFit, NetSignalsFollowTheOffset) {
   CalibrExpB = 3000.0;
   EXPECT_EQ(CalibrSignalToTemperature(-5.0), CalibrSignalToTemperature(1e-5));
   EXPECT_LT(CalibrSignalToTemperature(0.0), -100.0);
-  // Where the curve has no answer the conversions give 0: a net signal equal to A (ln 1 = 0), a
-  // temperature at or below absolute zero, no curve yet.
-  EXPECT_EQ(CalibrSignalToTemperature(6.0e7), 0.0);
-  EXPECT_EQ(CalibrTemperatureToSignal(-273.15), 0.0);
-  EXPECT_EQ(CalibrTemperatureToSignal(-300.0), 0.0);
-  CalibrExpA = 0.0;
-  EXPECT_EQ(CalibrSignalToTemperature(1000.0), 0.0);
-  EXPECT_EQ(CalibrTemperatureToSignal(20.0), 0.0);
+}
+
+// The conversions give what their formulas give. Without a curve every signal is at absolute zero,
+// a figure no measured point has; where the curve has no answer the figure is not finite, and the
+// form shows nothing there.
+TEST_F(CalibrationFit, TheConversionsGiveTheirFormulasFigures) {
+  const double zero = AbsoluteZero;
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char *what;
+    double a, b;
+    bool toTemperature; // else temperature to signal
+    double value;
+    double expected; // NaN: not finite
+  } const cases[] = {
+      {"no curve yet", 0.0, 0.0, true, 1000.0, zero},
+      {"no curve yet, B loaded", 0.0, 3000.0, true, 1000.0, zero},
+      {"no curve yet, to a signal", 0.0, 0.0, false, 20.0, 0.0},
+      {"a net signal equal to A", 6.0e7, 3000.0, true, 6.0e7, none},
+      {"a negative A", -6.0e7, 3000.0, true, 1000.0, none},
+      {"absolute zero", 6.0e7, 3000.0, false, zero, 0.0},
+      {"a net signal of 0 counts as 1e-5", 6.0e7, 3000.0, true, 0.0, 3000.0 / std::log(6.0e12) + zero},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    CalibrExpA = c.a;
+    CalibrExpB = c.b;
+    const double v =
+        c.toTemperature ? CalibrSignalToTemperature(c.value) : CalibrTemperatureToSignal(c.value);
+    if (std::isnan(c.expected))
+      EXPECT_FALSE(std::isfinite(v)) << v;
+    else
+      EXPECT_NEAR(v, c.expected, 1e-9);
+  }
 }
 
 } // namespace

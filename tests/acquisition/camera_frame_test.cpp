@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace calidarix {
 namespace {
@@ -226,6 +230,212 @@ TEST(CameraFrame, ATimedFrameIsNeverDroppedForRoom) {
   EXPECT_TRUE(first->FrameTimed);
   EXPECT_EQ(first->Result.Line, 2);
   EXPECT_EQ(mailbox.TakeOrNext(timed), nullptr); // taken already
+}
+
+// A frame of each kind, followed by three times as many plain frames as the mailbox holds, before the
+// window takes anything; the window then takes with each message in turn. A frame it acts on reaches it
+// whatever the lag, before any frame posted after it: the kept kinds with their pixels, the marked and
+// lost ones as their result alone. Only a plain frame is dropped.
+TEST(CameraFrame, EveryFrameTheWindowActsOnReachesItWhateverItsLag) {
+  struct Case {
+    const char *kind;
+    std::function<void(TCameraFrame &)> make;
+    bool handedOver;
+    bool pixels;
+  };
+  const Case cases[] = {
+      {"plain", [](TCameraFrame &) {}, false, true},
+      {"timed", [](TCameraFrame &f) { f.FrameTimed = true; }, true, true},
+      {"strip", [](TCameraFrame &f) { f.StripFrame = true; }, true, true},
+      {"panorama cell", [](TCameraFrame &f) { f.PanFrameReady = true; }, true, true},
+      {"marked",
+       [](TCameraFrame &f) {
+         f.Result = TFrameResult{kFrameMarked, 0, 0};
+       },
+       true, false},
+      {"lost",
+       [](TCameraFrame &f) {
+         f.Result = TFrameResult{kFrameLinkFailure, -1, kCodeBlindNotMarked};
+       },
+       true, false},
+  };
+  constexpr int kAfter = 3 * static_cast<int>(TFrameMailbox::kCapacity);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.kind);
+    TFrameMailbox mailbox;
+    TScanUnit unit;
+    unit.FrameWidth = 4;
+    unit.FrameHeight = 2;
+    // Each frame's pixels and line carry its number.
+    const auto frameNo = [&](int n) {
+      unit.FrameBuffer.assign(8, static_cast<std::uint16_t>(n));
+      return MakeCameraFrame(unit, 2, TFrameResult{kFrameComplete, n, 0});
+    };
+    mailbox.Post(frameNo(1));
+    TCameraFrame special = frameNo(2);
+    c.make(special);
+    special.Result.Line = 2;
+    const std::uint64_t specialSerial = mailbox.Post(special);
+    for (int n = 3; n < 3 + kAfter; ++n)
+      mailbox.Post(frameNo(n));
+
+    std::vector<std::shared_ptr<const TCameraFrame>> taken;
+    for (std::uint64_t message = 1; message <= mailbox.LastSerial(); ++message)
+      if (auto frame = mailbox.TakeOrNext(message))
+        taken.push_back(std::move(frame));
+    EXPECT_EQ(mailbox.Waiting().PlainFrames + mailbox.Waiting().KeptFrames + mailbox.Waiting().Results, 0u);
+    const auto special_it = std::find_if(taken.begin(), taken.end(), [&](const auto &f) {
+      return f->Result.Line == 2 && f->Result.Kind == special.Result.Kind;
+    });
+    EXPECT_EQ(special_it != taken.end(), c.handedOver);
+    if (c.handedOver && special_it != taken.end()) {
+      EXPECT_EQ(special_it, taken.begin()) << "handed over after a frame posted after it";
+      const TCameraFrame &f = **special_it;
+      EXPECT_EQ(f.Result.Kind, special.Result.Kind);
+      EXPECT_EQ(f.Result.Code, special.Result.Code);
+      EXPECT_EQ(f.FrameTimed, special.FrameTimed);
+      EXPECT_EQ(f.StripFrame, special.StripFrame);
+      EXPECT_EQ(f.PanFrameReady, special.PanFrameReady);
+      EXPECT_EQ(f.MergedFrames, 1);
+      if (c.pixels)
+        EXPECT_EQ(f.Pixels, std::vector<std::uint16_t>(8, 2));
+      else
+        EXPECT_TRUE(f.Pixels.empty());
+    }
+    // The plain frames come in order, and the newest the mailbox holds all come.
+    int last = 0;
+    std::vector<int> plain;
+    for (const auto &f : taken)
+      if (f->Result.Line != 2) {
+        EXPECT_GT(f->Result.Line, last);
+        last = f->Result.Line;
+        plain.push_back(last);
+      }
+    EXPECT_GE(plain.size(), TFrameMailbox::kCapacity);
+    for (int i = 0; i < static_cast<int>(std::min(plain.size(), TFrameMailbox::kCapacity)); ++i)
+      EXPECT_EQ(plain[plain.size() - 1 - static_cast<std::size_t>(i)], 2 + kAfter - i);
+    EXPECT_EQ(mailbox.TakeOrNext(specialSerial), nullptr); // taken once
+  }
+}
+
+// Messages left untaken while a job held the window: the next message takes what waits at or before it
+// one thing at a time, the oldest first, and says whether more waits; the messages left then find
+// nothing.
+TEST(CameraFrame, AMessageTakesWhatWaitsAheadOfItsFrameFirst) {
+  TFrameMailbox mailbox;
+  TScanUnit unit = OnePixelUnit();
+  const auto post = [&](TFrameResult result, bool timed) {
+    unit.FrameTimed = timed;
+    return mailbox.Post(MakeCameraFrame(unit, 1, result));
+  };
+  post({kFrameComplete, 1, 0}, false);
+  post({kFrameComplete, 2, 0}, true);
+  post({kFrameMarked, 3, 0}, false);
+  post({kFrameComplete, 4, 0}, false);
+  const std::uint64_t fifth = post({kFrameComplete, 5, 0}, false);
+  std::vector<int> lines;
+  bool more = true;
+  while (more) {
+    const auto frame = mailbox.TakeOrNext(fifth);
+    ASSERT_TRUE(frame);
+    lines.push_back(frame->Result.Line);
+    more = mailbox.WaitingAtOrBefore(fifth);
+  }
+  EXPECT_EQ(lines, (std::vector<int>{1, 2, 3, 4, 5}));
+  for (std::uint64_t stale = 1; stale <= fifth; ++stale)
+    EXPECT_EQ(mailbox.TakeOrNext(stale), nullptr) << stale;
+}
+
+// At most kResultsBetweenFrames results wait with no frame between them: beyond that the newest merges
+// into the newest of its kind before it, which keeps the later result and counts the frames. A frame
+// between keeps results apart until it is dropped for room.
+TEST(CameraFrame, ResultsBeyondTheirRoomMergeByKind) {
+  struct Case {
+    // m marked, l lost, p plain, P as many plain frames as the mailbox holds; each frame's line is its
+    // place in the row.
+    const char *posted;
+    // Results as kind, frames merged and the line of the result kept; "p" for a run of plain frames.
+    std::vector<std::string> taken;
+  };
+  const Case cases[] = {
+      {"llllllll", {"l1@1", "l1@2", "l1@3", "l1@4", "l1@5", "l1@6", "l1@7", "l1@8"}},
+      {"llllllllll", {"l1@1", "l1@2", "l1@3", "l1@4", "l1@5", "l1@6", "l1@7", "l3@10"}},
+      {"mlmlmlmlml", {"m1@1", "l1@2", "m1@3", "l1@4", "m1@5", "l1@6", "m2@9", "l2@10"}},
+      {"mmmmmmmml", {"m1@1", "m1@2", "m1@3", "m1@4", "m1@5", "m1@6", "m2@8", "l1@9"}},
+      {"llllplllll", {"l1@1", "l1@2", "l1@3", "l1@4", "p", "l1@6", "l1@7", "l1@8", "l1@9", "l1@10"}},
+      {"lllllpllllP", {"l1@1", "l1@2", "l1@3", "l1@4", "l1@5", "l1@7", "l1@8", "l2@10", "p"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.posted);
+    TFrameMailbox mailbox;
+    TScanUnit unit = OnePixelUnit();
+    int line = 0;
+    for (const char k : std::string(c.posted)) {
+      const int runs = k == 'P' ? static_cast<int>(TFrameMailbox::kCapacity) : 1;
+      for (int i = 0; i < runs; ++i) {
+        ++line;
+        const std::int32_t kind = k == 'm' ? kFrameMarked : k == 'l' ? kFrameLinkFailure : kFrameComplete;
+        mailbox.Post(MakeCameraFrame(unit, 1, TFrameResult{kind, line, line}));
+      }
+    }
+    std::vector<std::string> taken;
+    for (std::uint64_t message = 1; message <= mailbox.LastSerial(); ++message) {
+      const auto f = mailbox.TakeOrNext(message);
+      if (!f)
+        continue;
+      if (f->Result.Kind == kFrameComplete) {
+        if (taken.empty() || taken.back() != "p")
+          taken.push_back("p");
+        continue;
+      }
+      taken.push_back(std::string(f->Result.Kind == kFrameMarked ? "m" : "l") +
+                      std::to_string(f->MergedFrames) + "@" + std::to_string(f->Result.Line));
+    }
+    EXPECT_EQ(taken, c.taken);
+  }
+}
+
+// However many frames of every kind the thread posts while the window takes none, the mailbox holds a
+// bounded number of pixel frames and results, and no result is lost: the results taken stand for every
+// marked and lost frame posted.
+TEST(CameraFrame, MemoryStaysBoundedAndNoResultIsLost) {
+  TFrameMailbox mailbox;
+  TScanUnit unit;
+  unit.FrameWidth = 64;
+  unit.FrameHeight = 16;
+  unit.FrameBuffer.assign(64 * 16, 7);
+  int results = 0;
+  std::size_t mostResults = 0;
+  for (int n = 0; n < 20000; ++n) {
+    // A pattern in which every kind follows every other, marked and lost frames alternating too.
+    const int k = (n * 7919) % 13;
+    TCameraFrame frame = MakeCameraFrame(unit, 16, {});
+    if (k < 3) {
+      frame.Result = TFrameResult{kFrameLinkFailure, n, 2 + k};
+      ++results;
+    } else if (k < 5) {
+      frame.Result = TFrameResult{kFrameMarked, n, 0};
+      ++results;
+    } else if (k == 5) {
+      frame.FrameTimed = true;
+    } else if (k == 6) {
+      frame.StripFrame = true;
+    } else if (k == 7) {
+      frame.PanFrameReady = true;
+    }
+    mailbox.Post(std::move(frame));
+    const TFrameMailbox::TWaiting w = mailbox.Waiting();
+    ASSERT_LE(w.PlainFrames, TFrameMailbox::kCapacity);
+    ASSERT_LE(w.KeptFrames, TFrameMailbox::kKeptCapacity);
+    // A run of results between two frames, and before the first and after the last.
+    ASSERT_LE(w.Results, TFrameMailbox::kResultsBetweenFrames * (w.PlainFrames + w.KeptFrames + 1));
+    mostResults = std::max(mostResults, w.Results);
+  }
+  EXPECT_GT(mostResults, TFrameMailbox::kResultsBetweenFrames);
+  int merged = 0;
+  while (const auto f = mailbox.TakeOrNext(mailbox.LastSerial()))
+    merged += f->Result.Kind != kFrameComplete ? f->MergedFrames : 0;
+  EXPECT_EQ(merged, results);
 }
 
 TEST(CameraState, ResetRestoresTheStartOfRun) {

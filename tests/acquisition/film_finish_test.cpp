@@ -111,6 +111,66 @@ TEST_F(FilmFinish, NothingRecordedLeavesEverythingAlone) {
   EXPECT_FALSE(fs::exists(Drive() / "DATABASE.KVD"));
 }
 
+// A film that could not be written leaves at its temporary path whatever stood in the way (a folder, a
+// link): that is no film, and it stays where it is, out of the database and the result; a band's film
+// beside it is finished as usual.
+TEST_F(FilmFinish, OnlyAFilmIsMovedAndWhatElseStandsAtTheTemporaryPathStays) {
+  struct Case {
+    const char *name;
+    bool dual;
+    const char *inTheWay; // the temporary path that holds something else
+    bool link;            // a link to a film elsewhere; else a folder
+    const char *film;     // the temporary film beside it, or nullptr
+  };
+  const Case cases[] = {
+      {"single band, a folder", false, kFilmTempName, false, nullptr},
+      {"single band, a link", false, kFilmTempName, true, nullptr},
+      {"second band", true, kFilmTemp812Name, false, kFilmTemp35Name},
+      {"first band", true, kFilmTemp35Name, false, kFilmTemp812Name},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir drive;
+    TFilmFinishInput in = Input(c.dual);
+    in.DriveFolder = drive.path().toStdString();
+    const fs::path inTheWay = in.DriveFolder / c.inTheWay;
+    const fs::path elsewhere = in.DriveFolder / "elsewhere";
+    if (c.link) {
+      RecordFilm(elsewhere, 4.0f);
+      fs::create_symlink(elsewhere, inTheWay);
+    } else {
+      fs::create_directory(inTheWay);
+      std::ofstream(inTheWay / "inside") << "not a film";
+    }
+    if (c.film)
+      RecordFilm(in.DriveFolder / c.film, 4.0f);
+
+    const TFilmFinishResult r = FinishFilm(in);
+    EXPECT_TRUE(r.Ok()) << r.Problems.join('\n').toStdString();
+    EXPECT_EQ(fs::is_symlink(inTheWay), c.link);
+    EXPECT_TRUE(fs::exists(c.link ? elsewhere : inTheWay / "inside"));
+    const fs::path day = DatabaseDayFolder(in.DriveFolder, in.Now);
+    std::vector<fs::path> finished;
+    std::error_code listed;
+    for (const auto &entry : fs::directory_iterator(day, listed))
+      finished.push_back(entry.path());
+    if (!c.film) {
+      EXPECT_TRUE(r.Films.empty());
+      EXPECT_TRUE(r.MainFilm.empty());
+      EXPECT_TRUE(finished.empty());
+      continue;
+    }
+    ASSERT_EQ(r.Films.size(), 1u);
+    EXPECT_EQ(r.Films[0].Temporary, in.DriveFolder / c.film);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0], r.Films[0].Target);
+    TDTV film;
+    ASSERT_TRUE(film.LoadDTV(QString::fromStdString(r.Films[0].Target.string()), 3).ok);
+    EXPECT_EQ(film.Width(), 4);
+    EXPECT_EQ(film.FRaw, std::vector<std::uint16_t>(8, 1000));
+  }
+}
+
 TEST_F(FilmFinish, MoveAcrossFileSystemsCopiesThenRemoves) {
   RecordFilm(Drive() / kFilmTempName, 3.0f);
   const std::uintmax_t size = fs::file_size(Drive() / kFilmTempName);

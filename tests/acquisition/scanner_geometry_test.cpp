@@ -54,8 +54,9 @@ TEST(ScannerGeometry, BarsFollowEachOtherUnderTheLocks) {
   EXPECT_FALSE(linked.Edge);
   g.EdgeChanged(99); // without the lock the preview stays
   EXPECT_EQ(g.LeftSB.Position, 10);
-  g.SetLockEdge(true);
+  linked = g.SetLockEdge(true);
   EXPECT_EQ(g.RightSB.Position, 10);
+  EXPECT_EQ(linked.Edge, 245); // the Edge the locked bars stand for
 
   g.ShowGeo = false;
   g.EdgeChanged(0);
@@ -63,6 +64,34 @@ TEST(ScannerGeometry, BarsFollowEachOtherUnderTheLocks) {
   g.BarChanged(7, 1); // no such bar
   g.BarChanged(0, 1000);
   EXPECT_EQ(g.BLeftSB.Position, 128);
+}
+
+// Checking the edge lock again gives the form's Edge the edge the side bars stand for: the left bar's,
+// which the right one takes. While unlocked the Edge stayed where it was; the right bar may already
+// stand at the left one's place, having been moved there by hand.
+TEST(ScannerGeometry, CheckingTheEdgeLockGivesTheEdgeOfTheSideBars) {
+  struct Case {
+    const char *what;
+    std::int32_t left; // positions given while unlocked
+    std::int32_t right;
+    std::int32_t edge; // the form's Edge afterwards
+  } const cases[] = {{"left bar moved", 100, 245, 155},
+                     {"both bars moved to one place", 100, 100, 155},
+                     {"right bar moved", 245, 30, 10}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TGeometryPreview g;
+    g.Init(256, 10, 100);
+    g.ShowGeo = true;
+    EXPECT_FALSE(g.SetLockEdge(false).Edge);
+    EXPECT_FALSE(g.BarChanged(2, c.left).Edge);
+    EXPECT_FALSE(g.BarChanged(3, c.right).Edge);
+    const TGeometryPreview::TLinked linked = g.SetLockEdge(true);
+    EXPECT_EQ(g.LeftSB.Position, c.left);
+    EXPECT_EQ(g.RightSB.Position, c.left);
+    EXPECT_EQ(linked.Edge, c.edge);
+    EXPECT_FALSE(linked.Center);
+  }
 }
 
 TEST(ScannerGeometry, TheBoxesLines) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace calidarix {
 namespace {
 
@@ -157,6 +159,70 @@ TEST_F(Gestures, AngleToolOnlyMovesTheVertexAndTheArms) {
   EXPECT_TRUE(markers.FPoints.empty());
   EXPECT_TRUE(markers.FAreas.empty());
   EXPECT_TRUE(markers.FCurrentArea.IsAllZero());
+}
+
+// Which gestures repaint the image (and so end the texts written over it once) and which only draw a
+// marker at once: storing a point or an area with the right button draws it; a drag ends with a
+// repaint, a plain click repaints only for the lowest and highest pixels' marks; the angle tool and the
+// grid repaint at every move.
+TEST_F(Gestures, OnlyRepaintsWhereTheImageIsDrawnAgain) {
+  struct Step {
+    const char *name;
+    std::function<TGestureEffects()> gesture;
+    bool repaint, overlay;
+  };
+  const Step steps[] = {
+      {"an area dragged out", [this] { return Drag(2, 2, 8, 6); }, true, true},
+      {"a point stored",
+       [this] {
+         Down(TMouseButton::Right, 15, 8);
+         return Up(TMouseButton::Right, 15, 8);
+       },
+       false, false},
+      {"another point stored, at the press", [this] { return Down(TMouseButton::Right, 16, 8); }, false,
+       true},
+      {"the area stored",
+       [this] {
+         Up(TMouseButton::Right, 16, 8);
+         return Down(TMouseButton::Right, 4, 4);
+       },
+       false, true},
+      {"its label dragged", [this] { return Move(10, 9); }, false, true},
+      {"and let go elsewhere", [this] { return Up(TMouseButton::Right, 10, 9); }, true, false},
+      {"a plain click",
+       [this] {
+         Down(TMouseButton::Left, 18, 1);
+         return Up(TMouseButton::Left, 18, 1);
+       },
+       false, true},
+      {"a plain click with the marks of the lowest and highest pixels",
+       [this] {
+         context.MinMaxShown = true;
+         Down(TMouseButton::Left, 18, 1);
+         return Up(TMouseButton::Left, 18, 1);
+       },
+       true, true},
+      {"the angle tool's vertex moved",
+       [this] {
+         context.AngleTool = true;
+         Down(TMouseButton::Left, 5, 5);
+         return Move(6, 6);
+       },
+       true, false},
+      {"the grid moved",
+       [this] {
+         context.AngleTool = false;
+         context.GridShown = true;
+         Down(TMouseButton::Left, 5, 5);
+         return Move(7, 6);
+       },
+       true, false},
+  };
+  for (const Step &step : steps) {
+    const TGestureEffects e = step.gesture();
+    EXPECT_EQ(e.Repaint, step.repaint) << step.name;
+    EXPECT_EQ(e.OverlayChanged, step.overlay) << step.name;
+  }
 }
 
 TEST_F(Gestures, CtrlDragPansAndCtrlOrAltClickInsideZoomsOrCrops) {

@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
@@ -466,11 +468,13 @@ TEST_F(HeadLink, TheHandshakeIsNotMisledByRepliesThatWait) {
   link->SetComPort(1);
   ASSERT_TRUE(link->Connect());
   Settle();
-  std::vector<std::uint8_t> status{'$', 'W', 0, 77, 0, 0, 0};
-  status.push_back(QorSum(status.data()));
-  status.push_back(kQorCR);
-  std::vector<std::uint8_t> twice = status;
-  twice.insert(twice.end(), status.begin(), status.end());
+  // A status reply of a 9-byte head, twice on the line. The line is made at its full length: GCC 12 at
+  // -O3 takes a vector's growing insert of it for a read past the end (-Wstringop-overread).
+  std::array<std::uint8_t, 9> status{'$', 'W', 0, 77, 0, 0, 0, 0, kQorCR};
+  status[7] = QorSum(status.data());
+  std::vector<std::uint8_t> twice(2 * status.size());
+  std::copy(status.begin(), status.end(), twice.begin());
+  std::copy(status.begin(), status.end(), twice.begin() + status.size());
   head->Inject(twice);
   std::this_thread::sleep_for(std::chrono::milliseconds(60)); // on the line, not read
   EXPECT_TRUE(link->ReadQorValues());

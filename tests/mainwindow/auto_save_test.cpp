@@ -4,6 +4,7 @@
 #include "thermogram/formats/dtv_format.h"
 #include "thermogram/thermogram_globals.h"
 
+#include "tests/mainwindow/saved_files.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -165,7 +166,9 @@ TEST_F(AutoSaveTest, PanoramaCellsGoIntoThePanoramaFolderAndARepeatedCellIsRepor
   EXPECT_EQ(r.HeadIniFile, QPath(folder / "IRPano-09_05_07-10x03.ini"));
   EXPECT_EQ(state.PanoStartStamp, QStringLiteral("09_05_07"));
   EXPECT_EQ(state.LastPanoPath, QPath(folder) + QLatin1Char('/'));
-  EXPECT_TRUE(fs::is_regular_file(folder / "PF_123456_00ABCD.dtv"));
+  const std::vector<test::SavedFrame> cell = test::ReadSavedFrames(r.FileName);
+  ASSERT_EQ(cell.size(), 1u);
+  EXPECT_EQ(cell[0].Raw, current.FRaw);
 
   // A later cell, a minute on, lands in the same folder; no parameters file is asked for.
   SetClockForTests(QDateTime(QDate(2024, 5, 31), QTime(9, 6, 0)));
@@ -197,6 +200,10 @@ TEST_F(AutoSaveTest, StripScanFramesAppendTheHeadCounters) {
   ASSERT_TRUE(r.Result);
   EXPECT_EQ(r.FileName, QPath(Day() / "09_05_07R_000010_000000.dtv"));
   EXPECT_TRUE(r.ShowDayFolder);
+  const std::vector<test::SavedFrame> strip = test::ReadSavedFrames(r.FileName);
+  ASSERT_EQ(strip.size(), 1u);
+  EXPECT_EQ(strip[0].Raw, current.FRaw);
+  EXPECT_FLOAT_EQ(strip[0].Offset, current.FHeader.Offset);
 }
 
 TEST_F(AutoSaveTest, AFrameOfAnOpenFilmIsSavedAloneAndTheFilmStaysOpen) {

@@ -1,5 +1,7 @@
 #include "tests/sim/fake_video.h"
 
+#include <algorithm>
+
 namespace calidarix::sim {
 
 QStringList FakeVideoBackend::DeviceNames() {
@@ -15,6 +17,16 @@ bool FakeVideoBackend::Open(int deviceIndex, QString *error) {
   open_ = true;
   state_->OpenedIndex = deviceIndex;
   ++state_->OpenCount;
+  // A device captures in one of its own formats: one whose running size it does not list starts in its
+  // first.
+  const auto listed =
+      std::find_if(state_->Formats.begin(), state_->Formats.end(), [this](const VideoFormat &f) {
+        return f.Width == state_->Width && f.Height == state_->Height;
+      });
+  if (listed == state_->Formats.end() && !state_->Formats.empty()) {
+    state_->Width = state_->Formats.front().Width;
+    state_->Height = state_->Formats.front().Height;
+  }
   return true;
 }
 

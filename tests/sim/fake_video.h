@@ -28,7 +28,8 @@ struct FakeVideoState {
   std::vector<VideoFormat> FormatsSet;
   std::map<std::uint32_t, int> ControlsSet;
   int FramesGiven = 0;
-  int Width = 640; // the running format
+  // The running format; a device opened whose formats do not hold it runs in the first of them.
+  int Width = 640;
   int Height = 480;
 };
 

@@ -183,12 +183,14 @@ void LanCameraSimulator::Run() {
         request.height = in[14];
         request.speed = in[15] < 4 ? kSpeed[in[15]] : in[15];
       }
+      // Focus moves and other commands get no frame.
+      const std::uint8_t command = request.command;
+      const bool frameRequest = command == 0 || command == 1 || command == 5 || command == 8 || command == 3;
+      if (frameRequest && n >= 10)
+        request.frame = framesSent_.load();
       requests_.push_back(request);
     }
-    // Focus moves and other commands get no frame.
-    const std::uint8_t command = request.command;
-    const bool frameRequest = command == 0 || command == 1 || command == 5 || command == 8 || command == 3;
-    if (frameRequest && n >= 10)
+    if (request.frame >= 0)
       SendFrame(request, &from, fromLength);
   }
 }
@@ -202,6 +204,11 @@ void LanCameraSimulator::SendFrame(const LanCameraRequest &request, const void *
     f = faults_;
   }
   const int frame = framesSent_.load();
+  if (f.onlyFrame >= 0 && f.onlyFrame != frame) {
+    LanCameraFaults paceOnly;
+    paceOnly.datagramDelayMicros = f.datagramDelayMicros;
+    f = paceOnly;
+  }
   int height = request.height;
   if (c.quarterMode)
     height *= 4;
@@ -237,7 +244,10 @@ void LanCameraSimulator::SendFrame(const LanCameraRequest &request, const void *
 
   for (int row = 0; row <= height && running_; ++row) {
     std::vector<std::uint8_t> bytes = RowBytes(row, frame);
-    if (row == height && c.endMarker && bytes.size() >= 4) {
+    if (row == 0 && f.blindNotMade && !bytes.empty())
+      bytes[0] = static_cast<std::uint8_t>(bytes[0] & ~0x40);
+    const bool marked = c.endMarker || c.endMarkerFrame == frame;
+    if (row == height && marked && bytes.size() >= 4) {
       const std::size_t n = bytes.size();
       bytes[n - 4] = 0;
       bytes[n - 3] = 0;

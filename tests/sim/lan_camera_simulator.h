@@ -40,6 +40,7 @@ struct LanCameraConfig {
   std::int32_t multiplier = 0;      // at speed 0 the height is this many times the request's
   bool quarterPhase = true;         // quarter-mode phase marker at the end of the first band half
   bool endMarker = false;           // the frame's last two pixels are 0 and 65535
+  int endMarkerFrame = -1;          // only frame n (counted from 0) ends with the marker
   std::uint8_t statusFlags = 0x40;  // byte 0 of the status line
   std::int16_t bodyTemperatureRaw = 25 * 256;
   std::uint16_t battery = 835;
@@ -65,6 +66,9 @@ struct LanCameraFaults {
   int stopAfterRow = -1; // nothing more of the frame after that row
   // Random loss: each datagram is dropped with this probability (a fixed seed: repeatable).
   double lossRate = 0.0;
+  bool blindNotMade = false; // the status line's flags say that the blind was not made
+  // When 0 or more, the faults hit frame n (counted from 0) alone; the pacing holds for every frame.
+  int onlyFrame = -1;
 };
 
 // One frame request as it came.
@@ -73,6 +77,7 @@ struct LanCameraRequest {
   std::uint8_t command = 0;
   std::int32_t height = 0; // as the request gives it
   std::uint8_t speed = 0;  // bits 0..1 of byte 9
+  int frame = -1;          // the number of the frame sent for it (counted from 0); -1: none was asked for
 };
 
 class LanCameraSimulator {

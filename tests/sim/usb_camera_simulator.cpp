@@ -90,6 +90,11 @@ int UsbCameraSimulator::Opens() const {
   return opens_;
 }
 
+void UsbCameraSimulator::FailWrites(int n) {
+  const std::lock_guard lock(mutex_);
+  config_.failWrites = n;
+}
+
 std::size_t UsbCameraSimulator::Pending() const {
   const std::lock_guard lock(mutex_);
   return out_.size();

@@ -61,6 +61,8 @@ public:
   // The parameter reply's bytes after the live values (reply offset 6 on).
   void SetParameterTail(const std::vector<std::uint8_t> &tail);
   int LiveWrites() const;
+  // The next n writes fail with a stall (failWrites, set while the camera runs).
+  void FailWrites(int n);
   int Opens() const;
   std::size_t Pending() const;
 

@@ -4,6 +4,7 @@
 #include "acquisition/camera_state.h"
 #include "acquisition/ui/calibr_geometry_panel.h"
 #include "mainwindow/ui/main_window.h"
+#include "platform/numbers.h"
 #include "tests/acquisition/scripted_lan_host.h"
 #include "tests/sim/usb_camera_simulator.h"
 #include "tests/support/test_support.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -32,6 +34,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -336,6 +339,27 @@ TEST_F(CalibrFormTest, ATypedOffsetKeepsItsFractionWhileTheBarFollows) {
   EXPECT_EQ(form->FTable.FCalibrPoints[1].NetSignal, form->FTable.FCalibrPoints[1].RawSignal - 100.5);
 }
 
+// The fitted column shows what the curve gives for each net signal: -273.15 while there is no curve
+// (a figure no measured point has), and nothing where the curve has no answer.
+TEST_F(CalibrFormTest, TheFittedColumnShowsTheCurvesFigureAndNothingWhereItHasNone) {
+  struct Case {
+    const char *what;
+    double a;
+    const char *shown;
+  } const cases[] = {{"no curve yet", 0.0, "-273.15"}, {"a net signal equal to A", 2000.0, ""}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    form->FTable.Resize(1); // one point: no fit replaces the curve
+    form->FTable.FCalibrPoints[1] = TCalibrPoint{2000.0, 20.0, 3000, 21.0};
+    CalibrExpA = c.a;
+    CalibrExpB = 3000.0;
+    CalibrSignal0 = 1000.0;
+    form->UpDateAll();
+    EXPECT_EQ(GridText(0, 4), QString::fromLatin1(c.shown));
+    EXPECT_EQ(GridText(0, 3), "20.00");
+  }
+}
+
 TEST_F(CalibrFormTest, MovingTheOffsetBarByHandMovesTheCurveOffset) {
   SetPoints({20.0, 30.0, 40.0});
   form->ChartSB->setValue(500);
@@ -474,6 +498,45 @@ TEST_F(CalibrFormSets, ClickingATabSavesTheLoadedSetAndLoadsTheOther) {
   EXPECT_EQ(StoredTemperatures(0), (std::vector<double>{60.0, 70.0, 80.0, 90.0}));
   ASSERT_EQ(form->FTable.FPointCount, 2);
   EXPECT_EQ(GridText(1, 3), "25.00");
+}
+
+// A typed "Signal0" is held where the offset bar ends, at the first point's raw signal - 1, so that no
+// net signal falls below 1; below that end it keeps its fraction. Without points nothing limits it.
+// What AutoSave writes is the offset the form took.
+TEST_F(CalibrFormSets, ATypedOffsetStopsWhereTheOffsetBarEnds) {
+  struct Case {
+    const char *what;
+    std::vector<double> points;
+    double above; // typed: the first raw signal + this
+    double taken; // the offset afterwards: the first raw signal + this
+  } const cases[] = {{"500 above the first raw signal", {20.0, 30.0, 40.0}, 500.0, -1.0},
+                     {"half a count below it", {20.0, 30.0, 40.0}, -0.5, -1.0},
+                     {"a fraction below the end", {20.0, 30.0, 40.0}, -1.5, -1.5},
+                     {"one point", {20.0}, 500.0, -1.0}};
+  form->show();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    form->AutoSaveCB->setChecked(true);
+    SetPoints(c.points);
+    const std::int32_t raw = form->FTable.FCalibrPoints[1].RawSignal;
+    EditListValue(form->ExpLE, 1, QString::fromStdString(FixedText(raw + c.above, 1)));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(CalibrSignal0, raw + c.taken);
+    EXPECT_EQ(form->FTable.FCalibrPoints[1].NetSignal, -c.taken);
+    EXPECT_GE(form->FTable.FCalibrPoints[1].NetSignal, 1.0);
+    EXPECT_EQ(ScanUnit.Curves.Signal0, raw + c.taken); // set 0's own value
+    EXPECT_EQ(form->ChartSB->value(), static_cast<int>(std::trunc(raw + c.taken)));
+    EXPECT_EQ(form->ExpLE->item(1, 1)->text(), QString::fromStdString(FixedText(raw + c.taken, 1)));
+    form->close();
+    const IniFile file(dir.file("Calidarix.ini"));
+    EXPECT_EQ(file.ReadFloat(kSetupSection, "Signal0", 0.0), raw + c.taken);
+    form->show();
+  }
+  // With no points the offset is the one typed.
+  form->FTable.Resize(0);
+  form->UpDateAll();
+  EditListValue(form->ExpLE, 1, QStringLiteral("3656"));
+  EXPECT_EQ(CalibrSignal0, 3656.0);
 }
 
 TEST_F(CalibrFormSets, ClosingWithAutoSaveSavesTheSetOfTheCurrentTab) {
@@ -1071,6 +1134,295 @@ TEST_F(CalibrFormUnderAWindowManager, ClosingOneOfItsOwnBoxesKeepsTheCameraConne
   QTest::mouseClick(form->WriteBtn, Qt::LeftButton);
   EXPECT_EQ(boxTexts.last(), ProgramText(ExchangeOutcomeText(TExchangeOutcome::NotConnected)));
   EXPECT_EQ(host.link->sent.size(), writes);
+}
+
+// Input queued as the window system queues it: each step runs when its turn comes, and a key goes to the
+// widget that has the keyboard then, so that a key queued behind a command reaches whatever that
+// command left with the keyboard, also inside a pause of the command that lets events run.
+class TQueuedInput {
+public:
+  explicit TQueuedInput(QObject *context) : context_(context) {}
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false) {
+    Then([key, modifiers, autoRepeat] {
+      // A window a modal one blocks gets no keys, as from the window system.
+      QWidget *focus = QApplication::focusWidget();
+      const QWidget *modal = QApplication::activeModalWidget();
+      if (!focus || (modal && focus->window() != modal))
+        return;
+      const QString text = key >= Qt::Key_0 && key <= Qt::Key_9 && modifiers == Qt::NoModifier
+                               ? QString(QChar(u'0' + (key - Qt::Key_0)))
+                               : QString();
+      QTest::simulateEvent(focus, true, key, modifiers, text, autoRepeat);
+      if (QWidget *still = QApplication::focusWidget())
+        QTest::simulateEvent(still, false, key, modifiers, text, autoRepeat);
+    });
+  }
+  void Digits(const QString &digits) {
+    for (const QChar c : digits)
+      Key(Qt::Key_0 + c.digitValue());
+  }
+  void Then(std::function<void()> step) {
+    QMetaObject::invokeMethod(context_, std::move(step), Qt::QueuedConnection);
+  }
+
+private:
+  QObject *context_;
+};
+
+// The point temperatures of set `set` as the file holds them.
+std::vector<double> FileTemperatures(const std::filesystem::path &path, int set) {
+  const IniFile ini(path);
+  const std::string suffix = CalibrationSetSuffix(set);
+  const std::string section = std::string(kCalibrationTableSection) + suffix;
+  std::vector<double> t;
+  const int count = ini.ReadInteger(section, "NumPoints" + suffix, 0);
+  for (int i = 1; i <= count; ++i)
+    t.push_back(ini.ReadFloat(section, "T" + std::to_string(i), -1.0));
+  return t;
+}
+
+// The form shows set 0 of a file whose set 0 holds points at 60, 70 and 80 degrees and set 1 at 15 and
+// 25, with the keyboard in its grid.
+class CalibrFormSetsUnderAWindowManager : public CalibrFormUnderAWindowManager {
+protected:
+  void SetUp() override {
+    CalibrFormUnderAWindowManager::SetUp();
+    if (IsSkipped())
+      return;
+    ScanUnit.CameraInterfaceType = 0; // no exchange with a camera
+    test::WriteText(File(), "[SETUP]\nCameraNo=7\n");
+    form->FIniFile = std::make_unique<IniFile>(File());
+    form->ShowError = [this](const QString &text) { errors << text; };
+    Store(1, {15.0, 25.0});
+    Store(0, {60.0, 70.0, 80.0});
+    form->SelectSet(0);
+    form->LoadSet(0);
+    form->UpDateAll();
+    ASSERT_TRUE(Activate(*form));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == form->CalibrSG; }, 5000));
+  }
+  void Store(int set, const std::vector<double> &temperatures) {
+    TCalibrationTable table;
+    table.Resize(static_cast<std::int32_t>(temperatures.size()));
+    for (std::size_t i = 0; i < temperatures.size(); ++i) {
+      table.FCalibrPoints[i + 1].Temperature = temperatures[i];
+      table.FCalibrPoints[i + 1].RawSignal = static_cast<std::int32_t>(2000 + 100 * i);
+      table.FCalibrPoints[i + 1].NetSignal = 1000.0 + 100.0 * static_cast<double>(i);
+    }
+    ASSERT_TRUE(SaveCalibrData(form->FIniFile.get(), set, ScanUnit, table));
+  }
+  std::filesystem::path File() const { return dir.file("Calidarix.ini"); }
+  // Runs the queued input until `done` holds, or 10 s. The queue is delivered from here rather than
+  // from the event loop's own source of posted events, which does not enter itself again: a command
+  // that lets events run then takes the input queued behind it, as it takes the window system's.
+  static bool RunUntil(const std::function<bool()> &done) {
+    const QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired()) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
+  }
+
+  test::TempDir dir;
+  QStringList errors;
+};
+
+// A second Tab, a click on a tab or the window's closing taken while a Tab waits for pending events
+// leaves every set in the file as it was: the table shown is still the loaded set's, and it is saved
+// under that set, never under the tab the Tab moved to. A held Tab key repeats.
+TEST_F(CalibrFormSetsUnderAWindowManager, InputWhileATabWaitsLeavesEverySetAsItWas) {
+  struct Case {
+    const char *what;
+    std::function<void(TQueuedInput &)> queue;
+    int loaded;                                    // the set loaded afterwards
+    bool visible;                                  // the form afterwards
+    std::vector<double> set0 = {60.0, 70.0, 80.0}; // in the file afterwards
+  };
+  const Case cases[] = {
+      {"two Tabs",
+       [](TQueuedInput &in) {
+         in.Key(Qt::Key_Tab);
+         in.Key(Qt::Key_Tab);
+       },
+       2, true},
+      {"a held Tab",
+       [](TQueuedInput &in) {
+         in.Key(Qt::Key_Tab);
+         in.Key(Qt::Key_Tab, Qt::NoModifier, true);
+         in.Key(Qt::Key_Tab, Qt::NoModifier, true);
+       },
+       3, true},
+      {"Tab and a click on the fifth tab",
+       [this](TQueuedInput &in) {
+         in.Key(Qt::Key_Tab);
+         QTabBar *tabs = form->ExpTC;
+         in.Then([tabs] { QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(4).center()); });
+       },
+       4, true},
+      {"Tab and Escape",
+       [](TQueuedInput &in) {
+         in.Key(Qt::Key_Tab);
+         in.Key(Qt::Key_Escape);
+       },
+       1, false},
+      {"Tab and the window closed",
+       [this](TQueuedInput &in) {
+         in.Key(Qt::Key_Tab);
+         in.Then([this] { form->close(); });
+       },
+       1, false},
+      // The edit belongs to the set on show when Enter was pressed.
+      {"Tab and an edit of the second point",
+       [](TQueuedInput &in) {
+         in.Key(Qt::Key_Tab);
+         in.Key(Qt::Key_Return);
+         in.Digits(QStringLiteral("35"));
+         in.Key(Qt::Key_Return);
+       },
+       1,
+       true,
+       {60.0, 35.0, 80.0}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!form->isVisible()) {
+      ASSERT_TRUE(Activate(*form));
+    }
+    form->SelectSet(0);
+    form->LoadSet(0);
+    form->UpDateAll();
+    form->CalibrSG->setCurrentCell(1, 0);
+    form->CalibrSG->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == form->CalibrSG; }, 5000));
+    TQueuedInput in(form.get());
+    c.queue(in);
+    EXPECT_TRUE(RunUntil([&] { return form->FLoadedTab == c.loaded && form->isVisible() == c.visible; }))
+        << "loaded set " << form->FLoadedTab;
+    QApplication::processEvents();
+    EXPECT_EQ(form->ExpTC->currentIndex(), c.loaded);
+    EXPECT_FALSE(form->CalibrSG->Editing());
+    EXPECT_EQ(FileTemperatures(File(), 0), c.set0);
+    EXPECT_EQ(FileTemperatures(File(), 1), (std::vector<double>{15.0, 25.0}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  }
+}
+
+// A set that cannot be saved stays loaded, on its tab, and the form says so: neither Tab nor a click on
+// another tab loads a set over the table that was not saved.
+TEST_F(CalibrFormSetsUnderAWindowManager, ASetWhoseSaveFailsKeepsItsTab) {
+  test::WriteText(dir.file("plain"), "a file, not a folder\n");
+  form->FIniFile = std::make_unique<IniFile>(dir.file("plain") / "Calidarix.ini");
+  TQueuedInput in(form.get());
+  in.Key(Qt::Key_Tab);
+  QTabBar *tabs = form->ExpTC;
+  in.Then([tabs] { QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center()); });
+  bool done = false;
+  in.Then([&done] { done = true; });
+  ASSERT_TRUE(RunUntil([&] { return done; }));
+  EXPECT_EQ(errors.size(), 2);
+  for (const QString &error : errors)
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The set was not saved, so it stays open")))
+        << error.toStdString();
+  EXPECT_EQ(form->ExpTC->currentIndex(), 0);
+  EXPECT_EQ(form->FLoadedTab, 0);
+  ASSERT_EQ(form->FTable.FPointCount, 3);
+  EXPECT_EQ(form->FTable.FCalibrPoints[2].Temperature, 70.0);
+  EXPECT_EQ(FileTemperatures(File(), 1), (std::vector<double>{15.0, 25.0}));
+}
+
+// Keys typed right after Enter go into the temperature editor. Keys that come while the table is
+// refreshed after an edit act once the edit is through: Enter then opens the editor again, with the
+// first edit taken as typed.
+TEST_F(CalibrFormSetsUnderAWindowManager, KeysTypedAheadOfTheEditorReachIt) {
+  form->CalibrSG->setCurrentCell(1, 0);
+  const auto editorText = [this] {
+    auto *editor = qobject_cast<QLineEdit *>(form->CalibrSG->OpenEditor());
+    return editor ? editor->text() : QString();
+  };
+  TQueuedInput in(form.get());
+  in.Key(Qt::Key_Return);
+  in.Digits(QStringLiteral("35"));
+  ASSERT_TRUE(RunUntil([&] { return editorText() == QStringLiteral("35"); }))
+      << "the editor holds \"" << editorText().toStdString() << "\"";
+  ASSERT_EQ(QApplication::focusWidget(), form->CalibrSG->OpenEditor());
+
+  // Enter and "4" come while the refresh after the edit fills the grid.
+  bool queued = false;
+  QObject::connect(form->CalibrSG->model(), &QAbstractItemModel::dataChanged, form.get(), [&] {
+    if (std::exchange(queued, true))
+      return;
+    in.Key(Qt::Key_Return);
+    in.Digits(QStringLiteral("4"));
+  });
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(RunUntil([&] { return editorText() == QStringLiteral("4"); }))
+      << "the editor holds \"" << editorText().toStdString() << "\"";
+  EXPECT_TRUE(queued);
+  ASSERT_EQ(form->FTable.FPointCount, 3);
+  EXPECT_EQ(form->FTable.FCalibrPoints[1].Temperature, 60.0);
+  EXPECT_EQ(form->FTable.FCalibrPoints[2].Temperature, 35.0);
+  EXPECT_EQ(form->FTable.FCalibrPoints[3].Temperature, 80.0);
+  EXPECT_EQ(form->CalibrSG->currentRow(), 1);
+  // Escape leaves the second edit; the first one is saved with the set on closing.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(form->CalibrSG->Editing());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(FileTemperatures(File(), 0), (std::vector<double>{60.0, 35.0, 80.0}));
+}
+
+// The offset keys pause after each step (a held key repeats at the pace of the refresh): a second
+// key, Tab, Escape or the window's closing taken then acts on the offset the step left.
+TEST_F(CalibrFormSetsUnderAWindowManager, InputWhileAnOffsetKeyPausesActsOnTheNewOffset) {
+  struct Case {
+    const char *what;
+    int after;     // the key queued behind Alt+Up, or 0 to close the window
+    double offset; // set 0's offset afterwards, in the form or (saved by Tab or AutoSave) in the file
+    bool visible;
+  } const cases[] = {{"a second Alt+Up", Qt::Key_Up, 200.0, true},
+                     {"Tab", Qt::Key_Tab, 100.0, true},
+                     {"Escape", Qt::Key_Escape, 100.0, false},
+                     {"the window closed", 0, 100.0, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!form->isVisible()) {
+      ASSERT_TRUE(Activate(*form));
+    }
+    form->SelectSet(0);
+    form->LoadSet(0);
+    CalibrSignal0 = 0.0;
+    RecomputeNetSignals(form->FTable);
+    form->UpDateAll();
+    form->CalibrSG->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == form->CalibrSG; }, 5000));
+    TQueuedInput in(form.get());
+    in.Key(Qt::Key_Up, Qt::AltModifier);
+    if (c.after == Qt::Key_Up)
+      in.Key(Qt::Key_Up, Qt::AltModifier);
+    else if (c.after != 0)
+      in.Key(c.after);
+    else
+      in.Then([this] { form->close(); });
+    bool queuedRan = false;
+    in.Then([&queuedRan] { queuedRan = true; });
+    ASSERT_TRUE(RunUntil([&] { return queuedRan; }));
+    QApplication::processEvents();
+    EXPECT_EQ(form->isVisible(), c.visible);
+    if (c.after == Qt::Key_Up) {
+      EXPECT_EQ(CalibrSignal0, c.offset);
+      EXPECT_EQ(form->ChartSB->value(), static_cast<int>(c.offset));
+      EXPECT_EQ(form->FTable.FCalibrPoints[1].NetSignal, form->FTable.FCalibrPoints[1].RawSignal - c.offset);
+      continue;
+    }
+    const IniFile file(File());
+    EXPECT_EQ(file.ReadFloat(kSetupSection, "Signal0", -1.0), c.offset);
+    EXPECT_EQ(FileTemperatures(File(), 0), (std::vector<double>{60.0, 70.0, 80.0}));
+    if (c.after == Qt::Key_Tab) {
+      EXPECT_EQ(form->FLoadedTab, 1);
+    }
+  }
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 struct CurrentSetCase {

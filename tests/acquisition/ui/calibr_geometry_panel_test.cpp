@@ -3,6 +3,7 @@
 
 #include "acquisition/ui/calibr_geometry_panel.h"
 
+#include "acquisition/camera_ini.h"
 #include "acquisition/camera_state.h"
 #include "acquisition/ui/calibr_form.h"
 #include "tests/support/test_support.h"
@@ -119,10 +120,14 @@ TEST_F(CalibrGeometryPanelTest, PreviewBarsMoveTheLinkedBarsAndTheFormsEdgeAndCe
   EXPECT_TRUE(form->findChild<QLabel *>(QStringLiteral("EdgeValueLabel"))->text().isEmpty());
   ShowGeo(true);
   EXPECT_FALSE(form->EdgeSB->isEnabled());
-  // Locking again brings the right bar to the left one and gives the Edge bar back.
+  // Locking again brings the right bar to the left one, whose edge the form's Edge bar takes, and gives
+  // the Edge bar back.
   Geo().LockEdgeCB->setChecked(true);
   EXPECT_EQ(Geo().RightSB->value(), 100);
   EXPECT_TRUE(form->EdgeSB->isEnabled());
+  EXPECT_EQ(form->EdgeSB->value(), 155);
+  EXPECT_EQ(ScanUnit.Edge[0], 155);
+  EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("EdgeValueLabel"))->text(), "155");
 
   // Unlocked, the bottom bars too.
   Geo().LockCenterCB->setChecked(false);
@@ -168,6 +173,34 @@ TEST_F(CalibrGeometryPanelTest, TheRefreshMovesThePreviewWithTheFormsBars) {
   EXPECT_EQ(Geo().LeftSB->value(), 155);
   EXPECT_EQ(Geo().RightSB->value(), 155);
   EXPECT_EQ(Geo().CentSB->value(), 195);
+}
+
+// The edge the locked side bars stand for is the one the camera gets and the set-up file keeps: Edge 10,
+// the lock cleared, the left bar moved to 100 (and, in a second round, the right one after it), the
+// lock checked again, the form closed with AutoSave.
+TEST_F(CalibrGeometryPanelTest, RelockingTheEdgeStoresTheEdgeOfTheSideBars) {
+  test::TempDir dir;
+  test::WriteText(dir.file("Calidarix.ini"), "[SETUP]\nCameraNo=7\nEdge=10\n");
+  form->FIniFile = std::make_unique<IniFile>(dir.file("Calidarix.ini"));
+  for (const bool rightToo : {false, true}) {
+    SCOPED_TRACE(rightToo ? "both side bars moved" : "the left bar moved");
+    form->show();
+    form->EdgeSB->setValue(10);
+    ShowGeo(true);
+    ASSERT_EQ(Geo().LeftSB->value(), 245);
+    Geo().LockEdgeCB->setChecked(false);
+    Geo().LeftSB->setValue(100);
+    if (rightToo)
+      Geo().RightSB->setValue(100);
+    EXPECT_EQ(ScanUnit.Edge[0], 10);
+    Geo().LockEdgeCB->setChecked(true);
+    EXPECT_EQ(Geo().LeftSB->value(), 100);
+    EXPECT_EQ(Geo().RightSB->value(), 100);
+    EXPECT_EQ(form->EdgeSB->value(), 155);
+    EXPECT_EQ(ScanUnit.Edge[0], 155);
+    form->close();
+    EXPECT_EQ(IniFile(dir.file("Calidarix.ini")).ReadInteger(kSetupSection, "Edge", -1), 155);
+  }
 }
 
 // Pixels in the preview's grey (0x808080) and in pure red.

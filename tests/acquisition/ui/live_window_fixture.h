@@ -6,6 +6,7 @@
 #include "acquisition/lan_reception.h"
 #include "acquisition/scan_thread.h"
 #include "acquisition/ui/camera_acquisition.h"
+#include "mainwindow/ui/busy_job.h"
 #include "mainwindow/ui/dialogs.h"
 #include "mainwindow/ui/logger_window.h"
 #include "tests/acquisition/lan_camera_rig.h"
@@ -14,16 +15,23 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QStringList>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <thread>
 
 namespace calidarix::test {
 
@@ -73,6 +81,49 @@ private:
   std::map<int, ShownFrame> frames_;
 };
 
+// How the window falls behind the acquisition thread.
+enum class Behind {
+  // It handles no event, as in a handler that reads a serial line that says nothing.
+  BeyondTheRoom,
+  // A job holds it (TBusyJob): events run, and the frame messages are left for later.
+  InABusyJob,
+};
+
+inline std::string BehindName(Behind how) {
+  return how == Behind::BeyondTheRoom ? "BeyondTheRoom" : "InABusyJob";
+}
+
+// Runs `hold` once, on the GUI thread, as soon as `when` holds. It looks before every event is
+// delivered (the application's filters see each one first), so nothing the window would do after
+// `when` came true happens before `hold`; a timer keeps events coming meanwhile.
+class WindowHoldUp : public QObject {
+public:
+  WindowHoldUp(std::function<bool()> when, std::function<void()> hold)
+      : when_(std::move(when)), hold_(std::move(hold)) {
+    QApplication::instance()->installEventFilter(this);
+    ticks_.start(1);
+  }
+  bool Held() const { return held_; }
+
+protected:
+  bool eventFilter(QObject *, QEvent *) override {
+    if (held_ || holding_ || !when_())
+      return false;
+    holding_ = true;
+    hold_();
+    holding_ = false;
+    held_ = true;
+    return false;
+  }
+
+private:
+  std::function<bool()> when_;
+  std::function<void()> hold_;
+  QTimer ticks_;
+  bool holding_ = false;
+  bool held_ = false;
+};
+
 class LiveWindow : public RealViewWindow {
 protected:
   void SetUp() override {
@@ -100,18 +151,24 @@ protected:
     return *window;
   }
 
-  // Starts the acquisition thread against a camera configured as `config`.
-  TScan &Start(const sim::LanCameraConfig &config, std::int32_t scanHeight = 16) {
+  // Starts the acquisition thread against a camera configured as `config`; `adjust` changes the camera
+  // state before the thread starts (a calibration, say), the window's and the thread's copy alike.
+  TScan &Start(const sim::LanCameraConfig &config, std::int32_t scanHeight = 16,
+               const std::function<void(TScanUnit &)> &adjust = {}) {
     camera = std::make_unique<sim::LanCameraSimulator>(config);
     const std::uint16_t port = camera->Open().value_or(0);
     camera->Start();
-    const TScanUnit unit = UnitFor(config, scanHeight);
+    TScanUnit unit = UnitFor(config, scanHeight);
     ScanUnit.CameraInterfaceType = unit.CameraInterfaceType;
     ScanUnit.CameraNo = unit.CameraNo;
     ScanUnit.ScanWidth = unit.ScanWidth;
     ScanUnit.ScanHeight = unit.ScanHeight;
     ScanUnit.Sectors = unit.Sectors;
     ScanUnit.Set = unit.Set;
+    if (adjust) {
+      adjust(unit);
+      adjust(ScanUnit);
+    }
     TLanTimings timings;
     timings.FrameTimeoutMs = 2000;
     timings.BlindDrainMs = 50;
@@ -143,6 +200,69 @@ protected:
     EXPECT_TRUE(WaitUntil([] { return ScanRequests.FPostEnabled.Get(); }));
     QCoreApplication::sendPostedEvents();
     QApplication::processEvents();
+  }
+  // The number of the frame the camera sent for the first request that `asked` picks; -1 for none.
+  int CameraFrameAskedFor(const std::function<bool(const sim::LanCameraRequest &)> &asked) const {
+    for (const sim::LanCameraRequest &r : camera->Requests())
+      if (r.frame >= 0 && asked(r))
+        return r.frame;
+    return -1;
+  }
+  // The thermograms saved under the drive folder.
+  QStringList Saved() const {
+    QStringList files;
+    QDirIterator it(QString::fromStdString(driveDir.path().string()), {QStringLiteral("*.dtv")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+      files << it.next();
+    return files;
+  }
+  // Sample x of line `line` of camera frame `frame` of the simulator's ramp, as the window receives it:
+  // the first sample of a frame's first line is its neighbour's, which the receiver puts there.
+  static int ReceivedRamp(int x, int line, int frame) {
+    return RampPixel(x == 0 && line == 0 ? 1 : x, line, frame);
+  }
+  // The samples of `dtv` whose temperature is not the signal `sent` gives for them: with the drift
+  // correction off a sample's temperature is its signal, within what the 16 bits of the range resolve.
+  // Every `rowStep`th row from the first is looked at.
+  static int SamplesUnlike(const TDTV &dtv, const std::function<int(int x, int y)> &sent, int rowStep = 1) {
+    int unlike = 0;
+    for (int y = 0; y < dtv.Height(); y += rowStep)
+      for (int x = 0; x < dtv.Width(); ++x)
+        unlike += std::abs(dtv.TemperatureAt(x, y) - sent(x, y)) > 0.5 ? 1 : 0;
+    return unlike;
+  }
+  // The frames the acquisition thread has posted to the window.
+  static int Posted() { return Scan ? Scan->FramesPosted.load() : 0; }
+  // Waits until the window has taken everything the thread had posted when the wait began.
+  static bool WaitForTheWindowToCatchUp() {
+    const std::uint64_t last = Scan->Frames.LastSerial();
+    return WaitUntil([last] { return !Scan->Frames.WaitingAtOrBefore(last); });
+  }
+  // The window falls behind as `how` says until `until` holds (at most 20 s, for a loaded machine).
+  bool HoldWindowUntil(Behind how, const std::function<bool()> &until) {
+    if (how == Behind::InABusyJob) {
+      const TBusyJob job(*window, QStringLiteral("a job of the test"));
+      // The messages of the frames handed over by then reach the window while the job holds it.
+      const bool reached = WaitUntil(until) &&
+                           WaitUntil([] { return Posted() >= static_cast<int>(Scan->Frames.LastSerial()); });
+      QCoreApplication::sendPostedEvents();
+      QApplication::processEvents();
+      return reached;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (!until()) {
+      if (waited.elapsed() > 20000)
+        return until();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+  // The frames a window that falls behind as `how` says lets the thread post after the one it is to act
+  // on: more than the mailbox holds, or a few while a job holds it.
+  static int FramesBehind(Behind how) {
+    return how == Behind::BeyondTheRoom ? static_cast<int>(TFrameMailbox::kCapacity) + 4 : 2;
   }
   bool WaitForShownFrames(int n) {
     const int target = window->FAcquisition.FramesShown + n;

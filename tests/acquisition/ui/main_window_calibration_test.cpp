@@ -8,11 +8,16 @@
 #include "thermogram/thermogram_globals.h"
 
 #include "tests/acquisition/ui/typing.h"
+#include "tests/support/window_manager.h"
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,7 +52,7 @@ protected:
 
   // "Calidarix.ini" with set `set` holding points at these raw signals (temperatures 10, 20, ...)
   // and the curve A = 6e7, B = 3000, offset 1000.
-  void WriteIni(int set, const std::vector<std::int32_t> &raws) {
+  void WriteIni(int set, const std::vector<std::int32_t> &raws, double a = 6.0e7) {
     test::WriteText(dir.file("Calidarix.ini"), "[SETUP]\nCameraNo=7\nWidth=320\nHeight=120\n");
     IniFile ini(dir.file("Calidarix.ini"));
     TCalibrationTable table;
@@ -56,7 +61,7 @@ protected:
       table.FCalibrPoints[i + 1].RawSignal = raws[i];
       table.FCalibrPoints[i + 1].Temperature = 10.0 * static_cast<double>(i + 1);
     }
-    CalibrExpA = 6.0e7;
+    CalibrExpA = a;
     CalibrExpB = 3000.0;
     CalibrSignal0 = 1000.0;
     CalibrAmplification = 4;
@@ -189,6 +194,32 @@ TEST_F(CalibrationHotkeys, AMeanAtOrBelowTheOffsetGivesTheSmallestNetSignal) {
   EXPECT_EQ(shown, 1);
 }
 
+// The new point starts at the temperature the form's curve gives for its signal. Without a curve that
+// is absolute zero; where the curve has no answer (a net signal equal to A) the point starts there as
+// well, a temperature the fit leaves out until the true one is typed.
+TEST_F(CalibrationHotkeys, WhereTheCurveGivesNoTemperatureTheNewPointStartsAtAbsoluteZero) {
+  struct Case {
+    const char *what;
+    double a;
+  } const cases[] = {{"no curve", 0.0}, {"a net signal equal to A", 2000.0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteIni(0, {2000, 5000}, c.a);
+    ScanRequests.BlindCorrectionOn.Set(false);
+    UniformImage(3000); // net 2000 above the offset 1000
+    whileShown = [this, &c] {
+      ASSERT_EQ(form->FTable.FPointCount, 3);
+      EXPECT_EQ(form->FTable.FCalibrPoints[2].Temperature, static_cast<double>(AbsoluteZero));
+      EXPECT_EQ(form->CalibrSG->item(1, 3)->text(), QStringLiteral("-273.15"));
+      EXPECT_EQ(CalibrExpA, c.a); // the fit leaves such a point out
+    };
+    form->AutoSaveCB->setChecked(false);
+    window->CtrlAltCommaExecute();
+    EXPECT_EQ(shown, 1);
+    shown = 0;
+  }
+}
+
 TEST_F(CalibrationHotkeys, RangeEditsPauseRunningAcquisitionCooperatively) {
   // Nothing runs: nothing is asked of any thread.
   window->MaxEditEnter();
@@ -239,6 +270,125 @@ TEST_F(CalibrationHotkeys, TheFormReachesANetworkCameraThroughTheIdleThreadObjec
   EXPECT_EQ(host->EnsureLanLink("127.0.0.1"), nullptr);
   w.StopAcquisitionThread();
   EXPECT_EQ(Scan, nullptr);
+}
+
+// The hotkeys in the program as it runs: the main window active under a window manager, the keys sent
+// to the widget that has the keyboard, the form shown modally and typed into once it is active.
+class CalibrationHotkeysUnderAWindowManager : public CalibrationHotkeys {
+protected:
+  void SetUp() override {
+    if (!test::WindowManagerFromTheStart())
+      GTEST_SKIP() << "needs a window manager from the start: ui_tests --window-manager (as ctest runs it)";
+    CalibrationHotkeys::SetUp();
+    form->ModalHook = nullptr; // shown as the program shows it
+    ScanRequests.BlindCorrectionOn.Set(false);
+    ActivateMainWindow();
+  }
+  void ActivateMainWindow() {
+    window->raise();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 10000)) << "the main window never became active";
+  }
+  // Each time the form becomes the active window, `whileActive` runs once in it (it types and closes
+  // the form); a form still shown 15 s after it appeared is closed so that the modal showing ends.
+  void WatchTheForm(std::function<void()> whileActive) {
+    auto *watch = new QTimer(window.get());
+    auto waited = std::make_shared<QElapsedTimer>();
+    auto active = std::make_shared<bool>(false);
+    QObject::connect(watch, &QTimer::timeout, watch, [this, waited, active, whileActive] {
+      if (!form->isVisible()) {
+        *active = false;
+        waited->invalidate();
+        return;
+      }
+      if (!waited->isValid())
+        waited->start();
+      if (QApplication::activeWindow() == form.get() && !*active) {
+        *active = true;
+        ++activations;
+        whileActive();
+      } else if (waited->hasExpired(15000)) {
+        ADD_FAILURE() << (*active ? "the form stayed open" : "the form was never activated");
+        form->close();
+      }
+    });
+    watch->start(20);
+  }
+  // Where a key goes: the widget that has the keyboard, else the active window.
+  static QWidget *KeyTarget() {
+    return QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+  }
+  int activations = 0;
+};
+
+// The new point's temperature editor, opened before the form is shown, keeps the keyboard when the form
+// becomes active: the temperature typed next is the point's, and closing saves it.
+TEST_F(CalibrationHotkeysUnderAWindowManager, TheNewPointsTemperatureIsTypedIntoTheActiveForm) {
+  WriteIni(0, {2000, 3000, 5000});
+  UniformImage(3000);
+  bool editorHadTheKeyboard = false;
+  WatchTheForm([&editorHadTheKeyboard] {
+    QWidget *focus = QApplication::focusWidget();
+    editorHadTheKeyboard = focus && focus == CalibrForm->CalibrSG->OpenEditor();
+    QTest::keyClicks(focus, QStringLiteral("15"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // Enter ends the edit when its turn in the event queue comes.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !CalibrForm->CalibrSG->Editing(); }, 5000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // the grid's Escape closes the form
+  });
+  QTest::keyClick(KeyTarget(), Qt::Key_Comma, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_EQ(activations, 1);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(editorHadTheKeyboard);
+  ASSERT_EQ(form->FTable.FPointCount, 4);
+  EXPECT_EQ(form->FTable.FCalibrPoints[2].RawSignal, 3000);
+  EXPECT_EQ(form->FTable.FCalibrPoints[2].Temperature, 15.0);
+  // AutoSave wrote it: the file holds the point at the typed temperature.
+  const IniFile file(dir.file("Calidarix.ini"));
+  EXPECT_EQ(file.ReadInteger("CALIBRATION TABLE", "NumPoints", 0), 4);
+  EXPECT_EQ(file.ReadInteger("CALIBRATION TABLE", "D2", 0), 3000);
+  EXPECT_EQ(file.ReadFloat("CALIBRATION TABLE", "T2", 0.0), 15.0);
+}
+
+// A held hotkey repeats while the form is being opened (its refresh lets events run): the form opens
+// once, on the table of the file with the one new point, and Escape closes it for good.
+TEST_F(CalibrationHotkeysUnderAWindowManager, AHeldHotkeyOpensTheFormOnce) {
+  struct Case {
+    const char *what;
+    Qt::Key key;
+    int points; // afterwards
+  } const cases[] = {{"Ctrl+Alt+.", Qt::Key_Period, 2}, {"Ctrl+Alt+,", Qt::Key_Comma, 3}};
+  // Escape leaves an open edit, and then closes the form.
+  WatchTheForm([] {
+    for (int i = 0; i < 2 && CalibrForm->isVisible(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      EXPECT_TRUE(QTest::qWaitFor([] { return !CalibrForm->CalibrSG->Editing(); }, 5000));
+    }
+  });
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteIni(0, {2000, 5000});
+    UniformImage(3000);
+    ActivateMainWindow();
+    activations = 0;
+    // The repeats of the key, queued behind it: each goes to whatever has the keyboard when its turn
+    // comes, unless a modal window blocks that window, as the window system's keys do.
+    for (int i = 0; i < 3; ++i)
+      QMetaObject::invokeMethod(
+          window.get(),
+          [key = c.key] {
+            QWidget *target = KeyTarget();
+            const QWidget *modal = QApplication::activeModalWidget();
+            if (target && (!modal || target->window() == modal))
+              QTest::simulateEvent(target, true, key, Qt::ControlModifier | Qt::AltModifier, QString(), true);
+          },
+          Qt::QueuedConnection);
+    QTest::keyClick(KeyTarget(), c.key, Qt::ControlModifier | Qt::AltModifier);
+    QTest::qWait(300); // the repeats, had any of them opened the form again
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(activations, 1);
+    EXPECT_EQ(form->FTable.FPointCount, c.points);
+  }
 }
 
 } // namespace

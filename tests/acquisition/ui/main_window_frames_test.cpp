@@ -2,6 +2,7 @@
 #include "acquisition/film_recording.h"
 #include "acquisition/scan_thread.h"
 #include "acquisition/scanner_exchange.h"
+#include "acquisition/signal_model.h"
 #include "acquisition/ui/calibr_form.h"
 #include "acquisition/ui/main_window_remote.h"
 #include "acquisition/video_capture.h"
@@ -10,6 +11,7 @@
 #include "mainwindow/ui/paint_boxes.h"
 #include "platform/datetime.h"
 #include "tests/acquisition/ui/live_window_fixture.h"
+#include "tests/mainwindow/saved_files.h"
 #include "tests/sim/fake_video.h"
 #include "tests/support/key_events.h"
 #include "thermogram/thermogram_globals.h"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -38,6 +41,17 @@ using test::RampPixel;
 
 class FrameArrival : public test::LiveWindow {
 protected:
+  // A calibration of both bands of a dual-band camera, so that its frames go through the drift
+  // correction: the start curve of every range, with the signal offset below the camera's ramp and its
+  // blind pixels.
+  static void CalibrateBands(TScanUnit &unit) {
+    const TCalibrationSet curve{6.0e7, 3000.0, 6.0e7, 3000.0, 6.0e7, 3000.0, 1000.0, 1000.0, 1000.0};
+    unit.Band1Coefficients = curve;
+    unit.Band2Coefficients = curve;
+    SetSingleBandCoefficients(unit.Curves, curve);
+    SelectCalibrationRange(unit, 0);
+  }
+
   // A key clicked in the widget that has the window's keyboard.
   void Click(Qt::Key key) {
     QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.get(), key);
@@ -66,6 +80,222 @@ private:
   const TShared<bool> &flag_;
   bool seen_ = false;
 };
+
+// The pixels and temperature rule of every frame the window showed, in order: what a film, the fixed
+// file or a save of those frames must hold when read back. The application's filter looks before each
+// event, and one event handles at most one frame, so each frame is seen before the next replaces it.
+class ShownPixels : public QObject {
+public:
+  struct Frame {
+    std::vector<std::uint16_t> Raw;
+    float Scale = 0.0f;
+    float Offset = 0.0f;
+  };
+  explicit ShownPixels(const TCalidarix &window) : window_(window), seen_(window.FAcquisition.FramesShown) {
+    QApplication::instance()->installEventFilter(this);
+  }
+  const std::vector<Frame> &Frames() {
+    Look();
+    return frames_;
+  }
+  // The frame shown whose pixels `saved` holds, at the same temperatures, searched from `from` on; -1
+  // when none was shown.
+  int IndexOf(const test::SavedFrame &saved, int from = 0) {
+    Look();
+    for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < frames_.size(); ++i)
+      if (frames_[i].Raw == saved.Raw && std::abs(frames_[i].Offset - saved.Offset) < 1e-3f &&
+          std::abs(frames_[i].Scale - saved.Scale) < 1e-6f * std::max(1.0f, std::abs(frames_[i].Scale)))
+        return static_cast<int>(i);
+    return -1;
+  }
+
+protected:
+  bool eventFilter(QObject *, QEvent *) override {
+    Look();
+    return false;
+  }
+
+private:
+  void Look() {
+    const int shown = window_.FAcquisition.FramesShown;
+    if (shown == seen_ || !CurrentDTV)
+      return;
+    seen_ = shown;
+    frames_.push_back(Frame{CurrentDTV->FRaw, CurrentDTV->FHeader.Scale, CurrentDTV->FHeader.Offset});
+  }
+
+  const TCalidarix &window_;
+  int seen_;
+  std::vector<Frame> frames_;
+};
+
+// The films of the database's day folders, each read back frame by frame, in the order they were shown:
+// every frame of a film is a frame the window showed, the frames of a film follow one another, and each
+// film goes on with the frame after the last of the film before it, so that no frame was lost or
+// repeated between them. Returns the films' frame counts.
+std::vector<int> ExpectFilmsOfShownFrames(const fs::path &database, ShownPixels &shown) {
+  struct Film {
+    std::string name;
+    int first = -1;
+    int count = 0;
+  };
+  std::vector<Film> films;
+  for (const auto &day : fs::directory_iterator(database))
+    for (const auto &entry : fs::directory_iterator(day.path())) {
+      if (entry.path().extension() != ".dtv")
+        continue;
+      const std::string name = entry.path().filename().string();
+      const std::vector<test::SavedFrame> frames = test::ReadSavedFrames(test::QPath(entry.path()));
+      EXPECT_FALSE(frames.empty()) << name;
+      Film film{name, frames.empty() ? -1 : shown.IndexOf(frames.front()), static_cast<int>(frames.size())};
+      EXPECT_GE(film.first, 0) << name << ": its first frame was never shown";
+      for (std::size_t k = 1; k < frames.size() && film.first >= 0; ++k) {
+        EXPECT_EQ(shown.IndexOf(frames[k], film.first + static_cast<int>(k)),
+                  film.first + static_cast<int>(k))
+            << name << ": frame " << k + 1 << " is not the frame shown after frame " << k;
+      }
+      films.push_back(film);
+    }
+  std::sort(films.begin(), films.end(), [](const Film &a, const Film &b) { return a.first < b.first; });
+  std::vector<int> counts;
+  for (std::size_t i = 0; i < films.size(); ++i) {
+    if (i > 0) {
+      EXPECT_EQ(films[i].first, films[i - 1].first + films[i - 1].count)
+          << films[i].name << " does not go on where " << films[i - 1].name << " ended";
+    }
+    counts.push_back(films[i].count);
+  }
+  return counts;
+}
+
+// Whether a condition of the window was ever seen to hold: the application's filter sees every event, so
+// a state that one frame sets and the next clears is seen between them.
+class SeenWatch : public QObject {
+public:
+  explicit SeenWatch(std::function<bool()> holds) : holds_(std::move(holds)) {
+    QApplication::instance()->installEventFilter(this);
+  }
+  bool Seen() {
+    seen_ = seen_ || holds_();
+    return seen_;
+  }
+
+protected:
+  bool eventFilter(QObject *, QEvent *) override {
+    Seen();
+    return false;
+  }
+
+private:
+  std::function<bool()> holds_;
+  bool seen_ = false;
+};
+
+// The window behind the thread, beyond the mailbox's room or while a job holds it.
+class FrameArrivalBehind : public FrameArrival, public testing::WithParamInterface<test::Behind> {};
+
+INSTANTIATE_TEST_SUITE_P(Lags, FrameArrivalBehind,
+                         testing::Values(test::Behind::BeyondTheRoom, test::Behind::InABusyJob),
+                         [](const testing::TestParamInfo<test::Behind> &info) {
+                           return test::BehindName(info.param);
+                         });
+
+// The camera asks for a save (a marked frame) while the window is behind: the picture shown is saved
+// once, and it is a whole frame that the camera sent before the marked one.
+TEST_P(FrameArrivalBehind, AMarkedFrameSavesThePictureShown) {
+  Open();
+  Start({});
+  PaceCamera(200);
+  ASSERT_TRUE(WaitForShownFrames(1));
+  ScanRequests.BlindCorrectionOn.Set(false);
+  ASSERT_TRUE(WaitForFrameWithoutDriftCorrection());
+  sim::LanCameraConfig config;
+  const int marked = camera->FramesSent() + 2;
+  config.endMarkerFrame = marked;
+  camera->SetConfig(config);
+  // Posted among the next four, one of them being handed over now.
+  const int from = Posted();
+  ASSERT_TRUE(HoldWindowUntil(GetParam(), [&] { return Posted() >= from + 4 + FramesBehind(GetParam()); }));
+  ASSERT_TRUE(WaitForTheWindowToCatchUp());
+  const QStringList saved = Saved();
+  ASSERT_EQ(saved.size(), 1) << saved.join(' ').toStdString();
+  TDTV read;
+  ASSERT_TRUE(read.LoadDTV(saved.front(), 1).ok);
+  ASSERT_EQ(read.Width(), 320);
+  ASSERT_EQ(read.Height(), 32);
+  const int shown = static_cast<int>(std::lround(read.TemperatureAt(5, 0))) - RampPixel(5, 0, 0);
+  EXPECT_LT(shown, marked);
+  // Speed 2 shows line k in row 2k, and the mean of it and the next line in between.
+  EXPECT_EQ(SamplesUnlike(
+                read, [&](int x, int y) { return ReceivedRamp(x, y / 2, shown); }, 2),
+            0);
+}
+
+// A frame the link lost while the window is behind: the loss is logged with its code and line, the
+// notice shows, and the shot request and the frame timing it finds are cancelled.
+TEST_P(FrameArrivalBehind, ALostFrameIsLoggedAndCancelsWhatWaitsForAFrame) {
+  TCalidarix &w = Open();
+  logger->FUserLog = true;
+  Start({});
+  PaceCamera(200);
+  ASSERT_TRUE(WaitForShownFrames(2));
+  // Outside line mode nothing but a lost frame takes these back.
+  ScanRequests.LineModeShotRequest.Set(true);
+  ScanRequests.FrameTimingOn.Set(true);
+  SeenWatch notice([&w] { return !w.FAcquisition.LostNotice.isEmpty(); });
+  sim::LanCameraFaults faults;
+  faults.datagramDelayMicros = 200;
+  faults.blindNotMade = true;
+  faults.onlyFrame = camera->FramesSent() + 2;
+  camera->SetFaults(faults);
+  // Posted among the next four, one of them being handed over now.
+  const int from = Posted();
+  ASSERT_TRUE(HoldWindowUntil(GetParam(), [&] { return Posted() >= from + 4 + FramesBehind(GetParam()); }));
+  ASSERT_TRUE(WaitForTheWindowToCatchUp());
+  EXPECT_EQ(LostFramesLogged(), 1);
+  EXPECT_TRUE(Logged("Scan frame lost. Error code:22. Line:-1")) << logger->Lines().join('\n').toStdString();
+  EXPECT_TRUE(notice.Seen());
+  EXPECT_FALSE(ScanRequests.LineModeShotRequest.Get());
+  EXPECT_FALSE(ScanRequests.FrameTimingOn.Get());
+}
+
+// The timed frame of a line sweep comes while the window is behind: it ends the sweep, and the picture
+// saved is that frame, turned a quarter against the clock.
+TEST_P(FrameArrivalBehind, ATimedFrameEndsItsSweepAndIsSaved) {
+  constexpr std::int32_t kScanHeight = 240;
+  Open();
+  sim::LanCameraConfig config;
+  config.lineMode = true;
+  Start(config, kScanHeight);
+  PaceCamera(200);
+  ASSERT_TRUE(WaitForShownFrames(1));
+  ScanRequests.BlindCorrectionOn.Set(false);
+  ASSERT_TRUE(WaitForFrameWithoutDriftCorrection());
+  // The timing goes on as the timed frame is asked for.
+  bool heldEnough = false;
+  test::WindowHoldUp hold([] { return ScanRequests.FrameTimingOn.Get(); },
+                          [&] {
+                            const int from = Posted();
+                            heldEnough = HoldWindowUntil(
+                                GetParam(), [&] { return Posted() >= from + 1 + FramesBehind(GetParam()); });
+                          });
+  Click(Qt::Key_F4);
+  ASSERT_TRUE(WaitUntil([] { return !AcquisitionRunning(); })) << "the timed frame did not end the sweep";
+  EXPECT_TRUE(hold.Held());
+  EXPECT_TRUE(heldEnough);
+  const QStringList saved = Saved();
+  ASSERT_EQ(saved.size(), 1) << saved.join(' ').toStdString();
+  EXPECT_TRUE(saved.front().endsWith(QStringLiteral("_0.00.dtv"))) << saved.front().toStdString();
+  TDTV turned;
+  ASSERT_TRUE(turned.LoadDTV(saved.front(), 1).ok);
+  ASSERT_EQ(turned.Width(), kScanHeight);
+  const int timed =
+      CameraFrameAskedFor([](const sim::LanCameraRequest &r) { return r.height == kScanHeight; });
+  ASSERT_GE(timed, 0);
+  // Column x of the turned picture is line x of the frame, and its row y the frame's column w - 1 - y.
+  const int w = turned.Height();
+  EXPECT_EQ(SamplesUnlike(turned, [&](int x, int y) { return ReceivedRamp(w - 1 - y, x, timed); }), 0);
+}
 
 TEST_F(FrameArrival, SingleBandFramesBecomeTheLiveThermogram) {
   TCalidarix &w = Open();
@@ -128,20 +358,26 @@ TEST_F(FrameArrival, DualBandFramesSplitIntoTheTwoBands) {
     sim::LanCameraConfig config;
     config.interfaceType = 257;
     config.scanWidth = width;
-    Start(config);
-    ASSERT_TRUE(WaitForShownFrames(1));
-    // Without the drift correction a pixel's temperature is its signal.
-    ScanRequests.BlindCorrectionOn.Set(false);
-    ASSERT_TRUE(WaitForFrameWithoutDriftCorrection());
+    Start(config, 16, CalibrateBands);
     ASSERT_TRUE(WaitForShownFrames(3));
+    ASSERT_TRUE(ScanRequests.BlindCorrectionOn.Get()) << "the frames go through the drift correction";
+    EXPECT_FALSE(w.FAcquisition.BlindLabel->text().contains(" / "))
+        << "the blind label shows its temperature";
     ASSERT_TRUE(BandDTV35 && BandDTV812);
     EXPECT_EQ(BandDTV35->Width(), width);
     EXPECT_EQ(BandDTV812->Width(), width);
     EXPECT_EQ(ScanUnit.DisplayFrameWidth, width);
     EXPECT_EQ(CurrentDTV->Width(), width);
     EXPECT_EQ(CurrentDTV->FRaw, BandDTV35->FRaw); // the first band is shown
-    // The second band lies further right on the ramp, so it is warmer at the same column.
+    // The second band lies further right on the ramp, so it is warmer at the same column; each band is
+    // a ramp of temperatures that the curve gives its signals.
     EXPECT_GT(BandDTV812->TemperatureAt(5, 5), BandDTV35->TemperatureAt(5, 5));
+    for (const TDTV *band : {BandDTV35.get(), BandDTV812.get()}) {
+      EXPECT_GT(band->FHeader.Scale, 0.0f);
+      EXPECT_LT(band->TemperatureAt(0, 5), band->TemperatureAt(width - 1, 5));
+      EXPECT_GT(band->TemperatureAt(0, 5), -60.0);
+      EXPECT_LT(band->TemperatureAt(width - 1, 5), 200.0);
+    }
 
     ScanUnit.CalibrationBand = 1;
     ASSERT_TRUE(WaitForShownFrames(1));
@@ -255,6 +491,7 @@ TEST_F(FrameArrival, EveryResultKindTakesItsPath) {
 
 TEST_F(FrameArrival, AFilmIsRecordedRolledOverAndFinishedIntoTheDatabase) {
   TCalidarix &w = Open();
+  ShownPixels shown(w);
   Start({});
   // Paced as a camera sends, so that the window takes each frame on its own and the film's size passes
   // through every count of frames (a window behind takes the frames waiting one after another).
@@ -286,17 +523,14 @@ TEST_F(FrameArrival, AFilmIsRecordedRolledOverAndFinishedIntoTheDatabase) {
   EXPECT_FALSE(ScanRequests.ScanRunning.Get());
   EXPECT_FALSE(ScanRequests.FilmRecording.Get());
   EXPECT_FALSE(fs::exists(temporary));
-  int films = 0;
-  for (const auto &day : fs::directory_iterator(database))
-    for (const auto &film : fs::directory_iterator(day.path())) {
-      ++films;
-      TDTV read;
-      ASSERT_TRUE(read.LoadDTV(test::QPath(film.path()), 1).ok);
-      EXPECT_EQ(read.Width(), 320);
-      EXPECT_GE(read.FHeader.FrameCount, 1);
-      EXPECT_LE(read.FHeader.FrameCount, 5);
-    }
-  EXPECT_GE(films, 2);
+  // Read back, the films hold the frames shown while they were recorded, one after another.
+  const std::vector<int> films = ExpectFilmsOfShownFrames(database, shown);
+  EXPECT_GE(films.size(), 2u);
+  for (const int frames : films) {
+    EXPECT_GE(frames, 1);
+    EXPECT_LE(frames, 5);
+  }
+  EXPECT_EQ(shown.Frames().front().Raw.size(), 320u * 32u);
   EXPECT_FALSE(w.FAcquisition.FilmSavedName.isEmpty());
   EXPECT_FALSE(w.ScanSB->isChecked());
   EXPECT_FALSE(red(w.FileInfoPanel));
@@ -307,25 +541,20 @@ TEST_F(FrameArrival, AFilmIsRecordedRolledOverAndFinishedIntoTheDatabase) {
 // cannot be written stops its recording with what was written, and says why.
 TEST_F(FrameArrival, AFilmEndsAtItsLengthAndOneThatCannotBeWrittenStopsRecording) {
   TCalidarix &w = Open();
+  ShownPixels shown(w);
   Start({});
   ASSERT_TRUE(WaitForShownFrames(1));
   w.FRegistrySettings.FilmFrames = 3;
   w.FilmPanelClick();
   ASSERT_TRUE(WaitUntil([] { return !ScanRequests.ScanRunning.Get(); }));
   EXPECT_FALSE(ScanRequests.FilmRecording.Get());
-  int films = 0;
-  for (const auto &day : fs::directory_iterator(driveDir.path() / "DATABASE.KVD"))
-    for (const auto &film : fs::directory_iterator(day.path())) {
-      ++films;
-      TDTV read;
-      ASSERT_TRUE(read.LoadDTV(test::QPath(film.path()), 1).ok);
-      EXPECT_EQ(read.FHeader.FrameCount, 3);
-    }
-  EXPECT_EQ(films, 1);
+  EXPECT_EQ(ExpectFilmsOfShownFrames(driveDir.path() / "DATABASE.KVD", shown), std::vector<int>{3});
   w.StopAcquisitionThread();
 
-  // A folder where the temporary film would be written.
+  // A folder where the temporary film would be written: one message says so, and the folder is no film
+  // to finish into the database.
   fs::create_directory(driveDir.path() / kFilmTempName);
+  ASSERT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join('\n').toStdString();
   ResetCameraState();
   Start({});
   ASSERT_TRUE(WaitForShownFrames(1));
@@ -338,6 +567,18 @@ TEST_F(FrameArrival, AFilmEndsAtItsLengthAndOneThatCannotBeWrittenStopsRecording
   ASSERT_TRUE(WaitForShownFrames(2));
   EXPECT_TRUE(ScanRequests.ScanRunning.Get());
   EXPECT_FALSE(ScanRequests.FilmRecording.Get());
+  EXPECT_EQ(dialogs->Errors.size(), 1) << dialogs->Errors.join('\n').toStdString();
+  EXPECT_TRUE(fs::is_directory(driveDir.path() / kFilmTempName));
+  int entries = 0;
+  for (const auto &day : fs::directory_iterator(driveDir.path() / "DATABASE.KVD"))
+    for (const auto &film : fs::directory_iterator(day.path())) {
+      ++entries;
+      TDTV read;
+      ASSERT_TRUE(read.LoadDTV(test::QPath(film.path()), 3).ok) << film.path();
+      EXPECT_EQ(read.FHeader.FrameCount, 3);
+      EXPECT_EQ(read.Width(), 320);
+    }
+  EXPECT_EQ(entries, 1) << "the film of before alone";
 }
 
 // In fixed-file mode every frame is written to the fixed file: a ".jpg" name takes the picture of the
@@ -345,15 +586,21 @@ TEST_F(FrameArrival, AFilmEndsAtItsLengthAndOneThatCannotBeWrittenStopsRecording
 // yellow and, with automatic saving on, is saved; a frame below it gives the panels their colours back.
 TEST_F(FrameArrival, EveryFrameGoesToTheFixedFileAndMeetsTheAlarm) {
   TCalidarix &w = Open();
+  ShownPixels shown(w);
   const fs::path picture = driveDir.path() / "live.jpg";
   w.FFixedFileName = test::QPath(picture);
   w.FLimitOn = true;
   w.FLimit = -200.0;
   Start({});
   ASSERT_TRUE(WaitForShownFrames(2));
+  // With the thread held, the file holds the picture of the frame shown last.
+  HoldThread();
   const QImage written(test::QPath(picture));
   ASSERT_FALSE(written.isNull());
-  EXPECT_EQ(written.size(), w.BuildSnapshot().size());
+  const test::PictureDifference fixed = test::ComparePictures(written, w.BuildSnapshot());
+  EXPECT_TRUE(fixed.SameSize);
+  EXPECT_LT(fixed.Mean, 2.0) << fixed;
+  Scan->SetPause(false);
 
   const auto colour = [](const QWidget *panel) { return panel->palette().color(QPalette::Window); };
   const QColor yellow(255, 255, 0);
@@ -372,14 +619,32 @@ TEST_F(FrameArrival, EveryFrameGoesToTheFixedFileAndMeetsTheAlarm) {
   const fs::path thermogram = driveDir.path() / "live.dtv";
   w.FFixedFileName = test::QPath(thermogram);
   ASSERT_TRUE(WaitForShownFrames(2));
-  TDTV read;
-  ASSERT_TRUE(read.LoadDTV(test::QPath(thermogram), 1).ok);
-  EXPECT_EQ(read.Width(), CurrentDTV->Width());
-  EXPECT_EQ(read.Height(), CurrentDTV->Height());
+  HoldThread();
+  const std::vector<test::SavedFrame> read = test::ReadSavedFrames(test::QPath(thermogram));
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].Width, CurrentDTV->Width());
+  EXPECT_EQ(read[0].Height, CurrentDTV->Height());
+  EXPECT_EQ(read[0].Raw, CurrentDTV->FRaw) << "the frame shown last";
+  EXPECT_FLOAT_EQ(read[0].Offset, CurrentDTV->FHeader.Offset);
+  EXPECT_FLOAT_EQ(read[0].Scale, CurrentDTV->FHeader.Scale);
+  Scan->SetPause(false);
 
+  // Every frame at the alarm is saved into the database: each file read back is a frame shown.
   w.isAutoSave = true;
   w.FLimit = -200.0;
-  EXPECT_TRUE(WaitUntil([&] { return fs::exists(driveDir.path() / "DATABASE.KVD"); }));
+  const fs::path database = driveDir.path() / "DATABASE.KVD";
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(database); }));
+  ASSERT_TRUE(WaitForShownFrames(2));
+  HoldThread();
+  int saves = 0;
+  for (const auto &day : fs::directory_iterator(database))
+    for (const auto &entry : fs::directory_iterator(day.path())) {
+      const std::vector<test::SavedFrame> saved = test::ReadSavedFrames(test::QPath(entry.path()));
+      ASSERT_EQ(saved.size(), 1u) << entry.path();
+      EXPECT_GE(shown.IndexOf(saved[0]), 0) << entry.path() << " holds no frame shown";
+      ++saves;
+    }
+  EXPECT_GE(saves, 2);
 }
 
 // A dual-band film is finished into a file per band, each header with its own band's film range: the
@@ -388,11 +653,8 @@ TEST_F(FrameArrival, ADualBandFilmKeepsEachBandsRangeInItsFile) {
   TCalidarix &w = Open();
   sim::LanCameraConfig config;
   config.interfaceType = 257;
-  Start(config);
+  Start(config, 16, CalibrateBands);
   ASSERT_TRUE(WaitForShownFrames(1));
-  // Without the drift correction a pixel's temperature is its signal.
-  ScanRequests.BlindCorrectionOn.Set(false);
-  ASSERT_TRUE(WaitForFrameWithoutDriftCorrection());
   w.FilmPanelClick();
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(driveDir.path() / kFilmTemp812Name); }));
   ASSERT_TRUE(WaitForShownFrames(2));
@@ -527,6 +789,22 @@ TEST_F(FrameArrival, AFilmRecordedWithVideoHasItsVisibleFramesBesideIt) {
   auto fake = std::make_shared<sim::FakeVideoState>();
   fake->Devices = {QStringLiteral("Front camera")};
   fake->Formats = {sim::FakeFormat(320, 240, 24, 30)};
+  // Each video frame tells its number by its colour, so that a picture read back names its frame.
+  fake->MakeFrame = [](int width, int height, int n) {
+    QImage frame(width, height, QImage::Format_RGB888);
+    frame.fill(QColor(40 + (n * 7) % 200, 200 - (n * 7) % 200, n % 2 == 0 ? 30 : 220));
+    return frame;
+  };
+  const auto frameNumberOf = [fake](const QImage &picture) {
+    const QColor seen = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    for (int n = 0; n < fake->FramesGiven; ++n) {
+      const QColor made = fake->MakeFrame(1, 1, n).pixelColor(0, 0);
+      if (std::abs(made.red() - seen.red()) <= 3 && std::abs(made.green() - seen.green()) <= 3 &&
+          std::abs(made.blue() - seen.blue()) <= 3)
+        return n;
+    }
+    return -1;
+  };
   UseVideoBackend(std::make_unique<sim::FakeVideoBackend>(fake));
   ASSERT_TRUE(VideoStart(0));
   ScanRequests.VideoOn.Set(true);
@@ -553,8 +831,21 @@ TEST_F(FrameArrival, AFilmRecordedWithVideoHasItsVisibleFramesBesideIt) {
       ASSERT_TRUE(read.LoadDTV(test::QPath(entry.path()), 1).ok);
       fs::path pictures = entry.path();
       pictures.replace_extension();
-      EXPECT_TRUE(fs::exists(pictures / VideoFrameName(1)));
-      EXPECT_TRUE(fs::exists(pictures / VideoFrameName(read.FHeader.FrameCount)));
+      // One picture for each frame, each a whole frame of the video, taken in the order of the frames.
+      int before = -1;
+      for (int k = 1; k <= read.FHeader.FrameCount; ++k) {
+        SCOPED_TRACE(k);
+        const QImage picture(test::QPath(pictures / VideoFrameName(k)));
+        ASSERT_EQ(picture.size(), QSize(320, 240));
+        const int n = frameNumberOf(picture);
+        EXPECT_GE(n, 0) << "no frame of the video";
+        EXPECT_GE(n, before) << "the pictures go by in the order of the video";
+        QImage uniform(picture.size(), QImage::Format_RGB32);
+        uniform.fill(picture.pixelColor(picture.width() / 2, picture.height() / 2));
+        EXPECT_LT(test::ComparePictures(picture, uniform).Max, 8);
+        before = n;
+      }
+      EXPECT_FALSE(fs::exists(pictures / VideoFrameName(read.FHeader.FrameCount + 1)));
     }
   EXPECT_EQ(films, 1);
 }
@@ -657,6 +948,27 @@ TEST_F(FrameArrival, SpaceDuringAPanoramaPausesItFromTheNextFrame) {
   for (const TOverlayText &t : w.FAcquisition.Overlay)
     texts << t.Text;
   EXPECT_TRUE(texts.contains("PAUSED...")) << texts.join(", ").toStdString();
+
+  // Over a picture of one grey the words stand in the middle, their white copy a pixel left of and below
+  // the black one: the highest white row lies one below the highest black one, the leftmost white
+  // column one left of the leftmost black one.
+  CurrentDTV->FPalette.fill(TRGB{128, 128, 128});
+  ASSERT_TRUE(WaitForShownFrames(1));
+  const QImage picture = w.ImagePB->grab().toImage();
+  const QPoint middle(w.ImagePB->width() / 2, w.ImagePB->height() / 2);
+  QPoint light(picture.width(), picture.height()), dark = light;
+  for (int y = middle.y() - 30; y < middle.y() + 30; ++y)
+    for (int x = middle.x() - 40; x < middle.x() + 160; ++x) {
+      const int grey = qGray(picture.pixel(x, y));
+      QPoint &first = grey > 200 ? light : dark;
+      if (grey > 200 || grey < 56)
+        first = QPoint(std::min(first.x(), x), std::min(first.y(), y));
+    }
+  ASSERT_LT(light.x(), picture.width()) << "no white copy";
+  ASSERT_LT(dark.x(), picture.width()) << "no black copy";
+  EXPECT_EQ(light.y() - dark.y(), 1);
+  EXPECT_EQ(light.x() - dark.x(), -1);
+  EXPECT_NEAR(dark.x(), middle.x() - 15, 2) << "the black copy begins 15 pixels left of the middle";
   ScanRequests.PanByFramesActive.Set(false);
 }
 

@@ -79,6 +79,32 @@ TEST_F(UsbLiveWindow, StopSendsTheCameraItsStopCommand) {
   EXPECT_FALSE(ScanRequests.ScanRunning.Get());
 }
 
+// A USB camera's failure stops the scan, also when the window is behind the thread: the thread asks for
+// no frame after it, so only that frame's message would ever take it.
+class UsbLiveWindowBehind : public UsbLiveWindow, public testing::WithParamInterface<Behind> {};
+
+INSTANTIATE_TEST_SUITE_P(Lags, UsbLiveWindowBehind,
+                         testing::Values(Behind::BeyondTheRoom, Behind::InABusyJob),
+                         [](const testing::TestParamInfo<Behind> &info) { return BehindName(info.param); });
+
+TEST_P(UsbLiveWindowBehind, AFailedFrameStopsTheScan) {
+  TCalidarix &w = Open();
+  StartUsb(w);
+  ASSERT_TRUE(WaitForShownFrames(2));
+  const int from = Posted();
+  bool failing = false;
+  ASSERT_TRUE(HoldWindowUntil(GetParam(), [&] {
+    // The next frame request fails once the frames the window is to fall behind by are posted.
+    if (!failing && Posted() >= from + FramesBehind(GetParam())) {
+      failing = true;
+      usb->FailWrites(1);
+    }
+    return failing && Scan->Frames.Waiting().Results > 0 &&
+           Posted() >= static_cast<int>(Scan->Frames.LastSerial());
+  }));
+  EXPECT_TRUE(WaitUntil([] { return !AcquisitionRunning(); })) << "the failure did not stop the scan";
+}
+
 // The window scanning a 16 x 4 parallel-port camera with level and range converters (type 8), whose zero
 // reference reads 128.
 class LptLiveWindow : public LiveWindow {

@@ -6,6 +6,7 @@
 #include "analysis/ui/gl_view.h"
 
 #include "analysis/view3d_shaders.h"
+#include "tests/support/test_support.h"
 #include "tests/support/thermogram_fixture.h"
 #include "tests/support/window_manager.h"
 #include "thermogram/thermogram_globals.h"
@@ -14,14 +15,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -547,6 +552,156 @@ TEST_F(GLViewUnderAWindowManager, TheWindowManagersRestoreLeavesTheViewFullScree
   view->activateWindow();
   QTest::keyClick(view.get(), Qt::Key_F11);
   EXPECT_TRUE(Settles([this] { return !view->isFullScreen() && view->size() == QSize(640, 360); }));
+}
+
+// "Save Every Frame" asks for its folder first and saves from the first paint after the dialog closed:
+// the view goes on turning behind the dialog, and none of those paints writes a frame anywhere. Ok takes
+// the folder typed, Esc and closing the dialog keep drive D's, and a second command while the dialog is
+// open changes nothing.
+TEST_F(GLViewUnderAWindowManager, SavingEveryFrameStartsOnceItsFolderIsChosen) {
+  QTemporaryDir driveD, typed;
+  ASSERT_TRUE(driveD.isValid() && typed.isValid());
+  const test::ScopedEnv drive("CALIDARIX_DRIVE_D", driveD.path().toStdString());
+  const auto files = [&] {
+    return QDir(driveD.path()).entryList(QDir::Files) + QDir(typed.path()).entryList(QDir::Files);
+  };
+  enum class Ending { Ok, Esc, Close };
+  struct Case {
+    const char *name;
+    Ending ending;
+    bool secondCommand;
+    QString folder; // where the frames go
+  };
+  const Case cases[] = {
+      {"Ok", Ending::Ok, false, typed.path()},
+      {"Esc", Ending::Esc, false, driveD.path()},
+      {"closed", Ending::Close, false, driveD.path()},
+      {"second command, Ok", Ending::Ok, true, typed.path()},
+  };
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_D); // "Dynamic": the view paints all the time
+  ASSERT_TRUE(view->Action(A::aDynamic)->isChecked());
+
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    // The dialog lives only while the command waits for it.
+    QPointer<QFileDialog> dialog;
+    bool dialogShown = false;
+    const QStringList before = files();
+    int paintsBehind = 0, otherDialogs = 0;
+    bool savingBehind = true, checkedBehind = true;
+    QStringList writtenBehind;
+    // Run inside the dialog's own event loop, as the user acts while it is open.
+    QTimer::singleShot(0, view.get(), [&] {
+      if (!QTest::qWaitFor(
+              [&] { return dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); }, 10000))
+        return;
+      dialogShown = true;
+      if (!QTest::qWaitForWindowActive(dialog)) {
+        ADD_FAILURE() << "the dialog never became active";
+        dialog->reject();
+        return;
+      }
+      const int paints = view->PaintCount();
+      // The paints counted are checked once the dialog has closed.
+      (void)QTest::qWaitFor([&] { return view->PaintCount() >= paints + 10; }, 10000);
+      if (c.secondCommand) {
+        // A dialog that the second command opened would hold it until closed: it is counted and closed.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+          if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != dialog) {
+            ++otherDialogs;
+            modal->close();
+          }
+        });
+        closer.start(100);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        view->Action(A::SaveEveryFrame)->trigger();
+        QTest::qWait(200);
+      }
+      paintsBehind = view->PaintCount() - paints;
+      savingBehind = view->State.SaveEveryFrameOn;
+      checkedBehind = view->Action(A::SaveEveryFrame)->isChecked();
+      writtenBehind = files();
+      QWidget *focused = QApplication::focusWidget();
+      switch (c.ending) {
+      case Ending::Ok:
+        if (!qobject_cast<QLineEdit *>(focused)) {
+          ADD_FAILURE() << "the folder's entry has no keyboard";
+          dialog->reject();
+          break;
+        }
+        QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focused, typed.path());
+        QTest::keyClick(focused, Qt::Key_Return);
+        break;
+      case Ending::Esc:
+        QTest::keyClick(focused, Qt::Key_Escape);
+        break;
+      case Ending::Close:
+        dialog->close();
+        break;
+      }
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    ASSERT_TRUE(dialogShown) << "no folder dialog";
+    EXPECT_TRUE(!dialog || !dialog->isVisible());
+    EXPECT_GE(paintsBehind, 10) << "the view went on painting behind the dialog";
+    EXPECT_EQ(writtenBehind.join(QLatin1Char(' ')).toStdString(),
+              before.join(QLatin1Char(' ')).toStdString());
+    EXPECT_FALSE(savingBehind);
+    EXPECT_FALSE(checkedBehind);
+    EXPECT_EQ(otherDialogs, 0);
+
+    ASSERT_TRUE(view->State.SaveEveryFrameOn);
+    EXPECT_TRUE(view->Action(A::SaveEveryFrame)->isChecked());
+    EXPECT_EQ(QFileInfo(view->State.SaveFramesFolder).canonicalFilePath(),
+              QFileInfo(c.folder).canonicalFilePath());
+    const int number = view->State.SavedFrameNo;
+    const QString next =
+        QDir(c.folder).filePath(QStringLiteral("frame_%1.jpg").arg(number, 5, 10, QLatin1Char('0')));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(next); }, 10000)) << next.toStdString();
+
+    // Off again: the animation goes on and writes nothing more.
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    EXPECT_FALSE(view->State.SaveEveryFrameOn);
+    const QStringList written = files();
+    const int paints = view->PaintCount();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->PaintCount() >= paints + 5; }, 10000));
+    EXPECT_EQ(files(), written);
+  }
+
+  // The frames saved are the pictures drawn: a still view saved once is read back to its pixels.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_D);
+  ASSERT_FALSE(view->Action(A::aDynamic)->isChecked());
+  view->ChooseFramesFolder = [&](const QString &) { return typed.path(); };
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+  ASSERT_TRUE(view->State.SaveEveryFrameOn);
+  const int number = view->State.SavedFrameNo;
+  view->FormPaint();
+  const QImage drawn = Picture();
+  const QImage saved(
+      QDir(typed.path()).filePath(QStringLiteral("frame_%1.jpg").arg(number, 5, 10, QLatin1Char('0'))));
+  ASSERT_FALSE(saved.isNull());
+  ASSERT_EQ(saved.size(), drawn.size());
+  // JPEG keeps the picture but not each pixel (its colours are stored at half the resolution, so a sharp
+  // edge bleeds): close on the whole, and far off only at a few pixels of an edge. A picture upside down
+  // or of another moment is far off in thousands.
+  double total = 0.0;
+  int far = 0;
+  for (int y = 0; y < drawn.height(); ++y)
+    for (int x = 0; x < drawn.width(); ++x) {
+      const QRgb a = drawn.pixel(x, y), b = saved.pixel(x, y);
+      const int d = std::max(
+          {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+      total += d;
+      far += d > 48 ? 1 : 0;
+    }
+  EXPECT_LT(total / (drawn.width() * drawn.height()), 2.0);
+  EXPECT_LE(far, drawn.width() * drawn.height() / 100);
 }
 
 } // namespace

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <numeric>
 #include <set>
@@ -335,10 +336,12 @@ TEST_F(GraphWindows, TheProfileLinesSquaresAreSixPixelsAndTheCursorsFour) {
   QPainter painter(&image);
   w.DrawGraphLine(painter, TLineRecord{20, 40, 100, 40}, 1, TRect{});
   painter.end();
+  // From the near corner of the first pixel to the far corner of the last.
   const QPoint s1 = Box(20, 40);
-  const QPoint s2 = Box(100, 40);
+  const QPoint s2 = Box(101, 41) - QPoint(1, 1);
   // Halfway along the line, rounded to the even neighbour.
-  const QPoint c(s1.x() + static_cast<int>(std::nearbyint(0.5 * (s2.x() - s1.x()))), s1.y());
+  const QPoint c(s1.x() + static_cast<int>(std::nearbyint(0.5 * (s2.x() - s1.x()))),
+                 s1.y() + static_cast<int>(std::nearbyint(0.5 * (s2.y() - s1.y()))));
   ASSERT_GT(c.x() - s1.x(), 10) << "the marks lie apart";
   // The red rows of one column around y: the square's left edge there.
   const auto column = [&](int x, int y) {
@@ -353,6 +356,64 @@ TEST_F(GraphWindows, TheProfileLinesSquaresAreSixPixelsAndTheCursorsFour) {
   EXPECT_EQ(column(s1.x() + 3, s1.y()), (std::vector<int>{0})) << "only the line right of the square";
   EXPECT_EQ(column(c.x() - 2, c.y()), (std::vector<int>{-2, -1, 0, 1}));
   EXPECT_EQ(column(c.x() + 2, c.y()), (std::vector<int>{0}));
+}
+
+// On a zoomed image the profile line runs from the near corner of its first pixel to the far corner of
+// its last: along one row it stays within that row's band of screen rows, and its end square sits on
+// the last pixel's far corner.
+TEST_F(GraphWindows, TheProfileLineEndsOnTheFarCornerOfItsLastPixel) {
+  TCalidarix &w = StartWithGraphs();
+  TDTV &dtv = *CurrentDTV;
+  dtv.FZoom = 4.0;
+  dtv.FViewOffsetX = 0.0;
+  dtv.FViewOffsetY = 0.0;
+  dtv.FPixelAspect = 1.0;
+  struct Case {
+    TLineRecord line;
+    QPoint from, to; // the line's ends on the screen
+  };
+  const Case cases[] = {
+      {{2, 5, 10, 5}, {8, 20}, {43, 23}},
+      {{10, 5, 2, 5}, {40, 20}, {11, 23}}, // dragged the other way
+      {{3, 2, 3, 9}, {12, 8}, {15, 39}},   // along a column
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.line.X1 << "," << c.line.Y1 << " - " << c.line.X2 << ","
+                                    << c.line.Y2);
+    QImage image(80, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    w.DrawGraphLine(painter, c.line, 1, TRect{});
+    painter.end();
+    const auto red = [&](int x, int y) { return image.pixel(x, y) == qRgb(255, 0, 0); };
+    // Each end's square: its left column and its top row from end - 3 to end + 2, and nothing just
+    // outside its top left corner (where the line does not pass).
+    for (const QPoint &end : {c.from, c.to}) {
+      SCOPED_TRACE(testing::Message() << "end " << end.x() << "," << end.y());
+      for (int d = -3; d <= 2; ++d) {
+        EXPECT_TRUE(red(end.x() - 3, end.y() + d)) << d;
+        EXPECT_TRUE(red(end.x() + d, end.y() - 3)) << d;
+      }
+      EXPECT_FALSE(red(end.x() - 4, end.y() - 3));
+      EXPECT_FALSE(red(end.x() - 3, end.y() - 4));
+    }
+    // Outside the squares the line keeps to the band of the pixels it joins.
+    const QRect band = QRect(c.from, c.to).normalized();
+    const auto inSquare = [&](int x, int y) {
+      return std::abs(x - c.from.x()) <= 3 && std::abs(y - c.from.y()) <= 3;
+    };
+    const auto inOtherSquare = [&](int x, int y) {
+      return std::abs(x - c.to.x()) <= 3 && std::abs(y - c.to.y()) <= 3;
+    };
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (red(x, y) && !inSquare(x, y) && !inOtherSquare(x, y)) {
+          ++drawn;
+          EXPECT_TRUE(band.contains(x, y)) << x << "," << y;
+        }
+    EXPECT_GT(drawn, 10);
+  }
 }
 
 TEST_F(GraphWindows, TheCursorOnTheProfileMarksAPointOnTheImage) {
@@ -806,8 +867,8 @@ TEST_F(GraphWindows, TheProfileCurveLiesOnTheRowsTheScaleGivesItsValues) {
   EXPECT_EQ(ExpectCurveOnScale(*GraphForm, samples), 4) << "11.8 .. 96.1 degrees in sight";
 }
 
-// A profile line dragged along one row is drawn along that row, whichever way it was dragged: both
-// its ends stand at the same point of their pixels.
+// A profile line dragged along one row is drawn along that row, whichever way it was dragged: from the
+// near corner of its first pixel to the far corner of its last, it keeps to the box rows of that row.
 TEST_F(GraphWindows, AProfileLineAlongARowIsDrawnAlongThatRow) {
   TCalidarix &w = StartWithGraphs();
   ASSERT_TRUE(w.OpenInView(Thermogram("plain.dtv", 20.0f, 16, 12)));
@@ -827,17 +888,22 @@ TEST_F(GraphWindows, AProfileLineAlongARowIsDrawnAlongThatRow) {
     const QImage plain = w.ImagePB->Picture;
     w.FMarkers.FProfileLine = line;
     ASSERT_EQ(drawn.size(), plain.size());
-    // Between the marks of its ends, the line changes the picture on one row of the box: that of its
-    // ends.
-    const int row = Box(from, 10).y();
-    const int left = std::min(Box(from, 10).x(), Box(to, 10).x()) + 4;
-    const int right = std::max(Box(from, 10).x(), Box(to, 10).x()) - 4;
+    // Between the marks of its ends (the near corner of the first pixel and the far corner of the
+    // last), the line changes the picture only on the box rows of image row 10.
+    const QPoint start = Box(from, 10);
+    const QPoint end = Box(to + 1, 11) - QPoint(1, 1);
+    const int top = Box(from, 10).y();
+    const int bottom = Box(from, 11).y() - 1;
+    const int left = std::min(start.x(), end.x()) + 4;
+    const int right = std::max(start.x(), end.x()) - 4;
     std::set<int> rows;
     for (int y = 0; y < drawn.height(); ++y)
       for (int x = left; x <= right; ++x)
         if (drawn.pixel(x, y) != plain.pixel(x, y))
           rows.insert(y);
-    EXPECT_EQ(rows, std::set<int>{row});
+    ASSERT_FALSE(rows.empty()) << "the line is drawn";
+    EXPECT_GE(*rows.begin(), top);
+    EXPECT_LE(*rows.rbegin(), bottom);
   }
 }
 

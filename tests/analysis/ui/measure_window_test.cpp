@@ -37,6 +37,8 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace calidarix {
 namespace {
@@ -435,6 +437,74 @@ TEST_F(MeasureWindow, EmissivityOfTheDemoImageKeepsItsData) {
   EXPECT_EQ(CurrentDTV->FAmbientTemp, 20.0);
   EXPECT_EQ(CurrentDTV->FRaw.size(), raw.size());
   EXPECT_TRUE(w.FMeasure.FEmissivityText.startsWith("E:0.90"));
+}
+
+// "E:" and "Res:" are written over the image once. A marker drawn at once (a point stored with the
+// right button) leaves them; the next repaint of the image (the one that ends an area dragged out)
+// takes them away. "Res:" is plain text at (4, 4), with no shadow. Both are read in the pixels of the
+// box against the picture under them.
+TEST_F(MeasureWindow, TheMeasureTextsGoWithTheNextRepaintOfTheImage) {
+  TCalidarix &w = Start();
+  // The pixels of `rect` where the box on the screen differs from the picture it shows.
+  const auto written = [&w](const QRect &rect) {
+    QApplication::processEvents();
+    const QImage screen = w.ImagePB->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage picture = w.ImagePB->Picture.convertToFormat(QImage::Format_RGB32);
+    std::vector<std::pair<QPoint, std::array<int, 2>>> changed; // place, grey on the screen and below
+    const QRect inside = rect & picture.rect() & screen.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+      for (int x = inside.left(); x <= inside.right(); ++x)
+        if (screen.pixel(x, y) != picture.pixel(x, y))
+          changed.push_back({QPoint(x, y), {qGray(screen.pixel(x, y)), qGray(picture.pixel(x, y))}});
+    return changed;
+  };
+  const QRect corner(0, 0, 120, 60);
+
+  w.EmissivityActionExecute();
+  ASSERT_TRUE(w.FMeasure.FixedLevel2Panel->isVisible());
+  w.FMeasure.FixedLevel2Edit1->setText("0.9");
+  w.FMeasure.FixedLevel2Edit2->setText("20");
+  QTest::mouseClick(w.findChild<QPushButton *>("FixedLevel2OKBtn"), Qt::LeftButton);
+  ASSERT_DOUBLE_EQ(CurrentDTV->FEmissivity, 0.9);
+  const QRect emissivity = w.EmissivityTextRect();
+  ASSERT_FALSE(emissivity.isEmpty());
+  EXPECT_GT(written(emissivity).size(), 20u) << "E: is on the screen";
+
+  Click(Box(100, 60), Qt::RightButton);
+  ASSERT_EQ(w.FMarkers.FPoints.size(), 1u);
+  EXPECT_GT(written(emissivity).size(), 20u) << "a point drawn at once leaves it";
+  Drag(Box(40, 30), Box(120, 110));
+  ASSERT_EQ(w.FMarkers.FCurrentArea.Rect(), (TRect{40, 30, 120, 110}));
+  EXPECT_TRUE(written(emissivity).empty()) << "the repaint at the end of the drag takes it away";
+  EXPECT_TRUE(w.FMeasure.FEmissivityText.isEmpty());
+
+  // Three stored areas give the resolution figure.
+  Click(Box(80, 70), Qt::RightButton);
+  for (const TRect r : {TRect{150, 20, 200, 60}, TRect{150, 100, 200, 140}}) {
+    Drag(Box(r.Left, r.Top), Box(r.Right, r.Bottom));
+    Click(Box(r.Left + 5, r.Top + 5), Qt::RightButton);
+  }
+  ASSERT_EQ(w.FMarkers.FAreas.size(), 3u);
+  ASSERT_TRUE(written(corner).empty());
+  w.FMeasure.Menu.ResSwitch->trigger();
+  ASSERT_TRUE(w.FMeasure.FResolutionText.startsWith("Res:")) << w.FMeasure.FResolutionText.toStdString();
+  const auto ratio = written(corner);
+  ASSERT_GT(ratio.size(), 20u) << "Res: is on the screen";
+  QRect drawn;
+  for (const auto &[at, grey] : ratio) {
+    drawn |= QRect(at, QSize(1, 1));
+    EXPECT_GE(grey[0], grey[1]) << "no shadow darker than the picture at " << at.x() << "," << at.y();
+  }
+  EXPECT_GE(drawn.left(), 4);
+  EXPECT_LE(drawn.left(), 7);
+  EXPECT_GE(drawn.top(), 4);
+  EXPECT_TRUE(w.ResolutionTextRect().contains(drawn));
+
+  Click(Box(230, 150), Qt::RightButton);
+  ASSERT_EQ(w.FMarkers.FPoints.size(), 2u);
+  EXPECT_GT(written(corner).size(), 20u) << "a point drawn at once leaves it";
+  Drag(Box(20, 120), Box(60, 150));
+  EXPECT_TRUE(written(corner).empty()) << "the repaint at the end of the drag takes it away";
 }
 
 // The skew bar under the image is there only while the dual-scan decoding is on; moved, it sets the

@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 namespace calidarix {
 namespace {
@@ -43,24 +45,18 @@ double StripTonePitch(const WaveSound &sound) {
 
 class StripWindow : public test::LiveHeadWindow {
 protected:
-  // The thermograms saved under the drive folder.
-  QStringList Saved() const {
-    QStringList files;
-    QDirIterator it(QString::fromStdString(driveDir.path().string()), {QStringLiteral("*.dtv")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-      files << it.next();
-    return files;
-  }
-
-  // Starts a camera of some 5,000 lines a second and waits for its first frames on the screen.
-  void StartPacedCamera() {
-    Start({});
+  // Starts a camera of some 5,000 lines a second, of `config`, and waits for its first frames on the
+  // screen; the drift correction goes off, so that a saved pixel's temperature is the signal sent.
+  void StartPacedCamera(const sim::LanCameraConfig &config = {}) {
+    Start(config);
     PaceCamera(200);
     ASSERT_TRUE(WaitForShownFrames(3));
+    ScanRequests.BlindCorrectionOn.Set(false);
+    ASSERT_TRUE(WaitForFrameWithoutDriftCorrection());
   }
   // "Start Strip" with the head found and the camera running: the strip is swept, received, shaped,
-  // saved and signalled, and the acquisition stops after it.
+  // saved and signalled, and the acquisition stops after it. The saved strip holds the rows of the frame
+  // the camera sent for the strip request, of both bands for a dual-band camera.
   // The head takes `headMoveMs` for the sweep, or by default the time the strip is given for it.
   void ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &sound, int headMoveMs = 0);
 };
@@ -138,8 +134,9 @@ void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &soun
   const TStripOutcome &out = w.FPanoSequence.LastStrip;
   ASSERT_EQ(out.End, TStripEnd::Done) << out.Message.toStdString() << " (vertical counter from "
                                       << out.StartVerRaw << " to " << out.EndVerRaw << ")";
+  const std::int32_t type = ScanUnit.CameraInterfaceType;
   EXPECT_GT(out.LineCount, 0);
-  EXPECT_EQ(out.LineCount % 4, 0);
+  EXPECT_EQ(out.LineCount % (type < 256 ? 6 : 4), 0);
   // The camera was asked for the short frame of 32 lines and then for the strip frame, both at speed 0.
   const std::vector<sim::LanCameraRequest> requests = camera->Requests();
   std::vector<std::int32_t> speedZero;
@@ -171,7 +168,8 @@ void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &soun
   }
 
   // Saved as a strip: version 4, the strip's height, a vertical extent (read from the header, as a
-  // viewer projects such a frame by its angles).
+  // viewer projects such a frame by its angles); a dual-band strip as a film of its two bands.
+  const bool dual = IsDualBandType(type);
   const QStringList saved = Saved();
   ASSERT_EQ(saved.size(), 1) << saved.join(' ').toStdString();
   QFile file(saved.front());
@@ -181,31 +179,33 @@ void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &soun
   DtvHeaderBytes header{};
   std::copy_n(bytes.constData(), header.size(), reinterpret_cast<char *>(header.data()));
   const TDTVHeader strip = DecodeDtvHeader(header);
-  EXPECT_EQ(strip.Version, 4);
+  EXPECT_EQ(strip.Version, dual ? 5 : 4);
   EXPECT_EQ(strip.Width, 320);
   EXPECT_EQ(strip.Height, out.Lines());
   EXPECT_GT(strip.VertExtent, 0);
-  EXPECT_EQ(bytes.size(), static_cast<qsizetype>(kDtvHeaderBytes + 2 * 320 * strip.Height));
-  // The strip's pixels as stored (a reader projects a strip by its angles): the camera's lines in the
-  // order they came. The camera's picture rises to the right and downwards, line by line, and the frame
-  // handler spreads the frame over the whole scale, keeping that order: every pixel is above its left
-  // neighbour and above the pixel of the line before, so no line is lost, doubled or out of place (but
-  // the frame's first pixel, which repeats its second as the reception makes it).
-  const auto *stored = reinterpret_cast<const std::uint8_t *>(bytes.constData() + kDtvHeaderBytes);
-  const auto pixel = [&](int x, int y) {
-    const std::size_t i = static_cast<std::size_t>(y) * strip.Width + x;
-    return stored[2 * i] | stored[2 * i + 1] << 8;
-  };
-  const auto first = [](int x, int y) { return x == 0 && y == 0; };
-  int outOfOrder = 0;
-  for (int y = 0; y < strip.Height; ++y)
-    for (int x = 0; x < strip.Width; ++x) {
-      const bool left = x > 0 && !first(x - 1, y) && pixel(x, y) <= pixel(x - 1, y);
-      const bool above = y > 0 && !first(x, y - 1) && pixel(x, y) <= pixel(x, y - 1);
-      outOfOrder += left || above ? 1 : 0;
+  // Its rows are the lines of the frame the camera sent for the strip request, each band's its half.
+  const int stripFrame = CameraFrameAskedFor(
+      [&](const sim::LanCameraRequest &r) { return r.speed == 0 && r.height == out.LineCount; });
+  ASSERT_GE(stripFrame, 0);
+  for (int band = 0; band < (dual ? 2 : 1); ++band) {
+    SCOPED_TRACE(band == 0 ? "first band" : "second band");
+    TDTV read;
+    if (dual) {
+      ASSERT_TRUE(read.LoadDTV(saved.front(), band + 1).ok);
+    } else {
+      // The samples as stored: a reader would project the strip by its angles.
+      ASSERT_EQ(bytes.size(), static_cast<qsizetype>(kDtvHeaderBytes + 2 * 320 * strip.Height));
+      read.FHeader = strip;
+      const auto *samples = reinterpret_cast<const std::uint8_t *>(bytes.constData() + kDtvHeaderBytes);
+      for (int i = 0; i < 320 * strip.Height; ++i)
+        read.FRaw.push_back(static_cast<std::uint16_t>(samples[2 * i] | samples[2 * i + 1] << 8));
     }
-  EXPECT_EQ(outOfOrder, 0) << "of " << strip.Width * strip.Height << " pixels; first " << pixel(0, 0)
-                           << ", last " << pixel(strip.Width - 1, strip.Height - 1);
+    ASSERT_EQ(read.Width(), 320);
+    ASSERT_EQ(read.Height(), out.Lines());
+    EXPECT_EQ(SamplesUnlike(read, [&](int x, int y) { return ReceivedRamp(x + 320 * band, y, stripFrame); }),
+              0)
+        << "rows of another frame, or none";
+  }
   // The strip frame was announced by a high tone and then a low one, and the saved strip signalled by
   // a low tone and then a high one, a fifth of a second each.
   const std::vector<WaveSound> tones = sound.Playbacks();
@@ -217,6 +217,112 @@ void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &soun
   }
   // "Keep on stripping" is off: the acquisition stopped and the sequence ended.
   EXPECT_TRUE(WaitUntil([] { return !ScanRequests.ScanRunning.Get(); }));
+  EXPECT_FALSE(w.FPanoSequence.Busy);
+}
+
+// A short strip (a hundred lines or so) while the window falls behind the thread: its strip frame is
+// saved whatever the lag, of a single-band camera and of both dual-band ones. The window falls behind as
+// the sweep begins, until the thread has posted more frames after the strip frame than the mailbox holds
+// or while a job holds the window; or it takes no event from the short frame on, so that the strip frame
+// is complete before the window takes the step message that came with it.
+struct StripLag {
+  const char *name;
+  std::int32_t interfaceType;
+  test::Behind how;
+  bool beforeItsStep; // held from the short frame until the strip frame is complete
+};
+
+class StripBehind : public StripWindow, public testing::WithParamInterface<StripLag> {};
+
+TEST_P(StripBehind, TheStripFrameIsSaved) {
+  const StripLag &c = GetParam();
+  TCalidarix &w = Open();
+  FakeSoundDevice sound;
+  w.FPanels.Sound = &sound;
+  logger->FUserLog = true;
+  w.ScanforPanHead1Click();
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
+  sim::LanCameraConfig config;
+  config.interfaceType = c.interfaceType;
+  ASSERT_NO_FATAL_FAILURE(StartPacedCamera(config));
+  StripCounterRate = 100.0f;
+
+  const auto stripFrameWaits = [] { return Scan && Scan->Frames.Waiting().KeptFrames > 0; };
+  std::function<bool()> when;
+  std::function<bool()> until;
+  int from = -1;
+  if (c.beforeItsStep) {
+    // From the short frame on; the thread holds the camera once the strip frame is complete, until
+    // the window has taken its step message. A job lets that message through, and two frames more.
+    when = [] {
+      const std::uint8_t step = ScanRequests.StripStep.Get();
+      return ScanRequests.StripScanning.Get() && step >= 2 && step <= 3;
+    };
+    until = [&, extra = c.how == test::Behind::InABusyJob ? 2 : 0] {
+      if (!stripFrameWaits())
+        return false;
+      if (from < 0)
+        from = Posted();
+      return Posted() >= from + extra;
+    };
+  } else {
+    // As the sweep begins, once the window has taken the strip frame's step message.
+    when = [] { return ScanRequests.StripScanning.Get() && ScanRequests.StripStep.Get() >= 4; };
+    until = [&] {
+      if (from < 0)
+        from = Posted();
+      return Posted() >= from + 1 + FramesBehind(c.how);
+    };
+  }
+  bool heldEnough = false;
+  test::WindowHoldUp hold(when, [&] { heldEnough = HoldWindowUntil(c.how, until); });
+  ExpectAStripSweptAndSaved(w, sound, 400);
+  EXPECT_TRUE(hold.Held());
+  EXPECT_TRUE(heldEnough);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lags, StripBehind,
+    testing::Values(StripLag{"SingleBandBeyondTheRoom", CamIfLan2, test::Behind::BeyondTheRoom, false},
+                    StripLag{"SingleBandInABusyJob", CamIfLan2, test::Behind::InABusyJob, false},
+                    StripLag{"Type257BeyondTheRoom", CamIfLan2Dual, test::Behind::BeyondTheRoom, false},
+                    StripLag{"Type257InABusyJob", CamIfLan2Dual, test::Behind::InABusyJob, false},
+                    StripLag{"Type64BeyondTheRoom", CamIfLanDual, test::Behind::BeyondTheRoom, false},
+                    StripLag{"Type64InABusyJob", CamIfLanDual, test::Behind::InABusyJob, false},
+                    StripLag{"CompleteBeforeItsStep", CamIfLan2, test::Behind::BeyondTheRoom, true},
+                    StripLag{"CompleteBeforeItsStepInABusyJob", CamIfLan2, test::Behind::InABusyJob, true}),
+    [](const testing::TestParamInfo<StripLag> &info) { return std::string(info.param.name); });
+
+// The camera is asked for the strip frame once: when the link loses it, the strip ends with nothing
+// saved, and says so, rather than save the picture shown before it under the strip's name.
+TEST_F(StripWindow, ALostStripFrameEndsTheStripWithNothingSaved) {
+  TCalidarix &w = Open();
+  FakeSoundDevice sound;
+  w.FPanels.Sound = &sound;
+  logger->FUserLog = true;
+  w.ScanforPanHead1Click();
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
+  ASSERT_NO_FATAL_FAILURE(StartPacedCamera());
+  StripCounterRate = 100.0f;
+  w.FHeadState.Geometry.StripUp = 4;
+  w.FHeadState.Geometry.StripDown = -4;
+  head->SetMoveMs(400);
+  // Of the frames of the sequence only the strip frame has a 50th line.
+  sim::LanCameraFaults faults;
+  faults.datagramDelayMicros = 200;
+  faults.dropRow = 50;
+  camera->SetFaults(faults);
+
+  w.Strip1Click();
+
+  EXPECT_EQ(w.FPanoSequence.LastStrip.End, TStripEnd::Ended)
+      << w.FPanoSequence.LastStrip.Message.toStdString();
+  EXPECT_TRUE(Saved().isEmpty()) << Saved().join(' ').toStdString();
+  EXPECT_TRUE(Logged("Strip: the strip frame was lost; nothing is saved"))
+      << logger->Lines().join('\n').toStdString();
+  // Logged as lost with the line that failed, which the receiver finds as the frame's datagrams run out.
+  const QRegularExpression lost(QStringLiteral("Scan frame lost. Error code:([1-9]\\d*). Line:\\1$"));
+  EXPECT_EQ(logger->Lines().filter(lost).size(), 1) << logger->Lines().join('\n').toStdString();
   EXPECT_FALSE(w.FPanoSequence.Busy);
 }
 

@@ -7,6 +7,7 @@
 #include "mainwindow/icon_theme.h"
 #include "mainwindow/ui/info_form.h"
 #include "mainwindow/ui/multy_grid.h"
+#include "tests/mainwindow/saved_files.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
 #include "tests/sim/fake_video.h"
 
@@ -155,12 +156,22 @@ TEST_F(BigButtons, AClickOnEachBigButtonRunsItsCommand) {
   Click("OptionsPanel");
   EXPECT_TRUE(w.PalToolPanel->isVisible());
 
+  // What the saves must hold: the frame shown, a.dtv, read back as it was written.
+  const std::vector<test::SavedFrame> shown = test::ReadSavedFrames(a);
+  ASSERT_EQ(shown.size(), 1u);
   const QStringList before = Thermograms();
   Click("SavePanel");
   EXPECT_FALSE(w.PalToolPanel->isVisible()) << "the save folds the tool panels away";
-  const QStringList saved = Thermograms();
-  EXPECT_EQ(saved.size(), before.size() + 1) << dialogs->Errors.join("; ").toStdString();
+  QStringList saved = Thermograms();
+  ASSERT_EQ(saved.size(), before.size() + 1) << dialogs->Errors.join("; ").toStdString();
   EXPECT_FALSE(w.FSavedNotice.isEmpty());
+  for (const QString &old : before)
+    saved.removeOne(old);
+  const std::vector<test::SavedFrame> filed = test::ReadSavedFrames(saved.front());
+  ASSERT_EQ(filed.size(), 1u) << saved.front().toStdString();
+  EXPECT_EQ(filed[0].Raw, shown[0].Raw);
+  EXPECT_FLOAT_EQ(filed[0].Offset, 1.0f);
+  EXPECT_FLOAT_EQ(filed[0].Scale, shown[0].Scale);
 
   const QString commented = Path("commented.dtv");
   dialogs->SaveAnswers.push_back({commented, 1});
@@ -172,7 +183,11 @@ TEST_F(BigButtons, AClickOnEachBigButtonRunsItsCommand) {
   });
   Click("SaveCommentNamePanel");
   EXPECT_TRUE(asked) << "the comment is asked for";
-  EXPECT_TRUE(QFileInfo::exists(commented));
+  const std::vector<test::SavedFrame> kept = test::ReadSavedFrames(commented);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].Comment, QStringLiteral("north wall"));
+  EXPECT_EQ(kept[0].Raw, shown[0].Raw);
+  EXPECT_FLOAT_EQ(kept[0].Offset, 1.0f);
 
   w.FStatusNotice.clear();
   Click("ScanPanel");

@@ -1,6 +1,7 @@
 // Comments as the user meets them: editing the line under the image in place, the comment dialog of
 // the save with a comment with its five-second spoken comment (on the fake sound device), the sound
-// button that plays a thermogram's spoken comment, and the on-screen keyboard.
+// button that plays a thermogram's spoken comment, and the on-screen keyboard. Under a window manager,
+// the save with a comment from its key to the saved file, answered while the recording runs.
 
 #include "mainwindow/fake_sound.h"
 #include "mainwindow/ui/info_form.h"
@@ -8,7 +9,10 @@
 #include "mainwindow/wave_recorder.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
 #include "tests/support/key_events.h"
+#include "tests/support/modal_dialogs.h"
+#include "tests/support/window_manager.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -18,8 +22,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <filesystem>
 
@@ -267,6 +273,170 @@ TEST_F(Comments, OnScreenKeyboardIsStartedAndLetGo) {
   });
   ASSERT_EQ(dialogs->Errors.size(), 1);
   EXPECT_TRUE(dialogs->Errors[0].contains("my-keyboard"));
+}
+
+// The save with a comment as the user gives it, under a window manager: the window is active, the
+// keys go to the widget that has the keyboard, and the dialog records in real time.
+class CommentsUnderAWindowManager : public Comments {
+protected:
+  void SetUp() override {
+    if (!test::WindowManagerFromTheStart())
+      GTEST_SKIP() << "needs a window manager from the start: ui_tests --window-manager (as ctest runs it)";
+    ASSERT_NE(test::RunningWindowManager(), "");
+    Comments::SetUp();
+    FakeSoundDevice::Options realTime;
+    realTime.Pace = 1.0;
+    auto paced = std::make_unique<FakeSoundDevice>(realTime);
+    sound = paced.get();
+    SetProgramSoundDevice(std::move(paced));
+  }
+
+  // The window, active, on a thermogram whose comment is "old words".
+  TCalidarix &StartOnThermogram(int language) {
+    TCalidarix &w = Start();
+    Open(Thermogram("a.dtv", 1.0f));
+    CurrentDTV->SetCommentText(QStringLiteral("old words"));
+    w.FLanguage = language;
+    w.SetLanguageCaptions(language);
+    w.raise();
+    test::ActivateWindow(w);
+    EXPECT_EQ(QApplication::activeWindow(), &w);
+    return w;
+  }
+
+  // In the comment dialog once it is the active window: the comment is selected where the keyboard is,
+  // so "pump 3" typed replaces it; then the Sound button records, and `during` runs once, 1.5 s of
+  // sound into the recording. Returns when the recording has ended.
+  void TypeAndRecord(TInfoForm &form, const std::function<void(TInfoForm &)> &during) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_EQ(test::FocusInActiveWindow(), form.InfoEdit);
+    EXPECT_EQ(form.InfoEdit->selectedText(), QStringLiteral("old words"));
+    test::TypeInFocus(QStringLiteral("pump 3"));
+    auto *poll = new QTimer(&form);
+    QObject::connect(poll, &QTimer::timeout, poll, [this, poll, &form, during] {
+      if (!form.FRecording || sound->Emitted() < SoundBytes(VoiceCommentFormat(), 1500))
+        return;
+      poll->stop();
+      answeredWhileRecording = true;
+      during(form);
+    });
+    poll->start(20);
+    QTest::mouseClick(form.SoundBtn, Qt::LeftButton);
+    delete poll;
+  }
+
+  // The spoken comment beside `thermogram`: its five seconds, as the dialog recorded them.
+  void ExpectFiveSecondsBeside(const QString &thermogram) {
+    const QString wave = VoiceNoteOf(thermogram);
+    ASSERT_FALSE(wave.isEmpty()) << "no spoken comment beside " << thermogram.toStdString();
+    WaveSound recorded;
+    ASSERT_TRUE(ReadWaveFile(wave, recorded));
+    EXPECT_EQ(recorded.Format, PcmFormat(1, 44100, 16));
+    EXPECT_EQ(recorded.Data.size(), 441000u);
+    EXPECT_EQ(recorded.Data[440999], FakeSoundDevice::PatternByte(440999));
+  }
+
+  static QString SavedComment(const QString &file) {
+    TDTV saved;
+    EXPECT_TRUE(saved.LoadDTV(file, 1));
+    return saved.CommentText();
+  }
+
+  // A key as the keyboard gives it: to the widget that has it, or to the active window itself while
+  // none of its widgets does.
+  static void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget *target = test::FocusInActiveWindow();
+    if (!target)
+      target = QApplication::activeWindow();
+    ASSERT_NE(target, nullptr) << "no window is active";
+    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+  }
+
+  // Runs `answer` once the comment dialog shows, from inside its event loop.
+  static void AnswerCommentDialog(std::function<void(TInfoForm &)> answer) {
+    test::AnswerModal<QDialog>([answer = std::move(answer)](QDialog &dialog) {
+      ASSERT_EQ(&dialog, InfoForm) << "another dialog showed: " << dialog.objectName().toStdString();
+      answer(*InfoForm);
+    });
+  }
+
+  bool answeredWhileRecording = false;
+};
+
+// OK, Enter, Esc or the window's close given 1.5 s into the recording: the recording goes on to its
+// five seconds and is kept, and then the answer counts. OK and Enter save the thermogram with the
+// typed comment and the spoken one beside it; Esc and close save nothing and leave no spoken comment.
+TEST_F(CommentsUnderAWindowManager, AnAnswerGivenWhileTheRecordingRunsCountsOnceTheRecordingIsKept) {
+  struct Case {
+    const char *name;
+    std::function<void(TInfoForm &)> answer;
+    bool saves;
+    int language;
+  };
+  const Case cases[] = {
+      {"OK clicked", [](TInfoForm &form) { QTest::mouseClick(form.OkBtn, Qt::LeftButton); }, true, 0},
+      {"Enter", [](TInfoForm &) { test::ClickKeyInFocus(Qt::Key_Return); }, true, 1},
+      {"Esc", [](TInfoForm &) { test::ClickKeyInFocus(Qt::Key_Escape); }, false, 0},
+      {"closed", [](TInfoForm &form) { form.windowHandle()->close(); }, false, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOnThermogram(c.language);
+    const QString saved = Path(std::string("saved-") + c.name + ".dtv");
+    dialogs->SaveAnswers.push_back({saved, 1});
+    answeredWhileRecording = false;
+    AnswerCommentDialog([&](TInfoForm &form) { TypeAndRecord(form, c.answer); });
+    Key(Qt::Key_F2, Qt::AltModifier); // the save with a comment
+    EXPECT_TRUE(answeredWhileRecording);
+    EXPECT_FALSE(InfoForm->isVisible());
+    EXPECT_TRUE(InfoForm->FRecorded) << "the recording was cut short";
+    EXPECT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join("; ").toStdString();
+    EXPECT_FALSE(QFile::exists(IrSound()));
+    if (c.saves) {
+      EXPECT_EQ(dialogs->SaveRequests.size(), 1);
+      EXPECT_TRUE(QFile::exists(saved));
+      if (QFile::exists(saved)) {
+        EXPECT_EQ(SavedComment(saved), QStringLiteral("pump 3"));
+        ExpectFiveSecondsBeside(saved);
+      }
+    } else {
+      EXPECT_TRUE(dialogs->SaveRequests.isEmpty());
+      EXPECT_FALSE(QFile::exists(saved));
+      EXPECT_EQ(CurrentDTV->CommentText(), QStringLiteral("old words"));
+    }
+    FileWindow::TearDown();
+  }
+}
+
+// While the dialog records: the Sound button and Alt+Space start no second recording, and a second
+// save (the joystick's button) neither opens the dialog again nor takes what was typed. The dialog then
+// waits for its answer, and the save keeps the one recording and the typed comment.
+TEST_F(CommentsUnderAWindowManager, SecondCommandsWhileTheDialogRecordsChangeNothing) {
+  TCalidarix &w = StartOnThermogram(0);
+  w.isSaveByF2 = true;
+  const QString saved = Path("saved.dtv");
+  dialogs->SaveAnswers.push_back({saved, 1});
+  dialogs->SaveAnswers.push_back({Path("second.dtv"), 1});
+  bool stillOpen = false;
+  AnswerCommentDialog([&](TInfoForm &form) {
+    TypeAndRecord(form, [&](TInfoForm &f) {
+      QTest::mouseClick(f.SoundBtn, Qt::LeftButton);
+      test::ClickKeyInFocus(Qt::Key_Space, Qt::AltModifier);
+      w.JoyButtonDown(1, 1);
+      EXPECT_EQ(f.InfoEdit->text(), QStringLiteral("pump 3"));
+    });
+    // The recording has ended; nothing answered the dialog.
+    stillOpen = form.isVisible() && QApplication::activeModalWidget() == &form;
+    test::ClickKeyInFocus(Qt::Key_Return);
+  });
+  Key(Qt::Key_F2);
+  EXPECT_TRUE(answeredWhileRecording);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join("; ").toStdString();
+  ASSERT_EQ(dialogs->SaveRequests.size(), 1);
+  EXPECT_FALSE(QFile::exists(Path("second.dtv")));
+  EXPECT_EQ(SavedComment(saved), QStringLiteral("pump 3"));
+  ExpectFiveSecondsBeside(saved);
 }
 
 } // namespace

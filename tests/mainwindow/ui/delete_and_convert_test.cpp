@@ -4,6 +4,7 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/progress_form.h"
 #include "tests/mainwindow/film_fixture.h"
+#include "tests/mainwindow/saved_files.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
 #include "tests/support/key_events.h"
 
@@ -125,6 +126,17 @@ TEST_F(DeleteAndConvert, FolderToFilmWritesTheFolderFilmAndShowsTheFileAgain) {
   ASSERT_TRUE(t.LoadFromFile(Path("run1/run1.dtv"), 2));
   EXPECT_EQ(t.FHeader.FrameCount, 2);
   EXPECT_FLOAT_EQ(t.FHeader.Offset, 2.0f);
+  // Read back, the film holds a and b, pixel for pixel and each at its own temperatures.
+  const std::vector<test::SavedFrame> film = test::ReadSavedFrames(Path("run1/run1.dtv"));
+  ASSERT_EQ(film.size(), 2u);
+  for (const auto &[frame, file] : {std::pair{0, "run1/a.dtv"}, std::pair{1, "run1/b.dtv"}}) {
+    SCOPED_TRACE(file);
+    const std::vector<test::SavedFrame> own = test::ReadSavedFrames(Path(file));
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(film[frame].Raw, own[0].Raw);
+    for (std::size_t i = 0; i < own[0].Raw.size(); ++i)
+      EXPECT_NEAR(film[frame].Temperature(i), own[0].Temperature(i), 1e-3) << "pixel " << i;
+  }
   EXPECT_EQ(CurrentDTV->FFileName, a);
   EXPECT_TRUE(FileList.contains(Path("run1/run1.dtv")));
   EXPECT_TRUE(w.FStatusNotice.contains("2 frames")) << w.FStatusNotice.toStdString();
@@ -161,6 +173,17 @@ TEST_F(DeleteAndConvert, FolderToJpgWritesOneSnapshotPerFileAndLeavesTheLastOnTh
   EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 1.0f);
   EXPECT_TRUE(w.findChild<QAction *>("FolderToJPG2") != nullptr);
   EXPECT_TRUE(w.ImageWithScalePopupMenu->actions().contains(w.FoldertoJPG));
+
+  // Each picture is the snapshot of its own file, as closely as a JPEG of the highest quality keeps it.
+  const QImage ownOfA = w.BuildSnapshot();
+  ASSERT_TRUE(w.OpenInView(Path("b.dtv")));
+  const QImage ownOfB = w.BuildSnapshot();
+  const QImage pictureOfA(Path("Auto_a.jpg"));
+  const test::PictureDifference a2a = test::ComparePictures(pictureOfA, ownOfA);
+  const test::PictureDifference b2b = test::ComparePictures(QImage(Path("Auto_b.jpg")), ownOfB);
+  EXPECT_LT(a2a.Mean, 2.0) << a2a;
+  EXPECT_LT(b2b.Mean, 2.0) << b2b;
+  EXPECT_LT(a2a.Mean, test::ComparePictures(pictureOfA, ownOfB).Mean) << "a's picture is not b's";
 }
 
 TEST_F(DeleteAndConvert, MaximumOverTheListedFilesBecomesAnUnnamedImage) {

@@ -1,21 +1,27 @@
 // Every entry over the main window gives the keyboard back when it closes: after a typed range, a frame
 // number, a comment, a value panel or the setup panel, the keys of the window's key table work again.
 // The keys are typed as the user types them: into the window, which hands them to its focus widget.
+// Under a window manager, every edit the program hands the keyboard to has its text selected, so that
+// a number typed there replaces the one shown.
 
 #include "analysis/ui/graph_form.h"
 #include "mainwindow/ui/entry_focus.h"
 #include "mainwindow/ui/main_window.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
+#include "tests/support/key_events.h"
+#include "tests/support/window_manager.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <linux/input-event-codes.h>
 #include <utility>
 
@@ -183,6 +189,131 @@ TEST_F(EntryFocus, TheGraphWindowsLengthEntryGivesTheKeysBackToItsWindow) {
   EXPECT_EQ(graph->FPalHigh, 254);
   Press(graph.get(), Char('q'));
   EXPECT_EQ(graph->FPalHigh, 255);
+}
+
+// The entries in the active main window under a window manager, typed into as the user types: a number
+// and Enter, without emptying the edit first.
+class EntryFocusUnderAWindowManager : public EntryFocus {
+protected:
+  void SetUp() override {
+    if (!test::WindowManagerFromTheStart())
+      GTEST_SKIP() << "needs a window manager from the start: ui_tests --window-manager (as ctest runs it)";
+    ASSERT_NE(test::RunningWindowManager(), "");
+    EntryFocus::SetUp();
+  }
+
+  // A key as the keyboard gives it: to the widget that has it, or to the active window itself while
+  // none of its widgets does.
+  static void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget *target = test::FocusInActiveWindow();
+    if (!target)
+      target = QApplication::activeWindow();
+    ASSERT_NE(target, nullptr) << "no window is active";
+    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+  }
+};
+
+// Each entry opened as the program opens it, then its numbers typed one after the other, each ended
+// with Enter: the first by the opener's focus, the next ones by the focus that Enter (or a refusal)
+// moved on. Each edit shows exactly what was typed into it before Enter takes it, and the values are
+// stored. In English in a window of its own size, and in Russian maximised.
+TEST_F(EntryFocusUnderAWindowManager, WhatIsTypedIntoAnEditTheProgramFocusedReplacesItsText) {
+  struct Case {
+    const char *name;
+    std::function<void(TCalidarix &)> open;
+    std::vector<QString> typed; // each followed by Enter
+    std::function<void(TCalidarix &)> check;
+  };
+  const Case cases[] = {
+      {"E: emissivity and ambient temperature",
+       [](TCalidarix &) { Key(Qt::Key_E); },
+       {"0.9", "25"},
+       [](TCalidarix &) {
+         EXPECT_DOUBLE_EQ(CurrentDTV->FEmissivity, 0.9);
+         EXPECT_DOUBLE_EQ(CurrentDTV->FAmbientTemp, 25.0);
+       }},
+      {"E: an ambient temperature refused, then typed again",
+       [](TCalidarix &) { Key(Qt::Key_E); },
+       {"0.8", "abc", "-5"},
+       [](TCalidarix &) {
+         EXPECT_DOUBLE_EQ(CurrentDTV->FEmissivity, 0.8);
+         EXPECT_DOUBLE_EQ(CurrentDTV->FAmbientTemp, -5.0);
+       }},
+      {"T In / Out, then the inside coefficient",
+       [](TCalidarix &w) { w.ArrayRMenuItemClick(4); },
+       {"15", "-5", "9"},
+       [](TCalidarix &) {
+         EXPECT_DOUBLE_EQ(TIn, 15.0);
+         EXPECT_DOUBLE_EQ(TOut, -5.0);
+         EXPECT_DOUBLE_EQ(AlphaIn, 9.0);
+       }},
+      {"Hor: / Lns:",
+       [](TCalidarix &w) { w.OpenValue2Panel(6, QStringLiteral("Hor:"), QStringLiteral("Lns:"), "3", "2"); },
+       {"7", "4"},
+       [](TCalidarix &w) { EXPECT_EQ(w.FPanoSequence.Sequence.Grid().LastCol, 6); }},
+      {"the setup panel's film frames",
+       [](TCalidarix &w) {
+         w.FRegistrySettings.FilmFrames = 12;
+         Key(Qt::Key_Period);
+       },
+       {"5"},
+       [](TCalidarix &w) { EXPECT_EQ(w.FRegistrySettings.FilmFrames, 5); }},
+      {"the heat panel's distance",
+       [](TCalidarix &w) { w.HeatSBClick(); },
+       {"2"},
+       [](TCalidarix &) { EXPECT_DOUBLE_EQ(CurrentDTV->FDistance, 2.0); }},
+      {"Alt+Y: the fixed level",
+       [](TCalidarix &) { Key(Qt::Key_Y, Qt::AltModifier); },
+       {"1.5"},
+       [](TCalidarix &) { EXPECT_DOUBLE_EQ(FixedLevel, 1.5); }},
+      {"F: go to frame",
+       [](TCalidarix &) { Key(Qt::Key_F); },
+       {"25"},
+       [](TCalidarix &) { EXPECT_EQ(CurrentDTV->FFrameIndex, 25); }},
+      {"T: the range",
+       [](TCalidarix &) { Key(Qt::Key_T); },
+       {"60", "20"},
+       [](TCalidarix &) {
+         EXPECT_DOUBLE_EQ(CurrentDTV->LockMax, 60.0);
+         EXPECT_DOUBLE_EQ(CurrentDTV->LockMin, 20.0);
+       }},
+      {"L: the comment under the image",
+       [](TCalidarix &) {
+         CurrentDTV->SetCommentText(QStringLiteral("old words"));
+         Key(Qt::Key_L);
+       },
+       {"pump 3"},
+       [](TCalidarix &) { EXPECT_EQ(CurrentDTV->CommentText(), QStringLiteral("pump 3")); }},
+  };
+  for (const bool russianMaximised : {false, true}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (russianMaximised ? ", in Russian, maximised" : ""));
+      FileWindow::TearDown();
+      TCalidarix &w = StartOnFilm();
+      if (russianMaximised) {
+        w.FLanguage = 1;
+        w.SetLanguageCaptions(1);
+        w.showMaximized();
+        EXPECT_TRUE(QTest::qWaitFor([&w] { return w.isMaximized(); }, 10000));
+      }
+      w.raise();
+      test::ActivateWindow(w);
+      EXPECT_EQ(QApplication::activeWindow(), &w);
+      c.open(w);
+      for (const QString &text : c.typed) {
+        auto *edit = qobject_cast<QLineEdit *>(test::FocusInActiveWindow());
+        if (!edit) {
+          ADD_FAILURE() << "no edit has the keyboard before " << text.toStdString();
+          break;
+        }
+        EXPECT_EQ(edit->selectedText(), edit->text()) << edit->objectName().toStdString();
+        test::TypeInFocus(text);
+        EXPECT_EQ(edit->text(), text) << edit->objectName().toStdString();
+        Key(Qt::Key_Return);
+      }
+      c.check(w);
+    }
+  }
 }
 
 TEST(HideEntry, HandsTheFocusOnlyWhenTheEntryHeldIt) {

@@ -1,24 +1,33 @@
 // "Save Picture" through the window: the file types of a single image, a film exported frame by frame,
 // and the files checked by readers that no one here wrote.
 
+#include "mainwindow/gif_picture.h"
 #include "mainwindow/ui/logger_window.h"
 #include "tests/mainwindow/external_tools.h"
 #include "tests/mainwindow/film_fixture.h"
+#include "tests/mainwindow/saved_files.h"
 #include "tests/mainwindow/scale_pane_check.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
 #include "tests/mainwindow/ui/snapshot_texts.h"
+#include "tests/support/key_events.h"
 #include "tests/support/modal_dialogs.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QMessageBox>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <functional>
+#include <linux/input-event-codes.h>
 
 #include <memory>
 #include <utility>
@@ -42,6 +51,44 @@ protected:
   static QString Identify(const QString &file) {
     const test::ToolRun run = test::RunTool(QStringLiteral("identify"), {file});
     return run.Installed ? run.Output : QString();
+  }
+  // The GIF written for the frame shown is that frame's paletted picture, pixel for pixel outside the
+  // corner the badge is drawn in.
+  static void ExpectGifOfTheFrameShown(const QString &file) {
+    const QImage written = QImage(file).convertToFormat(QImage::Format_RGB32);
+    QImage expected = PalettedGifPicture(*CurrentDTV).convertToFormat(QImage::Format_RGB32);
+
+    ASSERT_FALSE(expected.isNull());
+    ASSERT_EQ(written.size(), expected.size()) << file.toStdString();
+    QImage shown = written;
+    for (QImage *picture : {&shown, &expected}) {
+      QPainter corner(picture);
+      corner.fillRect(0, 0, 48, 40, Qt::black);
+    }
+    const test::PictureDifference d = test::ComparePictures(shown, expected);
+    EXPECT_EQ(d.Max, 0) << file.toStdString() << ": " << d;
+  }
+  // A JPEG written for the frame shown is that frame's snapshot, as closely as the JPEG keeps it, and
+  // closer to it than to the snapshot of `other`, a frame next to it.
+  static void ExpectJpegOfTheFrameShown(TCalidarix &w, const QString &file, int other, int height = 0) {
+    const int frame = CurrentDTV->FFrameIndex;
+    QImage own = w.BuildSnapshot();
+    ASSERT_TRUE(w.ChangeFrame(other));
+    QImage next = w.BuildSnapshot();
+    ASSERT_TRUE(w.ChangeFrame(frame));
+    QImage written(file);
+    ASSERT_FALSE(written.isNull()) << file.toStdString();
+    // A report picture is the snapshot with a strip below it.
+    if (height > 0) {
+      ASSERT_EQ(written.height(), own.height() + height);
+      written = written.copy(0, 0, own.width(), own.height());
+    }
+    const test::PictureDifference mine = test::ComparePictures(written, own);
+    const test::PictureDifference neighbour = test::ComparePictures(written, next);
+    EXPECT_TRUE(mine.SameSize) << file.toStdString();
+    EXPECT_LT(mine.Mean, 3.0) << file.toStdString() << ": " << mine;
+    EXPECT_LT(mine.Mean, neighbour.Mean)
+        << file.toStdString() << ": own frame " << mine << ", frame " << other << " " << neighbour;
   }
 };
 
@@ -86,10 +133,34 @@ TEST_F(ExportWindow, ThePictureSavedLeavesItsSnapshotOnTheClipboardWhateverItsTy
     SCOPED_TRACE(file);
     QGuiApplication::clipboard()->setText(QStringLiteral("replaced"));
     Export(Path(file), type);
-    EXPECT_TRUE(QFileInfo::exists(Path(file)));
     EXPECT_TRUE(copied() == snapshot);
   }
   EXPECT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join(';').toStdString();
+  // Read back: the GIF is the thermogram's paletted picture, badge aside; the 16-bit PNG reads as the
+  // thermogram's temperatures.
+  ExpectGifOfTheFrameShown(Path("demo.gif"));
+  // A reader no one here wrote decodes them to the same pixels (a JPEG decoder may round otherwise).
+  for (const auto &[file, largest] :
+       {std::pair{"demo.bmp", 0}, std::pair{"demo.gif", 0}, std::pair{"demo.jpg", 8}}) {
+    SCOPED_TRACE(file);
+    const QString decoded = Path(file) + QStringLiteral(".ppm");
+    const test::ToolRun converted = test::RunTool(QStringLiteral("convert"), {Path(file), decoded});
+    if (!converted.Installed)
+      break;
+    ASSERT_EQ(converted.ExitCode, 0) << converted.Output.toStdString();
+    const test::PictureDifference d = test::ComparePictures(QImage(decoded), QImage(Path(file)));
+    EXPECT_LE(d.Max, largest) << d;
+    EXPECT_LT(d.Mean, 1.0) << d;
+  }
+  TDTV png;
+  ASSERT_TRUE(png.LoadPNG(Path("demo.png")));
+  EXPECT_FLOAT_EQ(png.FHeader.Scale, CurrentDTV->FHeader.Scale);
+  EXPECT_FLOAT_EQ(png.FHeader.Offset, CurrentDTV->FHeader.Offset);
+  png.UpdateStatistics();
+  CurrentDTV->UpdateStatistics();
+  EXPECT_EQ(png.FRawMin, CurrentDTV->FRawMin);
+  EXPECT_EQ(png.FRawMax, CurrentDTV->FRawMax);
+  EXPECT_NEAR(png.FRawMean, CurrentDTV->FRawMean, 0.01 * (CurrentDTV->FRawMax - CurrentDTV->FRawMin));
 }
 
 // The data of a picture matches its name: an extension of one of the picture types chooses that type,
@@ -280,6 +351,11 @@ TEST_F(ExportWindow, AFilmWritesTheChosenFramesEachUnderItsTimeAndNumber) {
   // The last frame written is shown; the next dialog starts in the export's folder.
   EXPECT_EQ(CurrentDTV->FFrameIndex, 4);
   EXPECT_FLOAT_EQ(CurrentDTV->FHeader.Offset, 13.0f);
+  // Each picture holds its own frame.
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(w.ChangeFrame(i + 2));
+    ExpectJpegOfTheFrameShown(w, Path("out/") + written[i], i + 2 == 4 ? 3 : i + 3);
+  }
   EXPECT_EQ(w.FExportState.LastPictureDir, QDir::cleanPath(Path("out")));
   Export(QString(), 1);
   EXPECT_EQ(dialogs->SaveRequests.last().Folder, QDir::cleanPath(Path("out")));
@@ -292,13 +368,17 @@ TEST_F(ExportWindow, AFilmWritesTheChosenFramesEachUnderItsTimeAndNumber) {
   Export(Path("out/g.gif"), 4, every);
   EXPECT_EQ(QDir(Path("out")).entryList({QStringLiteral("g*.gif")}, QDir::Files, QDir::Name),
             (QStringList{"g0001.gif", "g0006.gif"}));
+  for (const int k : {1, 6}) {
+    ASSERT_TRUE(w.ChangeFrame(k));
+    ExpectGifOfTheFrameShown(Path("out/g000%1.gif").arg(k));
+  }
   TFramesChoice current;
   current.Option = TFramesOption::Current;
   Export(Path("out/m.bmp"), 3, current);
   const QStringList reports = QDir(Path("out")).entryList({QStringLiteral("m-*-0006.jpg")}, QDir::Files);
   ASSERT_EQ(reports.size(), 1);
-  const QImage report(Path("out/") + reports[0]);
-  EXPECT_EQ(report.height(), w.BuildSnapshot().height() + 34);
+  ASSERT_TRUE(w.ChangeFrame(6));
+  ExpectJpegOfTheFrameShown(w, Path("out/") + reports[0], 5, 34);
 
   // The snapshot of the last frame written stays on the clipboard, also for GIF frames.
   QGuiApplication::clipboard()->setText(QStringLiteral("replaced"));
@@ -374,6 +454,115 @@ TEST_F(ExportWindow, AFilmStopsAtThePictureThatCannotBeWrittenAndWritesNoneAfter
   ASSERT_EQ(dialogs->Errors.size(), 1);
   EXPECT_TRUE(dialogs->Errors[0].contains(names[1])) << dialogs->Errors[0].toStdString();
   EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files, QDir::Name), QStringList{names[0]});
+}
+
+// The film export lets the window's events run between its frames. A command given meanwhile waits for
+// its end: a second export, a deletion of the frame shown (which would shift the frames still to be
+// written under their numbers), a step to another file, Esc and closing the window. Every picture holds
+// the frame its number names, and the film stays as it was.
+TEST_F(ExportWindow, CommandsGivenWhileAFilmIsExportedWaitForItsEnd) {
+  TCalidarix &w = Start();
+  const QString film = Path("film.dtv");
+  Thermogram("next.dtv", 50.0f);
+  struct Case {
+    const char *name;
+    std::function<void()> command;
+  };
+  const Case cases[] = {
+      {"a second export", [&] { w.findChild<QToolButton *>(QStringLiteral("SaveBMPSB"))->click(); }},
+      {"Del, confirmed",
+       [&] {
+         dialogs->ConfirmAnswers.push_back(true);
+         test::PressKeyWithCodeInFocus(w, Qt::Key_Delete, KEY_DELETE);
+       }},
+      {"Page Down", [&] { test::PressKeyWithCodeInFocus(w, Qt::Key_PageDown, KEY_PAGEDOWN); }},
+      {"Esc", [&] { test::PressKeyWithCodeInFocus(w, Qt::Key_Escape, KEY_ESC); }},
+      {"closing the window", [&] { w.close(); }},
+  };
+  int run = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Film("film.dtv", 8, 10.0f);
+    ASSERT_TRUE(w.OpenInView(film));
+    dialogs->ConfirmAnswers.clear();
+    const qsizetype asked = dialogs->SaveRequests.size();
+    // The command comes once the export has loaded its first frame and lets events run.
+    bool given = false;
+    QString refusal; // what the window said to the command
+    const int framesAsked = dialogs->FramesAsked;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, &w, [&] {
+      if (!given && w.FExportState.FExportBusy && dialogs->FramesAsked > framesAsked) {
+        given = true;
+        w.FStatusNotice.clear();
+        c.command();
+        refusal = w.FStatusNotice;
+      }
+    });
+    poll.start();
+    const QString folder = QStringLiteral("run%1").arg(run++);
+    QDir().mkpath(Path(folder.toStdString()));
+    TFramesChoice all;
+    all.Option = TFramesOption::All;
+    Export(Path(folder.toStdString()) + QStringLiteral("/f.gif"), 4, all);
+    poll.stop();
+    ASSERT_TRUE(given) << "the export let no events run";
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(dialogs->SaveRequests.size(), asked + 1) << "one export asked for its file";
+    EXPECT_TRUE(refusal.contains(QStringLiteral("not now, the picture export is running")))
+        << refusal.toStdString();
+    EXPECT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join(';').toStdString();
+    dialogs->Errors.clear();
+    const auto readBack = [&] {
+      ASSERT_EQ(test::ReadSavedFrames(film).size(), 8u) << "the film keeps its frames";
+      const QStringList pictures = QDir(Path(folder.toStdString())).entryList(QDir::Files, QDir::Name);
+      ASSERT_EQ(pictures.size(), 8) << pictures.join(' ').toStdString();
+      for (int k = 1; k <= 8; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(w.OpenInView(film));
+        ASSERT_TRUE(w.ChangeFrame(k));
+        ExpectGifOfTheFrameShown(Path(folder.toStdString()) +
+                                 QStringLiteral("/f%1.gif").arg(k, 4, 10, QLatin1Char('0')));
+      }
+    };
+    readBack();
+    if (!w.isVisible())
+      ShowWindow();
+  }
+}
+
+// A film playing stands still while its frames are chosen and written, each picture holding the frame
+// its number names, and plays on afterwards.
+TEST_F(ExportWindow, AFilmPlayingStandsStillWhileItIsExportedAndPlaysOnAfterwards) {
+  TCalidarix &w = Start();
+  const QString film = Film("film.dtv", 6, 10.0f);
+  ASSERT_TRUE(w.OpenInView(film));
+  test::PressKeyWithCodeInFocus(w, Qt::Key_Right, KEY_RIGHT, Qt::AltModifier); // as fast as it can
+  ASSERT_TRUE(w.FKeys.FilmTimer->isActive());
+  const auto stepsOn = [&] {
+    const int from = CurrentDTV->FFrameIndex;
+    const QDeadlineTimer deadline(10000);
+    while (CurrentDTV->FFrameIndex == from && !deadline.hasExpired())
+      QTest::qWait(5);
+    return CurrentDTV->FFrameIndex != from;
+  };
+  ASSERT_TRUE(stepsOn());
+  // The user takes a moment over each dialog.
+  dialogs->WhileOpen = [] { QTest::qWait(100); };
+  QDir().mkpath(Path("out"));
+  TFramesChoice all;
+  all.Option = TFramesOption::All;
+  Export(Path("out/f.gif"), 4, all);
+  EXPECT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join(';').toStdString();
+  EXPECT_TRUE(w.FKeys.FilmTimer->isActive()) << "the playback was not stopped";
+  EXPECT_TRUE(stepsOn()) << "the playback goes on";
+  w.FKeys.FilmTimer->stop();
+  for (int k = 1; k <= 6; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_TRUE(w.ChangeFrame(k));
+    ExpectGifOfTheFrameShown(Path("out/f%1.gif").arg(k, 4, 10, QLatin1Char('0')));
+  }
 }
 
 TEST_F(ExportWindow, CancelledOrBadFrameChoicesWriteNothing) {

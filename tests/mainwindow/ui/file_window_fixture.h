@@ -31,6 +31,9 @@ protected:
   TCalidarix &Start(const QStringList &arguments = {}) {
     CreateWindow(arguments);
     auto scripted = std::make_unique<ScriptedDialogs>();
+    // As a real dialog runs the event loop until it is answered, what waits in the queue runs before
+    // the answer: the window's timers and the messages posted to it.
+    scripted->WhileOpen = [] { QApplication::processEvents(); };
     dialogs = scripted.get();
     window->SetDialogs(std::move(scripted));
     return ShowWindow();

@@ -10,6 +10,7 @@
 #include "mainwindow/ui/progress_form.h"
 #include "mainwindow/ui/view_texts.h"
 #include "platform/path_text.h"
+#include "tests/mainwindow/saved_files.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
 #include "tests/support/key_events.h"
 #include "tests/support/thermogram_fixture.h"
@@ -18,6 +19,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -225,6 +227,21 @@ TEST_F(FileWindow, OpeningSeveralFilesJoinsThemIntoOneFilmShownFromItsFirstFrame
   EXPECT_DOUBLE_EQ(CurrentDTV->LockMin, 10.0);
   EXPECT_NEAR(CurrentDTV->LockMax, 40.0, 0.01);
   EXPECT_EQ(FileList, listed);
+  // Read back, the joined film holds the film's three frames and then the image, each with its own
+  // pixels and temperatures.
+  const std::vector<test::SavedFrame> joined = test::ReadSavedFrames(JoinedFilmFileName());
+  const std::vector<test::SavedFrame> frames = test::ReadSavedFrames(film);
+  const std::vector<test::SavedFrame> image = test::ReadSavedFrames(single);
+  ASSERT_EQ(joined.size(), 4u);
+  ASSERT_EQ(frames.size(), 3u);
+  ASSERT_EQ(image.size(), 1u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k + 1);
+    const test::SavedFrame &own = k < 3 ? frames[k] : image[0];
+    EXPECT_EQ(joined[k].Raw, own.Raw);
+    EXPECT_FLOAT_EQ(joined[k].Offset, own.Offset);
+    EXPECT_NEAR(joined[k].Scale, own.Scale, 1e-9);
+  }
 }
 
 TEST_F(FileWindow, AJoinThatFailsIsShownAndLeavesTheViewAndTheOldFilmAlone) {
@@ -530,7 +547,12 @@ TEST_F(FileWindow, WhileAJoinRunsTheCommandsThatCouldRunInsideItAreRefused) {
   int closed = 0;
   QObject::connect(&w, &TCalidarix::Closed, [&] { ++closed; });
   int ran = 0;
-  QTimer::singleShot(0, &w, [&] {
+  // The commands come once the join runs: the open dialog before it runs the event loop as well.
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, &w, [&] {
+    if (ran > 0 || w.FBusyJob.isEmpty())
+      return;
     ++ran;
     EXPECT_FALSE(w.FBusyJob.isEmpty());
     w.SaveSBClick();
@@ -547,15 +569,22 @@ TEST_F(FileWindow, WhileAJoinRunsTheCommandsThatCouldRunInsideItAreRefused) {
     w.OpenSBClick();
     w.New1Click();
     EXPECT_FALSE(w.ChangeFrame(2));
+    // Save Picture would write the frame the join has loaded, as if it were the picture shown.
+    dialogs->SaveAnswers.push_back({Path("during.jpg"), 1});
+    w.findChild<QToolButton *>(QStringLiteral("SaveBMPSB"))->click();
     w.close();
     EXPECT_TRUE(w.FStatusNotice.contains("join")) << w.FStatusNotice.toStdString();
   });
+  poll.start();
   dialogs->OpenAnswers.push_back({film, single});
   w.OpenSBClick();
+  poll.stop();
   ProgressForm = nullptr;
 
   EXPECT_EQ(ran, 1);
   EXPECT_TRUE(w.FBusyJob.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(Path("during.jpg")));
+  EXPECT_EQ(dialogs->SaveRequests.size(), 0);
   EXPECT_EQ(closed, 0);
   EXPECT_TRUE(w.isVisible());
   EXPECT_FALSE(std::filesystem::exists(dir.file("DATABASE.KVD"))) << "nothing was saved";
@@ -666,9 +695,13 @@ TEST_F(FileWindow, SavingAFilmFrameConfirmsTheFileWrittenAndKeepsTheFilmOpen) {
   EXPECT_EQ(CurrentDTV->FHeader.FrameCount, 20);
   EXPECT_EQ(w.FSavedNotice, "09_05_07.dtv");
   EXPECT_TRUE(logger->Lines().last().endsWith(QString::fromStdString("DTV saved:" + saved.string())));
-  TDTV back;
-  ASSERT_TRUE(back.LoadDTV(QString::fromStdString(saved.string()), 1));
-  EXPECT_EQ(back.FHeader.FrameCount, 1);
+  // Read back: the frame shown, frame 7 of the film, alone.
+  const std::vector<test::SavedFrame> back = test::ReadSavedFrames(QString::fromStdString(saved.string()));
+  const std::vector<test::SavedFrame> frames = test::ReadSavedFrames(film);
+  ASSERT_EQ(back.size(), 1u);
+  ASSERT_EQ(frames.size(), 20u);
+  EXPECT_EQ(back[0].Raw, frames[6].Raw);
+  EXPECT_FLOAT_EQ(back[0].Offset, 11.0f);
 }
 
 TEST_F(FileWindow, TheSaveButtonFilesTheImageIntoTheDayFolderOfTheDatabase) {
@@ -684,9 +717,10 @@ TEST_F(FileWindow, TheSaveButtonFilesTheImageIntoTheDayFolderOfTheDatabase) {
   ASSERT_TRUE(std::filesystem::is_regular_file(saved));
   EXPECT_TRUE(dialogs->Errors.isEmpty());
   EXPECT_EQ(Shown().toStdString(), saved.string());
-  TDTV back;
-  ASSERT_TRUE(back.LoadDTV(QString::fromStdString(saved.string()), 1));
-  EXPECT_FLOAT_EQ(back.FHeader.Offset, 7.0f);
+  const std::vector<test::SavedFrame> back = test::ReadSavedFrames(QString::fromStdString(saved.string()));
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_FLOAT_EQ(back[0].Offset, 7.0f);
+  EXPECT_EQ(back[0].Raw, test::ReadSavedFrames(a).at(0).Raw);
   EXPECT_EQ(w.FSavedNotice, "09_05_07.dtv");
   EXPECT_TRUE(logger->Lines().last().endsWith(QString::fromStdString("DTV saved:" + saved.string())));
   // The image is now the saved file, and the window names it.

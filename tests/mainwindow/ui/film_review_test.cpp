@@ -7,6 +7,7 @@
 #include "tests/mainwindow/ui/file_window_fixture.h"
 #include "tests/mainwindow/warm_film_fixture.h"
 #include "tests/support/key_events.h"
+#include "tests/support/window_manager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,10 +24,13 @@
 #include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <linux/input-event-codes.h>
 #include <utility>
 
@@ -353,7 +357,22 @@ TEST_F(FilmReview, AltEnterProcessesTheFilmShownAndFillsTheWindow) {
   EXPECT_EQ(form->CellText(2, 2), "-12пк+40м");
   EXPECT_EQ(form->CellText(2, 1), "0пк+0м");
   EXPECT_EQ(CurrentDTV->FFrameIndex, 1); // the frame shown stays
-  EXPECT_TRUE(QFile::exists(Path("run.dtv.dat")));
+  // The film's report beside it, read back: a line for each frame with that frame's own figures (frame k
+  // holds 1000 k everywhere at Offset 19 + k, so 19 + 2 k degrees) and the route it was at.
+  const QStringList report =
+      QString::fromLatin1(QByteArray::fromStdString(test::ReadText(dir.file("run.dtv.dat"))))
+          .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(report.size(), 6) << report.join('|').toStdString();
+  for (int k = 1; k <= 6; ++k) {
+    const QStringList fields = report[k - 1].split(QLatin1Char('\t'));
+    ASSERT_EQ(fields.size(), 7) << report[k - 1].toStdString();
+    EXPECT_EQ(fields[0], QStringLiteral("%1").arg(k, 4, 10, QLatin1Char('0')));
+    const QString degrees = QStringLiteral("%1.00").arg(19 + 2 * k);
+    EXPECT_EQ(fields[2], degrees);
+    EXPECT_EQ(fields[3], degrees);
+    EXPECT_EQ(fields[4], QStringLiteral("%1.00").arg(29 + k)) << "the frame's camera temperature";
+    EXPECT_EQ(fields[6], k >= 2 && k <= 5 ? QStringLiteral("(7)abc ") : QStringLiteral("(0)No Data"));
+  }
 
   // A single image is no film: the reason shows, the window stays as it was.
   form->hide();
@@ -483,6 +502,147 @@ TEST_F(FilmReview, NoTextOfTheGridIsWiderThanItsCell) {
   form->FilmProcessGrid->item(0, 7)->setText(
       QStringLiteral("Трещина у шва, нужен повторный обход с тепловизором на рассвете"));
   ExpectEveryTextFits();
+}
+
+// The review window active under a window manager, with the keyboard and the mouse as the user has
+// them: the comment editor gets the keyboard, and a window manager's focus changes are real.
+class FilmReviewUnderAWindowManager : public FilmReview {
+protected:
+  void SetUp() override {
+    if (!test::WindowManagerFromTheStart())
+      GTEST_SKIP() << "needs a window manager from the start: ui_tests --window-manager (as ctest runs it)";
+    ASSERT_NE(test::RunningWindowManager(), "");
+    FilmReview::SetUp();
+  }
+
+  // The five frames' rows, each frame's note "old note", in the active window; row 2 picked with a
+  // click, so the grid has the keyboard.
+  void ShowActiveOnRow2() {
+    FiveRecords();
+    for (TFilmProcessTable &record : Records())
+      record.Note = QStringLiteral("old note");
+    form->TableFill();
+    form->show();
+    form->raise();
+    test::ActivateWindow(*form);
+    ASSERT_EQ(QApplication::activeWindow(), form.get());
+    ClickRow(2);
+    ASSERT_EQ(form->CurrentRow(), 2);
+    ASSERT_EQ(test::FocusInActiveWindow(), form->FilmProcessGrid);
+  }
+
+  QPoint CellCentre(int row, int column) const {
+    return form->FilmProcessGrid->visualRect(form->FilmProcessGrid->model()->index(row - 1, column)).center();
+  }
+  void ClickRow(int row) const {
+    QTest::mouseClick(form->FilmProcessGrid->viewport(), Qt::LeftButton, {}, CellCentre(row, 1));
+  }
+  // A double-click as the mouse gives it: a click, then a second press that the system reports as a
+  // double-click too, and its release. (QTest::mouseDClick sends the double-click event alone.)
+  void DoubleClick(QPoint at) const {
+    QWidget *viewport = form->FilmProcessGrid->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+  }
+
+  // The comment editor, once it has the keyboard.
+  QLineEdit *EditorWithTheKeyboard() const {
+    QLineEdit *editor = nullptr;
+    const bool found = QTest::qWaitFor(
+        [&] {
+          editor = qobject_cast<QLineEdit *>(test::FocusInActiveWindow());
+          return editor && form->FilmProcessGrid->isAncestorOf(editor);
+        },
+        5000);
+    return found ? editor : nullptr;
+  }
+};
+
+// A double-click on the row, or Enter, opens the comment editor with the keyboard and the old note
+// selected; "abc" typed and ended with Return or Esc stays in the cell and the frame's note. The grid
+// then has the keyboard again, whole rows are picked, and an Esc more closes the window.
+TEST_F(FilmReviewUnderAWindowManager, TheCommentEditorKeepsTheKeyboardAndWhatWasTyped) {
+  struct Case {
+    const char *name;
+    bool doubleClick; // else Enter
+    int endKey;
+  };
+  for (const Case c :
+       {Case{"double-click, Return", true, Qt::Key_Return}, Case{"double-click, Esc", true, Qt::Key_Escape},
+        Case{"Enter, Return", false, Qt::Key_Return}, Case{"Enter, Esc", false, Qt::Key_Escape}}) {
+    SCOPED_TRACE(c.name);
+    FileWindow::TearDown();
+    Start();
+    ShowActiveOnRow2();
+    if (c.doubleClick)
+      DoubleClick(CellCentre(2, 3));
+    else
+      test::ClickKeyInFocus(Qt::Key_Return);
+    QLineEdit *editor = EditorWithTheKeyboard();
+    if (!editor) {
+      ADD_FAILURE() << "the editor did not get the keyboard";
+      continue;
+    }
+    EXPECT_TRUE(form->Editing());
+    EXPECT_EQ(form->FilmProcessGrid->currentColumn(), 7);
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("old note"));
+    test::TypeInFocus(QStringLiteral("abc"));
+    EXPECT_TRUE(form->Editing()) << "the editor closed while the user typed";
+    test::ClickKeyInFocus(c.endKey);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Editing(); }, 5000));
+    EXPECT_EQ(form->CellText(7, 2), QStringLiteral("abc"));
+    EXPECT_EQ(Records()[1].Note, QStringLiteral("abc"));
+    EXPECT_EQ(Records()[0].Note, QStringLiteral("old note"));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->FilmProcessGrid->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::FocusInActiveWindow() == form->FilmProcessGrid; }, 5000));
+    test::ClickKeyInFocus(Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+  }
+}
+
+// What the user does right after Enter, while the window lets the messages already queued run before
+// the editor opens: Esc or a close ends the window and nothing is edited; a second Enter opens one
+// editor; a click on another row edits that row's comment.
+TEST_F(FilmReviewUnderAWindowManager, WhatIsQueuedBehindEnterCountsBeforeTheEditorOpens) {
+  struct Case {
+    const char *name;
+    std::function<void()> queued;
+    int editedRow; // 0: none, the window is closed
+  };
+  const Case cases[] = {
+      {"Esc", [] { test::ClickKeyInFocus(Qt::Key_Escape); }, 0},
+      {"close", [this] { form->windowHandle()->close(); }, 0},
+      {"a second Enter", [] { test::ClickKeyInFocus(Qt::Key_Return); }, 2},
+      {"a click on row 4", [this] { ClickRow(4); }, 4},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    FileWindow::TearDown();
+    Start();
+    ShowActiveOnRow2();
+    QTimer::singleShot(0, form.get(), c.queued);
+    test::ClickKeyInFocus(Qt::Key_Return);
+    if (c.editedRow == 0) {
+      EXPECT_FALSE(form->isVisible());
+      EXPECT_FALSE(form->Editing());
+      EXPECT_EQ(form->FilmProcessGrid->selectionBehavior(), QAbstractItemView::SelectRows);
+      continue;
+    }
+    QLineEdit *editor = EditorWithTheKeyboard();
+    if (!editor) {
+      ADD_FAILURE() << "the editor did not get the keyboard";
+      continue;
+    }
+    EXPECT_EQ(form->CurrentRow(), c.editedRow);
+    EXPECT_EQ(form->FilmProcessGrid->viewport()->findChildren<QLineEdit *>().size(), 1);
+    test::TypeInFocus(QStringLiteral("xyz"));
+    test::ClickKeyInFocus(Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Editing(); }, 5000));
+    EXPECT_EQ(Records()[static_cast<std::size_t>(c.editedRow - 1)].Note, QStringLiteral("xyz"));
+  }
 }
 
 } // namespace

@@ -264,18 +264,44 @@ TEST(PaletteForm, InvertRotateAndRestoreButtons) {
 TEST(PaletteForm, SavingWritesTheFormatOfTheChosenFilter) {
   TempDir dir;
   ScriptedForm s;
+  // A palette whose channels differ: red at the left end, an orange node in the middle, white at the
+  // right.
+  s.form.show();
+  MouseOnPanel(s.form.findChild<QFrame *>("Panel1"), QEvent::MouseButtonPress, 2);
+  MouseOnPanel(s.form.LabelsPanel, QEvent::MouseButtonPress, 100);
+  MouseOnPanel(s.form.findChild<QFrame *>("Panel24"), QEvent::MouseButtonPress, 2);
+  const TPaletteTable table = s.form.FPalTable();
+  ASSERT_NE(table[50].R, table[50].G);
+  ASSERT_NE(table[150].G, table[150].B);
   const struct {
     int filter;
     const char *name;
     std::size_t size;
-  } cases[] = {{1, "p1.irp", 192}, {2, "p2.pal", 1048}, {3, "p3.col", 768}};
+    std::size_t first; // where the colours begin
+    std::size_t step;  // bytes per colour
+  } cases[] = {{1, "p1.irp", 192, 0, 0}, {2, "p2.pal", 1048, 24, 4}, {3, "p3.col", 768, 0, 3}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.filter);
     s.answer = QPath(dir.file(c.name));
     s.filter = c.filter;
     s.form.SavePalSB->click();
-    EXPECT_EQ(test::ReadFile(dir.file(c.name)).size(), c.size);
+    const std::vector<std::uint8_t> bytes = test::ReadFile(dir.file(c.name));
+    ASSERT_EQ(bytes.size(), c.size);
     EXPECT_EQ(LastSavedPalName, s.answer);
+    if (c.step == 0) {
+      // The node file, loaded into another editor, gives the same palette.
+      ScriptedForm loaded;
+      loaded.answer = s.answer;
+      loaded.form.OpenPalSB->click();
+      EXPECT_TRUE(loaded.errors.isEmpty());
+      EXPECT_EQ(loaded.form.FPalTable(), table);
+      continue;
+    }
+    // Read back, every entry holds the palette's colour in the order red, green, blue.
+    for (std::size_t i = 0; i < 256; ++i) {
+      const std::size_t at = c.first + i * c.step;
+      ASSERT_EQ((TRGB{bytes[at], bytes[at + 1], bytes[at + 2]}), table[i]) << "entry " << i;
+    }
   }
   EXPECT_TRUE(s.errors.isEmpty());
 

@@ -4,6 +4,7 @@
 #include "mainwindow/ui/print_form.h"
 #include "mainwindow/ui/print_grid.h"
 #include "tests/mainwindow/external_tools.h"
+#include "tests/mainwindow/saved_files.h"
 #include "tests/mainwindow/scale_pane_check.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
 #include "tests/mainwindow/ui/snapshot_texts.h"
@@ -45,6 +46,71 @@ protected:
   }
   std::unique_ptr<TPrintForm> form;
 };
+
+// Reads a printed page back: the page drawn at kPageDpi, and every picture of the print list found
+// stretched over its cell of the layout that the print window uses for such a sheet, in the list's
+// order. A cell must look like its own picture and unlike the picture of the cell after it, so that
+// pictures printed out of order or left out show.
+constexpr int kPageDpi = 60;
+void ExpectPicturesPrintedInTheirCells(const QString &pdf, const QString &stem, bool landscape, bool comments,
+                                       const std::vector<QImage> &pictures, std::size_t printed) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(stem + QStringLiteral("-layout.pdf"));
+  printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  const TPrintLayout layout = ComputePrintLayout(comments, landscape, printer.width(), printer.height(),
+                                                 static_cast<int>(pictures.size()));
+  ASSERT_EQ(std::min(pictures.size(), layout.Cells.size()), printed);
+  const test::RenderedPage page = test::RenderPdfPage(pdf, kPageDpi, stem);
+  if (!page.Installed)
+    GTEST_SKIP() << "pdftoppm is not installed";
+  ASSERT_FALSE(page.Page.isNull()) << page.Output.toStdString();
+  ASSERT_EQ(page.Page.width() > page.Page.height(), landscape);
+  const QRectF paper = printer.pageLayout().paintRect(QPageLayout::Point);
+  const double perPixel = 72.0 / printer.resolution();
+  const auto points = [&](const QRect &cell) {
+    return QRectF(paper.left() + cell.left() * perPixel, paper.top() + cell.top() * perPixel,
+                  cell.width() * perPixel, cell.height() * perPixel);
+  };
+  for (std::size_t i = 0; i < printed; ++i) {
+    SCOPED_TRACE(testing::Message() << "picture " << i + 1);
+    const test::PictureDifference own =
+        test::ComparePrintedCell(page.Page, kPageDpi, points(layout.Cells[i]), pictures[i]);
+    EXPECT_TRUE(own.SameSize) << own;
+    EXPECT_LT(own.Mean, 12.0) << own;
+    if (i + 1 < pictures.size() && pictures[i + 1] != pictures[i]) {
+      const test::PictureDifference next =
+          test::ComparePrintedCell(page.Page, kPageDpi, points(layout.Cells[i]), pictures[i + 1]);
+      EXPECT_GT(next.Mean, own.Mean + 20.0) << "like its own picture: " << own << "; like the next: " << next;
+    }
+  }
+  // No picture outside the cells: the sheet holds nothing else but the comment lines.
+  QImage rest = page.Page.convertToFormat(QImage::Format_RGB32);
+  {
+    QPainter blank(&rest);
+    const double perPoint = kPageDpi / 72.0;
+    for (const QRect &cell : layout.Cells) {
+      const QRectF at = points(cell);
+      blank.fillRect(
+          QRectF(at.left() * perPoint, at.top() * perPoint, at.width() * perPoint, at.height() * perPoint)
+              .adjusted(-2, -2, 2, 2),
+          Qt::white);
+    }
+    if (comments) {
+      const QRectF at = points(layout.CommentArea);
+      blank.fillRect(
+          QRectF(at.left() * perPoint, at.top() * perPoint, at.width() * perPoint, at.height() * perPoint)
+              .adjusted(-2, -2, 2, 2),
+          Qt::white);
+    }
+  }
+  int inked = 0;
+  for (int y = 0; y < rest.height(); ++y)
+    for (int x = 0; x < rest.width(); ++x)
+      inked += rest.pixelColor(x, y) != QColor(Qt::white) ? 1 : 0;
+  EXPECT_EQ(inked, 0);
+}
 
 TEST_F(PrintWindow, AddingAndDeletingKeepTheCaptionAndThePrintButtonInStep) {
   StartWithPrintForm();
@@ -121,6 +187,7 @@ TEST_F(PrintWindow, TwoSnapshotsPrintToAOnePagePdf) {
   EXPECT_TRUE(colourful(57, 40));
   EXPECT_TRUE(colourful(152, 40));
   EXPECT_FALSE(colourful(150, 250));
+  ExpectPicturesPrintedInTheirCells(pdf, Path("two-read"), false, true, form->PrintImages, 2);
 }
 
 TEST_F(PrintWindow, ThePrintedScalePaneHoldsWholeTemperatures) {
@@ -244,8 +311,9 @@ TEST_F(PrintWindow, TheCommentLinesOfAPrintedPageStandWholeInTheirHalf) {
 
 TEST_F(PrintWindow, TenPicturesAreRefusedAndNineOnAPageOfEightPrintEightAndSaySo) {
   StartWithPrintForm();
+  // In the palette slots in turn, so that each picture but the ninth differs from the one before.
   for (int i = 0; i < 10; ++i)
-    form->AddBtn->click();
+    AddInSlot(i % 8);
   dialogs->PrintAnswers.push_back({Path("ten.pdf"), false});
   form->PrintBtn->click();
   EXPECT_EQ(dialogs->PrintsAsked, 0); // refused before the print dialog
@@ -297,6 +365,7 @@ TEST_F(PrintWindow, TenPicturesAreRefusedAndNineOnAPageOfEightPrintEightAndSaySo
       EXPECT_GT(inked(left + 2, top + 2, right - 2, bottom - 2), 0.5)
           << "the cell at " << left << ", " << top;
   EXPECT_EQ(inked(150.0, 5.0, 290.0, 205.0), 0.0);
+  ExpectPicturesPrintedInTheirCells(eight, Path("eight-read"), true, true, form->PrintImages, 8);
 
   // Without comments a landscape sheet takes the upright grid of nine, with nothing left out.
   form->CommentCB->click();
@@ -304,7 +373,7 @@ TEST_F(PrintWindow, TenPicturesAreRefusedAndNineOnAPageOfEightPrintEightAndSaySo
   form->PrintBtn->click();
   EXPECT_EQ(dialogs->Errors.size(), 1);
   EXPECT_EQ(dialogs->Messages.size(), 1);
-  EXPECT_TRUE(QFileInfo::exists(Path("nine.pdf")));
+  ExpectPicturesPrintedInTheirCells(Path("nine.pdf"), Path("nine"), true, false, form->PrintImages, 9);
 }
 
 TEST_F(PrintWindow, ThePrintButtonShowsAndHidesTheWindowUnderTheMainWindow) {

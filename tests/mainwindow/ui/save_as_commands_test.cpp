@@ -4,11 +4,13 @@
 #include "acquisition/camera_state.h"
 #include "mainwindow/ui/film_save_form.h"
 #include "mainwindow/ui/info_form.h"
+#include "tests/mainwindow/saved_files.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
 #include "tests/support/key_events.h"
 #include "tests/support/modal_dialogs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -210,6 +212,59 @@ TEST_F(SaveAsWindow, AFrameNumberThatIsNoneKeepsTheFramesDialogOpenUntilItIsPutR
   EXPECT_EQ(Offsets(Path("part.dtv")), (std::vector<float>{11.0f, 12.0f, 13.0f, 14.0f}));
 }
 
+// A film playing stands still while the save with a comment asks: the real dialogs let the window's
+// timers run until the user answers, and a frame stepped meanwhile would be read again from the film,
+// comment and all. The comment typed goes into every frame kept, and the frame kept alone is the one
+// shown when the command was given. The playback goes on afterwards.
+TEST_F(SaveAsWindow, AFilmPlayingStandsStillWhileTheSaveWithACommentAsks) {
+  TCalidarix &w = OpenFilm(10);
+  test::PressKeyWithCodeInFocus(w, Qt::Key_Right, KEY_RIGHT, Qt::AltModifier); // as fast as it can
+  ASSERT_TRUE(w.FKeys.FilmTimer->isActive());
+  const auto stepsOn = [&] {
+    const int from = CurrentDTV->FFrameIndex;
+    QElapsedTimer waited;
+    waited.start();
+    while (CurrentDTV->FFrameIndex == from && waited.elapsed() < 10000)
+      QTest::qWait(5);
+    return CurrentDTV->FFrameIndex != from;
+  };
+  ASSERT_TRUE(stepsOn());
+  // The user takes a moment over each dialog.
+  dialogs->WhileOpen = [] { QTest::qWait(150); };
+  const auto saveWithComment = [&](const QString &name, const TFramesChoice &frames) {
+    dialogs->SaveAnswers.push_back({name, 1});
+    dialogs->FramesAnswers.push_back(frames);
+    QTimer::singleShot(100, &w, [] {
+      InfoForm->InfoEdit->setText(QStringLiteral("north wall"));
+      InfoForm->OkBtn->click();
+    });
+    const float asked = CurrentDTV->FHeader.Offset;
+    test::PressKeyWithCodeInFocus(w, Qt::Key_F2, KEY_F2, Qt::AltModifier);
+    return asked;
+  };
+
+  saveWithComment(Path("copy.dtv"), Option(TFramesOption::All));
+  const std::vector<test::SavedFrame> copy = test::ReadSavedFrames(Path("copy.dtv"));
+  ASSERT_EQ(copy.size(), 10u);
+  for (const test::SavedFrame &frame : copy)
+    EXPECT_EQ(frame.Comment.toStdString(), "north wall");
+  EXPECT_TRUE(stepsOn()) << "the playback goes on";
+
+  // Esc in the comment dialog: nothing is saved, and the playback goes on.
+  QTimer::singleShot(100, &w, [] { QTest::keyClick(InfoForm->focusWidget(), Qt::Key_Escape); });
+  test::PressKeyWithCodeInFocus(w, Qt::Key_F2, KEY_F2, Qt::AltModifier);
+  EXPECT_FALSE(InfoForm->isVisible());
+  EXPECT_EQ(dialogs->SaveRequests.size(), 1);
+  EXPECT_TRUE(stepsOn()) << "the playback goes on after a cancel";
+
+  const float shown = saveWithComment(Path("one.dtv"), Option(TFramesOption::Current));
+  const std::vector<test::SavedFrame> one = test::ReadSavedFrames(Path("one.dtv"));
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_FLOAT_EQ(one[0].Offset, shown) << "the frame shown when the save was asked for";
+  EXPECT_EQ(one[0].Comment.toStdString(), "north wall");
+  EXPECT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join(';').toStdString();
+}
+
 // Alt+F2, the comment confirmed, and a single image saved into another folder: the window now names
 // the saved file, the one Del and PgUp act on.
 TEST_F(SaveAsWindow, ASingleImageSavedAsAnotherFileIsNamedAsTheFileActedOn) {
@@ -229,7 +284,15 @@ TEST_F(SaveAsWindow, ASingleImageSavedAsAnotherFileIsNamedAsTheFileActedOn) {
   });
   test::PressKeyWithCodeInFocus(w, Qt::Key_F2, KEY_F2, Qt::AltModifier);
   ASSERT_EQ(dialogs->SaveRequests.size(), 1);
-  ASSERT_TRUE(QFileInfo::exists(copy));
+  // The copy holds the image acted on with the comment typed; the image's own file keeps its own.
+  const std::vector<test::SavedFrame> written = test::ReadSavedFrames(copy);
+  const std::vector<test::SavedFrame> original = test::ReadSavedFrames(img);
+  ASSERT_EQ(written.size(), 1u);
+  ASSERT_EQ(original.size(), 1u);
+  EXPECT_EQ(written[0].Raw, original[0].Raw);
+  EXPECT_FLOAT_EQ(written[0].Offset, 1.0f);
+  EXPECT_EQ(written[0].Comment, QStringLiteral("north wall"));
+  EXPECT_TRUE(original[0].Comment.isEmpty()) << original[0].Comment.toStdString();
   EXPECT_EQ(CurrentDTV->FFileName, copy);
   EXPECT_EQ(w.FileNameLabel->text(), "copy");
   EXPECT_EQ(w.FileInfoLabel->text(), "north wall");

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QStringList>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace calidarix::test {
@@ -20,21 +21,24 @@ inline void Note(QStringList *journal, const QString &entry) {
     *journal << entry;
 }
 
+// As the registry store does: a key that cannot be opened has no values and takes none, and a value
+// holds 32 bits, so that a larger one is refused and nothing is written.
 class FakeRegistry : public KeyValueStore {
 public:
   bool OpenKey(const QString &key) override { return !unopenable.contains(key); }
   std::optional<std::int64_t> ReadInteger(const QString &key, const QString &name) override {
     auto it = values.find(key + "/" + name);
-    return it == values.end() ? std::nullopt : std::optional<std::int64_t>(*it);
+    return it == values.end() || !OpenKey(key) ? std::nullopt : std::optional<std::int64_t>(*it);
   }
   std::optional<QString> ReadString(const QString &key, const QString &name) override {
     auto it = strings.find(key + "/" + name);
-    return it == strings.end() ? std::nullopt : std::optional<QString>(*it);
+    return it == strings.end() || !OpenKey(key) ? std::nullopt : std::optional<QString>(*it);
   }
   bool WriteInteger(const QString &key, const QString &name, std::int64_t value) override {
     writes << key + "/" + name + "=" + QString::number(value);
     Note(journal, "WriteInteger " + name);
-    if (failWrites)
+    if (failWrites || !OpenKey(key) || value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
       return false;
     values[key + "/" + name] = value;
     return true;

@@ -2,6 +2,8 @@
 // program INI, the registry file and the file association; the joystick on a named pipe.
 
 #include "acquisition/camera_state.h"
+#include "acquisition/signal_model.h"
+#include "acquisition/ui/camera_acquisition.h"
 #include "analysis/markers.h"
 #include "mainwindow/ui/dialogs.h"
 #include "mainwindow/ui/joystick.h"
@@ -16,6 +18,7 @@
 #include "tests/mainwindow/ui/settings_environment.h"
 #include "tests/mainwindow/ui/shell_fakes.h"
 #include "tests/support/file_renames.h"
+#include "tests/support/thermogram_fixture.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QAction>
@@ -303,6 +306,55 @@ TEST_F(StartupSettings, IniSettingsReachTheWindowBeforeTheRegistryDefaults) {
   EXPECT_EQ(w.FOpenDirectory, QString::fromStdString(DriveFolder('D')->string()));
   EXPECT_TRUE(w.ServiceMode);
   EXPECT_TRUE(w.ServiceFunctions->menuAction()->isVisible());
+}
+
+// Without a program INI, or with one that lacks the camera's size key, the loader stops: the camera
+// keeps its start values, the start curve among them, and a frame measured with the drift correction
+// shows temperatures. A complete file replaces them.
+TEST_F(StartupSettings, ACameraTheIniDoesNotDescribeKeepsItsStartCurve) {
+  struct Case {
+    const char *name;
+    const char *ini; // nullptr: no file
+    bool scanning;
+    std::int32_t interfaceType, cameraNo;
+    TWorkingCalibration working;
+    std::int32_t frameWidth;
+  };
+  const TWorkingCalibration start = TScanUnit().Working;
+  ASSERT_EQ(start.CurExpA, 6.0e7);
+  TWorkingCalibration network = start;
+  network.CurSignal0 = 500.0;
+  network.CurAmplification = 240;
+  const Case cases[] = {
+      {"no file", nullptr, false, 0, 0, start, 256},
+      {"network camera without Width", "[SETUP]\nCameraNo=1\nCameraType=32\n", false, 32, 1, start, 256},
+      {"parallel-port camera without ScanWidth", "[SETUP]\nCameraNo=0\n[CAMERA PARAMETERS]\nCameraType=8\n",
+       false, 0, 0, start, 256},
+      {"network camera", "[SETUP]\nCameraNo=1\nWidth=320\n", true, 32, 1, network, 320},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetCameraState();
+    std::filesystem::remove(env.programDir() / "Calidarix.ini");
+    if (c.ini)
+      WriteIni(c.ini);
+    fakes.services.acquisition = std::make_unique<TCameraAcquisition>();
+    TCalidarix &w = Start();
+    EXPECT_EQ(w.ScanSB->isEnabled(), c.scanning);
+    EXPECT_EQ(ScanUnit.CameraInterfaceType, c.interfaceType);
+    EXPECT_EQ(ScanUnit.CameraNo, c.cameraNo);
+    EXPECT_EQ(ScanUnit.Working, c.working);
+    EXPECT_EQ(ScanUnit.FrameWidth, c.frameWidth);
+
+    // A frame of signals 1000 .. 9000 with the drift correction: a ramp of temperatures.
+    TDTV frame;
+    test::SetScaledFrame(frame, 9, 1, [](int x, int) { return 1000 + 1000 * x; });
+    LinearizeThermogram(ScanUnit, frame, true);
+    EXPECT_GT(frame.FHeader.Scale, 0.0f);
+    EXPECT_LT(frame.TemperatureAt(0, 0) + 1.0, frame.TemperatureAt(8, 0));
+    window.reset();
+  }
+  ResetCameraState();
 }
 
 TEST_F(StartupSettings, RemoveQorFromRegDeletesTheHeadPortForGood) {
