@@ -96,13 +96,13 @@ namespace {
 enum class WaitResult { Reached, Cancelled, Ended, TimedOut };
 
 // Runs `pass` and lets the event queue run until `reached` holds, Cancel is pressed, the scanning flag
-// is cleared or limitMs have passed.
+// is cleared (unless `clearedEnds` is false) or limitMs have passed.
 template <typename Reached, typename Pass>
 WaitResult WaitFor(TStripActor &actor, const Progress &progress, std::int64_t limitMs, Reached reached,
-                   Pass pass) {
+                   Pass pass, bool clearedEnds = true) {
   const std::int64_t start = actor.NowMs();
   for (;;) {
-    if (!actor.Scanning())
+    if (clearedEnds && !actor.Scanning())
       return WaitResult::Ended;
     if (progress.Cancelled())
       return WaitResult::Cancelled;
@@ -208,9 +208,10 @@ public:
     if (!WaitStep(6, QStringLiteral("the blind step")))
       return out_;
     if (s_.UdpLink) {
+      // This stop clears the scanning flag itself, so the wait for it cannot end on that flag.
       a_.StopScan();
       if (!Passed(WaitFor(
-                      a_, p_, s_.WaitMs, [this] { return !a_.AcquisitionRunning(); }, [] {}),
+                      a_, p_, s_.WaitMs, [this] { return !a_.AcquisitionRunning(); }, [] {}, false),
                   QStringLiteral("the acquisition stopping"), s_.WaitMs))
         return out_;
     }

@@ -214,8 +214,9 @@ void TCalidarix::ProcessPanFolder(const QString &folder, bool allOrders) {
     if (logger)
       logger->SaveLogAndTellFailure();
   };
+  // Service mode logs the run; a user's own logging stays on through it and after it.
   if (logger)
-    logger->FUserLog = ServiceMode;
+    logger->FUserLog = logger->FUserLog || ServiceMode;
   fov.FLogging = ServiceMode;
   const QString base = WithoutFinalSeparator(folder);
 

@@ -332,13 +332,15 @@ void TPanoScanDialog::GoingToTimerTimer() {
 
 void TPanoScanDialog::CancelPanelClick() {
   if (FGoingTo) {
+    // Ended before the head is told: a send may let events run, and a second Cancel, or a close of the
+    // dialog, handled then finds the go-to over and stops the head no second time.
+    GoingToTimer->stop();
+    FGoingTo = false;
+    FGotoCell = TPoint{-1, -1};
     if (HeadLinkConnected()) {
       QorHead->StopHead();
       QorHead->SendCommand(QorCmdAutotrackSet, true);
     }
-    GoingToTimer->stop();
-    FGoingTo = false;
-    FGotoCell = TPoint{-1, -1};
   }
   GotoPanel->hide();
   CancelPanel->hide();
@@ -372,11 +374,13 @@ void TPanoScanDialog::showEvent(QShowEvent *event) {
   setFocus();
 }
 
-void TPanoScanDialog::closeEvent(QCloseEvent *event) {
-  // A go-to still running ends with the dialog.
+void TPanoScanDialog::done(int result) {
+  // A go-to still running ends with the dialog, whichever way it closes: Ok, Enter, Cancel, Esc and the
+  // window's close button all come here. Left running, its timer would take the done of the head's next
+  // move, the panorama's first cell.
   if (FGoingTo)
     CancelPanelClick();
-  QDialog::closeEvent(event);
+  QDialog::done(result);
 }
 
 void TPanoScanDialog::keyPressEvent(QKeyEvent *event) {

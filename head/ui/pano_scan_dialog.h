@@ -55,6 +55,8 @@ public:
   void GotoPanelClick();
   void CancelPanelClick();
   void GoingToTimerTimer();
+  // Closes the dialog with `result`; a go-to on its way is cancelled first.
+  void done(int result) override;
   // Everything a show sets: captions, the sum reset to 1, the estimate and the head's cell.
   void FormShow();
 
@@ -78,7 +80,6 @@ public:
 protected:
   void showEvent(QShowEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
-  void closeEvent(QCloseEvent *event) override;
 
 private:
   void GridChanged();

@@ -106,6 +106,25 @@ TEST_F(MainWindowPanorama, MenuStitchesAChosenFolderAndShowsIt) {
   ExpectTwoFramesStitchedInto(dir.file("IRPano-menu.dtv"));
 }
 
+// Stitching outside service mode leaves the user's logging as it was: on (switched on by "/userlog" or
+// the log window) it stays on for the lines of the commands after it, off it stays off; the run's closing
+// line and saved log stay service mode's.
+TEST_F(MainWindowPanorama, AStitchLeavesTheUsersLoggingAsItWas) {
+  const auto folder = TwoFrames("IRPano-log");
+  TCalidarix &w = StartWith(QPath(folder));
+  ASSERT_FALSE(w.ServiceMode);
+  ASSERT_NE(logger, nullptr);
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "logging on" : "logging off");
+    logger->FUserLog = on;
+    Item("OpenPanFolder1")->trigger();
+    ASSERT_TRUE(w.FPanorama.FLastResult.Written()) << w.FPanorama.FLastResult.Message.toStdString();
+    EXPECT_EQ(logger->FUserLog, on);
+    EXPECT_EQ(UserLogOn(), on);
+    EXPECT_FALSE(Logged("all done @:"));
+  }
+}
+
 // A ring of frames round the whole turn: above and below the frames' scalloped edges the panorama
 // holds raw 0, which means no data. The whole-frame labels and the range fit (Space) go by the pixels
 // with data only, also when the panorama's file is read again.
