@@ -15,6 +15,7 @@
 #include "tests/support/key_events.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -247,19 +248,30 @@ TEST_F(MainWindowPanorama, TryAllOrdersWritesEachOrderUnderItsOwnName) {
                          " by rows to right to top ",    " by columns to right to top ",
                          " by rows to left to bottom ",  " by columns to left to bottom ",
                          " by rows to right to bottom ", " by columns to right to bottom "};
+  // Each order's panorama read back: the left frame's 20 degrees on the left, the right one's 40 on the
+  // right, and in the overlap the frame stitched later, the left one when going left. Its picture, the
+  // window's snapshot of it, is as large as the others, and the last one is what the window shows.
+  QImage last;
   for (const char *name : names) {
-    EXPECT_TRUE(std::filesystem::exists(dir.file(std::string("IRPano-all") + name + ".dtv"))) << name;
-    EXPECT_TRUE(std::filesystem::exists(dir.file(std::string("IRPano-all") + name + ".bmp"))) << name;
-  }
-  // Each run applied its order: in the overlap the later frame wins, the left one when going left.
-  const auto centre = [&](const char *name) {
+    SCOPED_TRACE(name);
+    const bool toLeft = std::string(name).find("to left") != std::string::npos;
     TDTV t;
-    EXPECT_TRUE(t.LoadDTV(QPath(dir.file(std::string("IRPano-all") + name + ".dtv")), 1));
-    return t.TemperatureAt(t.Width() / 2, t.Height() / 2);
-  };
-  EXPECT_NEAR(centre(" by columns to right to bottom "), 40.0, 0.1);
-  EXPECT_NEAR(centre(" by columns to left to bottom "), 20.0, 0.1);
+    ASSERT_TRUE(t.LoadDTV(QPath(dir.file(std::string("IRPano-all") + name + ".dtv")), 1));
+    const int y = t.Height() / 2;
+    EXPECT_NEAR(t.TemperatureAt(t.Width() / 6, y), 20.0, 0.1);
+    EXPECT_NEAR(t.TemperatureAt(t.Width() * 5 / 6, y), 40.0, 0.1);
+    EXPECT_NEAR(t.TemperatureAt(t.Width() / 2, y), toLeft ? 20.0 : 40.0, 0.1);
+    const QImage picture(QPath(dir.file(std::string("IRPano-all") + name + ".bmp")));
+    ASSERT_FALSE(picture.isNull());
+    if (!last.isNull()) {
+      EXPECT_EQ(picture.size(), last.size());
+    }
+    last = picture;
+  }
   EXPECT_EQ(CurrentDTV->FFileName, QPath(dir.file("IRPano-all by columns to right to bottom .dtv")));
+  // The last picture is the window's snapshot of the panorama it shows.
+  EXPECT_TRUE(last.convertToFormat(QImage::Format_RGB32) ==
+              w.BuildSnapshot().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(MainWindowPanorama, ParameterFileOfAScanAndTheServiceItems) {

@@ -22,8 +22,12 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace calidarix {
 namespace {
@@ -309,61 +313,85 @@ TEST_F(PanoScanDialogUnderAWindowManager, AGoToEndsWithTheDialogHoweverItCloses)
       {"the close button", QDialog::Rejected,
        [](TPanoScanDialog &d) { EXPECT_TRUE(CloseByTheWindowManager(d)); }},
   };
+  // The go-to's timer reads the head, and that read lets events run: the user's close may come in it.
+  const std::function<void()> pump = QorHead->FProcessMessages;
+  std::function<void()> inRead;
+  QorHead->FProcessMessages = [&] {
+    if (inRead)
+      std::exchange(inRead, nullptr)();
+    pump();
+  };
   for (const bool russian : {false, true}) {
-    for (const Way &way : ways) {
-      SCOPED_TRACE(std::string(way.how) + (russian ? ", Russian" : ", English"));
-      TPanoScanDialog d;
-      Geometry(d);
-      d.FHorStep = 20;
-      d.FVerStep = 10;
-      d.FRussian = russian;
-      head->SetMoveMs(5000);
-      head->ClearCommands();
-      bool going = false;
-      // The user acts once the dialog is up: not inside its show, whose reading of the head lets events
-      // run.
-      auto *user = new QTimer(&d);
-      QObject::connect(user, &QTimer::timeout, &d, [&, user] {
-        if (!d.isVisible() || QorHead->InWait())
-          return;
-        user->stop();
-        // As a click on it would: a window manager gives the keyboard to a new window only when asked.
-        d.raise();
-        d.activateWindow();
-        if (!QTest::qWaitForWindowActive(&d, 10000)) {
-          ADD_FAILURE() << "the dialog did not become active";
-          return d.reject();
-        }
-        QTest::mouseClick(d.NetPB, Qt::LeftButton, {}, QPoint(25, 205));
-        QTest::mouseClick(d.GotoPanel, Qt::LeftButton);
-        going = d.FGoingTo && d.GoingToTimer->isActive();
-        QTest::qWait(700); // the go-to's timer has read the head on its way
-        way.close(d);
-      });
-      user->start(20);
-      // A dialog that does not close fails the case instead of holding the test.
-      QTimer::singleShot(15000, &d, [&d] {
-        if (d.isVisible())
-          d.QDialog::done(-1);
-      });
-      const int result = d.exec();
-      EXPECT_TRUE(going);
-      EXPECT_EQ(result, way.result);
-      EXPECT_EQ(d.CancelBtn->text(), QString::fromUtf8(russian ? "Отмена" : "Cancel"));
-      // The go-to ended with the dialog: the head stopped and its tracking set, no timer left.
-      EXPECT_FALSE(d.FGoingTo);
-      EXPECT_FALSE(d.GoingToTimer->isActive());
-      EXPECT_TRUE(head->WaitForCommand("$Stoppp", 2000));
-      EXPECT_TRUE(head->WaitForCommand("$TASett", 2000));
-      EXPECT_FALSE(head->Moving());
-      // The head's next move, as the panorama's first cell after Ok: its done is reported to the one
-      // who sent it, also after two ticks of the go-to's timer would have come.
-      head->SetMoveMs(200);
-      QorHead->TrackTo(0, 0);
-      QTest::qWait(1200);
-      EXPECT_TRUE(QorHead->CheckDone());
+    for (const bool duringARead : {false, true}) {
+      for (const Way &way : ways) {
+        SCOPED_TRACE(std::string(way.how) + (russian ? ", Russian" : ", English") +
+                     (duringARead ? ", during a read of the head" : ""));
+        TPanoScanDialog d;
+        Geometry(d);
+        d.FHorStep = 20;
+        d.FVerStep = 10;
+        d.FRussian = russian;
+        head->SetMoveMs(5000);
+        head->ClearCommands();
+        bool going = false;
+        bool closed = false;
+        // The user acts once the dialog is up: not inside its show, whose reading of the head lets
+        // events run.
+        auto *user = new QTimer(&d);
+        QObject::connect(user, &QTimer::timeout, &d, [&, user] {
+          if (!d.isVisible() || QorHead->InWait())
+            return;
+          user->stop();
+          // As a click on it would: a window manager gives the keyboard to a new window only when asked.
+          d.raise();
+          d.activateWindow();
+          if (!QTest::qWaitForWindowActive(&d, 10000)) {
+            ADD_FAILURE() << "the dialog did not become active";
+            return d.reject();
+          }
+          QTest::mouseClick(d.NetPB, Qt::LeftButton, {}, QPoint(25, 205));
+          QTest::mouseClick(d.GotoPanel, Qt::LeftButton);
+          going = d.FGoingTo && d.GoingToTimer->isActive();
+          QTest::qWait(700); // the go-to's timer has read the head on its way
+          if (!duringARead) {
+            closed = true;
+            return way.close(d);
+          }
+          inRead = [&] {
+            closed = d.FGoingTo && QorHead->InWait();
+            way.close(d);
+          };
+        });
+        user->start(20);
+        // A dialog that does not close fails the case instead of holding the test.
+        QTimer::singleShot(15000, &d, [&d] {
+          if (d.isVisible())
+            d.QDialog::done(-1);
+        });
+        const int result = d.exec();
+        inRead = nullptr;
+        EXPECT_TRUE(going);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(result, way.result);
+        EXPECT_EQ(d.CancelBtn->text(), QString::fromUtf8(russian ? "Отмена" : "Cancel"));
+        // The go-to ended with the dialog: the head stopped once and its tracking set, no timer left.
+        EXPECT_FALSE(d.FGoingTo);
+        EXPECT_FALSE(d.GoingToTimer->isActive());
+        EXPECT_TRUE(head->WaitForCommand("$Stoppp", 2000));
+        EXPECT_TRUE(head->WaitForCommand("$TASett", 2000));
+        EXPECT_FALSE(head->Moving());
+        const std::vector<std::string> sent = head->Commands();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), std::string("$Stoppp")), 1);
+        // The head's next move, as the panorama's first cell after Ok: its done is reported to the one
+        // who sent it, also after two ticks of the go-to's timer would have come.
+        head->SetMoveMs(200);
+        QorHead->TrackTo(0, 0);
+        QTest::qWait(1200);
+        EXPECT_TRUE(QorHead->CheckDone());
+      }
     }
   }
+  QorHead->FProcessMessages = pump;
 }
 
 } // namespace
