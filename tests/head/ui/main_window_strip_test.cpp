@@ -11,15 +11,20 @@
 #include "head/strip_scan.h"
 #include "head/ui/head_service.h"
 #include "mainwindow/fake_sound.h"
+#include "mainwindow/ui/progress_form.h"
 #include "platform/messages.h"
 #include "tests/head/ui/live_head_window_fixture.h"
 #include "tests/support/thermogram_fixture.h"
 #include "thermogram/formats/dtv_format.h"
 #include "thermogram/thermogram_globals.h"
 
+#include <QApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -325,6 +330,80 @@ TEST_F(StripWindow, ALostStripFrameEndsTheStripWithNothingSaved) {
   EXPECT_EQ(logger->Lines().filter(lost).size(), 1) << logger->Lines().join('\n').toStdString();
   EXPECT_FALSE(w.FPanoSequence.Busy);
 }
+
+// The strip's waits let events run, and the user may act in them while the head sweeps: a second
+// "Start Strip" is refused and the strip goes on to be saved; closing the progress window only hides
+// it; its Cancel, Esc in the main window (which stops the acquisition) and closing the main window end
+// the strip with nothing saved. Each comes during the sweep, Esc in the window that has the keyboard.
+struct StripUserAct {
+  const char *name;
+  std::function<void(TCalidarix &, TProgressForm &)> act;
+  TStripEnd end;
+};
+
+class StripWhileTheHeadSweeps : public StripWindow, public testing::WithParamInterface<StripUserAct> {};
+
+TEST_P(StripWhileTheHeadSweeps, TheStripEndsOrRunsOnAsTheUserAsked) {
+  const StripUserAct &c = GetParam();
+  TCalidarix &w = Open();
+  TProgressForm progress;
+  ProgressForm = &progress;
+  const auto noProgress = qScopeGuard([] { ProgressForm = nullptr; });
+  FakeSoundDevice sound;
+  w.FPanels.Sound = &sound;
+  logger->FUserLog = true;
+  w.ScanforPanHead1Click();
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
+  ASSERT_NO_FATAL_FAILURE(StartPacedCamera());
+  w.FHeadState.Geometry.StripUp = 4;
+  w.FHeadState.Geometry.StripDown = -4;
+  head->SetMoveMs(static_cast<int>(8 * 256 / StripCounterRate));
+  bool acted = false;
+  QTimer user;
+  user.setInterval(5);
+  QObject::connect(&user, &QTimer::timeout, &user, [&] {
+    if (acted || ScanRequests.StripStep.Get() != 4 || !head->Moving())
+      return;
+    acted = true;
+    c.act(w, progress);
+  });
+  user.start();
+  w.Strip1Click();
+  user.stop();
+
+  EXPECT_TRUE(acted);
+  const TStripOutcome &out = w.FPanoSequence.LastStrip;
+  EXPECT_EQ(out.End, c.end) << out.Message.toStdString();
+  EXPECT_EQ(Saved().size(), c.end == TStripEnd::Done ? 1 : 0) << Saved().join(' ').toStdString();
+  EXPECT_FALSE(w.FPanoSequence.Busy);
+  EXPECT_FALSE(ScanRequests.StripScanning.Get());
+  EXPECT_EQ(Logged("Start Strip: a strip is running"), std::string(c.name) == "SecondStartStrip");
+  if (c.end == TStripEnd::Ended) {
+    EXPECT_FALSE(ScanRequests.ScanRunning.Get());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Acts, StripWhileTheHeadSweeps,
+    testing::Values(StripUserAct{"SecondStartStrip", [](TCalidarix &w, TProgressForm &) { w.Strip1Click(); },
+                                 TStripEnd::Done},
+                    StripUserAct{"ProgressWindowClosed", [](TCalidarix &, TProgressForm &p) { p.close(); },
+                                 TStripEnd::Done},
+                    StripUserAct{"Cancel",
+                                 [](TCalidarix &, TProgressForm &p) {
+                                   QTest::mouseClick(p.CancelBtn, Qt::LeftButton);
+                                 },
+                                 TStripEnd::Cancelled},
+                    StripUserAct{"Esc",
+                                 [](TCalidarix &w, TProgressForm &) {
+                                   w.activateWindow();
+                                   ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 5000));
+                                   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                                 },
+                                 TStripEnd::Ended},
+                    StripUserAct{"MainWindowClosed", [](TCalidarix &w, TProgressForm &) { w.close(); },
+                                 TStripEnd::Ended}),
+    [](const testing::TestParamInfo<StripUserAct> &info) { return std::string(info.param.name); });
 
 // The end of a finished sweep: the strip frame is saved whatever its counters say. Angles the header's
 // 16-bit fields cannot hold are saved as not known, and the window says so; the lines are all kept. The
