@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace calidarix {
@@ -340,6 +341,11 @@ struct StripUserAct {
   std::function<void(TCalidarix &, TProgressForm &)> act;
   TStripEnd end;
 };
+
+// Named by what the user does, in the test's name and its report.
+void PrintTo(const StripUserAct &act, std::ostream *out) {
+  *out << act.name;
+}
 
 class StripWhileTheHeadSweeps : public StripWindow, public testing::WithParamInterface<StripUserAct> {};
 
