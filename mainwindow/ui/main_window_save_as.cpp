@@ -73,7 +73,9 @@ IoResult TCalidarix::SaveDTVAs() {
           : MatchSaveNameToType(answer.FileName, request.Filter, answer.FilterIndex).FileName;
 
   IoResult result = Cancelled();
-  bool keepRecording = false; // a recording that could not be moved is kept for another try
+  // A recording that a single thermogram failed to carry along, because the thermogram or the move
+  // could not be written, stays for another try into another folder.
+  bool keepRecording = false;
   if (film) {
     std::optional<QString> newFilm;
     const std::optional<TFramesChoice> choice =
@@ -128,8 +130,8 @@ IoResult TCalidarix::SaveDTVAs() {
           logger->AppendLine(QStringLiteral("Video frame not saved: ") + frame.message);
       }
       result = MoveVoiceComment(RecordedVoiceComment(), target);
-      keepRecording = !result;
     }
+    keepRecording = !result;
     // The thermogram is now the saved file: the window names the file it acts on (Del, stepping).
     ShowFileLabels();
   }
@@ -138,7 +140,7 @@ IoResult TCalidarix::SaveDTVAs() {
     FOpenDirectory = FSaveDirectory;
   if (!dtv.FFileName.isEmpty())
     UpDateFilesList(QFileInfo(dtv.FFileName).absolutePath());
-  // A recording that was not carried along belongs to no thermogram.
+  // A recording that was not carried along, after a cancel or with a film, belongs to no thermogram.
   if (const QString recording = RecordedVoiceComment();
       !keepRecording && !recording.isEmpty() && QFileInfo::exists(recording))
     QFile::remove(recording);

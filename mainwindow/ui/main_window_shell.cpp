@@ -48,6 +48,8 @@
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace calidarix {
@@ -70,6 +72,15 @@ void SetTabCaptions(QWidget &window, int language) {
     for (int i = 0; i < tabs->count(); ++i)
       tabs->setTabText(i, LanguageText(english[i], language));
   }
+}
+
+// A bound the sibling program asks for, as a window coordinate, or nothing when the stored value lies
+// outside lowest .. the largest size of a window: further out it is on no screen, and the window's far
+// edge would no longer fit an int.
+std::optional<int> SiblingWindowBound(std::optional<std::int64_t> value, std::int64_t lowest) {
+  if (!value || *value < lowest || *value > QWIDGETSIZE_MAX)
+    return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 } // namespace
@@ -252,20 +263,22 @@ void TCalidarix::SiblingOpenRequest() {
     return;
   KeyValueStore &registry = *FServices.registry;
   if (registry.OpenKey(kInterfaceKey)) {
-    const auto left = registry.ReadInteger(kInterfaceKey, "Desirable_Left");
-    const auto top = registry.ReadInteger(kInterfaceKey, "Desirable_Top");
-    const auto height = registry.ReadInteger(kInterfaceKey, "Desirable_Height");
-    const bool widthGiven = registry.ReadInteger(kInterfaceKey, "Desirable_Width").has_value();
     // The width follows from the height at the window's present ratio; the sibling's width is not
-    // used. A height below one pixel cannot be honoured and leaves the bounds alone.
-    if (left && top && height && widthGiven && *height > 0) {
+    // used. A height below one pixel, or a bound no window can have, leaves the bounds alone.
+    const std::optional<int> left =
+        SiblingWindowBound(registry.ReadInteger(kInterfaceKey, "Desirable_Left"), -QWIDGETSIZE_MAX);
+    const std::optional<int> top =
+        SiblingWindowBound(registry.ReadInteger(kInterfaceKey, "Desirable_Top"), -QWIDGETSIZE_MAX);
+    const std::optional<int> height =
+        SiblingWindowBound(registry.ReadInteger(kInterfaceKey, "Desirable_Height"), 1);
+    const bool widthGiven = registry.ReadInteger(kInterfaceKey, "Desirable_Width").has_value();
+    if (left && top && height && widthGiven) {
       const QRect bounds = geometry();
-      const int newHeight = static_cast<int>(*height);
       const int newWidth = bounds.height() > 0
-                               ? TruncToInt32(double(bounds.width()) / bounds.height() * newHeight)
+                               ? TruncToInt32(double(bounds.width()) / bounds.height() * *height)
                                : bounds.width();
-      move(static_cast<int>(*left), static_cast<int>(*top));
-      resize(newWidth, newHeight);
+      move(*left, *top);
+      resize(newWidth, *height);
     }
   }
   if (registry.OpenKey(kSiblingKey)) {

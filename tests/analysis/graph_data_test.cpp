@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numeric>
@@ -173,6 +174,51 @@ TEST_F(GraphData, FilmTimeProfileBringsEachFrameOntoTheFilmRangeAndIncludesTheLa
   for (int f = 0; f < 3; ++f)
     EXPECT_NEAR(point.Slots[0][f], ImageMean(f + 1, 2, 2, 1, 1), 1e-4) << f;
   EXPECT_EQ(point.Range, MakeRange(source.FilmMin, source.FilmMax));
+}
+
+// A frame whose own range reaches past the film's 0 .. 100 holds temperatures beyond it: they count as
+// the film's ends, so a pixel just below the lowest temperature is no highest one, nor the other way.
+TEST_F(GraphData, FilmValuesBeyondTheFilmRangeCountAsItsEnds) {
+  DtvFileContent content = Content(5, 3);
+  content.FrameRanges = {{-50.0, 50.0}, {50.0, 150.0}, {-200.0, 300.0}};
+  for (auto &frame : content.Frames)
+    for (std::size_t i = 0; i < frame.size(); ++i) // raw 0 .. 65535 in 11 steps
+      frame[i] = static_cast<std::uint16_t>(65535 * i / 11);
+  Open(content);
+  const TTimeProfileSource source = TimeProfileSourceOf(dtv);
+  ASSERT_EQ(source.FilmMin, 0.0);
+  const TTimeProfile all = RegionTimeProfile(source, TRect{0, 0, 3, 2}, 3); // every pixel
+  ASSERT_TRUE(all.Problem.isEmpty()) << all.Problem.toStdString();
+  ASSERT_EQ(all.Slots[0].size(), 3u);
+  const double top = source.FilmMax;
+  const struct {
+    double minimum;
+    double maximum;
+  } ends[] = {{0.0, 50.0}, {50.0, top}, {0.0, top}};
+  for (int f = 0; f < 3; ++f) {
+    SCOPED_TRACE(f);
+    const auto [lo, hi] = content.FrameRanges[f];
+    std::int64_t sum = 0;
+    for (const std::uint16_t raw : content.Frames[f]) {
+      const double code = (raw * (hi - lo) / 65535.0 + lo) / top * 65535.0;
+      sum += static_cast<std::int64_t>(std::clamp(code, 0.0, 65535.0));
+    }
+    EXPECT_NEAR(all.Slots[0][f], sum / 12 / 65535.0 * top, 1e-4);
+    EXPECT_NEAR(all.Slots[2][f], ends[f].minimum, 0.01);
+    EXPECT_NEAR(all.Slots[1][f], ends[f].maximum, 0.01);
+  }
+  // A region of one pixel: the first pixel of each frame lies below, inside and below the film's range,
+  // the last one inside, above and above.
+  const TTimeProfile first = RegionTimeProfile(source, TRect{0, 0, 0, 0}, 0);
+  const TTimeProfile last = RegionTimeProfile(source, TRect{3, 2, 3, 2}, 0);
+  ASSERT_EQ(first.Slots[0].size(), 3u);
+  ASSERT_EQ(last.Slots[0].size(), 3u);
+  EXPECT_EQ(first.Slots[0][0], 0.0f);
+  EXPECT_NEAR(first.Slots[0][1], 50.0, 0.01);
+  EXPECT_EQ(first.Slots[0][2], 0.0f);
+  EXPECT_NEAR(last.Slots[0][0], 50.0, 0.01);
+  EXPECT_FLOAT_EQ(last.Slots[0][1], static_cast<float>(top));
+  EXPECT_FLOAT_EQ(last.Slots[0][2], static_cast<float>(top));
 }
 
 TEST_F(GraphData, TimeProfilesReadNothingWithoutFramesToCompare) {

@@ -483,6 +483,36 @@ TEST_F(HeadLink, TheHandshakeIsNotMisledByRepliesThatWait) {
   EXPECT_EQ(link->FRatioVerClicks, head->Registers().ratioVerClicks);
 }
 
+// A handshake that fails on a connected serial link closes the port and takes the link down with it:
+// no command goes on to the closed port, and the next poll connects again once the head answers.
+TEST_F(HeadLink, AFailedHandshakeOnAConnectedSerialLinkTakesTheLinkDown) {
+  for (const bool notAHead : {false, true}) {
+    SCOPED_TRACE(notAHead);
+    StartHead('M');
+    link->SetComPort(1);
+    ASSERT_TRUE(link->Connect());
+    Settle();
+    sim::HeadFaults faults;
+    faults.silence = !notAHead;
+    faults.notAHead = notAHead;
+    head->SetFaults(faults);
+    EXPECT_FALSE(link->ReadQorValues());
+    EXPECT_FALSE(link->FComm->IsOpen());
+    EXPECT_FALSE(link->FConnected);
+    EXPECT_FALSE(link->FRegistersRead);
+
+    head->SetFaults({});
+    head->ClearCommands();
+    link->CheckDone();
+    EXPECT_TRUE(link->FConnected);
+    EXPECT_TRUE(link->FComm->IsOpen());
+    EXPECT_FALSE(link->FPortLost);
+    EXPECT_TRUE(link->FRegistersRead);
+    EXPECT_TRUE(Received(*head, "$WRUman"));
+    TearDown();
+  }
+}
+
 TEST_F(HeadLink, TheNetworkHeadIsPreferredAndItsDatagramsAreReadSafely) {
   StartHead('M', /*udp=*/true);
   link->SetComPort(1);

@@ -393,6 +393,56 @@ TEST_F(MainWindow, FullScreenWithoutMenuCentresTheImageBetweenBlackPanels) {
   EXPECT_TRUE(w.ClosePanel->isVisible()); // stays as it is
 }
 
+// The black panels take the width that the image, at the screen's height less the file line (and the info
+// strip, when the info panel lies under the image), and the panels shown beside it leave: a hidden panel
+// takes none, and the strip takes height, not width. The image then stands centred between them.
+TEST_F(MainWindow, FullScreenBlackPanelsTakeTheWidthTheImageAndThePanelsShownLeave) {
+  const struct {
+    const char *name;
+    double aspect;
+    bool bigButtons;
+    bool sideColumn;
+  } cases[] = {
+      {"square image, info strip", 1.0, false, false},
+      {"3:4 image, info column", 0.75, false, true},
+      {"3:4 image, big buttons, info strip", 0.75, true, false},
+      {"2:3 image, big buttons, info column", 2.0 / 3.0, true, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes.view->aspect = c.aspect;
+    TCalidarix &w = Start();
+    if (c.bigButtons)
+      w.ToolPBDblClick();
+    if (c.sideColumn)
+      w.SetInfoPanelLayout(true);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.BigButtonsPanel->isVisible(), c.bigButtons);
+    ASSERT_EQ(w.FPanels.FInfoSideColumn, c.sideColumn);
+    w.ToggleFullScreen();
+    const QRect screen = w.screen()->geometry();
+    ASSERT_EQ(w.geometry(), screen);
+    const int imageHeight =
+        screen.height() - w.FileInfoPanel->height() - (c.sideColumn ? 0 : w.InfoBasePanel->height());
+    const int beside = w.PalBasePanel->width() + (c.bigButtons ? w.BigButtonsPanel->width() : 0) +
+                       (c.sideColumn ? w.InfoBasePanel->width() : 0);
+    const int sides = screen.width() - int(imageHeight * c.aspect) - beside;
+    ASSERT_GT(sides, 1);
+    ASSERT_TRUE(w.BlackPanelLeft->isVisible());
+    ASSERT_TRUE(w.BlackPanelRight->isVisible());
+    EXPECT_EQ(w.BlackPanelLeft->width(), sides / 2);
+    EXPECT_EQ(w.BlackPanelRight->width(), sides - sides / 2);
+    window.reset();
+  }
+  // An image too wide for the room left gets no black panels.
+  fakes.view->aspect = 4.0;
+  TCalidarix &w = Start();
+  w.ToggleFullScreen();
+  EXPECT_TRUE(w.FullScreenOn);
+  EXPECT_FALSE(w.BlackPanelLeft->isVisible());
+  EXPECT_FALSE(w.BlackPanelRight->isVisible());
+}
+
 TEST_F(MainWindow, FullScreenInRussianCaptionsTheCloseButton) {
   fakes.settings->restore = [](TCalidarix &w) {
     w.FLanguage = 1;

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -306,6 +308,52 @@ TEST_F(Messages, CompanionWindowsFollowMovesAndThePrintWindowOnlyMoves) {
   EXPECT_EQ(w.FMeasure.Gesture.FGridStep, 32);
   TimeProfileForm = HistogramForm = nullptr;
   PrintForm = nullptr;
+}
+
+// The print window goes under the main window only as far as the desktop's room allows: a main window
+// near an edge, or partly beyond it, leaves the print window and its buttons on the screen.
+TEST_F(Messages, ThePrintWindowThatFollowsAMoveStaysOnTheScreenAtEachEdge) {
+  TCalidarix &w = Start();
+  TPrintForm print;
+  PrintForm = &print;
+  const auto noPrintForm = qScopeGuard([] { PrintForm = nullptr; });
+  print.resize(300, 150);
+  w.FPrintFormShown = true;
+  w.resize(500, 400);
+  QApplication::processEvents();
+  ASSERT_TRUE(w.screen());
+  const QRect a = w.screen()->availableGeometry();
+  const QSize m = w.frameGeometry().size();
+  ASSERT_LT(m.height() + 150, a.height());
+  const int under = m.height(); // the print window's top below the main window's
+  struct Case {
+    const char *edge;
+    QPoint main;    // the main window's frame's top left
+    QPoint printAt; // where the print window's frame goes
+  } cases[] = {
+      {"inside", {a.left() + 20, a.top() + 30}, {a.left() + 20, a.top() + 30 + under}},
+      {"foot", {a.left() + 20, a.bottom() - m.height() - 40}, {a.left() + 20, a.bottom() + 1 - 150}},
+      {"left", {a.left() - 70, a.top() + 30}, {a.left(), a.top() + 30 + under}},
+      {"right",
+       {a.right() + 70 - m.width(), a.top() + 30},
+       {a.right() + 1 - m.width(), a.top() + 30 + under}},
+      {"top", {a.left() + 20, a.top() - under - 60}, {a.left() + 20, a.top()}},
+      {"foot and right",
+       {a.right() + 90 - m.width(), a.bottom() - 10},
+       {a.right() + 1 - m.width(), a.bottom() + 1 - 150}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.edge);
+    w.move(c.main);
+    QDeadlineTimer deadline(5000);
+    while (w.frameGeometry().topLeft() != c.main && !deadline.hasExpired())
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(w.frameGeometry().topLeft(), c.main);
+    Message move{WM_MOVE, 0, 0, 0};
+    w.WndProc(move);
+    EXPECT_EQ(print.frameGeometry(), QRect(c.printAt, QSize(m.width(), 150)));
+    EXPECT_TRUE(a.contains(print.frameGeometry()));
+  }
 }
 
 TEST_F(Messages, TheTrayIconHidesAndShowsAndItsMenuOffersTheOtherOne) {

@@ -2,10 +2,12 @@
 // frame shown as a single thermogram, and a single thermogram with its voice comment.
 
 #include "acquisition/camera_state.h"
+#include "acquisition/video_capture.h"
 #include "mainwindow/ui/film_save_form.h"
 #include "mainwindow/ui/info_form.h"
 #include "tests/mainwindow/saved_files.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
+#include "tests/sim/fake_video.h"
 #include "tests/support/key_events.h"
 #include "tests/support/modal_dialogs.h"
 
@@ -13,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -136,6 +139,58 @@ TEST_F(SaveAsWindow, ASingleThermogramTakesItsVoiceCommentAndNamesTheNextSaves) 
   test::WriteText(dir.file("IRSound.wav"), "voice");
   EXPECT_FALSE(SaveAs(QString()));
   EXPECT_FALSE(std::filesystem::exists(dir.file("IRSound.wav")));
+}
+
+// A thermogram that cannot be written gets no video frame and no voice comment beside the name chosen:
+// they would belong to an older file of that name, or to none. The voice recorded for it stays, so that
+// a try into another folder still carries it along, with the video frame of that moment.
+TEST_F(SaveAsWindow, AThermogramNotWrittenGetsNoCompanionsAndItsVoiceWaitsForTheNextTry) {
+  auto video = std::make_shared<sim::FakeVideoState>();
+  video->Devices = {QStringLiteral("Front camera")};
+  video->Formats = {sim::FakeFormat(64, 48, 24, 30)};
+  UseVideoBackend(std::make_unique<sim::FakeVideoBackend>(video));
+  const auto videoOff = qScopeGuard([] {
+    ResetVideoCapture();
+    ScanRequests.VideoOn.Set(false);
+  });
+  const QString image = Thermogram("img.dtv", 3.0f);
+  Start({image});
+  ASSERT_EQ(CurrentDTV->FFileName, image);
+  ASSERT_TRUE(VideoStart(0));
+  ScanRequests.VideoOn.Set(true);
+  test::WriteText(dir.file("IRSound.wav"), "voice");
+
+  // Names no write can take, also not a privileged user's: a folder of the name chosen, and a folder
+  // that is a plain file.
+  std::filesystem::create_directory(dir.file("taken.dtv"));
+  test::WriteText(dir.file("blocked"), "a plain file");
+  for (const char *refused : {"taken.dtv", "blocked/img.dtv"}) {
+    SCOPED_TRACE(refused);
+    const IoResult saved = SaveAs(Path(refused));
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(saved.message.isEmpty());
+    EXPECT_EQ(test::ReadText(dir.file("IRSound.wav")), "voice");
+    EXPECT_EQ(CurrentDTV->FFileName, image);
+  }
+  EXPECT_EQ(Entries().join(' ').toStdString(), "IRSound.wav blocked img.dtv");
+  EXPECT_TRUE(QDir(Path("taken.dtv")).isEmpty());
+
+  std::filesystem::create_directory(dir.file("out"));
+  const IoResult saved = SaveAs(Path("out/kept.dtv"));
+  ASSERT_TRUE(saved) << saved.message.toStdString();
+  EXPECT_EQ(test::ReadText(dir.file("out/kept.wav")), "voice");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("IRSound.wav")));
+  QImageReader frame(Path("out/kept.bmp"));
+  EXPECT_EQ(frame.format(), "jpeg");
+  EXPECT_EQ(frame.read().size(), QSize(64, 48));
+  const std::vector<test::SavedFrame> written = test::ReadSavedFrames(Path("out/kept.dtv"));
+  const std::vector<test::SavedFrame> original = test::ReadSavedFrames(image);
+  ASSERT_EQ(written.size(), 1u);
+  ASSERT_EQ(original.size(), 1u);
+  EXPECT_EQ(written[0].Raw, original[0].Raw);
+  EXPECT_FLOAT_EQ(written[0].Offset, 3.0f);
+  EXPECT_EQ(CurrentDTV->FFileName, Path("out/kept.dtv"));
+  EXPECT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join(';').toStdString();
 }
 
 // The live picture saved while a scan runs carries the camera's number and body temperature, as the

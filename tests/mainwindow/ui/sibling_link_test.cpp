@@ -20,7 +20,9 @@
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
+#include <string>
 
 namespace calidarix {
 namespace {
@@ -302,6 +304,62 @@ TEST(SiblingOpen, BoundsNeedAllFourValuesAndTheFileIsOpenedEither) {
     fakes.view->calls.clear();
     window.SiblingOpenRequest();
     EXPECT_EQ(fakes.view->calls, QStringList{"ChangeDTV(1,)"});
+  }
+}
+
+// The bounds come from another program's registry values, which may hold anything. A height below one
+// pixel, or a value no window can take, leaves the window where it is; a value cut to its low 32 bits
+// would place it where nobody asked (2^32 + 351 as 351). The file is opened all the same.
+TEST(SiblingOpen, BoundsNoWindowCanHaveLeaveTheWindowAlone) {
+  constexpr std::int64_t k2Pow31 = std::int64_t{1} << 31;
+  constexpr std::int64_t k2Pow32 = std::int64_t{1} << 32;
+  const struct {
+    const char *name;
+    std::int64_t value;
+    bool moves;
+  } cases[] = {
+      {"Desirable_Height", 351, true},
+      {"Desirable_Height", 480, true},
+      {"Desirable_Height", 0, false},
+      {"Desirable_Height", -351, false},
+      {"Desirable_Height", k2Pow31, false},
+      {"Desirable_Height", k2Pow32 + 351, false},
+      {"Desirable_Height", std::int64_t{1} << 40, false},
+      {"Desirable_Height", std::numeric_limits<std::int32_t>::max(), false},
+      {"Desirable_Left", -40, true}, // a screen left of the first one
+      {"Desirable_Left", k2Pow32 + 50, false},
+      {"Desirable_Left", k2Pow31, false},
+      {"Desirable_Left", -k2Pow31, false},
+      {"Desirable_Left", std::numeric_limits<std::int32_t>::max(), false},
+      {"Desirable_Left", std::numeric_limits<std::int64_t>::min(), false},
+      {"Desirable_Top", k2Pow32 + 50, false},
+      {"Desirable_Top", -k2Pow32 - 50, false},
+      {"Desirable_Top", std::numeric_limits<std::int64_t>::max(), false},
+  };
+  test::FakeServices fakes;
+  TCalidarix window(fakes.services);
+  Calidarix = &window;
+  window.FormCreate({});
+  window.show();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " " << c.value);
+    const QRect before(100, 100, 600, 400);
+    window.setGeometry(before);
+    for (const char *name : {"Desirable_Left", "Desirable_Top", "Desirable_Width"})
+      fakes.registry->values[QString("dtvimage\\Calidarix_Interface/") + name] = 50;
+    fakes.registry->values["dtvimage\\Calidarix_Interface/Desirable_Height"] = 351;
+    fakes.registry->values[QString("dtvimage\\Calidarix_Interface/") + c.name] = c.value;
+    fakes.registry->strings["dtvimage\\Quillmere_Interface/FileName_To_Open"] = "/data/a.dtv";
+    fakes.view->calls.clear();
+    window.SiblingOpenRequest();
+    if (c.moves) {
+      const int left = c.name == std::string("Desirable_Left") ? int(c.value) : 50;
+      const int height = c.name == std::string("Desirable_Height") ? int(c.value) : 351;
+      EXPECT_EQ(window.geometry(), QRect(left, 50, TruncToInt32(600.0 / 400 * height), height));
+    } else {
+      EXPECT_EQ(window.geometry(), before);
+    }
+    EXPECT_EQ(fakes.view->calls, QStringList{"ChangeDTV(1,/data/a.dtv)"});
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLayout>
 #include <QToolButton>
 
 namespace calidarix {
@@ -77,6 +78,54 @@ TEST_F(FileWindow, TheImageBoxKeepsItsWidthWhileTheReadoutsEmptyAndFill) {
   Settle();
   EXPECT_EQ(w.InfoBasePanel->width(), infoWidth);
   EXPECT_EQ(w.ImagePB->size(), image);
+}
+
+// In both layouts of the info panel the frame's date and time stand whole at the right end of the file
+// line under the image, and the palette's end temperatures at the foot of the palette column, under the
+// bar they are read against: a layout switch moves only the info panel.
+TEST_F(FileWindow, TheFrameDateAndThePaletteEndsKeepTheirPlacesInBothLayouts) {
+  TCalidarix &w = Start({Thermogram("a.dtv", 20.0f, 320, 240)});
+  Settle();
+  const auto whole = [](const QLabel *label) {
+    return label->isVisible() && !label->text().isEmpty() &&
+           label->width() >= label->fontMetrics().horizontalAdvance(label->text());
+  };
+  for (const bool sideColumn : {true, false, true}) {
+    SCOPED_TRACE(sideColumn ? "info column" : "info strip");
+    w.SetInfoPanelLayout(sideColumn);
+    w.ChangeDTV(false); // a view update
+    Settle();
+    ASSERT_EQ(w.FPanels.FInfoSideColumn, sideColumn);
+
+    const QLabel *date = w.FrameRealDateLabel;
+    const QLabel *time = w.FrameRealTimeLabel;
+    ASSERT_EQ(date->parentWidget(), w.FileInfoPanel);
+    ASSERT_EQ(time->parentWidget(), w.FileInfoPanel);
+    EXPECT_TRUE(w.FileInfoPanel->isVisible());
+    EXPECT_TRUE(whole(date)) << date->text().toStdString();
+    EXPECT_TRUE(whole(time)) << time->text().toStdString();
+    EXPECT_EQ(time->geometry().right(), w.FileInfoPanel->layout()->contentsRect().right());
+    EXPECT_LE(date->geometry().right(), time->x());
+    EXPECT_LE(w.FileNamePanel->geometry().right(), date->x());
+    // The file line lies under the image and the info strip, across the window.
+    const QRect line = w.FileInfoPanel->geometry();
+    EXPECT_GE(line.top(), w.ImagePanel->geometry().bottom());
+    EXPECT_EQ(line.width(), w.centralWidget()->width());
+    if (!sideColumn) {
+      EXPECT_GE(line.top(), w.InfoBasePanel->geometry().bottom());
+    }
+
+    const QLabel *ends = w.PalBottomPanel;
+    ASSERT_EQ(ends->parentWidget(), w.PalBasePanel);
+    EXPECT_TRUE(ends->isVisible());
+    EXPECT_EQ(ends->geometry().bottom(), w.PalBasePanel->layout()->contentsRect().bottom());
+    EXPECT_GE(ends->y(), w.MinPanel->geometry().bottom());
+    EXPECT_EQ(ends->x(), w.ScalePanel->x());
+    EXPECT_EQ(ends->width(), w.ScalePanel->width());
+    EXPECT_TRUE(whole(w.PalBegLabel));
+    EXPECT_TRUE(whole(w.PalEndLabel));
+    EXPECT_LT(w.PalBegLabel->geometry().right(), w.PalEndLabel->x());
+  }
 }
 
 TEST_F(FileWindow, TheTemperaturesUnderTheBarFollowTheThermogramShown) {
