@@ -13,12 +13,15 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace calidarix {
 
@@ -370,11 +373,23 @@ void TPanoScanDialog::FormShow() {
 
 void TPanoScanDialog::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
+  FShowing = true;
   FormShow();
+  FShowing = false;
   setFocus();
+  // An Ok, Esc or close taken while the show read the head ends the dialog now that it is shown. Taken
+  // inside the show, it would hide the dialog before exec() waits, and exec() would wait for good on a
+  // hidden dialog; the call queued here comes once exec() waits.
+  if (FDoneWhileShowing >= 0)
+    QMetaObject::invokeMethod(
+        this, [this, result = std::exchange(FDoneWhileShowing, -1)] { done(result); }, Qt::QueuedConnection);
 }
 
 void TPanoScanDialog::done(int result) {
+  if (FShowing) {
+    FDoneWhileShowing = result;
+    return;
+  }
   // A go-to still running ends with the dialog, whichever way it closes: Ok, Enter, Cancel, Esc and the
   // window's close button all come here. Left running, its timer would take the done of the head's next
   // move, the panorama's first cell.

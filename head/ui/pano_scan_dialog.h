@@ -88,6 +88,10 @@ private:
   void ReadHeadCell();
   QString Text(const char *english, const char *russian) const;
   bool FTicking = false;
+  // While the show reads the head (a read that lets events run), a close taken then waits here for the
+  // show to end: -1 when none came.
+  bool FShowing = false;
+  int FDoneWhileShowing = -1;
 };
 
 extern TPanoScanDialog *PanoScanDialog;

@@ -488,11 +488,25 @@ TEST_F(ScanToolHeadPanels, StripAndPanoRunTheHeadsCommands) {
   TCalidarix &w = Open();
   Start({});
   ASSERT_TRUE(WaitForShownFrames(1));
+  // The panorama's own dialog opens; the user leaves it with Esc, given to the widget that has its
+  // keyboard, as soon as it shows, also while its show reads the head.
   int panoDialogs = 0;
-  w.FPanoSequence.FRunPanoDialog = [&panoDialogs] {
+  bool escGiven = false;
+  const std::function<bool()> run = w.FPanoSequence.FRunPanoDialog;
+  w.FPanoSequence.FRunPanoDialog = [&panoDialogs, &escGiven, run] {
     ++panoDialogs;
-    return false;
+    escGiven = false;
+    return run();
   };
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, &user, [this, &escGiven] {
+    if (!dialog.isVisible() || escGiven)
+      return;
+    escGiven = true;
+    QWidget *keys = dialog.focusWidget() ? dialog.focusWidget() : &dialog;
+    QTest::keyClick(keys, Qt::Key_Escape);
+  });
+  user.start(20);
   QWidget *strip = Part("StripPanel");
   auto *panoImage = qobject_cast<QLabel *>(Part("PanoImage"));
   auto *searchImage = qobject_cast<QLabel *>(Part("SearchHeadImage"));
@@ -517,6 +531,8 @@ TEST_F(ScanToolHeadPanels, StripAndPanoRunTheHeadsCommands) {
   ASSERT_TRUE(searchImage->isVisible());
   QTest::mouseClick(searchImage, Qt::LeftButton);
   EXPECT_EQ(panoDialogs, 1) << w.FStatusNotice.toStdString();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_FALSE(ScanRequests.PanByFramesActive.Get());
   EXPECT_FALSE(w.ScanToolPanel->isVisible());
 
   // The head linked: both panels, the panorama with its own picture.
@@ -526,6 +542,8 @@ TEST_F(ScanToolHeadPanels, StripAndPanoRunTheHeadsCommands) {
   EXPECT_FALSE(searchImage->isVisible());
   QTest::mouseClick(panoImage, Qt::LeftButton);
   EXPECT_EQ(panoDialogs, 2) << w.FStatusNotice.toStdString();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_FALSE(ScanRequests.PanByFramesActive.Get());
   EXPECT_FALSE(w.ScanToolPanel->isVisible());
 
   // "Strip (S)" is the strip command: for a camera whose line rate is not known yet it says why it

@@ -228,6 +228,62 @@ TEST_F(PanoScanDialogHead, GotoDrivesTheHeadToTheCellAndCancelStopsIt) {
   EXPECT_FALSE(d.GotoPanel->isVisible());
 }
 
+// The dialog reads the head as it is shown, and that read lets events run: an Enter, Ok, Esc, Cancel or
+// close the user gives then ends the dialog with its answer once it is shown, and the modal wait returns.
+TEST_F(PanoScanDialogHead, ACloseGivenWhileTheShowReadsTheHeadEndsTheDialog) {
+  StartHead('M');
+  link->FProcessMessages = [] { QCoreApplication::processEvents(); };
+  ASSERT_TRUE(link->Connect());
+  Settle();
+  QorHead = std::move(link);
+  struct Way {
+    const char *how;
+    int result;
+    std::function<void(TPanoScanDialog &)> close;
+  };
+  const Way ways[] = {
+      {"Enter", QDialog::Accepted, [](TPanoScanDialog &d) { Key(d, Qt::Key_Return); }},
+      {"Ok", QDialog::Accepted, [](TPanoScanDialog &d) { QTest::mouseClick(d.OkBtn, Qt::LeftButton); }},
+      {"Esc", QDialog::Rejected, [](TPanoScanDialog &d) { Key(d, Qt::Key_Escape); }},
+      {"Cancel", QDialog::Rejected,
+       [](TPanoScanDialog &d) { QTest::mouseClick(d.CancelBtn, Qt::LeftButton); }},
+      {"close", QDialog::Rejected, [](TPanoScanDialog &d) { d.close(); }},
+  };
+  const std::function<void()> pump = QorHead->FProcessMessages;
+  std::function<void()> inRead;
+  QorHead->FProcessMessages = [&] {
+    if (inRead)
+      std::exchange(inRead, nullptr)();
+    pump();
+  };
+  for (const Way &way : ways) {
+    SCOPED_TRACE(way.how);
+    TPanoScanDialog d;
+    Geometry(d);
+    bool closedInTheShow = false;
+    inRead = [&] {
+      closedInTheShow = d.isVisible() && QorHead->InWait();
+      way.close(d);
+    };
+    // A dialog hidden before exec() waits leaves exec() waiting for good: shown again and ended, it
+    // frees the test.
+    bool stuck = false;
+    QTimer::singleShot(10000, &d, [&d, &stuck] {
+      stuck = true;
+      if (!d.isVisible())
+        d.show();
+      d.QDialog::done(-1);
+    });
+    const int result = d.exec();
+    inRead = nullptr;
+    EXPECT_TRUE(closedInTheShow);
+    EXPECT_FALSE(stuck) << "the modal wait went on after the dialog had closed";
+    EXPECT_EQ(result, way.result);
+    EXPECT_FALSE(d.isVisible());
+  }
+  QorHead->FProcessMessages = pump;
+}
+
 // Asks the window manager to close `window` as its close button does: _NET_CLOSE_WINDOW to the root
 // window, upon which the window manager sends the window WM_DELETE_WINDOW. libX11 is opened at run
 // time, on a connection of its own to the display; false when that failed.
