@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
@@ -343,8 +344,8 @@ struct StripUserAct {
 };
 
 // Named by what the user does, in the test's name and its report.
-void PrintTo(const StripUserAct &act, std::ostream *out) {
-  *out << act.name;
+std::ostream &operator<<(std::ostream &out, const StripUserAct &act) {
+  return out << act.name;
 }
 
 class StripWhileTheHeadSweeps : public StripWindow, public testing::WithParamInterface<StripUserAct> {};
