@@ -42,15 +42,43 @@ struct ShownFrame {
   QStringList Overlay;
 };
 
-// The state every frame left behind, by the frame's number in FramesShown. One wait may let several
-// frames through, and some marks last only until the next frame. Every event passes the application's
-// filters before it is delivered, and one event handles at most one frame, so a look before each event
-// (and at each question) sees each frame's state before the next one changes it.
-class ShownFrameLog : public QObject {
+// Records each frame the window shows while the window still holds what that frame left. One wait may
+// let several frames through, and some marks last only until the next frame. Every event passes the
+// application's filters before it is delivered, and one event handles at most one frame, so a look before
+// each event (and at each question) sees each frame's state before the next one changes it.
+class ShownFrameWatch : public QObject {
 public:
-  explicit ShownFrameLog(const TCalidarix &window) : window_(window), seen_(window.FAcquisition.FramesShown) {
+  explicit ShownFrameWatch(const TCalidarix &window)
+      : window_(window), seen_(window.FAcquisition.FramesShown) {
     QApplication::instance()->installEventFilter(this);
   }
+
+protected:
+  // Frame `shown` (its number in FramesShown) as the window and CurrentDTV hold it now.
+  virtual void Record(int shown) = 0;
+  // Records the frame shown last, if it is new; each question of a watch asks this first.
+  void Look() {
+    const int shown = window_.FAcquisition.FramesShown;
+    if (shown == seen_ || !CurrentDTV)
+      return;
+    seen_ = shown;
+    Record(shown);
+  }
+  bool eventFilter(QObject *, QEvent *) override {
+    Look();
+    return false;
+  }
+
+  const TCalidarix &window_;
+
+private:
+  int seen_;
+};
+
+// The state every frame left behind, by the frame's number in FramesShown.
+class ShownFrameLog : public ShownFrameWatch {
+public:
+  using ShownFrameWatch::ShownFrameWatch;
   // Frame `number` as it was left; null when it was not seen.
   const ShownFrame *Frame(int number) {
     Look();
@@ -58,26 +86,14 @@ public:
     return found == frames_.end() ? nullptr : &found->second;
   }
 
-protected:
-  bool eventFilter(QObject *, QEvent *) override {
-    Look();
-    return false;
-  }
-
 private:
-  void Look() {
-    const int shown = window_.FAcquisition.FramesShown;
-    if (shown == seen_ || !CurrentDTV)
-      return;
-    seen_ = shown;
+  void Record(int shown) override {
     ShownFrame frame{CurrentDTV->FAspect, CurrentDTV->FHeader.FieldMode, {}};
     for (const TOverlayText &text : window_.FAcquisition.Overlay)
       frame.Overlay << text.Text;
     frames_[shown] = frame;
   }
 
-  const TCalidarix &window_;
-  int seen_;
   std::map<int, ShownFrame> frames_;
 };
 

@@ -58,15 +58,16 @@ protected:
   }
 };
 
-// Whether a flag of the camera state was ever seen set: the application's filter sees every event, so a
-// flag the thread sets before it posts a frame is seen before the frame's handling can clear it.
-class FlagWatch : public QObject {
+// Whether a condition was ever seen to hold: the application's filter sees every event, so a state that
+// one frame sets and the next clears, or a flag the thread sets before it posts a frame, is seen before
+// it is cleared.
+class SeenWatch : public QObject {
 public:
-  explicit FlagWatch(const TShared<bool> &flag) : flag_(flag) {
+  explicit SeenWatch(std::function<bool()> holds) : holds_(std::move(holds)) {
     QApplication::instance()->installEventFilter(this);
   }
   bool Seen() {
-    seen_ = seen_ || flag_.Get();
+    seen_ = seen_ || holds_();
     return seen_;
   }
 
@@ -77,23 +78,20 @@ protected:
   }
 
 private:
-  const TShared<bool> &flag_;
+  std::function<bool()> holds_;
   bool seen_ = false;
 };
 
 // The pixels and temperature rule of every frame the window showed, in order: what a film, the fixed
-// file or a save of those frames must hold when read back. The application's filter looks before each
-// event, and one event handles at most one frame, so each frame is seen before the next replaces it.
-class ShownPixels : public QObject {
+// file or a save of those frames must hold when read back.
+class ShownPixels : public test::ShownFrameWatch {
 public:
   struct Frame {
     std::vector<std::uint16_t> Raw;
     float Scale = 0.0f;
     float Offset = 0.0f;
   };
-  explicit ShownPixels(const TCalidarix &window) : window_(window), seen_(window.FAcquisition.FramesShown) {
-    QApplication::instance()->installEventFilter(this);
-  }
+  using ShownFrameWatch::ShownFrameWatch;
   const std::vector<Frame> &Frames() {
     Look();
     return frames_;
@@ -109,23 +107,11 @@ public:
     return -1;
   }
 
-protected:
-  bool eventFilter(QObject *, QEvent *) override {
-    Look();
-    return false;
-  }
-
 private:
-  void Look() {
-    const int shown = window_.FAcquisition.FramesShown;
-    if (shown == seen_ || !CurrentDTV)
-      return;
-    seen_ = shown;
+  void Record(int) override {
     frames_.push_back(Frame{CurrentDTV->FRaw, CurrentDTV->FHeader.Scale, CurrentDTV->FHeader.Offset});
   }
 
-  const TCalidarix &window_;
-  int seen_;
   std::vector<Frame> frames_;
 };
 
@@ -167,29 +153,6 @@ std::vector<int> ExpectFilmsOfShownFrames(const fs::path &database, ShownPixels 
   }
   return counts;
 }
-
-// Whether a condition of the window was ever seen to hold: the application's filter sees every event, so
-// a state that one frame sets and the next clears is seen between them.
-class SeenWatch : public QObject {
-public:
-  explicit SeenWatch(std::function<bool()> holds) : holds_(std::move(holds)) {
-    QApplication::instance()->installEventFilter(this);
-  }
-  bool Seen() {
-    seen_ = seen_ || holds_();
-    return seen_;
-  }
-
-protected:
-  bool eventFilter(QObject *, QEvent *) override {
-    Seen();
-    return false;
-  }
-
-private:
-  std::function<bool()> holds_;
-  bool seen_ = false;
-};
 
 // The window behind the thread, beyond the mailbox's room or while a job holds it.
 class FrameArrivalBehind : public FrameArrival, public testing::WithParamInterface<test::Behind> {};
@@ -1064,7 +1027,7 @@ TEST_F(FrameArrival, F4InLineModeStartsALineSweepWithTheNextFrame) {
   Start(config);
   ASSERT_TRUE(WaitForShownFrames(1));
   ASSERT_TRUE(AcquisitionRunning());
-  FlagWatch timing(ScanRequests.FrameTimingOn);
+  SeenWatch timing([] { return ScanRequests.FrameTimingOn.Get(); });
   ASSERT_FALSE(timing.Seen());
   Click(Qt::Key_F4);
   ASSERT_TRUE(WaitUntil([&] { return timing.Seen(); })) << "no line-mode shot was taken";

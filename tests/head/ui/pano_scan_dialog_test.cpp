@@ -43,6 +43,13 @@ void PressLeftAt(TPaintBox &box, int x, int y) {
   QApplication::sendEvent(&box, &press);
 }
 
+// A way the user closes the dialog, and the answer it gives.
+struct CloseWay {
+  const char *how;
+  int result;
+  std::function<void(TPanoScanDialog &)> close;
+};
+
 void Geometry(TPanoScanDialog &d) {
   d.FHorStepAngle = 10.0;
   d.FVerStepAngle = 12.0;
@@ -172,14 +179,20 @@ TEST(PanoScanDialog, NetShowsGridHeadCellAndLines) {
   EXPECT_FALSE(d.GotoPanel->isVisible());
 }
 
-class PanoScanDialogHead : public test::HeadSimFixture {};
+class PanoScanDialogHead : public test::HeadSimFixture {
+protected:
+  // The simulated head linked as the program's own, its waits letting events run as the program's do.
+  void LinkTheHead() {
+    StartHead('M');
+    link->FProcessMessages = [] { QCoreApplication::processEvents(); };
+    ASSERT_TRUE(link->Connect());
+    Settle();
+    QorHead = std::move(link);
+  }
+};
 
 TEST_F(PanoScanDialogHead, GotoDrivesTheHeadToTheCellAndCancelStopsIt) {
-  StartHead('M');
-  link->FProcessMessages = [] { QCoreApplication::processEvents(); };
-  ASSERT_TRUE(link->Connect());
-  Settle();
-  QorHead = std::move(link);
+  ASSERT_NO_FATAL_FAILURE(LinkTheHead());
   TPanoScanDialog d;
   Geometry(d);
   d.FHorStep = 20;
@@ -231,17 +244,8 @@ TEST_F(PanoScanDialogHead, GotoDrivesTheHeadToTheCellAndCancelStopsIt) {
 // The dialog reads the head as it is shown, and that read lets events run: an Enter, Ok, Esc, Cancel or
 // close the user gives then ends the dialog with its answer once it is shown, and the modal wait returns.
 TEST_F(PanoScanDialogHead, ACloseGivenWhileTheShowReadsTheHeadEndsTheDialog) {
-  StartHead('M');
-  link->FProcessMessages = [] { QCoreApplication::processEvents(); };
-  ASSERT_TRUE(link->Connect());
-  Settle();
-  QorHead = std::move(link);
-  struct Way {
-    const char *how;
-    int result;
-    std::function<void(TPanoScanDialog &)> close;
-  };
-  const Way ways[] = {
+  ASSERT_NO_FATAL_FAILURE(LinkTheHead());
+  const CloseWay ways[] = {
       {"Enter", QDialog::Accepted, [](TPanoScanDialog &d) { Key(d, Qt::Key_Return); }},
       {"Ok", QDialog::Accepted, [](TPanoScanDialog &d) { QTest::mouseClick(d.OkBtn, Qt::LeftButton); }},
       {"Esc", QDialog::Rejected, [](TPanoScanDialog &d) { Key(d, Qt::Key_Escape); }},
@@ -256,7 +260,7 @@ TEST_F(PanoScanDialogHead, ACloseGivenWhileTheShowReadsTheHeadEndsTheDialog) {
       std::exchange(inRead, nullptr)();
     pump();
   };
-  for (const Way &way : ways) {
+  for (const CloseWay &way : ways) {
     SCOPED_TRACE(way.how);
     TPanoScanDialog d;
     Geometry(d);
@@ -341,7 +345,7 @@ bool CloseByTheWindowManager(const QWidget &window) {
 // The dialog as the panorama command shows it, modal, under a window manager: a go-to on its way ends
 // whichever way the dialog is closed, in either language. Left running, the go-to's timer would take
 // the done of the head's next move, which after Ok is the panorama's first cell.
-class PanoScanDialogUnderAWindowManager : public test::HeadSimFixture {
+class PanoScanDialogUnderAWindowManager : public PanoScanDialogHead {
 protected:
   void SetUp() override {
     if (!test::WindowManagerFromTheStart())
@@ -350,17 +354,8 @@ protected:
 };
 
 TEST_F(PanoScanDialogUnderAWindowManager, AGoToEndsWithTheDialogHoweverItCloses) {
-  StartHead('M');
-  link->FProcessMessages = [] { QCoreApplication::processEvents(); };
-  ASSERT_TRUE(link->Connect());
-  Settle();
-  QorHead = std::move(link);
-  struct Way {
-    const char *how;
-    int result;
-    std::function<void(TPanoScanDialog &)> close;
-  };
-  const Way ways[] = {
+  ASSERT_NO_FATAL_FAILURE(LinkTheHead());
+  const CloseWay ways[] = {
       {"Enter", QDialog::Accepted, [](TPanoScanDialog &) { test::ClickKeyInFocus(Qt::Key_Return); }},
       {"Ok", QDialog::Accepted, [](TPanoScanDialog &d) { QTest::mouseClick(d.OkBtn, Qt::LeftButton); }},
       {"Esc", QDialog::Rejected, [](TPanoScanDialog &) { test::ClickKeyInFocus(Qt::Key_Escape); }},
@@ -379,7 +374,7 @@ TEST_F(PanoScanDialogUnderAWindowManager, AGoToEndsWithTheDialogHoweverItCloses)
   };
   for (const bool russian : {false, true}) {
     for (const bool duringARead : {false, true}) {
-      for (const Way &way : ways) {
+      for (const CloseWay &way : ways) {
         SCOPED_TRACE(std::string(way.how) + (russian ? ", Russian" : ", English") +
                      (duringARead ? ", during a read of the head" : ""));
         TPanoScanDialog d;
