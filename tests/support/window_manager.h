@@ -19,6 +19,15 @@ QString RunningWindowManager();
 bool WindowManagerFromTheStart();
 void NoteWindowManagerAtTheStart();
 
+// In a fixture's SetUp: skips the test unless a window manager ran on the display from the start, and
+// fails it when that one has gone since. A macro, since a skip or a failure ends the function it is in.
+#define CALIDARIX_NEEDS_A_WINDOW_MANAGER()                                                                   \
+  do {                                                                                                       \
+    if (!::calidarix::test::WindowManagerFromTheStart())                                                     \
+      GTEST_SKIP() << "needs a window manager from the start: ui_tests --window-manager (as ctest runs it)"; \
+    ASSERT_NE(::calidarix::test::RunningWindowManager(), "");                                                \
+  } while (false)
+
 // Starts openbox on the display unless a window manager runs there already, and waits until it has
 // taken the root window; stops the one it started at destruction, and waits until it has let go of the
 // windows.

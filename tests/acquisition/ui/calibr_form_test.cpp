@@ -1061,8 +1061,7 @@ TEST_F(CalibrFormFiles, LoadCopiesEverySetIntoTheProgramsFileAndShowsTheCurrentO
 class CalibrFormUnderAWindowManager : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!test::WindowManagerFromTheStart())
-      GTEST_SKIP() << "needs a window manager from the start: ui_tests --window-manager (as ctest runs it)";
+    CALIDARIX_NEEDS_A_WINDOW_MANAGER();
     ResetCameraState();
     ResetCalibrationCurve();
     ScanUnit.CameraInterfaceType = CamIfLan2;

@@ -277,8 +277,7 @@ TEST_F(CalibrationHotkeys, TheFormReachesANetworkCameraThroughTheIdleThreadObjec
 class CalibrationHotkeysUnderAWindowManager : public CalibrationHotkeys {
 protected:
   void SetUp() override {
-    if (!test::WindowManagerFromTheStart())
-      GTEST_SKIP() << "needs a window manager from the start: ui_tests --window-manager (as ctest runs it)";
+    CALIDARIX_NEEDS_A_WINDOW_MANAGER();
     CalibrationHotkeys::SetUp();
     form->ModalHook = nullptr; // shown as the program shows it
     ScanRequests.BlindCorrectionOn.Set(false);

@@ -488,9 +488,7 @@ TEST_F(GLViewTest, FullScreenTheVertexLimitAndTheDriverList) {
 class GLViewUnderAWindowManager : public GLViewTest {
 protected:
   void SetUp() override {
-    if (!test::WindowManagerFromTheStart())
-      GTEST_SKIP() << "needs a window manager from the start: ui_tests --window-manager (as ctest runs it)";
-    ASSERT_NE(test::RunningWindowManager(), "");
+    CALIDARIX_NEEDS_A_WINDOW_MANAGER();
     GLViewTest::SetUp();
   }
 

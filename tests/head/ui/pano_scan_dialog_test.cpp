@@ -347,10 +347,7 @@ bool CloseByTheWindowManager(const QWidget &window) {
 // the done of the head's next move, which after Ok is the panorama's first cell.
 class PanoScanDialogUnderAWindowManager : public PanoScanDialogHead {
 protected:
-  void SetUp() override {
-    if (!test::WindowManagerFromTheStart())
-      GTEST_SKIP() << "needs a window manager from the start: ui_tests --window-manager (as ctest runs it)";
-  }
+  void SetUp() override { CALIDARIX_NEEDS_A_WINDOW_MANAGER(); }
 };
 
 TEST_F(PanoScanDialogUnderAWindowManager, AGoToEndsWithTheDialogHoweverItCloses) {

@@ -280,9 +280,7 @@ TEST_F(Comments, OnScreenKeyboardIsStartedAndLetGo) {
 class CommentsUnderAWindowManager : public Comments {
 protected:
   void SetUp() override {
-    if (!test::WindowManagerFromTheStart())
-      GTEST_SKIP() << "needs a window manager from the start: ui_tests --window-manager (as ctest runs it)";
-    ASSERT_NE(test::RunningWindowManager(), "");
+    CALIDARIX_NEEDS_A_WINDOW_MANAGER();
     Comments::SetUp();
     FakeSoundDevice::Options realTime;
     realTime.Pace = 1.0;

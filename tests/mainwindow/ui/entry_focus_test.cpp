@@ -196,9 +196,7 @@ TEST_F(EntryFocus, TheGraphWindowsLengthEntryGivesTheKeysBackToItsWindow) {
 class EntryFocusUnderAWindowManager : public EntryFocus {
 protected:
   void SetUp() override {
-    if (!test::WindowManagerFromTheStart())
-      GTEST_SKIP() << "needs a window manager from the start: ui_tests --window-manager (as ctest runs it)";
-    ASSERT_NE(test::RunningWindowManager(), "");
+    CALIDARIX_NEEDS_A_WINDOW_MANAGER();
     EntryFocus::SetUp();
   }
 

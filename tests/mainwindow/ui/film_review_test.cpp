@@ -509,9 +509,7 @@ TEST_F(FilmReview, NoTextOfTheGridIsWiderThanItsCell) {
 class FilmReviewUnderAWindowManager : public FilmReview {
 protected:
   void SetUp() override {
-    if (!test::WindowManagerFromTheStart())
-      GTEST_SKIP() << "needs a window manager from the start: ui_tests --window-manager (as ctest runs it)";
-    ASSERT_NE(test::RunningWindowManager(), "");
+    CALIDARIX_NEEDS_A_WINDOW_MANAGER();
     FilmReview::SetUp();
   }
 

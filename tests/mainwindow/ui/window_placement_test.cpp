@@ -39,9 +39,7 @@ std::string BoundsText(const QRect &r) {
 class ProgramWindowsUnderAWindowManager : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!test::WindowManagerFromTheStart())
-      GTEST_SKIP() << "needs a window manager from the start: ui_tests --window-manager (as ctest runs it)";
-    ASSERT_NE(test::RunningWindowManager(), "");
+    CALIDARIX_NEEDS_A_WINDOW_MANAGER();
     fakes.services.view = std::make_unique<MainWindowThermogramView>();
     windows = std::make_unique<ProgramWindows>(fakes.services, QStringList{});
     Calidarix->InterfaceTimer->stop(); // no camera-type question
