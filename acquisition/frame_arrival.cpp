@@ -25,6 +25,47 @@ std::uint16_t ToRaw(std::int32_t v) {
 
 } // namespace
 
+bool StartLivePicture(TDTV &dtv, const TLiveStamp &stamp) {
+  TDTVHeader header = ResetHeaderValues();
+  header.Width = dtv.FHeader.Width;
+  header.Height = dtv.FHeader.Height;
+  header.FieldMode = dtv.FHeader.FieldMode;
+  header.ModelHigh = static_cast<std::uint8_t>((stamp.CameraNo / 100) & 0xFF);
+  header.ModelLow = static_cast<std::uint8_t>((stamp.CameraNo % 100) & 0xFF);
+  header.CameraTemp = stamp.CameraTemperature;
+  if (stamp.MetroAngles) {
+    header.HorzExtent = 3833;
+    header.VertExtent = 2430;
+    header.Elevation = 0;
+  }
+  header.Comment = stamp.Comment;
+  dtv.FHeader = header;
+  dtv.FFileName.clear();
+  dtv.FFrameIndex = 1;
+  dtv.FFileDate = stamp.TakenAt;
+  dtv.FCountedFrames = 0;
+  dtv.FFrameRec = TFilmFrameRecord{};
+  dtv.FFilmMin = 0.0;
+  dtv.FFilmMax = 0.0;
+  // A lock the user set stays over the live frames; the one a film brought for its own frames goes.
+  const bool filmLock = dtv.FRangeLocked && dtv.FFilmRangeLock;
+  if (dtv.FFilmRangeLock)
+    dtv.FRangeLocked = false;
+  dtv.FFilmRangeLock = false;
+  dtv.FZeroIsNoData = false;
+  dtv.ClearCorrectionFlags();
+  dtv.FScanReconstructed = false;
+  dtv.FAspectFromAngles = false;
+  dtv.FSkewCorrect = false;
+  dtv.FSmoothed = false;
+  dtv.FProcessedFlag = false;
+  dtv.FIsoPoints.clear();
+  dtv.FOverlay = QImage();
+  dtv.FHasVoiceNote = false;
+  dtv.FCompanions.Forget();
+  return filmLock;
+}
+
 void TakeFrame(TDTV &dtv, const TCameraFrame &frame) {
   SetSize(dtv, frame.Width, frame.Height);
   std::copy_n(frame.Pixels.begin(), std::min(frame.Pixels.size(), dtv.FRaw.size()), dtv.FRaw.begin());

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,24 @@ namespace calidarix {
 
 class TDTV;
 
+// What a camera frame brings to the thermogram besides its pixels: the camera that took it and when.
+struct TLiveStamp {
+  std::int32_t CameraNo = 0;
+  float CameraTemperature = 0.0f;
+  // The moment the frame was taken, as a packed DOS date and time; 0 for none.
+  std::uint32_t TakenAt = 0;
+  // Metro mode gives every live picture its fixed angles.
+  bool MetroAngles = false;
+  // The comment of the live picture: empty, or what the user typed for it during the scan.
+  std::array<char, 64> Comment{};
+};
+
+// Makes the thermogram the live picture of a camera frame, whatever it showed before: a single
+// thermogram (version 3, one frame, frame 1) of no file, with no angles but metro mode's, the stamp's
+// comment, camera and date, and nothing of an earlier file (its companions, its film and its range
+// lock, raw 0 as no data, its corrections and reconstruction). The size and pixels are TakeFrame's.
+// Returns true when it released a film's range lock.
+bool StartLivePicture(TDTV &dtv, const TLiveStamp &stamp);
 // The frame's pixels into the thermogram: size, raw values and raw range.
 void TakeFrame(TDTV &dtv, const TCameraFrame &frame);
 // A dual-band frame (each row the first band's half row, then the second's) into two thermograms

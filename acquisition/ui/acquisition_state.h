@@ -45,6 +45,10 @@ struct TAcquisitionState {
   bool StopTimedOut = false;
 
   // Frame handler.
+  // A frame of this scan has made the live picture, dated LivePictureDate (a packed DOS date and time):
+  // a picture that carries another date was put there since, by a file opened during the scan.
+  bool LivePictureShown = false;
+  std::uint32_t LivePictureDate = 0;
   std::int64_t FLastFrameTicks = 0;
   std::uint8_t LastDisplaySpeed = 0;
   TBandBlindValues Bands;

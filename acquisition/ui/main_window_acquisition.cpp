@@ -236,6 +236,10 @@ TScan &TCalidarix::StartAcquisitionThread(const TScanUnit &unit, std::uint16_t c
   FAcquisition.OwnedScan = std::move(scan);
   Scan = FAcquisition.OwnedScan.get();
   FAcquisition.FFirstFrame = true;
+  // The first frame starts the live picture afresh, with nothing typed for it yet.
+  FAcquisition.LivePictureShown = false;
+  // A film left playing would put its frames between the camera's.
+  StopFilmPlayback();
   ScanSB->setChecked(true);
   FAcquisition.Menu.Stop1->setEnabled(true);
   Start1->setEnabled(false);

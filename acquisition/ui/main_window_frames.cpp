@@ -31,6 +31,7 @@
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/paint_boxes.h"
 #include "platform/atomic_file.h"
+#include "platform/datetime.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/progress.h"
@@ -277,13 +278,28 @@ void TCalidarix::MarkersBackToImage(const TFrameInWork &work) {
 
 void TCalidarix::TakeFrameIntoThermograms(TFrameInWork &work, const TCameraFrame &frame) {
   TScanUnit &u = ScanUnit;
+  TAcquisitionState &a = FAcquisition;
   TDTV &cur = work.Current;
-  cur.FFileName.clear();
   // The thermogram shown keeps the measured camera temperature; with "Fix ThermoD" everything after
   // this takes 20 degrees.
   cur.FCameraTemp = u.CameraTemperature;
   if (FixThermoDChecked())
     u.CameraTemperature = 20.0f;
+  // The frame starts the live picture of this camera, stamped as it is taken, so that every save of it,
+  // during the scan or after the stop, names the camera that took it. Of what was shown before only the
+  // comment typed for the live picture of this scan stays: the picture is still this scan's while it
+  // carries the date the last frame gave it (a file opened meanwhile carries its own).
+  TLiveStamp stamp;
+  stamp.CameraNo = u.CameraNo;
+  stamp.CameraTemperature = u.CameraTemperature;
+  stamp.TakenAt = PackDosDateTime(Now()).value_or(0);
+  stamp.MetroAngles = FMetroMode;
+  if (a.LivePictureShown && cur.FFileDate == a.LivePictureDate)
+    stamp.Comment = cur.FHeader.Comment;
+  a.LivePictureShown = true;
+  a.LivePictureDate = stamp.TakenAt;
+  if (StartLivePicture(cur, stamp))
+    LockSB->setChecked(false);
   if (u.CameraBatteryPercent != 0 && FPeripherals.FCameraBattery)
     FPeripherals.FCameraBattery->SetLevel(u.CameraBatteryPercent);
   if (!work.Dual) {
@@ -293,7 +309,7 @@ void TCalidarix::TakeFrameIntoThermograms(TFrameInWork &work, const TCameraFrame
   work.Band35 = Ensure(BandDTV35).get();
   work.Band812 = Ensure(BandDTV812).get();
   for (TDTV *band : {work.Band35, work.Band812}) {
-    band->FFileName.clear();
+    StartLivePicture(*band, stamp);
     band->FCameraTemp = u.CameraTemperature;
   }
   u.DisplayFrameWidth /= 2;
@@ -391,12 +407,9 @@ void TCalidarix::FitFirstFrame(TDTV &cur) {
   if (!FAcquisition.FFirstFrame)
     return;
   FAcquisition.FFirstFrame = false;
-  if (FMetroMode) {
-    cur.FHeader.HorzExtent = 3833;
-    cur.FHeader.VertExtent = 2430;
-    cur.FHeader.Elevation = 0;
+  // Metro mode's angles are every live picture's (StartLivePicture).
+  if (FMetroMode)
     cur.SetAspect(static_cast<double>(AspectWidth) / std::max(AspectHeight, 1));
-  }
   FitImageLayout(BoxRect(ImagePB), true);
 }
 
@@ -489,8 +502,7 @@ void TCalidarix::RecordFilmFrame(bool dual) {
   const auto ticks = [] { return QDateTime::currentMSecsSinceEpoch(); };
   IoResult written = IoResult::Ok();
   if (ScanRequests.GrabFrameRequest.Get()) {
-    cur.FHeader.ModelHigh = static_cast<std::uint8_t>(ScanUnit.CameraNo / 100);
-    cur.FHeader.ModelLow = static_cast<std::uint8_t>(ScanUnit.CameraNo % 100);
+    // The film's header is the live picture's: the camera that took it, stamped as the frame was taken.
     cur.FHeader.FieldMode = ScanUnit.DisplaySpeed == 0 ? 255 : 0;
     // The information line under the image turns red, the file name's panel with it.
     SetBackground(FileInfoPanel, QColor(255, 0, 0));

@@ -866,6 +866,8 @@ public:
   // the playback.
   void StepFilmFrame(bool forward);
   void FilmTimerTimer();
+  // Playback ends (a scan starts): the timer stops and the next Alt+Right or Alt+Left starts afresh.
+  void StopFilmPlayback();
   // The film timer, the action shortcuts, the overlay picture and the activation hook.
   void BuildKeyCommands();
   // A command of the camera service: a missing service says so in the window.

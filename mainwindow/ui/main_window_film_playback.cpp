@@ -51,6 +51,12 @@ void TCalidarix::StepFilmFrame(bool forward) {
   }
 }
 
+void TCalidarix::StopFilmPlayback() {
+  if (FKeys.FilmTimer)
+    FKeys.FilmTimer->stop();
+  FKeys.FPlaySpeedStep = 0;
+}
+
 void TCalidarix::FilmTimerTimer() {
   // A job that works on the thermogram, or a command asking about the frame shown, has it for now;
   // playback goes on after it.

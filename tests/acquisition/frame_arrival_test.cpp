@@ -2,6 +2,7 @@
 #include "acquisition/signal_model.h"
 #include "thermogram/tdtv.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -326,6 +327,93 @@ TEST(FrameArrival, TelemetryAndTemperatureStamp) {
   EXPECT_EQ(dtv.FRaw[11 * 24 + 19], 40);
   EXPECT_EQ(dtv.FRaw[12 * 24 + 19], 12 * 24 + 19);
   EXPECT_EQ(dtv.FRaw[4 * 24 + 20], 4 * 24 + 20);
+}
+
+// Whatever the thermogram showed, the live picture takes nothing of it but the comment the window hands
+// over: a film's frame count, version, file and range lock, a file's angles, camera, date, companions and
+// corrections all go; a lock the user set stays, and metro mode gives its fixed angles.
+TEST(FrameArrival, TheLivePictureTakesNothingOfTheThermogramShownBefore) {
+  struct Case {
+    const char *name;
+    bool filmLock; // the lock came with a film, not from the user
+    bool metro;
+  };
+  const Case cases[] = {{"a film with its own lock", true, false},
+                        {"a picture the user locked", false, false},
+                        {"in metro mode", true, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TDTV dtv;
+    dtv.FHeader.Version = 5;
+    dtv.FHeader.FrameCount = 5;
+    dtv.FHeader.Width = 3;
+    dtv.FHeader.Height = 2;
+    dtv.FHeader.FieldMode = 2;
+    dtv.FHeader.HorzExtent = 64800;
+    dtv.FHeader.VertExtent = 10800;
+    dtv.FHeader.Elevation = 5400;
+    dtv.FHeader.ModelHigh = 12;
+    dtv.FHeader.ModelLow = 34;
+    dtv.FHeader.CameraTemp = 99.5f;
+    dtv.SetCommentText(QStringLiteral("old transformer A"));
+    dtv.FFileName = QStringLiteral("/films/old.dtv");
+    dtv.FFrameIndex = 4;
+    dtv.FFileDate = 0x50220000;
+    dtv.FCountedFrames = 7;
+    dtv.FFrameRec.TimeStamp = 12345;
+    dtv.FFilmMin = 25.0;
+    dtv.FFilmMax = 39.0;
+    dtv.FRangeLocked = true;
+    dtv.FFilmRangeLock = c.filmLock;
+    dtv.FZeroIsNoData = true;
+    dtv.FReferenceSubtracted = true;
+    dtv.FScanReconstructed = true;
+    dtv.FAspectFromAngles = true;
+    dtv.FSkewCorrect = true;
+    dtv.FSmoothed = true;
+    dtv.FProcessedFlag = true;
+    dtv.FIsoPoints = {1.0, 2.0, 3.0, 4.0};
+    dtv.FOverlay = QImage(3, 2, QImage::Format_RGB888);
+    dtv.FHasVoiceNote = true;
+
+    TLiveStamp stamp;
+    stamp.CameraNo = 777;
+    stamp.CameraTemperature = 31.0f;
+    stamp.TakenAt = 0x5A6B1234;
+    stamp.MetroAngles = c.metro;
+    stamp.Comment[0] = 'L';
+    EXPECT_EQ(StartLivePicture(dtv, stamp), c.filmLock);
+
+    EXPECT_EQ(dtv.FHeader.Version, 3);
+    EXPECT_EQ(dtv.FHeader.FrameCount, 1);
+    EXPECT_EQ(dtv.FHeader.HeaderSize, 110);
+    EXPECT_EQ(dtv.FHeader.FieldMode, 2) << "the frame handler compares the field mode with the last frame's";
+    EXPECT_EQ(dtv.FHeader.HorzExtent, c.metro ? 3833 : 0);
+    EXPECT_EQ(dtv.FHeader.VertExtent, c.metro ? 2430 : 0);
+    EXPECT_EQ(dtv.FHeader.Elevation, 0);
+    EXPECT_EQ(dtv.FHeader.ModelHigh * 100 + dtv.FHeader.ModelLow, 777);
+    EXPECT_FLOAT_EQ(dtv.FHeader.CameraTemp, 31.0f);
+    EXPECT_EQ(dtv.CommentText(), QStringLiteral("L"));
+    EXPECT_TRUE(dtv.FFileName.isEmpty());
+    EXPECT_EQ(dtv.FFrameIndex, 1);
+    EXPECT_EQ(dtv.FFileDate, 0x5A6B1234u);
+    EXPECT_EQ(dtv.FCountedFrames, 0);
+    EXPECT_EQ(dtv.FFrameRec.TimeStamp, 0u);
+    EXPECT_EQ(dtv.FFilmMin, 0.0);
+    EXPECT_EQ(dtv.FFilmMax, 0.0);
+    EXPECT_EQ(dtv.FRangeLocked, !c.filmLock);
+    EXPECT_FALSE(dtv.FFilmRangeLock);
+    EXPECT_FALSE(dtv.FZeroIsNoData);
+    EXPECT_FALSE(dtv.FReferenceSubtracted);
+    EXPECT_FALSE(dtv.FScanReconstructed);
+    EXPECT_FALSE(dtv.FAspectFromAngles);
+    EXPECT_FALSE(dtv.FSkewCorrect);
+    EXPECT_FALSE(dtv.FSmoothed);
+    EXPECT_FALSE(dtv.FProcessedFlag);
+    EXPECT_TRUE(dtv.FIsoPoints.empty());
+    EXPECT_TRUE(dtv.FOverlay.isNull());
+    EXPECT_FALSE(dtv.FHasVoiceNote);
+  }
 }
 
 } // namespace
