@@ -294,8 +294,15 @@ void TCalidarix::TakeFrameIntoThermograms(TFrameInWork &work, const TCameraFrame
   stamp.CameraTemperature = u.CameraTemperature;
   stamp.TakenAt = PackDosDateTime(Now()).value_or(0);
   stamp.MetroAngles = FMetroMode;
-  if (a.LivePictureShown && cur.FFileDate == a.LivePictureDate)
+  const bool stillLive = a.LivePictureShown && cur.FFileDate == a.LivePictureDate;
+  if (stillLive) {
     stamp.Comment = cur.FHeader.Comment;
+  } else {
+    // The lines under the image go with the picture they told of: the live one has no file, and no
+    // comment yet.
+    FileInfoLabel->clear();
+    FileNameLabel->clear();
+  }
   a.LivePictureShown = true;
   a.LivePictureDate = stamp.TakenAt;
   if (StartLivePicture(cur, stamp))

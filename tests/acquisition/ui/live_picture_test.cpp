@@ -141,8 +141,9 @@ protected:
     return Dated(file);
   }
 
-  // The picture the window holds is a live picture of the scanning camera, taken between `from` and now.
-  void ExpectLivePicture(const TCalidarix &w, const QDateTime &from) const {
+  // The picture the window holds is a live picture of the scanning camera, taken between `from` and now,
+  // with the comment typed for it.
+  void ExpectLivePicture(const TCalidarix &w, const QDateTime &from, const QString &comment) const {
     const TDTV &dtv = *CurrentDTV;
     EXPECT_EQ(dtv.Width(), 320);
     EXPECT_EQ(dtv.Height(), 32);
@@ -153,7 +154,7 @@ protected:
     EXPECT_EQ(dtv.FHeader.HorzExtent, 0);
     EXPECT_EQ(dtv.FHeader.VertExtent, 0);
     EXPECT_EQ(dtv.FHeader.Elevation, 0);
-    EXPECT_EQ(dtv.CommentText(), QString());
+    EXPECT_EQ(dtv.CommentText(), comment);
     EXPECT_EQ(dtv.FHeader.ModelHigh * 100 + dtv.FHeader.ModelLow, kLiveCamera);
     EXPECT_FLOAT_EQ(dtv.FHeader.CameraTemp, kLiveCameraTemp);
     EXPECT_FALSE(dtv.FZeroIsNoData);
@@ -169,7 +170,8 @@ protected:
     // What the window shows of it.
     EXPECT_FALSE(w.LockSB->isChecked());
     EXPECT_FALSE(w.SoundBtn->isVisible());
-    EXPECT_EQ(w.FileInfoLabel->text(), QString());
+    EXPECT_EQ(w.FileInfoLabel->text(), comment);
+    EXPECT_EQ(w.FileNameLabel->text(), QString());
     EXPECT_FALSE(w.FKeys.FilmTimer->isActive()) << "a film still plays over the live picture";
   }
 
@@ -224,9 +226,29 @@ TEST_F(LivePictureWindow, AfterAnyFileShownBeforeTheScanTheStoppedPictureIsTheCa
   Key(Qt::Key_D, KEY_D);
   ASSERT_TRUE(DateTimeMode);
 
+  // While the scan runs, the user types a comment for the live picture (L), or opens a file, which the
+  // next frame replaces: the comment stays with the live picture, the file gives it nothing.
+  const auto typeComment = [&] {
+    HoldThread();
+    Key(Qt::Key_L, KEY_L);
+    ASSERT_TRUE(w.FPanels.InfoEdit->isVisible());
+    QTest::keyClicks(w.FPanels.InfoEdit, QStringLiteral("pump 3"));
+    QTest::keyClick(w.FPanels.InfoEdit, Qt::Key_Return);
+    Scan->SetPause(false);
+  };
+  const auto openAFile = [&] {
+    const QString file = SingleImage("opened", 3);
+    HoldThread();
+    dialogs->OpenAnswers.push_back({file});
+    w.FPanels.OpenSB->click();
+    ASSERT_EQ(CurrentDTV->FFileName, file);
+    Scan->SetPause(false);
+  };
   struct Case {
     const char *name;
     std::function<void()> show;
+    std::function<void()> duringTheScan;
+    QString comment; // of the live picture
   };
   const Case cases[] = {
       {"a single image of another camera, with its angles, comment, date and companions",
@@ -234,8 +256,11 @@ TEST_F(LivePictureWindow, AfterAnyFileShownBeforeTheScanTheStoppedPictureIsTheCa
          ASSERT_TRUE(w.OpenInView(SingleImage("angles", 3)));
          EXPECT_TRUE(w.SoundBtn->isVisible());
          EXPECT_FALSE(CurrentDTV->FOverlay.isNull());
-       }},
-      {"a version-4 image", [&] { ASSERT_TRUE(w.OpenInView(SingleImage("plane", 4))); }},
+       },
+       {},
+       {}},
+      {"a version-4 image, and a comment typed during the scan",
+       [&] { ASSERT_TRUE(w.OpenInView(SingleImage("plane", 4))); }, typeComment, QStringLiteral("pump 3")},
       {"a film playing",
        [&] {
          ASSERT_TRUE(w.OpenInView(Film("film.dtv", 5)));
@@ -243,18 +268,24 @@ TEST_F(LivePictureWindow, AfterAnyFileShownBeforeTheScanTheStoppedPictureIsTheCa
          ASSERT_TRUE(w.FKeys.FilmTimer->isActive());
          ASSERT_TRUE(WaitUntil([] { return CurrentDTV->FFrameIndex > 1; }));
          EXPECT_TRUE(CurrentDTV->FRangeLocked);
-       }},
+       },
+       {},
+       {}},
       {"a two-band file at its second band",
        [&] {
          ASSERT_TRUE(w.OpenInView(TwoBandFile("bands.dtv")));
          ASSERT_TRUE(w.ChangeFrame(2));
          EXPECT_TRUE(w.LockSB->isChecked());
-       }},
-      {"a stitched panorama",
+       },
+       {},
+       {}},
+      {"a stitched panorama, and a file opened during the scan",
        [&] {
          ASSERT_TRUE(w.ChangeDTVToFile(Panorama("pano.dtv"), true));
          EXPECT_TRUE(CurrentDTV->FZeroIsNoData);
-       }},
+       },
+       openAFile,
+       {}},
   };
   int run = 0;
   for (const Case &c : cases) {
@@ -263,17 +294,23 @@ TEST_F(LivePictureWindow, AfterAnyFileShownBeforeTheScanTheStoppedPictureIsTheCa
     c.show();
     const QDateTime started = QDateTime::currentDateTime();
     Start(LiveCamera());
+    // A film playing ends with the start, before the camera's first frame.
+    EXPECT_FALSE(w.FKeys.FilmTimer->isActive());
     ASSERT_TRUE(WaitForShownFrames(3));
+    if (c.duringTheScan) {
+      c.duringTheScan();
+      ASSERT_TRUE(WaitForShownFrames(3));
+    }
     {
       SCOPED_TRACE("during the scan");
-      ExpectLivePicture(w, started);
+      ExpectLivePicture(w, started, c.comment);
     }
     w.FAcquisition.Menu.Stop1->trigger();
     ASSERT_FALSE(AcquisitionRunning());
     const std::vector<std::uint16_t> stopped = CurrentDTV->FRaw;
     {
       SCOPED_TRACE("after the stop");
-      ExpectLivePicture(w, started);
+      ExpectLivePicture(w, started, c.comment);
     }
 
     // F2: the automatic save.
@@ -281,7 +318,7 @@ TEST_F(LivePictureWindow, AfterAnyFileShownBeforeTheScanTheStoppedPictureIsTheCa
     Key(Qt::Key_F2, KEY_F2);
     const QStringList saved = SavedSince(before);
     ASSERT_EQ(saved.size(), 1) << saved.join(' ').toStdString();
-    ExpectSavedLivePicture(saved.front(), stopped);
+    ExpectSavedLivePicture(saved.front(), stopped, c.comment);
 
     // Alt+F2: the comment dialog as it opens, then Save As; a single thermogram asks for no frames.
     test::AnswerModal<QDialog>([](QDialog &dialog) {
@@ -294,7 +331,7 @@ TEST_F(LivePictureWindow, AfterAnyFileShownBeforeTheScanTheStoppedPictureIsTheCa
     const int framesAsked = dialogs->FramesAsked;
     Key(Qt::Key_F2, KEY_F2, Qt::AltModifier);
     EXPECT_EQ(dialogs->FramesAsked, framesAsked);
-    ExpectSavedLivePicture(savedAs, stopped);
+    ExpectSavedLivePicture(savedAs, stopped, c.comment);
     // The view keeps the picture, now known by its file.
     EXPECT_EQ(CurrentDTV->FFileName, savedAs);
     EXPECT_TRUE(CurrentDTV->FRaw == stopped);
