@@ -12,7 +12,8 @@
 // not written, and the writers' failures are returned for the window to show.
 //
 // The camera's number and temperature are stamped into the header only while a scan runs (the frame
-// came from the camera); a thermogram opened from a file is saved with its own header values.
+// came from the camera, which stamped them already as it was taken); a thermogram opened from a file is
+// saved with its own header values.
 
 #include "thermogram/io_result.h"
 #include "thermogram/tdtv.h"
