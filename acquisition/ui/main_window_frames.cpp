@@ -47,6 +47,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
