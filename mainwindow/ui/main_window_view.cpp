@@ -421,6 +421,12 @@ bool TCalidarix::ChangeFrame(int frameNo) {
   if (!CurrentDTV || RefusedWhileBusy(QStringLiteral("Frame")))
     return false;
   TDTV &dtv = *CurrentDTV;
+  // A picture of no file (the live picture a scan stopped on, New) has no frame to read: the loader
+  // would put the demo image in its place.
+  if (dtv.FFileName.isEmpty()) {
+    ShowViewNotice(QStringLiteral("Frame %1: the image shown is not from a file").arg(frameNo));
+    return false;
+  }
   const IoResult read = dtv.LoadFromFile(dtv.FFileName, frameNo);
   if (!read) {
     // The frame shown stays, and with it its markers and the frame number the labels and the stepping

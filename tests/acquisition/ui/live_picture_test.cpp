@@ -53,12 +53,16 @@ QDateTime OldFileTime() {
 
 class LivePictureWindow : public test::LiveWindow {
 protected:
-  // Camera 777 with its body at 31 degrees; in line mode for a sweep.
-  static sim::LanCameraConfig LiveCamera(bool lineMode = false) {
+  // Camera 777 with its body at 31 degrees: a single-band camera, in line mode for a sweep, or a
+  // two-band one.
+  enum class Kind { SingleBand, LineMode, TwoBand };
+  static sim::LanCameraConfig LiveCamera(Kind kind = Kind::SingleBand) {
     sim::LanCameraConfig config;
     config.cameraNo = kLiveCamera;
     config.bodyTemperatureRaw = static_cast<std::int16_t>(kLiveCameraTemp * 256);
-    config.lineMode = lineMode;
+    config.lineMode = kind == Kind::LineMode;
+    if (kind == Kind::TwoBand)
+      config.interfaceType = 257;
     return config;
   }
 
@@ -313,6 +317,15 @@ TEST_F(LivePictureWindow, AfterAnyFileShownBeforeTheScanTheStoppedPictureIsTheCa
       ExpectLivePicture(w, started, c.comment);
     }
 
+    // The frame entry (the frame button, a number, Enter) has no other frame to show: the picture stays.
+    w.FAcquisition.FrameSB->click();
+    ASSERT_TRUE(w.FMeasure.FixedLevelEdit->isVisible());
+    w.FMeasure.FixedLevelEdit->selectAll();
+    QTest::keyClicks(w.FMeasure.FixedLevelEdit, QStringLiteral("1"));
+    QTest::keyClick(w.FMeasure.FixedLevelEdit, Qt::Key_Return);
+    EXPECT_TRUE(CurrentDTV->FFileName.isEmpty());
+    EXPECT_TRUE(CurrentDTV->FRaw == stopped) << "the frame entry replaced the picture stopped on";
+
     // F2: the automatic save.
     const QStringList before = Saved();
     Key(Qt::Key_F2, KEY_F2);
@@ -378,20 +391,21 @@ TEST_F(LivePictureWindow, AfterAnyFileShownBeforeTheScanTheStoppedPictureIsTheCa
 }
 
 // The saves that end a scan by themselves (the mean at the end of a summation, the turned frame at the
-// end of a line sweep) and a film recorded during the scan carry the camera that took them, and nothing
-// of the image of another camera shown before the scan.
+// end of a line sweep), a film recorded during the scan and the two bands of a two-band camera saved
+// after the stop carry the camera that took them, and nothing of the image of another camera shown
+// before the scan.
 TEST_F(LivePictureWindow, TheSavesThatEndAScanAndARecordedFilmCarryTheCameraThatTookThem) {
   TCalidarix &w = Open();
   test::ActivateWindow(w);
   const QString old = SingleImage("old", 4);
   struct Case {
     const char *name;
-    bool lineMode;
+    Kind camera;
     std::function<void()> endTheScan;
     int frames; // in the file written
   };
   const Case cases[] = {
-      {"a film recorded", false,
+      {"a film recorded", Kind::SingleBand,
        [&] {
          w.FAcquisition.FrameSB->click();
          ASSERT_TRUE(
@@ -399,7 +413,7 @@ TEST_F(LivePictureWindow, TheSavesThatEndAScanAndARecordedFilmCarryTheCameraThat
          w.FAcquisition.FrameSB->click();
        },
        3},
-      {"the mean of a summation", false,
+      {"the mean of a summation", Kind::SingleBand,
        [&] {
          Key(Qt::Key_F7, KEY_F7);
          ASSERT_TRUE(w.FMeasure.FixedLevelEdit->isVisible());
@@ -408,13 +422,20 @@ TEST_F(LivePictureWindow, TheSavesThatEndAScanAndARecordedFilmCarryTheCameraThat
          QTest::keyClick(w.FMeasure.FixedLevelEdit, Qt::Key_Return);
        },
        1},
-      {"the frame turned at the end of a line sweep", true, [&] { Key(Qt::Key_F4, KEY_F4); }, 1},
+      {"the frame turned at the end of a line sweep", Kind::LineMode, [&] { Key(Qt::Key_F4, KEY_F4); }, 1},
+      // The two bands are saved as a film of two frames, each under its band's own header.
+      {"a two-band camera's picture saved after the stop", Kind::TwoBand,
+       [&] {
+         w.FAcquisition.Menu.Stop1->trigger();
+         Key(Qt::Key_F2, KEY_F2);
+       },
+       2},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(w.OpenInView(old));
     const QStringList before = Saved();
-    Start(LiveCamera(c.lineMode), c.lineMode ? 240 : 16);
+    Start(LiveCamera(c.camera), c.camera == Kind::LineMode ? 240 : 16);
     ASSERT_TRUE(WaitForShownFrames(2));
     c.endTheScan();
     ASSERT_TRUE(WaitUntil([] { return !AcquisitionRunning(); })) << "the scan did not end";
@@ -432,7 +453,7 @@ TEST_F(LivePictureWindow, TheSavesThatEndAScanAndARecordedFilmCarryTheCameraThat
     if (c.frames > 1) {
       EXPECT_FLOAT_EQ(static_cast<float>(back.FFrameRec.CameraTemp), kLiveCameraTemp);
     }
-    if (!c.lineMode) {
+    if (c.camera != Kind::LineMode) {
       // The sweep's frame carries the angles of its own turn; the others have none.
       EXPECT_EQ(back.FHeader.HorzExtent, 0);
       EXPECT_EQ(back.FHeader.VertExtent, 0);
