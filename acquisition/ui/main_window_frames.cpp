@@ -391,6 +391,8 @@ void TCalidarix::FitFirstFrame(TDTV &cur) {
   if (!FAcquisition.FFirstFrame)
     return;
   FAcquisition.FFirstFrame = false;
+  // The scan's picture replaces the one shown before; the frames after it are that picture going on.
+  PictureReplaced();
   if (FMetroMode) {
     cur.FHeader.HorzExtent = 3833;
     cur.FHeader.VertExtent = 2430;

@@ -52,9 +52,9 @@ void TCalidarix::StepFilmFrame(bool forward) {
 }
 
 void TCalidarix::FilmTimerTimer() {
-  // A job that works on the thermogram, or a command asking about the frame shown, has it for now;
-  // playback goes on after it.
-  if (!FBusyJob.isEmpty() || FKeys.FPlaybackHeld)
+  // A job that works on the thermogram, a command asking about the frame shown, or an entry typed for
+  // it has it for now; playback goes on after it.
+  if (!FBusyJob.isEmpty() || FKeys.FPlaybackHeld || EntryOverPictureOpen())
     return;
   StepFilmFrame(FKeys.FPlayForward);
 }
