@@ -391,8 +391,6 @@ void TCalidarix::FitFirstFrame(TDTV &cur) {
   if (!FAcquisition.FFirstFrame)
     return;
   FAcquisition.FFirstFrame = false;
-  // The scan's picture replaces the one shown before; the frames after it are that picture going on.
-  PictureReplaced();
   if (FMetroMode) {
     cur.FHeader.HorzExtent = 3833;
     cur.FHeader.VertExtent = 2430;
@@ -400,6 +398,8 @@ void TCalidarix::FitFirstFrame(TDTV &cur) {
     cur.SetAspect(static_cast<double>(AspectWidth) / std::max(AspectHeight, 1));
   }
   FitImageLayout(BoxRect(ImagePB), true);
+  // The scan's picture replaces the one shown before; the frames after it are that picture going on.
+  PictureReplaced();
 }
 
 void TCalidarix::UpdateLiveView(TDTV &cur) {

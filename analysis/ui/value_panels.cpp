@@ -85,6 +85,11 @@ QPushButton *NewPushButton(QWidget *parent, const char *name, const char *text) 
 
 // The modes whose value is taken for the picture shown: its pixels, frames, fields or the area marked
 // on it. The others set the program's or the camera's values, whatever picture is shown.
+// A panel is open while it is not hidden; the panels are built with the window.
+bool PanelOpen(const QWidget *panel) {
+  return panel && !panel->isHidden();
+}
+
 bool ActsOnPicture(int tag) {
   switch (tag) {
   case 1: // the fixed level of the pixels
@@ -234,18 +239,18 @@ void TCalidarix::OpenValue2Panel(int tag, const QString &caption1, const QString
 
 bool TCalidarix::ValueEntryOverPictureOpen() const {
   const TMeasureState &m = FMeasure;
-  return (!m.FixedLevelPanel->isHidden() && ActsOnPicture(TagOf(m.FixedLevelPanel))) ||
-         (!m.FixedLevel2Panel->isHidden() && ActsOnPicture2(TagOf(m.FixedLevel2Panel))) ||
-         !m.HeatPanel->isHidden();
+  return (PanelOpen(m.FixedLevelPanel) && ActsOnPicture(TagOf(m.FixedLevelPanel))) ||
+         (PanelOpen(m.FixedLevel2Panel) && ActsOnPicture2(TagOf(m.FixedLevel2Panel))) ||
+         PanelOpen(m.HeatPanel);
 }
 
 void TCalidarix::EndValueEntriesOverPicture() {
   const TMeasureState &m = FMeasure;
-  if (!m.FixedLevelPanel->isHidden() && ActsOnPicture(TagOf(m.FixedLevelPanel)))
+  if (PanelOpen(m.FixedLevelPanel) && ActsOnPicture(TagOf(m.FixedLevelPanel)))
     FixedLevelCancelBtnClick();
-  if (!m.FixedLevel2Panel->isHidden() && ActsOnPicture2(TagOf(m.FixedLevel2Panel)))
+  if (PanelOpen(m.FixedLevel2Panel) && ActsOnPicture2(TagOf(m.FixedLevel2Panel)))
     FixedLevel2CancelBtnClick();
-  if (!m.HeatPanel->isHidden())
+  if (PanelOpen(m.HeatPanel))
     HeatCancelBtnClick();
 }
 

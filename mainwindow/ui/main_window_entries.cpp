@@ -13,22 +13,31 @@
 
 namespace calidarix {
 
+namespace {
+
+// Entries are built with the window; a picture shown before that has none open.
+bool EntryOpen(const QWidget *entry) {
+  return entry && !entry->isHidden();
+}
+
+} // namespace
+
 void TCalidarix::PictureReplaced() {
   ++FPanels.PictureNumber;
   EndEntriesOverPicture();
 }
 
 bool TCalidarix::EntryOverPictureOpen() const {
-  return !FPanels.InfoEdit->isHidden() || !MaxEdit->isHidden() || !MinEdit->isHidden() ||
+  return EntryOpen(FPanels.InfoEdit) || EntryOpen(MaxEdit) || EntryOpen(MinEdit) ||
          ValueEntryOverPictureOpen();
 }
 
 void TCalidarix::EndEntriesOverPicture() {
-  if (!FPanels.InfoEdit->isHidden())
+  if (EntryOpen(FPanels.InfoEdit))
     InfoEditKeyDown(Qt::Key_Escape);
-  if (!MaxEdit->isHidden())
+  if (EntryOpen(MaxEdit))
     MaxEditKeyDown(Qt::Key_Escape);
-  if (!MinEdit->isHidden())
+  if (EntryOpen(MinEdit))
     MinEditKeyDown(Qt::Key_Escape);
   EndValueEntriesOverPicture();
 }

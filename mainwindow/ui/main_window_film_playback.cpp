@@ -52,8 +52,8 @@ void TCalidarix::StepFilmFrame(bool forward) {
 }
 
 void TCalidarix::FilmTimerTimer() {
-  // A job that works on the thermogram, a command asking about the frame shown, or an entry typed for
-  // it has it for now; playback goes on after it.
+  // A job that works on the thermogram, or a command asking about the frame shown, has it for now;
+  // playback goes on after it. So has an entry typed for the frame, until it ends.
   if (!FBusyJob.isEmpty() || FKeys.FPlaybackHeld || EntryOverPictureOpen())
     return;
   StepFilmFrame(FKeys.FPlayForward);

@@ -79,8 +79,9 @@ protected:
 
 // A film plays as fast as it can; T opens the range entry over it, the upper end is typed with Enter,
 // and while the user takes a moment over the lower end the film stands still and the typed upper end
-// stays on its panel; Enter then locks the range typed, and the film plays on.
-TEST_F(EntriesOverPicture, TheRangeEntryHoldsAPlayingFilmAndKeepsTheUpperEndTyped) {
+// stays on its panel; Enter then locks the range typed, and the film plays on. The comment line's
+// editor (L) holds the film in the same way, and its Enter stores into the frame it was opened over.
+TEST_F(EntriesOverPicture, AnEntryHoldsAPlayingFilmAndTheRangeEntryKeepsTheUpperEndTyped) {
   TCalidarix &w = StartActive();
   // Frame k shows 10 + k - 1 .. 20 + k - 1 degrees.
   Open(Film("film.dtv", 10, 10.0f));
@@ -106,6 +107,17 @@ TEST_F(EntriesOverPicture, TheRangeEntryHoldsAPlayingFilmAndKeepsTheUpperEndType
   EXPECT_DOUBLE_EQ(CurrentDTV->LockMin, 5.0);
   EXPECT_DOUBLE_EQ(CurrentDTV->LockMax, 45.0);
   EXPECT_TRUE(StepsOn(CurrentDTV->FFrameIndex)) << "the film plays on after the entry";
+
+  Key(Qt::Key_L);
+  ASSERT_EQ(test::FocusInActiveWindow(), w.FPanels.InfoEdit);
+  const int commented = CurrentDTV->FFrameIndex;
+  Type(QStringLiteral("north wall"));
+  QTest::qWait(300);
+  EXPECT_EQ(CurrentDTV->FFrameIndex, commented) << "the film played on under the comment";
+  Key(Qt::Key_Return);
+  EXPECT_EQ(CurrentDTV->FFrameIndex, commented);
+  EXPECT_EQ(CurrentDTV->CommentText(), QStringLiteral("north wall"));
+  EXPECT_TRUE(StepsOn(CurrentDTV->FFrameIndex)) << "the film plays on after the comment";
 }
 
 // An entry half typed over a.dtv when b.dtv replaces it, by the next-file button (which takes no focus,
