@@ -446,6 +446,10 @@ const CaptionRow kInfoFormRows[] = {
     {"SoundBtn", T::Caption, "Sound", "Звук"},
     {"CancelBtn", T::Caption, "Cancel [Esc]", "Отмена [Esc]"},
     {"OkBtn", T::Caption, "Ok [Enter]", "Ок [Enter]"},
+    {"KeptSoundLabel", T::Caption,
+     "The spoken comment recorded for the save that failed goes with this save; Sound records a new one",
+     "Голосовой комментарий, записанный для несостоявшегося сохранения, войдёт в это сохранение; "
+     "«Звук» запишет новый"},
 };
 
 const CaptionRow kInterfaceFormRows[] = {

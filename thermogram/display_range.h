@@ -43,6 +43,9 @@ bool FloatEditAccepts(QChar c);
 struct TRangeEntry {
   int MaxEditTag = 0;
   int MinEditTag = 0;
+  // The upper end typed in a double entry, as its range panel shows it, while the lower end is typed;
+  // empty otherwise. Kept here, not read back from the panel, which every view update rewrites.
+  QString PendingMax;
 };
 
 // The texts the edits open with on a panel click: the locked range when locked, else the frame's own

@@ -419,6 +419,8 @@ void TCalidarix::FitFirstFrame(TDTV &cur) {
   if (FMetroMode)
     cur.SetAspect(static_cast<double>(AspectWidth) / std::max(AspectHeight, 1));
   FitImageLayout(BoxRect(ImagePB), true);
+  // The scan's picture replaces the one shown before; the frames after it are that picture going on.
+  PictureReplaced();
 }
 
 void TCalidarix::UpdateLiveView(TDTV &cur) {

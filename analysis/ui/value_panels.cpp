@@ -83,6 +83,36 @@ QPushButton *NewPushButton(QWidget *parent, const char *name, const char *text) 
   return button;
 }
 
+// The modes whose value is taken for the picture shown: its pixels, frames, fields or the area marked
+// on it. The others set the program's or the camera's values, whatever picture is shown.
+// A panel is open while it is not hidden; the panels are built with the window.
+bool PanelOpen(const QWidget *panel) {
+  return panel && !panel->isHidden();
+}
+
+bool ActsOnPicture(int tag) {
+  switch (tag) {
+  case 1: // the fixed level of the pixels
+  case 2: // a frame of the film
+  case 6: // the time delta of the thermogram
+  case 7: // the area's average as the reference
+    return true;
+  default: // the alphas, the sum count, the focus
+    return false;
+  }
+}
+
+bool ActsOnPicture2(int tag) {
+  switch (tag) {
+  case 1: // emissivity and ambient temperature of the thermogram
+  case 2: // the film's frames averaged
+  case 7: // the real temperature of the reference area
+    return true;
+  default: // the air temperatures, the panorama's columns
+    return false;
+  }
+}
+
 // A refused entry keeps the panel open and the focus. A text that is no number gets back the text the
 // panel opened with, so that Enter once more takes that; a number out of range stays for correcting.
 void KeepRefusedEntry(QLineEdit *edit, const TCheckedNumber &checked, const QString &opened) {
@@ -205,6 +235,23 @@ void TCalidarix::OpenValue2Panel(int tag, const QString &caption1, const QString
   FMeasure.FixedLevel2Panel->show();
   FMeasure.FixedLevel2Panel->raise();
   FocusEntry(FMeasure.FixedLevel2Edit1);
+}
+
+bool TCalidarix::ValueEntryOverPictureOpen() const {
+  const TMeasureState &m = FMeasure;
+  return (PanelOpen(m.FixedLevelPanel) && ActsOnPicture(TagOf(m.FixedLevelPanel))) ||
+         (PanelOpen(m.FixedLevel2Panel) && ActsOnPicture2(TagOf(m.FixedLevel2Panel))) ||
+         PanelOpen(m.HeatPanel);
+}
+
+void TCalidarix::EndValueEntriesOverPicture() {
+  const TMeasureState &m = FMeasure;
+  if (PanelOpen(m.FixedLevelPanel) && ActsOnPicture(TagOf(m.FixedLevelPanel)))
+    FixedLevelCancelBtnClick();
+  if (PanelOpen(m.FixedLevel2Panel) && ActsOnPicture2(TagOf(m.FixedLevel2Panel)))
+    FixedLevel2CancelBtnClick();
+  if (PanelOpen(m.HeatPanel))
+    HeatCancelBtnClick();
 }
 
 void TCalidarix::FixedLevelCancelBtnClick() {

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -62,6 +63,14 @@ TInfoForm::TInfoForm(QWidget *parent) : QDialog(parent) {
   row->addWidget(CancelBtn);
   row->addWidget(OkBtn);
   column->addLayout(row);
+  KeptSoundLabel =
+      Named(new QLabel(QStringLiteral("The spoken comment recorded for the save that failed goes with "
+                                      "this save; Sound records a new one"),
+                       this),
+            "KeptSoundLabel");
+  KeptSoundLabel->setWordWrap(true);
+  KeptSoundLabel->hide();
+  column->addWidget(KeptSoundLabel);
 
   SoundTimer = Named(new QTimer(this), "SoundTimer");
   SoundTimer->setInterval(200);
@@ -95,7 +104,9 @@ void TInfoForm::showEvent(QShowEvent *event) {
 }
 
 void TInfoForm::FormShow() {
-  SoundProgress->hide();
+  SoundProgress->setValue(FKeptRecording ? 100 : 0);
+  SoundProgress->setVisible(FKeptRecording);
+  KeptSoundLabel->setVisible(FKeptRecording);
   FRecorded = false;
   FPendingResult = -1;
   FocusEntry(InfoEdit);
@@ -161,6 +172,7 @@ void TInfoForm::SoundActExecute() {
   } else {
     SoundProgress->setValue(100);
     FRecorded = true;
+    KeptSoundLabel->hide(); // the new recording replaced the kept one
   }
   if (FPendingResult >= 0) {
     const int result = std::exchange(FPendingResult, -1);

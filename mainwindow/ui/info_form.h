@@ -1,8 +1,9 @@
 #pragma once
 // The comment dialog of the save with a comment: the comment's text, and a spoken comment of five
 // seconds recorded into the drive C folder's "IRSound.wav", which Save As then moves beside the saved
-// thermogram. A recording and a playback never run at the same time; while either runs the dialog's
-// event loop keeps going and every wait has an end.
+// thermogram. Opened for the retry of a save that could not be written, it says that the recording
+// made for that save goes with this one (until Sound records a new one). A recording and a playback never run
+// at the same time; while either runs the dialog's event loop keeps going and every wait has an end.
 //
 // OK, Cancel, Enter, Esc or the window's close pressed while the recording runs do not cut it short:
 // the answer is kept, the five seconds are recorded and saved, and then the dialog closes with the
@@ -14,6 +15,7 @@
 #include <functional>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -35,6 +37,8 @@ public:
   QPushButton *KeyboardBtn = nullptr;
   QPushButton *SoundBtn = nullptr;
   QProgressBar *SoundProgress = nullptr;
+  // Shown while the recording of a failed save waits for this one.
+  QLabel *KeptSoundLabel = nullptr;
   QTimer *SoundTimer = nullptr;
   QAction *EscAct = nullptr;
   QAction *EnterAct = nullptr;
@@ -58,6 +62,8 @@ public:
   // The sound device (the program's by default) and the message boxes; tests replace them.
   void SetSoundDevice(SoundDevice *device) { FDevice = device; }
   void SetDialogs(UserDialogs *dialogs) { FDialogs = dialogs; }
+  // Whether the next showing finds a recording kept for it (a save's retry).
+  void SetKeptRecording(bool kept) { FKeptRecording = kept; }
 
   // Ends the dialog with `result`, or once the running recording has been saved.
   void done(int result) override;
@@ -74,6 +80,7 @@ private:
   UserDialogs *FDialogs = nullptr;
   // The answer given while the recording ran; -1 while none was.
   int FPendingResult = -1;
+  bool FKeptRecording = false;
 };
 
 extern TInfoForm *InfoForm;

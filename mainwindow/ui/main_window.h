@@ -742,6 +742,9 @@ public:
   void FixedLevelCancelBtnClick();
   void FixedLevel2OKBtnClick();
   void FixedLevel2CancelBtnClick();
+  // The value and heat panels open for the picture shown, and their ending as their Cancel ends them.
+  bool ValueEntryOverPictureOpen() const;
+  void EndValueEntriesOverPicture();
   void EmissivityActionExecute();
   void RealTemperatureActionExecute();
 
@@ -1009,6 +1012,13 @@ public:
   void FilesLBDblClick();
   void FilesLBKeyDown(int key); // Qt key code
   void PreviewPBPaint();
+  // Entries over the picture (main_window_entries.cpp): the comment line's editor, the range entry and
+  // the value and heat panels that act on the picture shown belong to that picture. PictureReplaced
+  // counts a new picture (another file read, another frame, a scan's first frame) and ends every such
+  // entry as Esc does; while one is open a film's playback stands still.
+  void PictureReplaced();
+  bool EntryOverPictureOpen() const;
+  void EndEntriesOverPicture();
   // Comments (main_window_comments.cpp).
   void InfoEditExecute();
   void InfoEditKeyDown(int key); // Qt key code: Enter stores, Esc drops

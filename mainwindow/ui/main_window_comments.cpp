@@ -1,6 +1,7 @@
 // The comment under the image, edited in place; the comment dialog of the save with a comment; the
 // sound button on the image, which plays the thermogram's spoken comment; and the on-screen keyboard.
 
+#include "mainwindow/captions.h"
 #include "mainwindow/comment_field.h"
 #include "mainwindow/ui/desktop_integration.h"
 #include "mainwindow/ui/entry_focus.h"
@@ -143,6 +144,7 @@ TInfoForm &TCalidarix::CommentDialog() {
     // Tests and tools that run the window without the program's other windows get one of their own.
     FPanels.OwnInfoForm = std::make_unique<TInfoForm>();
     InfoForm = static_cast<TInfoForm *>(FPanels.OwnInfoForm.get());
+    SetWindowCaptions(*InfoForm, FLanguage);
   }
   InfoForm->SetDialogs(FDialogs.get());
   InfoForm->SetSoundDevice(FPanels.Sound);
@@ -151,17 +153,26 @@ TInfoForm &TCalidarix::CommentDialog() {
 
 bool TCalidarix::InfoFormExecute() {
   TInfoForm &form = CommentDialog();
-  // A recording left by a save that never happened belongs to no thermogram.
-  QFile::remove(VoiceCommentFileName());
+  // A recording that the save of the picture still shown could not carry along waits for this retry,
+  // and the dialog says so. Any other was left by a save that never happened, or by a failed save of a
+  // picture since replaced: it belongs to no thermogram.
+  const QString recording = VoiceCommentFileName();
+  const bool retry = FPanels.RecordingPicture == FPanels.PictureNumber && QFile::exists(recording);
+  FPanels.RecordingPicture.reset();
+  if (!retry)
+    QFile::remove(recording);
+  form.SetKeptRecording(retry);
   form.InfoEdit->setText(CurrentDTV ? CurrentDTV->CommentText() : QString());
   const QPoint centre = ImagePanel->mapToGlobal(ImagePanel->rect().center());
   form.adjustSize();
   form.move(centre - QPoint(form.width() / 2, form.height() / 2));
   if (form.exec() != QDialog::Accepted) {
     // A cancelled comment takes its spoken part with it, so that the next save does not find it.
-    QFile::remove(VoiceCommentFileName());
+    QFile::remove(recording);
     return false;
   }
+  // The recording goes with this picture's save; one the save leaves behind waits for its retry.
+  FPanels.RecordingPicture = FPanels.PictureNumber;
   const QString stored = CurrentDTV ? StoreComment(*CurrentDTV, form.InfoEdit->text()) : QString();
   FPanels.InfoEdit->setText(stored);
   FileInfoLabel->setText(stored);

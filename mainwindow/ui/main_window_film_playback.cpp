@@ -59,8 +59,8 @@ void TCalidarix::StopFilmPlayback() {
 
 void TCalidarix::FilmTimerTimer() {
   // A job that works on the thermogram, or a command asking about the frame shown, has it for now;
-  // playback goes on after it.
-  if (!FBusyJob.isEmpty() || FKeys.FPlaybackHeld)
+  // playback goes on after it. So has an entry typed for the frame, until it ends.
+  if (!FBusyJob.isEmpty() || FKeys.FPlaybackHeld || EntryOverPictureOpen())
     return;
   StepFilmFrame(FKeys.FPlayForward);
 }

@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <utility>
+
 namespace calidarix {
 
 namespace {
@@ -134,6 +136,7 @@ void TCalidarix::MinClick() {
   if (MaxEdit->isVisible() || !CurrentDTV || RefusedWhileBusy(QStringLiteral("Range")))
     return;
   MinEdit->setText(RangeEditTextsFor(*CurrentDTV).Min);
+  FRangeEntry.PendingMax.clear();
   OpenOver(MinEdit, MinPanel);
 }
 
@@ -146,6 +149,7 @@ void TCalidarix::OpenRangeEntry(bool rescale) {
   MinEdit->setText(text(dtv.FRangeLocked ? dtv.LockMin : dtv.RawToTemperature(0)));
   FRangeEntry.MaxEditTag = 0;
   FRangeEntry.MinEditTag = rescale ? 1 : 0;
+  FRangeEntry.PendingMax.clear();
   HideEntry(MinEdit);
   OpenOver(MaxEdit, MaxPanel);
 }
@@ -171,6 +175,8 @@ void TCalidarix::MaxEditKeyDown(int key) {
     MaxEdit->setText(RangeFieldText(QString::fromStdString(FixedText(CurrentDTV->MaxTemperature(), 2))));
   PalMaxLabel->setText(RangeFieldText(MaxEdit->text()));
   if (FRangeEntry.MaxEditTag == 0) {
+    // The upper end waits for the lower one, shown on its panel until then.
+    FRangeEntry.PendingMax = PalMaxLabel->text();
     OpenOver(MinEdit, MinPanel);
     return;
   }
@@ -187,6 +193,7 @@ void TCalidarix::MinEditKeyDown(int key) {
     HideEntry(MinEdit);
     // An upper end typed before was never applied: the range panels show the range in force again,
     // so that a later entry does not read the cancelled end back from its label.
+    FRangeEntry.PendingMax.clear();
     UpDateScaleMinMax();
     return;
   }
@@ -198,7 +205,10 @@ void TCalidarix::MinEditKeyDown(int key) {
   if (!RangeTextValue(MinEdit->text()))
     MinEdit->setText(QString::fromStdString(FixedText(CurrentDTV->MinTemperature(), 2)));
   const std::optional<double> lo = RangeTextValue(RangeFieldText(MinEdit->text()));
-  SetTempRange(lo.value_or(CurrentDTV->MinTemperature()), RangeLabelValue(PalMaxLabel, true));
+  // The upper end typed before this one; alone, the upper end in force.
+  const std::optional<double> typedHi = RangeTextValue(std::exchange(FRangeEntry.PendingMax, QString()));
+  SetTempRange(lo.value_or(CurrentDTV->MinTemperature()),
+               typedHi.value_or(RangeLabelValue(PalMaxLabel, true)));
 }
 
 void TCalidarix::SetTempRange(double lo, double hi) {

@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopeGuard>
@@ -162,7 +163,9 @@ void TCalidarix::UpDateScaleMinMax() {
     SetFontColour(PalMinLabel, Qt::white);
   }
   PalMinLabel->setText(RangeLabelText(range.Low, FIsInteger));
-  PalMaxLabel->setText(RangeLabelText(range.High, FIsInteger));
+  // An upper end typed in a range entry that waits for its lower end stays shown until the entry ends.
+  const bool typed = !FRangeEntry.PendingMax.isEmpty() && !MinEdit->isHidden();
+  PalMaxLabel->setText(typed ? FRangeEntry.PendingMax : RangeLabelText(range.High, FIsInteger));
 }
 
 void TCalidarix::ScalePBPaint(QObject *sender) {

@@ -271,6 +271,7 @@ bool TCalidarix::ReadFileForView(TFileRead read) {
   }
   DropUnfinishedPolygon();
   DropImageMarkers(FMarkers);
+  PictureReplaced();
   dtv.FSmoothed = false;
   dtv.FProcessedFlag = false;
   // A reload without a file read gives the demo image (New, a missing file); it keeps the comment, which
@@ -434,6 +435,7 @@ bool TCalidarix::ChangeFrame(int frameNo) {
     ShowViewNotice(read.message, dtv.FFileName);
     return false;
   }
+  PictureReplaced();
   if (FMetroMode) {
     FMarkers.FAreas.clear();
     FMarkers.FPoints.clear();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -153,6 +154,11 @@ struct PanelsState {
   SoundDevice *Sound = nullptr; // null: the program's sound device
   // The comment dialog of a window that runs without the program's other windows.
   std::unique_ptr<QObject> OwnInfoForm;
+  // The picture shown, counted up by TCalidarix::PictureReplaced each time another one replaces it.
+  std::uint64_t PictureNumber = 0;
+  // The picture whose save with a comment the spoken recording ("IRSound.wav") was made for; a save that
+  // could not be written leaves the recording for its retry, which only this picture can make.
+  std::optional<std::uint64_t> RecordingPicture;
 
   // Desktop services
   std::int64_t OskProcess = 0; // the on-screen keyboard last started

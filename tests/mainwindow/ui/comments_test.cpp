@@ -437,5 +437,106 @@ TEST_F(CommentsUnderAWindowManager, SecondCommandsWhileTheDialogRecordsChangeNot
   ExpectFiveSecondsBeside(saved);
 }
 
+// The retry of a save with a comment whose thermogram could not be written, as the user gives it: Alt+F2
+// on the same picture. The comment dialog says, in the window's language, that the spoken comment
+// recorded for the failed save goes with this one, and the retry writes it beside the thermogram. With
+// another picture shown in between, the recording belongs to no save and goes.
+class CommentRetry : public Comments {
+protected:
+  // A key as the keyboard gives it, to the widget of the active window that has it.
+  static void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget *target = test::FocusInActiveWindow();
+    if (!target)
+      target = QApplication::activeWindow();
+    ASSERT_NE(target, nullptr) << "no window is active";
+    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+  }
+};
+
+TEST_F(CommentRetry, TheRetryOfAFailedSaveCarriesItsSpokenCommentAndSaysSo) {
+  struct Case {
+    const char *name;
+    int language;
+    bool anotherPicture; // the next file is shown before the retry
+    const char *said;    // what the dialog of the retry says of the recording; null: nothing
+  };
+  const Case cases[] = {
+      {"retry", 0, false,
+       "The spoken comment recorded for the save that failed goes with this save; Sound records a new one"},
+      {"retry in Russian", 1, false,
+       "Голосовой комментарий, записанный для несостоявшегося сохранения, войдёт в это сохранение; «Звук» "
+       "запишет новый"},
+      {"another picture shown before the retry", 0, true, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TCalidarix &w = Start();
+    const QString pump = Thermogram("pump.dtv", 1.0f);
+    const QString valve = Thermogram("valve.dtv", 2.0f);
+    Open(pump);
+    w.FLanguage = c.language;
+    w.SetLanguageCaptions(c.language);
+    // A folder that is a plain file: no write goes there, also not a privileged user's.
+    test::WriteText(dir.file("full"), "a plain file");
+    std::filesystem::create_directory(dir.file("out"));
+    w.raise();
+    test::ActivateWindow(w);
+    ASSERT_EQ(QApplication::activeWindow(), &w);
+
+    dialogs->SaveAnswers.push_back({Path("full/pump.dtv"), 1});
+    test::AnswerModal<QDialog>([](QDialog &dialog) {
+      ASSERT_EQ(&dialog, InfoForm);
+      test::TypeInFocus(QStringLiteral("pump 3"));
+      QTest::mouseClick(InfoForm->SoundBtn, Qt::LeftButton);
+      QTest::mouseClick(InfoForm->OkBtn, Qt::LeftButton);
+    });
+    Key(Qt::Key_F2, Qt::AltModifier);
+    ASSERT_EQ(dialogs->Errors.size(), 1);
+    ASSERT_TRUE(QFile::exists(IrSound())) << "the recording is kept for the retry";
+
+    test::ActivateWindow(w);
+    if (c.anotherPicture) {
+      Key(Qt::Key_PageDown);
+      ASSERT_EQ(CurrentDTV->FFileName, valve);
+    }
+    const QString target = Path(c.anotherPicture ? "out/valve.dtv" : "out/pump.dtv");
+    dialogs->SaveAnswers.push_back({target, 1});
+    bool kept = false;
+    QString said;
+    test::AnswerModal<QDialog>([&](QDialog &dialog) {
+      ASSERT_EQ(&dialog, InfoForm);
+      kept = QFile::exists(IrSound());
+      // Looked up by name: the dialog of a program that says nothing has no such label.
+      const auto *label = dialog.findChild<QLabel *>(QStringLiteral("KeptSoundLabel"));
+      if (label && label->isVisible())
+        said = label->text();
+      test::ClickKeyInFocus(Qt::Key_Return);
+    });
+    Key(Qt::Key_F2, Qt::AltModifier);
+    EXPECT_EQ(dialogs->Errors.size(), 1) << dialogs->Errors.join("; ").toStdString();
+    ASSERT_TRUE(QFile::exists(target));
+    EXPECT_FALSE(QFile::exists(IrSound()));
+    const QString wave = VoiceNoteOf(target);
+    if (!c.said) {
+      EXPECT_FALSE(kept);
+      EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+      EXPECT_TRUE(wave.isEmpty()) << "the failed save's recording went beside another picture";
+    } else {
+      EXPECT_TRUE(kept);
+      EXPECT_EQ(said.toStdString(), c.said);
+      TDTV saved;
+      ASSERT_TRUE(saved.LoadDTV(target, 1));
+      EXPECT_EQ(saved.CommentText(), QStringLiteral("pump 3"));
+      WaveSound recorded;
+      ASSERT_TRUE(ReadWaveFile(wave, recorded)) << "no spoken comment beside " << target.toStdString();
+      EXPECT_EQ(recorded.Format, PcmFormat(1, 44100, 16));
+      ASSERT_EQ(recorded.Data.size(), 441000u);
+      for (std::size_t i : {std::size_t{0}, std::size_t{1000}, std::size_t{440999}})
+        EXPECT_EQ(recorded.Data[i], FakeSoundDevice::PatternByte(i));
+    }
+    FileWindow::TearDown();
+  }
+}
+
 } // namespace
 } // namespace calidarix
