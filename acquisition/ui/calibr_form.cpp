@@ -464,10 +464,6 @@ void TCalibrForm::ShowModal() {
   FModalLoop = &loop;
   loop.exec();
   FModalLoop = nullptr;
-  // The wait ends with the form still shown only when the program quits: it closes as the user would
-  // close it, taking what is typed and saving.
-  if (isVisible())
-    close();
   setWindowModality(Qt::NonModal);
 }
 

@@ -390,12 +390,14 @@ struct ParamCase {
   bool accepted;
 };
 
+// The camera's number goes to it in 16 bits; the interface type stays with the program.
 TEST_F(CalibrFormTest, ParameterListRefusesWhatTheCameraCannotTake) {
   form->show();
-  const ParamCase cases[] = {{3, "0", false},    {3, "9000", false}, {4, "0", false},   {5, "70000", false},
-                             {5, "-1", false},   {6, "warm", false}, {0, "12x", false}, {6, "1e39", false},
-                             {7, "-300", false}, {8, "0", false},    {8, "1.5", false}, {9, "1e39", false},
-                             {3, "8192", true},  {5, "65535", true}, {8, "0.95", true}, {6, "1.5", true}};
+  const ParamCase cases[] = {{3, "0", false},     {3, "9000", false}, {4, "0", false},    {5, "70000", false},
+                             {5, "-1", false},    {6, "warm", false}, {0, "12x", false},  {6, "1e39", false},
+                             {7, "-300", false},  {8, "0", false},    {8, "1.5", false},  {9, "1e39", false},
+                             {0, "70000", false}, {0, "-1", false},   {0, "65535", true}, {1, "70000", true},
+                             {3, "8192", true},   {5, "65535", true}, {8, "0.95", true},  {6, "1.5", true}};
   for (const ParamCase &c : cases) {
     SCOPED_TRACE(std::string("row ") + std::to_string(c.row) + " = " + c.text);
     ResetCameraState();
