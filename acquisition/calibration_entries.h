@@ -25,11 +25,21 @@ inline constexpr TNumberRange kExpBEntry{0, 100000};
 inline constexpr TNumberRange kCurveRowEntries[] = {kAmplificationEntry, kSignal0Entry, kExpAEntry,
                                                     kExpBEntry};
 
-// The parameter list's rows as the camera takes them.
-inline constexpr TNumberRange kCameraNumberEntry{std::numeric_limits<std::int32_t>::min(),
-                                                 std::numeric_limits<std::int32_t>::max(), true};
+// The parameter list's rows as the camera takes them. The camera's number goes to it in 16 bits (Write,
+// WriteShort); the interface type stays with the program.
+inline constexpr TNumberRange kCameraNumberEntry{0, 65535, true};
+inline constexpr TNumberRange kCameraTypeEntry{std::numeric_limits<std::int32_t>::min(),
+                                               std::numeric_limits<std::int32_t>::max(), true};
 inline constexpr TNumberRange kScanSideEntry{1, kMaxScanSide, true};
 inline constexpr TNumberRange kSetEntry{0, 65535, true};
 inline constexpr TNumberRange kEmissivityEntry{0.01, 1.0};
+
+// The set-up values the camera gets in one byte: the scanner's delay, edge and centre.
+inline constexpr TNumberRange kScannerByteEntry{0, 255, true};
+// The speeds the camera knows; the speed byte of a frame request keeps its upper bits for flags.
+inline constexpr TNumberRange kSpeedEntry{0, 3, true};
+// The mirror sectors as the set-up file gives them: a count of 2 or more in one byte, in which 255 is
+// no count but line mode.
+inline constexpr TNumberRange kSectorCountEntry{2, kLineModeSectors, true};
 
 } // namespace calidarix

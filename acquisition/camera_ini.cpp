@@ -9,7 +9,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <ranges>
 #include <tuple>
 #include <type_traits>
 #include <variant>
@@ -106,42 +108,53 @@ using SetupField =
     std::variant<std::int32_t TScanUnit::*, std::uint8_t TScanUnit::*, bool TScanUnit::*, float TScanUnit::*,
                  double TScanUnit::*, UnitElement<std::int32_t>, UnitElement<std::uint16_t>>;
 
+// What a value outside its row's range stands for.
+enum class TBeyond {
+  Missing, // nothing the field can hold: the default is read (or the field kept)
+  Nearest, // more or less than the camera takes: the nearer end of the range is read
+};
+
 // A set-up key: its name, what a missing or unreadable value reads as, the values a read takes, and
 // the one field of the camera state that holds it. The key's type is the field's: an integer, a byte
-// or a 16-bit word (the low bits of the integer stored), a Boolean, a double, or a float (narrowed
-// from the double stored, written as the float's value).
+// or a 16-bit word, a Boolean, a double, or a float (narrowed from the double stored, written as the
+// float's value). The keys that go to the camera in a byte or a word have the range the camera takes.
 struct SetupRow {
   const char *Key;
   // Nullopt: the value only replaces the field when the file holds one that converts, so that a save
   // after the read never writes a made-up camera into the file.
   std::optional<double> Default;
-  // A value outside it counts as missing.
   std::optional<TNumberRange> Range;
+  TBeyond Beyond;
   SetupField Field;
+  // Nearest: what a value above the range reads as, when not its high end.
+  std::optional<double> Above = std::nullopt;
 };
 
 using U = TScanUnit;
 constexpr std::nullopt_t kKept = std::nullopt;
 constexpr std::nullopt_t kAny = std::nullopt;
+constexpr TBeyond kMissing = TBeyond::Missing;
+constexpr TBeyond kNearest = TBeyond::Nearest;
 
 // Read and written in this order.
 constexpr SetupRow kSetupRows[] = {
-    {"CameraNo", kKept, kAny, &U::CameraNo},
-    {"CameraType", kKept, kAny, &U::CameraInterfaceType},
-    {"Speed", 2, kAny, &U::Speed},
+    {"CameraNo", kKept, kCameraNumberEntry, kNearest, &U::CameraNo},
+    {"CameraType", kKept, kAny, kMissing, &U::CameraInterfaceType},
+    {"Speed", 2, kSpeedEntry, kNearest, &U::Speed},
     // A scan side outside this range would break the frame buffers.
-    {"Width", 320, kScanSideEntry, &U::ScanWidth},
-    {"Height", 120, kScanSideEntry, &U::ScanHeight},
-    {"Set", 2500, kAny, UnitElement<std::uint16_t>{&U::Set, 0}},
-    {"Sectors", 16, kAny, &U::Sectors},
-    {"Delay", 16, kAny, UnitElement<std::int32_t>{&U::Delay, 0}},
-    {"Edge", 16, kAny, UnitElement<std::int32_t>{&U::Edge, 0}},
-    {"Center", 4, kAny, UnitElement<std::int32_t>{&U::Center, 0}},
-    {"TermoDelta", 0.0, kAny, &U::TermoDelta},
-    {"RefPoint", -100.0, kAny, &U::RefPoint},
-    {"isRefPoint", 0, kAny, &U::isRefPoint},
-    {"Emissivity", 1.0, kAny, &U::Emissivity},
-    {"Ambient", 25.0, kAny, &U::Ambient},
+    {"Width", 320, kScanSideEntry, kMissing, &U::ScanWidth},
+    {"Height", 120, kScanSideEntry, kMissing, &U::ScanHeight},
+    {"Set", 2500, kSetEntry, kNearest, UnitElement<std::uint16_t>{&U::Set, 0}},
+    // 255 asks for line mode, another way of scanning, which no count above it meant.
+    {"Sectors", 16, kSectorCountEntry, kNearest, &U::Sectors, kLineModeSectors - 1},
+    {"Delay", 16, kScannerByteEntry, kNearest, UnitElement<std::int32_t>{&U::Delay, 0}},
+    {"Edge", 16, kScannerByteEntry, kNearest, UnitElement<std::int32_t>{&U::Edge, 0}},
+    {"Center", 4, kScannerByteEntry, kNearest, UnitElement<std::int32_t>{&U::Center, 0}},
+    {"TermoDelta", 0.0, kAny, kMissing, &U::TermoDelta},
+    {"RefPoint", -100.0, kAny, kMissing, &U::RefPoint},
+    {"isRefPoint", 0, kAny, kMissing, &U::isRefPoint},
+    {"Emissivity", 1.0, kAny, kMissing, &U::Emissivity},
+    {"Ambient", 25.0, kAny, kMissing, &U::Ambient},
 };
 
 // The values the camera last reported, written after the set-up when they moved.
@@ -163,6 +176,24 @@ template <typename Unit, typename Field> decltype(auto) FieldOf(Unit &unit, cons
     return (unit.*field);
 }
 
+// Only integers have a range, and only fields of as many bits take all of it.
+constexpr bool RowFitsField(const SetupRow &row) {
+  return std::visit(
+      [&row](const auto &field) {
+        using Field = std::remove_cvref_t<decltype(FieldOf(std::declval<TScanUnit &>(), field))>;
+        if (!row.Range)
+          return true;
+        if constexpr (std::is_integral_v<Field> && !std::is_same_v<Field, bool>)
+          return row.Range->Low >= static_cast<double>(std::numeric_limits<Field>::min()) &&
+                 row.Range->High <= static_cast<double>(std::numeric_limits<Field>::max());
+        else
+          return false;
+      },
+      row.Field);
+}
+
+static_assert(std::ranges::all_of(kSetupRows, RowFitsField));
+
 // The type a field's value is stored as in the file.
 template <typename T>
 using StoredAs = std::conditional_t<std::is_same_v<T, bool>, bool,
@@ -177,33 +208,60 @@ template <typename Stored> Stored ReadStored(const IniFile &ini, const char *key
     return ini.ReadInteger(kSetupSection, key, fallback);
 }
 
-template <typename Stored> bool InRange(const SetupRow &row, Stored v) {
-  return !row.Range || row.Range->Contains(v);
+// Tells where a value of the file lay outside what the camera takes, and what was read instead.
+void TellBeyond(const IniFile &ini, const char *key, std::int32_t stored, const TNumberRange &range,
+                const QString &used, QStringList *told) {
+  const QString text = QStringLiteral("%1: [%2] %3=%4 is not what the camera takes (%5 .. %6); %7 is used")
+                           .arg(QString::fromStdString(ini.FileName().string()),
+                                QString::fromLatin1(kSetupSection), QString::fromLatin1(key))
+                           .arg(stored)
+                           .arg(range.Low)
+                           .arg(range.High)
+                           .arg(used);
+  CameraLog(text);
+  if (told)
+    told->append(text);
 }
 
 // The row's value, or nullopt when it leaves the field as it is.
-template <typename Stored> std::optional<Stored> ReadRow(const IniFile &ini, const SetupRow &row) {
+template <typename Stored>
+std::optional<Stored> ReadRow(const IniFile &ini, const SetupRow &row, QStringList *told) {
+  std::optional<Stored> v;
   if (row.Default) {
-    const Stored fallback = static_cast<Stored>(*row.Default);
-    const Stored v = ReadStored(ini, row.Key, fallback);
-    return InRange(row, v) ? v : fallback;
+    v = ReadStored(ini, row.Key, static_cast<Stored>(*row.Default));
+  } else if (ini.ValueExists(kSetupSection, row.Key)) {
+    // Two reads with different defaults agree only when the stored text converts.
+    const Stored a = ReadStored(ini, row.Key, Stored{0});
+    if (a == ReadStored(ini, row.Key, Stored{1}))
+      v = a;
   }
-  if (!ini.ValueExists(kSetupSection, row.Key))
-    return std::nullopt;
-  // Two reads with different defaults agree only when the stored text converts.
-  const Stored a = ReadStored(ini, row.Key, Stored{0});
-  const Stored b = ReadStored(ini, row.Key, Stored{1});
-  if (a != b || !InRange(row, a))
-    return std::nullopt;
-  return a;
+  if constexpr (std::is_same_v<Stored, std::int32_t>) {
+    if (!v || !row.Range || row.Range->Contains(*v))
+      return v;
+    const TNumberRange &range = *row.Range;
+    if (row.Beyond == TBeyond::Nearest) {
+      const auto nearest = static_cast<Stored>(*v < range.Low ? range.Low : row.Above.value_or(range.High));
+      TellBeyond(ini, row.Key, *v, range, QString::number(nearest), told);
+      return nearest;
+    }
+    const std::optional<Stored> fallback =
+        row.Default ? std::optional<Stored>(static_cast<Stored>(*row.Default)) : std::nullopt;
+    TellBeyond(ini, row.Key, *v, range,
+               fallback ? QStringLiteral("the default %1").arg(*fallback)
+                        : QStringLiteral("the value held before"),
+               told);
+    return fallback;
+  } else {
+    return v;
+  }
 }
 
-void ReadSetupRow(const IniFile &ini, const SetupRow &row, TScanUnit &unit) {
+void ReadSetupRow(const IniFile &ini, const SetupRow &row, TScanUnit &unit, QStringList *told) {
   std::visit(
       [&](const auto &field) {
         auto &target = FieldOf(unit, field);
         using Target = std::remove_reference_t<decltype(target)>;
-        const std::optional<StoredAs<Target>> v = ReadRow<StoredAs<Target>>(ini, row);
+        const std::optional<StoredAs<Target>> v = ReadRow<StoredAs<Target>>(ini, row, told);
         if (!v)
           return;
         if constexpr (std::is_same_v<Target, float>)
@@ -223,11 +281,15 @@ bool WriteSetupRow(Writer &w, const SetupRow &row, const TScanUnit &unit) {
       row.Field);
 }
 
-void LoadSetValues(const IniFile &ini, int set, TScanUnit &unit) {
+void LoadSetValues(const IniFile &ini, int set, TScanUnit &unit, QStringList *told) {
   const SetKeys &k = kSetKeys[set];
   TCalibrationSetValues values = CalibrationSetValues(unit, set);
-  values.Amplification =
-      static_cast<std::uint8_t>(ini.ReadInteger(kSetupSection, k.Amplification, k.AmplificationDefault));
+  // The amplification goes to the camera in one byte.
+  const std::int32_t amplification = ini.ReadInteger(kSetupSection, k.Amplification, k.AmplificationDefault);
+  values.Amplification = static_cast<std::uint8_t>(std::clamp<std::int32_t>(amplification, 0, 255));
+  if (values.Amplification != amplification)
+    TellBeyond(ini, k.Amplification, amplification, kAmplificationEntry,
+               QString::number(values.Amplification), told);
   values.ExpA = ini.ReadFloat(kSetupSection, k.ExpA, kExpADefault);
   values.ExpB = ini.ReadFloat(kSetupSection, k.ExpB, kExpBDefault);
   values.Signal0 = ini.ReadFloat(kSetupSection, k.Signal0, kSignal0Default);
@@ -263,17 +325,18 @@ TCalibrationSet ReadBandCoefficients(const IniFile &ini, const char *section, in
   return c;
 }
 
-void LoadParamsData(const IniFile *ini, TScanUnit &unit) {
+void LoadParamsData(const IniFile *ini, TScanUnit &unit, QStringList *told) {
   if (!ini)
     return;
   for (const SetupRow &row : kSetupRows)
-    ReadSetupRow(*ini, row, unit);
+    ReadSetupRow(*ini, row, unit, told);
 }
 
-void LoadCalibrData(const IniFile *ini, int set, TScanUnit &unit, TCalibrationTable &table) {
+void LoadCalibrData(const IniFile *ini, int set, TScanUnit &unit, TCalibrationTable &table,
+                    QStringList *told) {
   if (!ini || !IsCalibrationSet(set))
     return;
-  LoadSetValues(*ini, set, unit);
+  LoadSetValues(*ini, set, unit, told);
   const TCalibrationSetValues values = CalibrationSetValues(unit, set);
   CalibrAmplification = values.Amplification;
   CalibrExpA = values.ExpA;
@@ -407,19 +470,19 @@ TIniTransfer ExportCalibration(const IniFile &program, IniFile &chosen, const TS
 
 TIniTransfer ImportCalibration(IniFile &program, const IniFile &chosen, int currentTab, TScanUnit &unit,
                                TCalibrationTable &table, const TLiveValues &live, bool &liveValuesChanged,
-                               QString *error) {
+                               QString *error, QStringList *told) {
   if (chosen.ReadInteger(kSetupSection, "CameraNo", -1) == -1) {
     if (error)
       *error = QStringLiteral("Wrong Driver");
     return TIniTransfer::WrongDriver;
   }
   TIniTransfer result = TIniTransfer::Done;
-  LoadParamsData(&chosen, unit);
+  LoadParamsData(&chosen, unit, told);
   if (!SaveParamsData(&program, unit, live, liveValuesChanged, error)) {
     result = TIniTransfer::WriteFailed;
   } else {
     for (int set = 0; set < kCalibrationSetCount; ++set) {
-      LoadCalibrData(&chosen, set, unit, table);
+      LoadCalibrData(&chosen, set, unit, table, told);
       if (!SaveCalibrData(&program, set, unit, table, error)) {
         result = TIniTransfer::WriteFailed;
         break;

@@ -23,6 +23,7 @@
 #include "platform/inifile.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <string>
 
@@ -41,10 +42,16 @@ std::string CalibrationSetSuffix(int set);
 TCalibrationSet ReadBandCoefficients(const IniFile &ini, const char *section, int band,
                                      const TCalibrationSet &defaults);
 
-// Set-up keys into the camera state.
-void LoadParamsData(const IniFile *ini, TScanUnit &unit);
-// Set `set`'s four keys into its camera-state values and the form's curve, and its point table.
-void LoadCalibrData(const IniFile *ini, int set, TScanUnit &unit, TCalibrationTable &table);
+// Set-up keys into the camera state. A key that goes to the camera in a byte or a word and lies
+// beyond what the camera takes is read as the nearer end of that range (Sectors above 255 as 254:
+// 255 is line mode, which no larger count asked for); a scan side outside 1 .. 8192 as the default.
+// Each such value is logged and, with `told`, added to it as a line that names the file, the key, the
+// value and what was read instead, so that the form can say so.
+void LoadParamsData(const IniFile *ini, TScanUnit &unit, QStringList *told = nullptr);
+// Set `set`'s four keys into its camera-state values and the form's curve, and its point table. An
+// amplification beyond a byte is read as the nearer end of 0 .. 255, and told as LoadParamsData tells.
+void LoadCalibrData(const IniFile *ini, int set, TScanUnit &unit, TCalibrationTable &table,
+                    QStringList *told = nullptr);
 // Set-up keys from the camera state; the five live values follow (and `liveValuesChanged` is
 // cleared) when they moved since the last save.
 bool SaveParamsData(IniFile *ini, const TScanUnit &unit, const TLiveValues &live, bool &liveValuesChanged,
@@ -68,6 +75,6 @@ TIniTransfer ExportCalibration(const IniFile &program, IniFile &chosen, const TS
 // `currentTab`. A file without "SETUP" "CameraNo" is refused ("Wrong Driver") and nothing changes.
 TIniTransfer ImportCalibration(IniFile &program, const IniFile &chosen, int currentTab, TScanUnit &unit,
                                TCalibrationTable &table, const TLiveValues &live, bool &liveValuesChanged,
-                               QString *error = nullptr);
+                               QString *error = nullptr, QStringList *told = nullptr);
 
 } // namespace calidarix

@@ -75,14 +75,11 @@ TGeometryPreview::TLinked TGeometryPreview::BarChanged(int tag, std::int32_t pos
 }
 
 void TGeometryPreview::EdgeChanged(std::int32_t edge) {
-  if (ShowGeo && LockEdge)
-    BarChanged(2, LeftSB.Max - std::clamp(edge, 0, 255));
+  BarChanged(2, LeftSB.Max - std::clamp(edge, 0, 255));
 }
 
 void TGeometryPreview::CenterChanged(std::int32_t center) {
-  // The centre follows under the edge lock too, as the form always had it.
-  if (ShowGeo && LockEdge)
-    BarChanged(4, CentSB.Max - std::clamp(center, 0, 255));
+  BarChanged(4, CentSB.Max - std::clamp(center, 0, 255));
 }
 
 void TGeometryPreview::SetLockCenter(bool on) {

@@ -41,7 +41,6 @@ public:
   TGeometryBar BLeftSB, BRightSB, LeftSB, RightSB, CentSB;
   bool LockCenter = true;
   bool LockEdge = true;
-  bool ShowGeo = false;
 
   // What a change leaves for the form's own Edge and Center bars (when it sets them).
   struct TLinked {
@@ -51,7 +50,9 @@ public:
 
   // A preview bar moved (its Tag, 0..4): the bar takes the position, and the bars linked to it follow.
   TLinked BarChanged(int tag, std::int32_t position);
-  // The form's Edge or Center bar moved: the preview follows while "ShowGeo" and the edge lock are on.
+  // The form's Edge or Center bar moved (by hand, or to a value loaded or read from the camera): the
+  // left bar, and under the edge lock the right one, or the middle bar follows, whether or not the
+  // preview is shown, so that the bars always stand for the geometry the form holds.
   void EdgeChanged(std::int32_t edge);
   void CenterChanged(std::int32_t center);
   // The lock boxes were checked or cleared. Checking the edge lock brings the right bar to the left

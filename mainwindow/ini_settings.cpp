@@ -79,6 +79,8 @@ enum class IniType {
   Boolean,   // an integer, 0 false and anything else true
   Real,      // "." as the decimal separator whatever the locale
   FrameSide, // an integer; a value outside its range makes the camera unusable
+  Device,    // an integer the camera or the head gets in a byte or a word: beyond the row's range (what
+             // the device takes) it reads as the nearer end, and is told
 };
 
 // The one field that holds a value: a member of the settings, of the camera's, of the camera's curves
@@ -92,8 +94,8 @@ using IniField = std::variant<
     std::uint16_t THeadGeometry::*, bool THeadGeometry::*>;
 
 // A plain value of the file: where it is, how it is written, what a missing one reads as, the range it
-// takes (a value outside it, or one that does not convert, counts as missing; only integers have one)
-// and its field.
+// takes (a value outside it, or one that does not convert, counts as missing, but for a device's value;
+// only integers have one) and its field.
 struct IniRow {
   const char *Section;
   const char *Key;
@@ -112,6 +114,12 @@ constexpr TNumberRange kFrameSides{1, kMaxFrameSide, true};
 constexpr TNumberRange kTurns{1, kInt32Max, true};
 // A strip's lines: a film frame's height is a 16-bit field.
 constexpr TNumberRange kStripLines{1, 65535, true};
+// What the devices take: bytes and words of their commands, the camera's four speeds, and the head's
+// targets, 16-bit counts of 256 counter clicks about its centre.
+constexpr TNumberRange kDeviceByte{0, 255, true};
+constexpr TNumberRange kDeviceWord{0, 65535, true};
+constexpr TNumberRange kCameraSpeeds{0, 3, true};
+constexpr TNumberRange kHeadTargets{-32768, 32767, true};
 
 using Prog = IniSettings;
 using Cam = IniCameraSettings;
@@ -138,11 +146,11 @@ constexpr IniRow kSetupRows[] = {
     {kSetup, "FrameTilt", I::Integer, 0, {}, &H::FrameTilt},
     {kSetup, "Nonorthogonality", I::Integer, 0, {}, &H::Nonorthogonality},
     {kSetup, "StripHeel", I::Integer, 0, {}, &H::StripHeel},
-    {kSetup, "StripUp", I::Integer, 250, {}, &H::StripUp},
-    {kSetup, "StripDown", I::Integer, -250, {}, &H::StripDown},
+    {kSetup, "StripUp", I::Device, 250, kHeadTargets, &H::StripUp},
+    {kSetup, "StripDown", I::Device, -250, kHeadTargets, &H::StripDown},
     {kSetup, "StripLinesCount", I::Integer, 2048, kStripLines, &H::StripLinesCount},
-    {kSetup, "StripHiSpeed", I::Integer, 127, {}, &H::StripHiSpeed},
-    {kSetup, "StripLoSpeed", I::Integer, 65, {}, &H::StripLoSpeed},
+    {kSetup, "StripHiSpeed", I::Device, 127, kDeviceByte, &H::StripHiSpeed},
+    {kSetup, "StripLoSpeed", I::Device, 65, kDeviceByte, &H::StripLoSpeed},
     {kSetup, "HorStep", I::Integer, 197, {}, &H::HorStep},
     {kSetup, "VerStep", I::Integer, 123, {}, &H::VerStep},
     {kSetup, "ColumnPriority", I::Boolean, 1, {}, &H::ColumnPriority},
@@ -157,11 +165,11 @@ constexpr IniRow kParallelPortRows[] = {
     {kCameraParameters, "CameraType", I::Integer, 16, {}, &Cam::CameraInterfaceType},
     {kCameraParameters, "ScanWidth", I::FrameSide, 320, kFrameSides, &Cam::FrameWidth},
     {kCameraParameters, "ScanHeight", I::FrameSide, 120, kFrameSides, &Cam::FrameHeight},
-    {kCameraParameters, "BlindLevel", I::Byte, 200, {}, &Cam::BlindLevel},
-    {kCameraParameters, "BlindRange", I::Byte, 20, {}, &Cam::BlindRange},
-    {kCameraParameters, "Level", I::Byte, 190, {}, &Cam::Level},
-    {kCameraParameters, "Range", I::Byte, 40, {}, &Cam::Range},
-    {kCameraParameters, "VirLev", I::Byte, 208, {}, &Cam::VirLev},
+    {kCameraParameters, "BlindLevel", I::Device, 200, kDeviceByte, &Cam::BlindLevel},
+    {kCameraParameters, "BlindRange", I::Device, 20, kDeviceByte, &Cam::BlindRange},
+    {kCameraParameters, "Level", I::Device, 190, kDeviceByte, &Cam::Level},
+    {kCameraParameters, "Range", I::Device, 40, kDeviceByte, &Cam::Range},
+    {kCameraParameters, "VirLev", I::Device, 208, kDeviceByte, &Cam::VirLev},
     {kTemperatureMeasurements, "KLevel", I::Real, 16.0, {}, &Cam::KLevel},
     {kTemperatureMeasurements, "Termo_A", I::Real, 0.196, {}, &Cam::Termo_A},
     {kTemperatureMeasurements, "Termo_B", I::Real, -10.0, {}, &Cam::Termo_B},
@@ -171,18 +179,18 @@ constexpr IniRow kParallelPortRows[] = {
 // camera's other rows are read at all; its number is the one of the set-up rows.
 constexpr IniRow kNetworkCameraType{kSetup, "CameraType", I::Integer, 32, {}, &Cam::CameraInterfaceType};
 constexpr IniRow kNetworkRows[] = {
-    {kSetup, "Speed", I::Byte, 2, {}, &Cam::Speed},
+    {kSetup, "Speed", I::Device, 2, kCameraSpeeds, &Cam::Speed},
     {kSetup, "Width", I::FrameSide, 320, kFrameSides, &Cam::ScanWidth},
     {kSetup, "Height", I::FrameSide, 120, kFrameSides, &Cam::ScanHeight},
-    {kSetup, "Set", I::Word, 2500, {}, &Cam::Set, 0},
+    {kSetup, "Set", I::Device, 2500, kDeviceWord, &Cam::Set, 0},
     {kSetup, "Sinus", I::Integer, 0, {}, &Cam::Sinus},
     {kSetup, "Sectors", I::Integer, 15, {}, &Cam::Sectors},
-    {kSetup, "Delay", I::Integer, 32, {}, &Cam::Delay, 1},
-    {kSetup, "Edge", I::Integer, 18, {}, &Cam::Edge, 1},
-    {kSetup, "Center", I::Integer, 9, {}, &Cam::Center, 1},
-    {kSetup, "Delay2", I::Integer, 0, {}, &Cam::Delay, 2},
-    {kSetup, "Edge2", I::Integer, 0, {}, &Cam::Edge, 2},
-    {kSetup, "Center2", I::Integer, 0, {}, &Cam::Center, 2},
+    {kSetup, "Delay", I::Device, 32, kDeviceByte, &Cam::Delay, 1},
+    {kSetup, "Edge", I::Device, 18, kDeviceByte, &Cam::Edge, 1},
+    {kSetup, "Center", I::Device, 9, kDeviceByte, &Cam::Center, 1},
+    {kSetup, "Delay2", I::Device, 0, kDeviceByte, &Cam::Delay, 2},
+    {kSetup, "Edge2", I::Device, 0, kDeviceByte, &Cam::Edge, 2},
+    {kSetup, "Center2", I::Device, 0, kDeviceByte, &Cam::Center, 2},
     {kSetup, "LimitOn", I::Boolean, 0, {}, &Prog::FLimitOn},
     {kSetup, "Limit", I::Real, 0.0, {}, &Prog::FLimit},
     {kSetup, "Exp_AL", I::Real, 0.0, {}, &Curve::Exp_AL},
@@ -192,17 +200,17 @@ constexpr IniRow kNetworkRows[] = {
     {kSetup, "Flags", I::Integer, 0, {}, &Prog::IniFlags},
     {kSetup, "ScanPriority", I::Integer, 0, {}, &Cam::ScanPriority},
     {kSetup, "TermoDelta", I::Real, 0.4, {}, &Cam::TermoDelta},
-    {kSetup, "Amplification", I::Byte, 240, {}, &Curve::Amplification, 0},
-    {kSetup, "Amplification2", I::Byte, 0, {}, &Curve::Amplification, 1},
-    {kSetup, "Amplification3", I::Byte, 0, {}, &Curve::Amplification, 2},
+    {kSetup, "Amplification", I::Device, 240, kDeviceByte, &Curve::Amplification, 0},
+    {kSetup, "Amplification2", I::Device, 0, kDeviceByte, &Curve::Amplification, 1},
+    {kSetup, "Amplification3", I::Device, 0, kDeviceByte, &Curve::Amplification, 2},
 };
 
 // The second band of a dual-band network camera.
 constexpr IniRow kSecondBandRows[] = {
-    {kSetup, "Set2", I::Word, 15000, {}, &Cam::Set, 2},
-    {kSetup, "Amplification12", I::Byte, 240, {}, &Cam::AmplificationBand2, 0},
-    {kSetup, "Amplification22", I::Byte, 0, {}, &Cam::AmplificationBand2, 1},
-    {kSetup, "Amplification32", I::Byte, 0, {}, &Cam::AmplificationBand2, 2},
+    {kSetup, "Set2", I::Device, 15000, kDeviceWord, &Cam::Set, 2},
+    {kSetup, "Amplification12", I::Device, 240, kDeviceByte, &Cam::AmplificationBand2, 0},
+    {kSetup, "Amplification22", I::Device, 0, kDeviceByte, &Cam::AmplificationBand2, 1},
+    {kSetup, "Amplification32", I::Device, 0, kDeviceByte, &Cam::AmplificationBand2, 2},
 };
 
 template <typename Member> struct MemberType;
@@ -220,8 +228,9 @@ template <typename T, std::size_t N> struct FieldValues<std::array<T, N>> {
 // Whether a row's value fits its field: the type reads into the field's values without loss, the
 // element is one of the field's, and a range is given exactly where the type checks one.
 constexpr bool RowFitsField(const IniRow &row) {
-  const bool ranged = row.Type == IniType::Integer || row.Type == IniType::FrameSide;
-  if (row.Range ? !ranged : row.Type == IniType::FrameSide)
+  const bool ranged =
+      row.Type == IniType::Integer || row.Type == IniType::FrameSide || row.Type == IniType::Device;
+  if (row.Range ? !ranged : row.Type == IniType::FrameSide || row.Type == IniType::Device)
     return false;
   return std::visit(
       [&row](auto member) {
@@ -239,6 +248,12 @@ constexpr bool RowFitsField(const IniRow &row) {
           return std::is_same_v<V, std::uint16_t>;
         case IniType::Boolean:
           return std::is_same_v<V, bool>;
+        case IniType::Device:
+          if constexpr (std::is_integral_v<V> && !std::is_same_v<V, bool>)
+            return row.Range->Low >= static_cast<double>(std::numeric_limits<V>::min()) &&
+                   row.Range->High <= static_cast<double>(std::numeric_limits<V>::max());
+          else
+            return false;
         case IniType::Real:
           return std::is_same_v<V, double> || std::is_same_v<V, float>;
         }
@@ -304,8 +319,26 @@ private:
       return ini_.ReadBool(row.Section, row.Key, row.Default != 0.0);
     case IniType::Real:
       return ini_.ReadFloat(row.Section, row.Key, row.Default);
+    case IniType::Device:
+      return Nearest(row, ini_.ReadInteger(row.Section, row.Key, fallback));
     }
     return row.Default;
+  }
+
+  // A device's value within what the device takes; one beyond is told and read as the nearer end.
+  double Nearest(const IniRow &row, std::int32_t value) {
+    const TNumberRange &range = *row.Range;
+    if (range.Contains(value))
+      return value;
+    const double nearest = std::clamp<double>(value, range.Low, range.High);
+    settings_.Beyond << QStringLiteral("%1: [%2] %3=%4 is not what the device takes (%5 .. %6); %7 is used")
+                            .arg(QString::fromStdString(ini_.FileName().string()),
+                                 QString::fromLatin1(row.Section), QString::fromLatin1(row.Key))
+                            .arg(value)
+                            .arg(range.Low)
+                            .arg(range.High)
+                            .arg(nearest);
+    return nearest;
   }
 
   // An integer that must lie in the row's range; a value outside (or one that does not convert)

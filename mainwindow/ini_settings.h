@@ -11,7 +11,11 @@
 //
 // Values are read with the INI rules of platform/inifile.h (integers decimal or "$", "0x", "0X"
 // hexadecimal, reals with "." whatever the locale, a missing or unconvertible value gives the
-// default). On top of that, values that would break the program count as missing: frame sizes
+// default). Values that go to the camera or the head in a byte or a word are read as the nearer end
+// of what the device takes, and listed in Beyond: the camera's speed (0 .. 3), "Set" and "Set2",
+// "Delay", "Edge", "Center" (and their "2" keys) and the amplifications, the parallel-port camera's
+// levels and ranges, the strip's speeds (bytes) and its ends (the head's 16-bit targets). On top of
+// that, values that would break the program count as missing: frame sizes
 // outside 1 .. kMaxFrameSide or not a number (and then the loader returns false: the camera cannot
 // be used), a drive letter that is not one letter, an aspect width or height below 1, head turn
 // counts below 1, strip line counts outside 1 .. 65535, port bases outside 0 .. 0xFFFD, and curve
@@ -23,6 +27,7 @@
 #include "platform/inifile.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -111,6 +116,11 @@ struct IniSettings {
   THeadGeometry Head; // the panorama's frame order among it
   IniCameraSettings Camera;
   ServiceModeState Service;
+
+  // A line for each value the camera or the head gets in a byte or a word (or as one of its four
+  // speeds) that the file held beyond what the device takes: the file, the key, the value and the
+  // nearer end of the range, which was read instead.
+  QStringList Beyond;
 };
 
 // Reads `iniFile` into `settings`; enters service mode when `programDir` holds "service.mode"

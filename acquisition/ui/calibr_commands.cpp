@@ -13,6 +13,7 @@
 #include "platform/numbers.h"
 #include "platform/path_text.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -91,7 +92,7 @@ struct ParamsRow {
   TNumberRange Range;
 };
 constexpr ParamsRow kParamsRows[] = {{0, "CameraNo", kCameraNumberEntry},
-                                     {1, "CameraType", kCameraNumberEntry},
+                                     {1, "CameraType", kCameraTypeEntry},
                                      {3, "Width", kScanSideEntry},
                                      {4, "Height", kScanSideEntry},
                                      {5, "Set", kSetEntry},
@@ -169,7 +170,21 @@ void TCalibrForm::GridEditClosed(QAbstractItemDelegate::EndEditHint hint) {
 }
 
 void TCalibrForm::CommitPendingEdit() {
+  // Taking an entry refreshes the form, which puts the stored values back into the spin boxes and the
+  // lists: every typed text is read before the first one is taken. The spin boxes take theirs without
+  // a refresh; the curve list's texts are kept aside while the grid's and the parameter list's editors,
+  // of which only the one with the keyboard can be open, are taken.
+  for (QAbstractSpinBox *box : findChildren<QAbstractSpinBox *>())
+    box->interpretText();
+  ExpLE->CommitOpenEdit(); // only Enter takes the list: this puts the editor's text into its row
+  QStringList curve;
+  for (int r = 0; r < ExpLE->rowCount(); ++r)
+    curve << Cell(ExpLE, r);
+  const bool curveTyped = curve != FShownCurve;
   CalibrSG->CommitOpenEdit();
+  ParamsLE->CommitOpenEdit();
+  if (curveTyped)
+    ApplyCurveTexts(curve);
 }
 
 void TCalibrForm::TakeEditedTemperature() {
@@ -308,13 +323,20 @@ void TCalibrForm::OffsetKey(int step, bool up) {
 // ---- Curve list ----
 
 void TCalibrForm::ApplyCurveValues() {
+  QStringList texts;
+  for (int r = 0; r < ExpLE->rowCount(); ++r)
+    texts << Cell(ExpLE, r);
+  ApplyCurveTexts(texts);
+}
+
+void TCalibrForm::ApplyCurveTexts(const QStringList &texts) {
   // Every row is read before any value is taken, so a bad row changes nothing.
   const char *const names[] = {"Amplification", "Signal0", "Exp_A", "Exp_B"};
   double values[4] = {};
   for (int i = 0; i < 4; ++i) {
     QString refusal;
     const std::optional<double> v =
-        RowValue(QString::fromLatin1(names[i]), Cell(ExpLE, i), kCurveRowEntries[i], refusal);
+        RowValue(QString::fromLatin1(names[i]), texts.value(i), kCurveRowEntries[i], refusal);
     if (!v) {
       ShowCurveValues();
       ShowError(refusal);
@@ -330,7 +352,8 @@ void TCalibrForm::ApplyCurveValues() {
   CalibrExpA = values[2];
   CalibrExpB = values[3];
   TScanUnit &u = ScanUnit;
-  const int tab = ExpTC->currentIndex();
+  // The curve is the loaded set's: while a set change waits, the tab has already moved on.
+  const int tab = FLoadedTab;
   if (tab == u.CalibrationRange + 3 * u.CalibrationBand) {
     if (tab >= 3) {
       u.Working.CurAmplificationBand2 = CalibrAmplification;
@@ -419,11 +442,20 @@ void TCalibrForm::SelectSet(int set) {
 }
 
 void TCalibrForm::LoadParams() {
-  LoadParamsData(FIniFile.get(), ScanUnit);
+  QStringList told;
+  LoadParamsData(FIniFile.get(), ScanUnit, &told);
+  TellFileValues(told);
 }
 
 void TCalibrForm::LoadSet(int set) {
-  LoadCalibrData(FIniFile.get(), set, ScanUnit, FTable);
+  QStringList told;
+  LoadCalibrData(FIniFile.get(), set, ScanUnit, FTable, &told);
+  TellFileValues(told);
+}
+
+void TCalibrForm::TellFileValues(const QStringList &told) {
+  if (!told.isEmpty())
+    ShowError(told.join(QLatin1Char('\n')));
 }
 
 bool TCalibrForm::SaveLoadedSet() {
@@ -505,8 +537,10 @@ void TCalibrForm::CalibrLoadBBClick() {
   }
   const IniFile file(QtFileSystemPath(chosen.front()));
   QString error;
+  QStringList told;
   const TIniTransfer result = ImportCalibration(*FIniFile, file, ExpTC->currentIndex(), ScanUnit, FTable,
-                                                FExchange.Live, FExchange.LiveValuesChanged, &error);
+                                                FExchange.Live, FExchange.LiveValuesChanged, &error, &told);
+  TellFileValues(told);
   // A file that is no camera file of this program is refused as it stands, the form untouched.
   if (result == TIniTransfer::WrongDriver) {
     ShowError(QStringLiteral("Wrong Driver"));

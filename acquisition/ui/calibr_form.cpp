@@ -354,7 +354,7 @@ void TCalibrForm::UpDateScreen() {
   SectorsSE->blockSignals(false);
   GeomPanel->SetSectors(SectorsSE->value());
   // The scanner bars are set as a hand would move them, so that the preview's bars follow a new Edge
-  // and Center while the preview is shown with its edge lock.
+  // and Center.
   for (auto [bar, value] : {std::pair{DelaySB, ScanUnit.Delay[0]}, std::pair{EdgeSB, ScanUnit.Edge[0]},
                             std::pair{CenterSB, ScanUnit.Center[0]}})
     bar->setValue(value);
@@ -367,6 +367,9 @@ void TCalibrForm::ShowCurveValues() {
   SetValue(ExpLE, 1, Fixed(CalibrSignal0, 1));
   SetValue(ExpLE, 2, Fixed(CalibrExpA, 1));
   SetValue(ExpLE, 3, Fixed(CalibrExpB, 1));
+  FShownCurve.clear();
+  for (int r = 0; r < ExpLE->rowCount(); ++r)
+    FShownCurve << ExpLE->item(r, 1)->text();
 }
 
 void TCalibrForm::ShowParamsValues() {

@@ -91,6 +91,7 @@ public:
   // ---- What the hotkeys use ----
   // Shows set `set` (0..5) on the tab control and as the loaded set, without saving or loading.
   void SelectSet(int set);
+  // The set-up and a set from the program's file; values the camera cannot take are told (ShowError).
   void LoadParams();
   void LoadSet(int set);
   // Opens the editor on the "T°C" cell of `row` (1-based point number; the current row when 0).
@@ -100,13 +101,19 @@ public:
   std::function<void()> ModalHook;
 
   // ---- Commands ----
-  // Commits an open edit of the grid (the temperature is taken, equal temperatures removed).
+  // Takes every entry still being typed, as Enter would: a number in a spin box ("Sectors" among
+  // them), the open editor of the grid (the temperature, equal temperatures removed) or of the parameter
+  // list, and the curve list's texts. Closing the form, changing the set, the export and the import
+  // run it first, so that what was typed is what they save.
   void CommitPendingEdit();
   void DeleteSelectedPoint();
   // Offset keys: step 100 (Alt) or 1 (Ctrl+Alt), up or down.
   void OffsetKey(int step, bool up);
   void ChartSBChange();
   void ApplyCurveValues();
+  // The curve list's four texts (amplification, offset, A, B) into the loaded set's curve; a text
+  // that is no number of its row is told and nothing is taken.
+  void ApplyCurveTexts(const QStringList &texts);
   // Reads the parameter list back: a row whose text was changed is taken, a row that still shows
   // what the refresh wrote keeps its value unrounded. False when a row was refused (then nothing was
   // taken).
@@ -179,6 +186,8 @@ private:
   // Follows the application's active window, for FOwnWindowActive.
   void WatchActivation();
   bool SaveLoadedSet();
+  // Tells the lines of the values a file held beyond what the camera takes, in one box.
+  void TellFileValues(const QStringList &told);
   void ReportExchange(TExchangeOutcome outcome);
   void SyncLiveBars();
   void BuildGeometryLinks();
@@ -192,7 +201,8 @@ private:
   // The point whose temperature the open editor holds: a key that moves off the cell has made another
   // row current by the time the editor's end is reported.
   int FEditedPoint = 0;
-  // The parameter list's texts as the refresh wrote them.
+  // The curve list's and the parameter list's texts as the refresh wrote them.
+  QStringList FShownCurve;
   QStringList FShownParams;
   QEventLoop *FModalLoop = nullptr; // the wait of a modal showing
   std::vector<std::pair<QScrollBar *, QLabel *>> FBarLabels;

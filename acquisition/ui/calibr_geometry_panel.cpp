@@ -134,14 +134,7 @@ void TCalibrGeometryPanel::resizeEvent(QResizeEvent *event) {
 }
 
 void TCalibrGeometryPanel::Init(std::int32_t frameWidth, std::int32_t edge, std::int32_t center) {
-  const bool show = FPreview.ShowGeo;
   FPreview.Init(frameWidth, edge, center);
-  FPreview.ShowGeo = show;
-  Sync();
-}
-
-void TCalibrGeometryPanel::SetShowGeo(bool on) {
-  FPreview.ShowGeo = on;
   Sync();
 }
 

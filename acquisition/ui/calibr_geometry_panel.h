@@ -33,9 +33,7 @@ public:
 
   // Starts the bars from the frame width and the scanner's edge and centre; both locks checked.
   void Init(std::int32_t frameWidth, std::int32_t edge, std::int32_t center);
-  // Whether the preview is shown in the form: the form's bars move it only while it is.
-  void SetShowGeo(bool on);
-  // The form's Edge or Center bar moved.
+  // The form's Edge or Center bar moved, whether or not the preview is shown.
   void EdgeChanged(std::int32_t edge);
   void CenterChanged(std::int32_t center);
   // The number of sectors the boxes divide.

@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -41,13 +42,21 @@ bool IsExchangeType(std::int32_t type) {
 // A spin box keeps to its range by refusing what is typed beyond it; this one says so beside itself.
 // A decimal separator typed into it stays in the text, and a text with one is never taken: Qt would
 // read "12,5" as 125 (the comma as a thousands separator) or drop the separator, and with keyboard
-// tracking the "12" typed before it would already be the value. The box takes its value on Enter or
-// when it loses the focus, so a refused text leaves the value it had.
+// tracking the "12" typed before it would already be the value. The box takes its value on Enter, when
+// it loses the focus or when the form closes, so a refused text leaves the value it had. Escape is
+// the form's: it closes the form, as anywhere outside an editor of its lists.
 class TSpinBoxWithHint : public QSpinBox {
 public:
   explicit TSpinBoxWithHint(QWidget *parent) : QSpinBox(parent) { setKeyboardTracking(false); }
 
 protected:
+  void keyPressEvent(QKeyEvent *event) override {
+    if (event->key() == Qt::Key_Escape) {
+      event->ignore();
+      return;
+    }
+    QSpinBox::keyPressEvent(event);
+  }
   QValidator::State validate(QString &text, int &pos) const override {
     const bool separator = text.contains(u',') || text.contains(u'.');
     const QValidator::State state = separator ? QValidator::Intermediate : QSpinBox::validate(text, pos);
@@ -265,7 +274,6 @@ void TCalibrForm::BuildGeometryLinks() {
   GeomPanel->Init(ScanUnit.FrameWidth, ScanUnit.Edge[0], ScanUnit.Center[0]);
   connect(ShowGeoCB, &QCheckBox::toggled, this, [this](bool on) {
     GeomPanel->SetSectors(SectorsSE->value());
-    GeomPanel->SetShowGeo(on);
     CalChart->setVisible(!on);
     ChartSB->setVisible(!on);
     GeomPanel->setVisible(on);

@@ -227,6 +227,10 @@ void TCalidarix::closeEvent(QCloseEvent *event) {
 }
 
 void TCalidarix::FormClose() {
+  // The calibration form shown over the window closes first, as its own close does: it takes what is
+  // being typed into it and saves (AutoSave) before the program ends.
+  if (CalibrForm && CalibrForm->isVisible())
+    CalibrForm->close();
   StopThermalModule();
   FServices.joystick->Release();
   if (AcquisitionRunning())

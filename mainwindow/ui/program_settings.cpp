@@ -10,6 +10,8 @@
 #include "platform/paths.h"
 #include "thermogram/thermogram_globals.h"
 
+#include <QTimer>
+
 #include <QCoreApplication>
 
 namespace calidarix {
@@ -44,6 +46,14 @@ std::optional<bool> StoredProgramSettings::LoadIniSettings(TCalidarix &window) {
   window.Services().acquisition->TakeIniCameraSettings(ini.Camera);
   if (ini.Service.ServiceMode)
     window.StartServiceMode();
+  // Values the file held beyond what the camera or the head takes were read as the nearer end: the log
+  // says which, and a message once start-up is through.
+  if (!ini.Beyond.isEmpty()) {
+    const QString text = ini.Beyond.join(QLatin1Char('\n'));
+    if (logger)
+      logger->AppendLine(text);
+    QTimer::singleShot(0, &window, [&window, text] { window.Dialogs().ShowError(&window, text); });
+  }
   return cameraFound;
 }
 

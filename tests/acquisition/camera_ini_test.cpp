@@ -138,7 +138,7 @@ TEST_F(CameraIni, ASetupReadAndSavedAgainGivesTheseExactBytes) {
        "isRefPoint=0\n"
        "Emissivity=1\n"
        "Ambient=25\n"},
-      {"values at and beyond what the fields hold",
+      {"values at and beyond what the camera takes: the nearer end of its range",
        "[SETUP]\nAmbient=-40.5\nCameraNo=$153\nCameraType=0x200\nSpeed=300\nWidth=8192\nHeight=8193\n"
        "Set=70000\nSectors=-1\nDelay=0x7FFFFFFF\nEdge=-2147483648\nCenter=  7  \nTermoDelta=1e40\n"
        "RefPoint=-273.15\nisRefPoint=5\nEmissivity=0.01\n",
@@ -146,13 +146,13 @@ TEST_F(CameraIni, ASetupReadAndSavedAgainGivesTheseExactBytes) {
        "[SETUP]\n"
        "CameraNo=339\n"
        "CameraType=512\n"
-       "Speed=44\n"
+       "Speed=3\n"
        "Width=8192\n"
        "Height=120\n"
-       "Set=4464\n"
-       "Sectors=-1\n"
-       "Delay=2147483647\n"
-       "Edge=-2147483648\n"
+       "Set=65535\n"
+       "Sectors=2\n"
+       "Delay=255\n"
+       "Edge=0\n"
        "Center=7\n"
        "TermoDelta=3.40282346638529E38\n"
        "RefPoint=-273.15\n"
@@ -171,7 +171,7 @@ TEST_F(CameraIni, ASetupReadAndSavedAgainGivesTheseExactBytes) {
        "[SETUP]\n"
        "CameraNo=12\n"
        "CameraType=128\n"
-       "Speed=255\n"
+       "Speed=0\n"
        "Width=1\n"
        "Height=120\n"
        "Set=2500\n"

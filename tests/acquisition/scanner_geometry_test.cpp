@@ -23,7 +23,6 @@ TEST(ScannerGeometry, BarsStartFromTheFrameAndTheGeometry) {
 TEST(ScannerGeometry, BarsFollowEachOtherUnderTheLocks) {
   TGeometryPreview g;
   g.Init(256, 40, 100);
-  g.ShowGeo = true;
   // The form's Edge at 40 puts the left bar at 215 and, through its link, the right one too.
   g.LeftSB.Position = 0;
   g.RightSB.Position = 0;
@@ -52,15 +51,21 @@ TEST(ScannerGeometry, BarsFollowEachOtherUnderTheLocks) {
   linked = g.BarChanged(2, 10);
   EXPECT_EQ(g.RightSB.Position, 200);
   EXPECT_FALSE(linked.Edge);
-  g.EdgeChanged(99); // without the lock the preview stays
-  EXPECT_EQ(g.LeftSB.Position, 10);
   linked = g.SetLockEdge(true);
   EXPECT_EQ(g.RightSB.Position, 10);
   EXPECT_EQ(linked.Edge, 245); // the Edge the locked bars stand for
 
-  g.ShowGeo = false;
-  g.EdgeChanged(0);
-  EXPECT_EQ(g.LeftSB.Position, 10);
+  // An Edge that comes from outside the preview (loaded, read from the camera) moves the left bar also
+  // without the lock, so that checking the lock again keeps it; the right bar keeps its own way.
+  g.SetLockEdge(false);
+  g.EdgeChanged(99);
+  g.CenterChanged(70);
+  EXPECT_EQ(g.LeftSB.Position, 156);
+  EXPECT_EQ(g.RightSB.Position, 10);
+  EXPECT_EQ(g.CentSB.Position, 185);
+  EXPECT_EQ(g.SetLockEdge(true).Edge, 99);
+  EXPECT_EQ(g.RightSB.Position, 156);
+
   g.BarChanged(7, 1); // no such bar
   g.BarChanged(0, 1000);
   EXPECT_EQ(g.BLeftSB.Position, 128);
@@ -82,7 +87,6 @@ TEST(ScannerGeometry, CheckingTheEdgeLockGivesTheEdgeOfTheSideBars) {
     SCOPED_TRACE(c.what);
     TGeometryPreview g;
     g.Init(256, 10, 100);
-    g.ShowGeo = true;
     EXPECT_FALSE(g.SetLockEdge(false).Edge);
     EXPECT_FALSE(g.BarChanged(2, c.left).Edge);
     EXPECT_FALSE(g.BarChanged(3, c.right).Edge);

@@ -113,7 +113,7 @@ const std::vector<Fixture> &Fixtures() {
          const IniCameraSettings &c = s.Camera;
          EXPECT_EQ(c.Set[0], 0x1000);
          EXPECT_EQ(c.Set[1], 0x1000);
-         EXPECT_EQ(c.Set[2], 70000 & 0xFFFF) << "16 bits kept";
+         EXPECT_EQ(c.Set[2], 65535) << "the nearer end of what the camera takes";
          EXPECT_EQ(c.Band1Coefficients.Exp1A, 1.5e7);
          EXPECT_EQ(c.Band1Coefficients.Exp3B, 4000.0);
          EXPECT_EQ(c.Band2Coefficients.Exp1A, 2e7);
@@ -152,7 +152,7 @@ const std::vector<Fixture> &Fixtures() {
          EXPECT_EQ(c.LptControlPort, 634);
          EXPECT_EQ(c.FrameWidth, 256);
          EXPECT_EQ(c.FrameHeight, 100);
-         EXPECT_EQ(c.Level, 44);
+         EXPECT_EQ(c.Level, 255) << "the nearer end of what the camera takes";
          EXPECT_EQ(c.Curves.Exp_A, 200000.0 * 256);
          EXPECT_EQ(c.Curves.Exp3_A, 700.0 * 256);
          EXPECT_EQ(c.Curves.Signal0, -6.0 * 256);
@@ -253,7 +253,7 @@ const std::vector<Fixture> &Fixtures() {
          EXPECT_FLOAT_EQ(c.TermoDelta, 0.4f) << "only a type 16 camera takes Termo_B as its delta";
        }},
       {"every dual-band network camera key in its field",
-       "[SETUP]\nCameraNo=5\nCameraType=257\nSpeed=41\nWidth=42\nHeight=43\nSet=44\nSet2=45\nSinus=46\n"
+       "[SETUP]\nCameraNo=5\nCameraType=257\nSpeed=3\nWidth=42\nHeight=43\nSet=44\nSet2=45\nSinus=46\n"
        "Sectors=47\nDelay=48\nEdge=49\nCenter=50\nDelay2=51\nEdge2=52\nCenter2=53\nLimitOn=1\nLimit=54.5\n"
        "Exp_AL=55.5\nExp_BL=56.5\nSignal0L=57.5\nEmissivity=0.58\nFlags=$100\nScanPriority=60\n"
        "TermoDelta=0.61\nAmplification=62\nAmplification2=63\nAmplification3=64\nAmplification12=65\n"
@@ -263,7 +263,7 @@ const std::vector<Fixture> &Fixtures() {
          const IniCameraSettings &c = s.Camera;
          EXPECT_EQ(c.CameraNo, 5);
          EXPECT_EQ(c.CameraInterfaceType, 257);
-         EXPECT_EQ(c.Speed, 41);
+         EXPECT_EQ(c.Speed, 3);
          EXPECT_EQ(c.ScanWidth, 42);
          EXPECT_EQ(c.ScanHeight, 43);
          EXPECT_EQ(c.FrameWidth, 42);
@@ -285,6 +285,38 @@ const std::vector<Fixture> &Fixtures() {
          EXPECT_FLOAT_EQ(c.TermoDelta, 0.61f);
          EXPECT_EQ(c.Curves.Amplification, (std::array<std::uint8_t, 3>{62, 63, 64}));
          EXPECT_EQ(c.AmplificationBand2, (std::array<std::uint8_t, 3>{65, 66, 67}));
+       }},
+      // The camera and the head get these in a byte or a word (the camera's speed as one of four): a value
+      // beyond what the device takes reads as the nearer end of that range, and is listed.
+      {"values beyond what the devices take",
+       "[SETUP]\nCameraNo=5\nCameraType=257\nWidth=320\nSpeed=-1\nSet=70000\nSet2=-5\nDelay=300\nEdge=-1\n"
+       "Center2=256\nAmplification=999\nAmplification22=-3\nStripUp=40000\nStripDown=-40000\n"
+       "StripHiSpeed=300\nStripLoSpeed=-1\nCenter=255\nSectors=300\n",
+       false, true,
+       [](const IniSettings &s) {
+         const IniCameraSettings &c = s.Camera;
+         EXPECT_EQ(c.Speed, 0);
+         EXPECT_EQ(c.Set, (std::array<std::uint16_t, 3>{65535, 65535, 0}));
+         EXPECT_EQ(c.Delay, (std::array<std::int32_t, 3>{255, 255, 0}));
+         EXPECT_EQ(c.Edge, (std::array<std::int32_t, 3>{0, 0, 0}));
+         EXPECT_EQ(c.Center, (std::array<std::int32_t, 3>{255, 255, 255}));
+         EXPECT_EQ(c.Curves.Amplification, (std::array<std::uint8_t, 3>{255, 63, 255}));
+         EXPECT_EQ(c.AmplificationBand2, (std::array<std::uint8_t, 3>{240, 60, 240}));
+         EXPECT_EQ(c.Sectors, 300) << "refused by the frame request, never sent";
+         const THeadGeometry &h = s.Head;
+         EXPECT_EQ(h.StripUp, 32767);
+         EXPECT_EQ(h.StripDown, -32768);
+         EXPECT_EQ(h.StripHiSpeed, 255);
+         EXPECT_EQ(h.StripLoSpeed, 0);
+         const QStringList beyond = {
+             "Speed=-1",      "Set=70000",        "Set2=-5",           "Delay=300",
+             "Edge=-1",       "Center2=256",      "Amplification=999", "Amplification22=-3",
+             "StripUp=40000", "StripDown=-40000", "StripHiSpeed=300",  "StripLoSpeed=-1"};
+         ASSERT_EQ(s.Beyond.size(), beyond.size()) << s.Beyond.join('\n').toStdString();
+         for (int i = 0; i < beyond.size(); ++i)
+           EXPECT_TRUE(s.Beyond.filter(QStringLiteral("] ") + beyond[i] + QStringLiteral(" is not")).size() ==
+                       1)
+               << beyond[i].toStdString();
        }},
       {"a single-band network camera reads no second band",
        "[SETUP]\nCameraNo=7\nWidth=320\nSet2=9\nAmplification12=9\n", false, true,

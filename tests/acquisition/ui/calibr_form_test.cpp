@@ -36,6 +36,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -389,12 +390,14 @@ struct ParamCase {
   bool accepted;
 };
 
+// The camera's number goes to it in 16 bits; the interface type stays with the program.
 TEST_F(CalibrFormTest, ParameterListRefusesWhatTheCameraCannotTake) {
   form->show();
-  const ParamCase cases[] = {{3, "0", false},    {3, "9000", false}, {4, "0", false},   {5, "70000", false},
-                             {5, "-1", false},   {6, "warm", false}, {0, "12x", false}, {6, "1e39", false},
-                             {7, "-300", false}, {8, "0", false},    {8, "1.5", false}, {9, "1e39", false},
-                             {3, "8192", true},  {5, "65535", true}, {8, "0.95", true}, {6, "1.5", true}};
+  const ParamCase cases[] = {{3, "0", false},     {3, "9000", false}, {4, "0", false},    {5, "70000", false},
+                             {5, "-1", false},    {6, "warm", false}, {0, "12x", false},  {6, "1e39", false},
+                             {7, "-300", false},  {8, "0", false},    {8, "1.5", false},  {9, "1e39", false},
+                             {0, "70000", false}, {0, "-1", false},   {0, "65535", true}, {1, "70000", true},
+                             {3, "8192", true},   {5, "65535", true}, {8, "0.95", true},  {6, "1.5", true}};
   for (const ParamCase &c : cases) {
     SCOPED_TRACE(std::string("row ") + std::to_string(c.row) + " = " + c.text);
     ResetCameraState();
@@ -1463,6 +1466,84 @@ TEST(SelectCurrentCalibration, CopiesTheSetOfRangeAndBandIntoBothWorkingValues) 
   const double before = other.Working.CurExpA;
   SelectCurrentCalibration(other);
   EXPECT_EQ(other.Working.CurExpA, before);
+}
+
+// Values of the set-up file beyond what the camera takes are read as the nearer end of its range (a scan
+// side as the default), and the form says which: its controls show what is stored, Write sends exactly
+// that (never the low byte of the file's value) and AutoSave writes it back. Values the camera takes are
+// kept and not told, 255 sectors for line mode among them.
+TEST_F(CalibrFormRead, SetUpValuesBeyondWhatTheCameraTakesAreToldAndSentAsStored) {
+  struct Key {
+    const char *key;
+    const char *inFile;
+    std::int32_t stored; // read, shown, sent and written back
+    std::size_t at;      // where the parameter block carries it, big-endian; 0: not in the block
+    int bytes;
+    bool told;
+  };
+  const std::vector<Key> beyond = {
+      {"CameraNo", "70000", 65535, 8, 2, true},  {"Speed", "9", 3, 0, 0, true},
+      {"Width", "9000", 320, 10, 2, true},       {"Set", "70000", 65535, 18, 2, true},
+      {"Sectors", "300", 254, 14, 1, true},      {"Delay", "-5", 0, 15, 1, true},
+      {"Edge", "300", 255, 16, 1, true},         {"Center", "256", 255, 17, 1, true},
+      {"Amplification", "300", 255, 24, 1, true}};
+  const std::vector<Key> within = {{"CameraNo", "65535", 65535, 8, 2, false},
+                                   {"Speed", "3", 3, 0, 0, false},
+                                   {"Sectors", "255", 255, 14, 1, false},
+                                   {"Sectors", "2", 2, 14, 1, false},
+                                   {"Edge", "0", 0, 16, 1, false},
+                                   {"Amplification", "0", 0, 24, 1, false}};
+  std::vector<std::vector<Key>> rounds = {beyond};
+  for (const Key &k : within) // one file each: Sectors twice
+    rounds.push_back({k});
+  for (const std::vector<Key> &keys : rounds) {
+    std::string text = "[SETUP]\n";
+    for (const Key &k : keys)
+      text += std::string(k.key) + "=" + k.inFile + "\n";
+    SCOPED_TRACE(text);
+    test::WriteText(dir.file("Calidarix.ini"), text);
+    errors.clear();
+    host.link.reset();
+    host.firstReplies = {test::LiveReply({1, 2, 3, 4, 5, 6})};
+    form->show();
+    // As the hotkey opens the form.
+    form->LoadParams();
+    form->LoadSet(0);
+    form->UpDateAll();
+    const QString told = errors.join('\n');
+    form->USBConnectSB->click();
+    ASSERT_TRUE(form->WriteBtn->isEnabled());
+    form->WriteBtn->click();
+    std::vector<std::uint8_t> block;
+    for (const std::vector<std::uint8_t> &sent : host.link->sent)
+      if (sent.size() >= kLanParameterBlockSize && sent[0] == CamCmdWrite && sent[1] == CamWriteAll)
+        block = sent;
+    ASSERT_FALSE(block.empty());
+    form->AutoSaveCB->setChecked(true); // Connect unchecked it
+    form->close();
+    const IniFile file(dir.file("Calidarix.ini"));
+    for (const Key &k : keys) {
+      SCOPED_TRACE(k.key);
+      const QString line =
+          QStringLiteral("%1=%2 ").arg(QString::fromLatin1(k.key), QString::fromLatin1(k.inFile));
+      EXPECT_EQ(told.contains(line), k.told) << told.toStdString();
+      std::int32_t sent = 0;
+      for (int i = 0; i < k.bytes; ++i)
+        sent = sent << 8 | block[k.at + static_cast<std::size_t>(i)];
+      if (k.bytes > 0) {
+        EXPECT_EQ(sent, k.stored);
+      }
+      EXPECT_EQ(file.ReadInteger(kSetupSection, k.key, -1), k.stored);
+    }
+    // The controls show what is stored.
+    EXPECT_EQ(form->SectorsSE->value(), ScanUnit.Sectors);
+    EXPECT_EQ(form->EdgeSB->value(), ScanUnit.Edge[0]);
+    EXPECT_EQ(form->CenterSB->value(), ScanUnit.Center[0]);
+    EXPECT_EQ(form->DelaySB->value(), ScanUnit.Delay[0]);
+    EXPECT_EQ(form->ParamsLE->item(0, 1)->text(), QString::number(ScanUnit.CameraNo));
+    EXPECT_EQ(form->ParamsLE->item(5, 1)->text(), QString::number(ScanUnit.Set[0]));
+    EXPECT_EQ(form->ExpLE->item(0, 1)->text(), QString::number(CalibrAmplification));
+  }
 }
 
 } // namespace

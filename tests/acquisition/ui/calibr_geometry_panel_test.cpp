@@ -4,20 +4,30 @@
 #include "acquisition/ui/calibr_geometry_panel.h"
 
 #include "acquisition/camera_ini.h"
+#include "acquisition/camera_protocol.h"
 #include "acquisition/camera_state.h"
 #include "acquisition/ui/calibr_form.h"
+#include "tests/acquisition/scripted_lan_host.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace calidarix {
 namespace {
@@ -137,12 +147,14 @@ TEST_F(CalibrGeometryPanelTest, PreviewBarsMoveTheLinkedBarsAndTheFormsEdgeAndCe
   EXPECT_EQ(Geo().BRightSB->value(), 78);
 }
 
-TEST_F(CalibrGeometryPanelTest, FormBarsMoveThePreviewOnlyWhileShownAndLocked) {
-  // Hidden: the preview keeps its bars.
+// The form's Edge and Center bars move the preview whether it is shown or not; without the edge lock
+// the left bar alone follows the Edge.
+TEST_F(CalibrGeometryPanelTest, FormBarsMoveThePreviewShownOrHidden) {
   form->EdgeSB->setValue(40);
   form->CenterSB->setValue(60);
-  EXPECT_EQ(Geo().LeftSB->value(), 245);
-  EXPECT_EQ(Geo().CentSB->value(), 155);
+  EXPECT_EQ(Geo().LeftSB->value(), 215);
+  EXPECT_EQ(Geo().RightSB->value(), 215);
+  EXPECT_EQ(Geo().CentSB->value(), 195);
 
   ShowGeo(true);
   form->EdgeSB->setValue(50);
@@ -152,12 +164,12 @@ TEST_F(CalibrGeometryPanelTest, FormBarsMoveThePreviewOnlyWhileShownAndLocked) {
   EXPECT_EQ(Geo().CentSB->value(), 185);
   EXPECT_EQ(ScanUnit.Edge[0], 50);
 
-  // Without the edge lock neither bar follows.
   Geo().LockEdgeCB->setChecked(false);
   form->EdgeSB->setValue(90);
   form->CenterSB->setValue(90);
-  EXPECT_EQ(Geo().LeftSB->value(), 205);
-  EXPECT_EQ(Geo().CentSB->value(), 185);
+  EXPECT_EQ(Geo().LeftSB->value(), 165);
+  EXPECT_EQ(Geo().RightSB->value(), 205);
+  EXPECT_EQ(Geo().CentSB->value(), 165);
 }
 
 // The form's refresh sets its Edge and Center bars as a hand would: with the preview shown and locked,
@@ -238,6 +250,129 @@ TEST_F(CalibrGeometryPanelTest, BoxesShowTheSectorLinesGreyAndTheMirrorPathRed) 
   const auto [grey, red] = GreyAndRedPixels(Geo().LPB->grab().toImage());
   EXPECT_EQ(grey, 0);
   EXPECT_GT(red, 0);
+}
+
+// A drag of the bar's handle by the mouse, `dx` pixels along it.
+void DragHandle(QScrollBar *bar, int dx) {
+  QStyleOptionSlider option;
+  option.initFrom(bar);
+  option.subControls = QStyle::SC_All;
+  option.orientation = bar->orientation();
+  if (bar->orientation() == Qt::Horizontal)
+    option.state |= QStyle::State_Horizontal;
+  option.minimum = bar->minimum();
+  option.maximum = bar->maximum();
+  option.sliderPosition = bar->sliderPosition();
+  option.sliderValue = bar->value();
+  option.singleStep = bar->singleStep();
+  option.pageStep = bar->pageStep();
+  option.upsideDown = bar->invertedAppearance();
+  const QPoint from =
+      bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar).center();
+  QTest::mousePress(bar, Qt::LeftButton, {}, from);
+  for (int step = 1; step <= 4; ++step)
+    QTest::mouseMove(bar, from + QPoint(dx * step / 4, 0));
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(dx, 0));
+}
+
+// The preview's bars stand for the Edge and Center the form holds, whether the preview is shown or not
+// while they come: loaded from the set-up file, read from the camera, or dragged. Shown afterwards, its
+// side bars are at the Edge, and clearing and checking "Lock edge" keeps it: the camera and the file
+// get that Edge, not the one from before.
+class CalibrGeometryPanelEdge : public CalibrGeometryPanelTest {
+protected:
+  void SetUp() override {
+    CalibrGeometryPanelTest::SetUp();
+    ScanUnit.CameraInterfaceType = CamIfLan2;
+    ScanUnit.CameraIP = "127.0.0.1";
+    form->FExchange.SetLanHost(&host);
+    form->FIniFile = std::make_unique<IniFile>(File());
+    form->ShowError = [this](const QString &text) { errors << text; };
+  }
+  std::filesystem::path File() const { return dir.file("Calidarix.ini"); }
+  // The camera's parameter block with this edge and centre, as it answers Read over the network.
+  static std::vector<std::uint8_t> ParameterReply(std::int32_t edge, std::int32_t center) {
+    TScanUnit camera;
+    camera.CameraNo = 7;
+    camera.ScanWidth = 320;
+    camera.ScanHeight = 120;
+    camera.Sectors = 8;
+    camera.Edge[0] = edge;
+    camera.Center[0] = center;
+    const TCommandBlock block = BuildParameterBlock(camera, {1, 2, 3, 4, 5, 6}, 256);
+    std::vector<std::uint8_t> reply(block.begin() + 2, block.end());
+    reply.resize(80, 0);
+    return reply;
+  }
+
+  test::TempDir dir;
+  test::FakeLanHost host;
+  QStringList errors;
+};
+
+TEST_F(CalibrGeometryPanelEdge, ThePreviewFollowsTheFormsEdgeShownOrHidden) {
+  struct Source {
+    const char *what;
+    std::function<void()> act;
+  };
+  const Source sources[] = {
+      {"loaded from the set-up file",
+       [this] {
+         test::WriteText(File(), "[SETUP]\nCameraNo=7\nSectors=8\nEdge=70\nCenter=30\n");
+         form->LoadParams();
+         form->UpDateAll();
+       }},
+      {"read from the camera",
+       [this] {
+         host.firstReplies = {test::LiveReply({1, 2, 3, 4, 5, 6}), ParameterReply(70, 30)};
+         form->USBConnectSB->click();
+         ASSERT_TRUE(form->USBConnectSB->isChecked());
+         form->ReadBtn->click();
+         EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+       }},
+      {"dragged",
+       [this] {
+         DragHandle(form->EdgeSB, -40);
+         DragHandle(form->CenterSB, 40);
+       }},
+  };
+  for (const bool shown : {false, true})
+    for (const Source &source : sources) {
+      SCOPED_TRACE(std::string(source.what) + (shown ? ", the preview shown" : ", the preview hidden"));
+      host.link.reset();
+      test::WriteText(File(), "[SETUP]\nCameraNo=7\nSectors=8\nEdge=100\nCenter=50\n");
+      form->LoadParams();
+      form->UpDateAll();
+      ShowGeo(shown);
+      ASSERT_EQ(ScanUnit.Edge[0], 100);
+      source.act();
+      // Connect unchecks AutoSave (and so does the closing that lets the camera go): the closing
+      // below is to save.
+      form->AutoSaveCB->setChecked(true);
+      const int edge = form->EdgeSB->value();
+      const int center = form->CenterSB->value();
+      EXPECT_NE(edge, 100);
+      EXPECT_NE(center, 50);
+      EXPECT_EQ(ScanUnit.Edge[0], edge);
+      EXPECT_EQ(ScanUnit.Center[0], center);
+      ShowGeo(true);
+      EXPECT_EQ(Geo().LeftSB->value(), 255 - edge);
+      EXPECT_EQ(Geo().RightSB->value(), 255 - edge);
+      EXPECT_EQ(Geo().CentSB->value(), 255 - center);
+      QTest::mouseClick(Geo().LockEdgeCB, Qt::LeftButton);
+      ASSERT_FALSE(Geo().LockEdgeCB->isChecked());
+      QTest::mouseClick(Geo().LockEdgeCB, Qt::LeftButton);
+      ASSERT_TRUE(Geo().LockEdgeCB->isChecked());
+      EXPECT_EQ(form->EdgeSB->value(), edge);
+      EXPECT_EQ(ScanUnit.Edge[0], edge);
+      form->close();
+      const IniFile file(File());
+      EXPECT_EQ(file.ReadInteger(kSetupSection, "Edge", -1), edge);
+      EXPECT_EQ(file.ReadInteger(kSetupSection, "Center", -1), center);
+      ShowGeo(false);
+      form->show();
+      QApplication::processEvents();
+    }
 }
 
 } // namespace

@@ -11,14 +11,19 @@
 #include "tests/support/window_manager.h"
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace calidarix {
@@ -272,6 +277,24 @@ TEST_F(CalibrationHotkeys, TheFormReachesANetworkCameraThroughTheIdleThreadObjec
   EXPECT_EQ(Scan, nullptr);
 }
 
+// Runs `hidden` each time `widget` is hidden.
+class THideWatch : public QObject {
+public:
+  THideWatch(QWidget *widget, std::function<void()> hidden) : QObject(widget), hidden_(std::move(hidden)) {
+    widget->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::Hide)
+      hidden_();
+    return false;
+  }
+
+private:
+  std::function<void()> hidden_;
+};
+
 // The hotkeys in the program as it runs: the main window active under a window manager, the keys sent
 // to the widget that has the keyboard, the form shown modally and typed into once it is active.
 class CalibrationHotkeysUnderAWindowManager : public CalibrationHotkeys {
@@ -312,6 +335,11 @@ protected:
       }
     });
     watch->start(20);
+    // A form hidden and shown again between two looks of the timer is shown anew.
+    new THideWatch(form.get(), [waited, active] {
+      *active = false;
+      waited->invalidate();
+    });
   }
   // Where a key goes: the widget that has the keyboard, else the active window.
   static QWidget *KeyTarget() {
@@ -388,6 +416,107 @@ TEST_F(CalibrationHotkeysUnderAWindowManager, AHeldHotkeyOpensTheFormOnce) {
     EXPECT_EQ(activations, 1);
     EXPECT_EQ(form->FTable.FPointCount, c.points);
   }
+}
+
+// Whatever is being typed into the form when it closes is taken before AutoSave writes the file, however
+// it closes: Esc, its own close, the window manager's close button, or the main window closing (the
+// tray menu's Exit). The next Ctrl+Alt+"." shows it again, read back from the file. The keys go to the
+// widget that has the keyboard, as the user types them: the number into "Sectors" without Enter, or
+// into the open editor of the parameter list's "Width" row or of the curve list's "Exp_B" row.
+TEST_F(CalibrationHotkeysUnderAWindowManager, ClosingTakesWhatIsBeingTypedBeforeAutoSaveWrites) {
+  struct Entry {
+    const char *what;
+    std::function<void(TCalibrForm &)> type;
+    const char *key;                                   // of [SETUP]
+    double stored;                                     // in the file afterwards
+    std::function<QString(const TCalibrForm &)> shown; // by the form opened again
+    const char *text;
+  };
+  // Each key goes to the widget that has the keyboard when it comes.
+  const auto typeKeys = [](const QString &text) {
+    for (const QChar c : text)
+      QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+  };
+  const auto typeInto = [&typeKeys](QWidget *widget, const QPoint &at, const QString &text) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    typeKeys(text);
+  };
+  const Entry sectors{"\"Sectors\"",
+                      [&typeInto](TCalibrForm &f) {
+                        typeInto(f.SectorsSE, f.SectorsSE->rect().center(), QStringLiteral("40"));
+                        EXPECT_EQ(QApplication::focusWidget(), f.SectorsSE);
+                        EXPECT_EQ(f.SectorsSE->text(), "40");
+                      },
+                      "Sectors",
+                      40.0,
+                      [](const TCalibrForm &f) { return f.SectorsSE->text(); },
+                      "40"};
+  // A key typed into a list's value cell opens its editor on what is typed.
+  const auto typeIntoRow = [&typeKeys](TFormGrid *list, int row, const QString &text) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row, 1)).center());
+    typeKeys(text);
+    auto *editor = qobject_cast<QLineEdit *>(list->OpenEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), text);
+  };
+  const Entry width{"the \"Width\" row",
+                    [&typeIntoRow](TCalibrForm &f) { typeIntoRow(f.ParamsLE, 3, QStringLiteral("640")); },
+                    "Width",
+                    640.0,
+                    [](const TCalibrForm &f) { return f.ParamsLE->item(3, 1)->text(); },
+                    "640"};
+  const Entry expB{"the \"Exp_B\" row",
+                   [&typeIntoRow](TCalibrForm &f) { typeIntoRow(f.ExpLE, 3, QStringLiteral("2950")); },
+                   "Exp_B",
+                   2950.0,
+                   [](const TCalibrForm &f) { return f.ExpLE->item(3, 1)->text(); },
+                   "2950.0"};
+  struct Way {
+    const char *what;
+    std::function<void()> close;
+  };
+  const Way esc{"Esc", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }};
+  const Way own{"close()", [this] { form->close(); }};
+  const Way manager{"the window manager's close button",
+                    [this] { EXPECT_TRUE(test::CloseByTheWindowManager(form->winId())); }};
+  const Way main{"the main window closing (the tray menu's Exit)", [this] { window->Close1->trigger(); }};
+  const std::pair<const Entry &, const Way &> cases[] = {{sectors, esc},  {sectors, own}, {sectors, manager},
+                                                         {sectors, main}, {width, own},   {width, manager},
+                                                         {width, main},   {expB, manager}};
+
+  std::function<void()> inTheForm;
+  WatchTheForm([&inTheForm] { inTheForm(); });
+  const QRect placed = window->geometry();
+  for (const auto &[entry, way] : cases) {
+    SCOPED_TRACE(std::string(entry.what) + " closed by " + way.what);
+    // One point: the curve is the one typed, not fitted to the points.
+    WriteIni(0, {2000});
+    ActivateMainWindow();
+    inTheForm = [&, this] {
+      entry.type(*form);
+      way.close();
+    };
+    QTest::keyClick(KeyTarget(), Qt::Key_Period, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->isVisible(); }, 10000));
+    const IniFile file(dir.file("Calidarix.ini"));
+    EXPECT_EQ(file.ReadFloat(kSetupSection, entry.key, -1.0), entry.stored);
+
+    if (!window->isVisible()) {
+      window->setGeometry(placed);
+      ShowWindow();
+    }
+    ActivateMainWindow();
+    QString shown;
+    inTheForm = [&, this] {
+      shown = entry.shown(*form);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // the grid's Escape closes the form
+    };
+    QTest::keyClick(KeyTarget(), Qt::Key_Period, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(shown, entry.text);
+  }
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 } // namespace

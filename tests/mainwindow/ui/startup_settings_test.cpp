@@ -600,5 +600,21 @@ TEST_F(StartupSettings, JoystickChangesReachTheWindowUntilClose) {
   ::close(feed);
 }
 
+// Values of the program's INI file that the camera or the head gets in a byte or a word are read at start
+// as the nearer end of what the device takes, and the log and a message once start-up is through say
+// which.
+TEST_F(StartupSettings, ValuesBeyondWhatTheDevicesTakeAreToldAtStart) {
+  WriteIni("[SETUP]\nCameraNo=7\nWidth=320\nHeight=120\nEdge=300\nSet=70000\nStripHiSpeed=300\n");
+  TCalidarix &w = Start();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !dialogs->Errors.isEmpty(); }, 5000));
+  ASSERT_EQ(dialogs->Errors.size(), 1);
+  for (const char *value : {"Edge=300", "Set=70000", "StripHiSpeed=300"}) {
+    SCOPED_TRACE(value);
+    EXPECT_TRUE(Log().contains(QString::fromLatin1(value))) << Log().toStdString();
+    EXPECT_TRUE(dialogs->Errors[0].contains(QString::fromLatin1(value))) << dialogs->Errors[0].toStdString();
+  }
+  EXPECT_EQ(w.FHeadState.Geometry.StripHiSpeed, 255);
+}
+
 } // namespace
 } // namespace calidarix
