@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QtGui/qwindowdefs.h>
 
 namespace calidarix::test {
 
@@ -27,6 +28,11 @@ void NoteWindowManagerAtTheStart();
       GTEST_SKIP() << "needs a window manager from the start: ui_tests --window-manager (as ctest runs it)"; \
     ASSERT_NE(::calidarix::test::RunningWindowManager(), "");                                                \
   } while (false)
+
+// Asks the window manager to close the window `window` (a winId) as its close button does:
+// _NET_CLOSE_WINDOW to the root window, upon which the window manager sends the window WM_DELETE_WINDOW.
+// False when the request could not be sent.
+bool CloseByTheWindowManager(WId window);
 
 // Starts openbox on the display unless a window manager runs there already, and waits until it has
 // taken the root window; stops the one it started at destruction, and waits until it has let go of the

@@ -23,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <dlfcn.h>
 #include <functional>
 #include <string>
 #include <utility>
@@ -288,60 +287,6 @@ TEST_F(PanoScanDialogHead, ACloseGivenWhileTheShowReadsTheHeadEndsTheDialog) {
   QorHead->FProcessMessages = pump;
 }
 
-// Asks the window manager to close `window` as its close button does: _NET_CLOSE_WINDOW to the root
-// window, upon which the window manager sends the window WM_DELETE_WINDOW. libX11 is opened at run
-// time, on a connection of its own to the display; false when that failed.
-bool CloseByTheWindowManager(const QWidget &window) {
-  void *x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-  if (x11 == nullptr)
-    return false;
-  const auto close = qScopeGuard([x11] { ::dlclose(x11); });
-  using Display = void;
-  const auto open = reinterpret_cast<Display *(*)(const char *)>(::dlsym(x11, "XOpenDisplay"));
-  const auto atom =
-      reinterpret_cast<unsigned long (*)(Display *, const char *, int)>(::dlsym(x11, "XInternAtom"));
-  const auto root = reinterpret_cast<unsigned long (*)(Display *)>(::dlsym(x11, "XDefaultRootWindow"));
-  const auto send =
-      reinterpret_cast<int (*)(Display *, unsigned long, int, long, void *)>(::dlsym(x11, "XSendEvent"));
-  const auto flush = reinterpret_cast<int (*)(Display *)>(::dlsym(x11, "XFlush"));
-  const auto shut = reinterpret_cast<int (*)(Display *)>(::dlsym(x11, "XCloseDisplay"));
-  if (!open || !atom || !root || !send || !flush || !shut)
-    return false;
-  Display *display = open(nullptr);
-  if (display == nullptr)
-    return false;
-  // XClientMessageEvent within the XEvent union, as Xlib lays them out.
-  struct ClientMessage {
-    int type;
-    unsigned long serial;
-    int send_event;
-    Display *display;
-    unsigned long window;
-    unsigned long message_type;
-    int format;
-    long l[5];
-  };
-  union Event {
-    ClientMessage message;
-    long pad[24];
-  };
-  Event event{};
-  constexpr int kClientMessage = 33;
-  constexpr long kSubstructureNotifyMask = 1L << 19;
-  constexpr long kSubstructureRedirectMask = 1L << 20;
-  event.message.type = kClientMessage;
-  event.message.window = static_cast<unsigned long>(window.winId());
-  event.message.message_type = atom(display, "_NET_CLOSE_WINDOW", 0);
-  event.message.format = 32;
-  event.message.l[0] = 0; // now
-  event.message.l[1] = 2; // asked for by the user
-  const bool sent =
-      send(display, root(display), 0, kSubstructureNotifyMask | kSubstructureRedirectMask, &event) != 0;
-  flush(display);
-  shut(display);
-  return sent;
-}
-
 // The dialog as the panorama command shows it, modal, under a window manager: a go-to on its way ends
 // whichever way the dialog is closed, in either language. Left running, the go-to's timer would take
 // the done of the head's next move, which after Ok is the panorama's first cell.
@@ -359,7 +304,7 @@ TEST_F(PanoScanDialogUnderAWindowManager, AGoToEndsWithTheDialogHoweverItCloses)
       {"Cancel", QDialog::Rejected,
        [](TPanoScanDialog &d) { QTest::mouseClick(d.CancelBtn, Qt::LeftButton); }},
       {"the close button", QDialog::Rejected,
-       [](TPanoScanDialog &d) { EXPECT_TRUE(CloseByTheWindowManager(d)); }},
+       [](TPanoScanDialog &d) { EXPECT_TRUE(test::CloseByTheWindowManager(d.winId())); }},
   };
   // The go-to's timer reads the head, and that read lets events run: the user's close may come in it.
   const std::function<void()> pump = QorHead->FProcessMessages;
