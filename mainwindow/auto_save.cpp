@@ -51,11 +51,11 @@ IoResult WriteTwoBandFilm(TDTV &band35, TDTV &band812, const QString &fileName) 
         QStringLiteral("Cannot write \"%1\": %2").arg(fileName, QString::fromStdString(error)));
   }
   const QString temporaryName = QtPathText(TemporaryFileFor(target));
-  IoResult written = band35.StartFilm(temporaryName);
+  IoResult written = band35.StartFilm(temporaryName, fileName);
   if (written) {
     band812.FFilmMin = band35.FFilmMin;
     band812.FFilmMax = band35.FFilmMax;
-    written = band812.AppendFilmFrame(temporaryName);
+    written = band812.AppendFilmFrame(temporaryName, fileName);
   }
   if (std::string error; written && !ReplaceTargetWithTemporary(target, &error)) {
     written = IoResult::Error(

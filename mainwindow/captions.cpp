@@ -1026,6 +1026,7 @@ const CaptionRow kTexts[] = {
     {"", T::Text, "cannot remove %1: %2", "не удаётся удалить %1: %2"},
     {"", T::Text, "another program keeps writing %1: %2", "другая программа всё ещё записывает %1: %2"},
     {"", T::Text, "the file is not open", "файл не открыт"},
+    {"", T::Text, "another program keeps writing the file", "другая программа всё ещё записывает файл"},
     {"", T::Text, "Permission denied", "Отказано в доступе"},
     {"", T::Text, "Operation not permitted", "Операция не разрешена"},
     {"", T::Text, "No such file or directory", "Нет такого файла или папки"},

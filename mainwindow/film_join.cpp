@@ -133,8 +133,8 @@ JoinResult JoinFilesToFilm(const QStringList &files, const QString &target, TDTV
         return fail(SizeMismatch(file, frame, work, width, height));
       }
       WidenJoinRange(out.Range, work);
-      IoResult written =
-          out.FramesWritten == 0 ? work.StartFilm(temporaryName) : work.AppendFilmFrame(temporaryName);
+      IoResult written = out.FramesWritten == 0 ? work.StartFilm(temporaryName, target)
+                                                : work.AppendFilmFrame(temporaryName, target);
       if (!written) {
         return fail(written);
       }

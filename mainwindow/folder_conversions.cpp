@@ -129,8 +129,8 @@ TFolderFilmResult FolderToFilm(const QStringList &files, const QString &film, co
     } else if (!isTarget) {
       const bool stamped = frame.FHeader.Version == 5;
       frame.FCameraTemp = stamped ? frame.FFrameRec.CameraTemp : frame.FHeader.CameraTemp;
-      const IoResult written =
-          result.FramesWritten == 0 ? frame.StartFilm(temporaryName) : frame.AppendFilmFrame(temporaryName);
+      const IoResult written = result.FramesWritten == 0 ? frame.StartFilm(temporaryName, film)
+                                                         : frame.AppendFilmFrame(temporaryName, film);
       if (!written) {
         result.Result = written;
         return result;

@@ -50,7 +50,7 @@ QString WriteLogFile(const QString &path, const QStringList &lines) {
   // Through the file's one temporary name, which the next write of it takes over after a kill.
   std::string error;
   if (!WriteFileAtomically(QtFileSystemPath(path), std::string_view(text.constData(), text.size()), &error))
-    return QString::fromStdString(error);
+    return QStringLiteral("cannot write %1: %2").arg(path, QString::fromStdString(error));
   return {};
 }
 

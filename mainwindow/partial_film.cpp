@@ -24,12 +24,13 @@ TPartialFilmResult Failure(const QString &message) {
 }
 
 // StartFilm and AppendFilmFrame stamp each frame with the present time; the copied frames get their
-// own time stamps back.
-IoResult RestoreTimeStamps(const QString &film, const std::vector<std::optional<std::uint32_t>> &stamps,
+// own time stamps back. The messages call the film `shownName`.
+IoResult RestoreTimeStamps(const QString &film, const QString &shownName,
+                           const std::vector<std::optional<std::uint32_t>> &stamps,
                            std::uint64_t frameBytes) {
   QFile file(film);
   if (!file.open(QIODevice::ReadWrite))
-    return IoResult::Error(QStringLiteral("Cannot write \"%1\": %2").arg(film, file.errorString()));
+    return IoResult::Error(QStringLiteral("Cannot write \"%1\": %2").arg(shownName, file.errorString()));
   for (std::size_t i = 0; i < stamps.size(); ++i) {
     if (!stamps[i])
       continue;
@@ -38,10 +39,10 @@ IoResult RestoreTimeStamps(const QString &film, const std::vector<std::optional<
     for (int b = 0; b < 4; ++b)
       bytes[b] = static_cast<unsigned char>((*stamps[i] >> (8 * b)) & 0xFFu);
     if (!file.seek(static_cast<qint64>(offset)) || file.write(reinterpret_cast<const char *>(bytes), 4) != 4)
-      return IoResult::Error(QStringLiteral("Cannot write \"%1\": %2").arg(film, file.errorString()));
+      return IoResult::Error(QStringLiteral("Cannot write \"%1\": %2").arg(shownName, file.errorString()));
   }
   if (!file.flush())
-    return IoResult::Error(QStringLiteral("Cannot write \"%1\": %2").arg(film, file.errorString()));
+    return IoResult::Error(QStringLiteral("Cannot write \"%1\": %2").arg(shownName, file.errorString()));
   return IoResult::Ok();
 }
 
@@ -128,19 +129,19 @@ TPartialFilmResult WritePartialFilm(const TPartialFilmRequest &request) {
     IoResult written = IoResult::Ok();
     if (i == 0) {
       frame.SetCommentText(request.Comment);
-      written = frame.StartFilm(temporaryName);
+      written = frame.StartFilm(temporaryName, request.Target);
     } else {
-      written = frame.AppendFilmFrame(temporaryName);
+      written = frame.AppendFilmFrame(temporaryName, request.Target);
     }
     if (!written)
       return fail(written.message);
   }
-  if (IoResult restored = RestoreTimeStamps(temporaryName, stamps, frameBytes); !restored)
+  if (IoResult restored = RestoreTimeStamps(temporaryName, request.Target, stamps, frameBytes); !restored)
     return fail(restored.message);
 
   // The film takes the permissions of the file it replaces, or those of any file the program saves.
   if (std::string error; !ReplaceTargetWithTemporary(target, &error))
-    return fail(QStringLiteral("Cannot write \"%1\": %2").arg(finalName, QString::fromStdString(error)));
+    return fail(QStringLiteral("Cannot write \"%1\": %2").arg(request.Target, QString::fromStdString(error)));
   const int last = *std::max_element(request.Frames.begin(), request.Frames.end());
   // A file time that cannot be set leaves the film correct; only its date in the view is off.
   SetFileModificationTime(finalName, KeptFramesFileTime(sourceTime, frameCount, last, interval));

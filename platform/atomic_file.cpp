@@ -19,6 +19,10 @@ namespace {
 constexpr std::chrono::seconds kLockWait{10};
 constexpr std::chrono::milliseconds kLockPoll{2};
 
+// The writer's own reasons, where the system gives none.
+constexpr const char *kAnotherWriter = "another program keeps writing the file";
+constexpr const char *kNotOpen = "the file is not open";
+
 bool SameFile(const struct stat &a, const struct stat &b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -38,9 +42,9 @@ AtomicFileWriter::~AtomicFileWriter() {
   Abandon();
 }
 
-bool AtomicFileWriter::Fail(const std::string &what, int code) {
+bool AtomicFileWriter::Fail(const std::string &why) {
   if (error_.empty()) {
-    error_ = what + ": " + std::strerror(code);
+    error_ = why;
   }
   Abandon();
   return false;
@@ -69,7 +73,7 @@ bool AtomicFileWriter::Open() {
     const int fd = open(temporary_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
       const int code = errno;
-      return Fail("cannot create " + temporary_.string(), code);
+      return Fail(std::strerror(code));
     }
     bool locked = false;
     while (!locked) {
@@ -78,10 +82,10 @@ bool AtomicFileWriter::Open() {
       } else if (errno != EWOULDBLOCK && errno != EINTR) {
         const int code = errno;
         close(fd);
-        return Fail("cannot lock " + temporary_.string(), code);
+        return Fail(std::strerror(code));
       } else if (std::chrono::steady_clock::now() > deadline) {
         close(fd);
-        return Fail("another program keeps writing " + target_.string(), EBUSY);
+        return Fail(kAnotherWriter);
       } else {
         std::this_thread::sleep_for(kLockPoll);
       }
@@ -96,13 +100,13 @@ bool AtomicFileWriter::Open() {
     }
     close(fd);
     if (std::chrono::steady_clock::now() > deadline) {
-      return Fail("another program keeps writing " + target_.string(), EBUSY);
+      return Fail(kAnotherWriter);
     }
   }
   // Whatever an interrupted write left in the file goes.
   if (ftruncate(fd_, 0) != 0) {
     const int code = errno;
-    return Fail("cannot write " + temporary_.string(), code);
+    return Fail(std::strerror(code));
   }
   KeepTargetPermissions();
   return true;
@@ -113,7 +117,7 @@ bool AtomicFileWriter::OpenUnshared() {
   fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     const int code = errno;
-    return Fail("cannot create " + temporary_.string(), code);
+    return Fail(std::strerror(code));
   }
   KeepTargetPermissions();
   return true;
@@ -129,7 +133,7 @@ void AtomicFileWriter::KeepTargetPermissions() {
 bool AtomicFileWriter::Write(const void *data, std::size_t size) {
   if (fd_ < 0) {
     if (error_.empty()) {
-      error_ = "cannot write " + target_.string() + ": the file is not open";
+      error_ = kNotOpen;
     }
     return false;
   }
@@ -141,7 +145,7 @@ bool AtomicFileWriter::Write(const void *data, std::size_t size) {
       if (code == EINTR) {
         continue;
       }
-      return Fail("cannot write " + temporary_.string(), code);
+      return Fail(std::strerror(code));
     }
     bytes += written;
     size -= static_cast<std::size_t>(written);
@@ -152,19 +156,19 @@ bool AtomicFileWriter::Write(const void *data, std::size_t size) {
 bool AtomicFileWriter::Commit(bool syncToDisk) {
   if (fd_ < 0) {
     if (error_.empty()) {
-      error_ = "cannot write " + target_.string() + ": the file is not open";
+      error_ = kNotOpen;
     }
     return false;
   }
   if (syncToDisk && fsync(fd_) != 0) {
     const int code = errno;
-    return Fail("cannot write " + temporary_.string(), code);
+    return Fail(std::strerror(code));
   }
   // Renamed while the lock is held, so a waiting writer finds either the old temporary file gone or a
   // new one, never this one under the temporary name.
   if (rename(temporary_.c_str(), target_.c_str()) != 0) {
     const int code = errno;
-    return Fail("cannot write " + target_.string(), code);
+    return Fail(std::strerror(code));
   }
   // The content is on disk under the target's name: closing only releases the lock.
   close(fd_);
@@ -189,12 +193,12 @@ bool ReplaceTargetWithTemporary(const std::filesystem::path &target, std::string
   struct stat old {};
   if (stat(target.c_str(), &old) == 0 && chmod(temporary.c_str(), old.st_mode & 07777) != 0) {
     if (error)
-      *error = "cannot write " + target.string() + ": " + std::strerror(errno);
+      *error = std::strerror(errno);
     return false;
   }
   if (rename(temporary.c_str(), target.c_str()) != 0) {
     if (error)
-      *error = "cannot write " + target.string() + ": " + std::strerror(errno);
+      *error = std::strerror(errno);
     return false;
   }
   return true;

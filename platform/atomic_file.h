@@ -47,11 +47,13 @@ public:
   // written (for files that can be made again and are written by the hundred, such as exported pictures).
   bool Commit(bool syncToDisk = true);
 
-  // Why the last step failed; empty while nothing failed.
+  // Why the last step failed, in the system's words (or the writer's, where the system has none); empty
+  // while nothing failed. It names no file: the caller names the one it was asked to write, never the
+  // temporary file that the user does not know.
   const std::string &Error() const { return error_; }
 
 private:
-  bool Fail(const std::string &what, int code);
+  bool Fail(const std::string &why);
   bool OpenUnshared();
   void KeepTargetPermissions();
   void Abandon();
@@ -72,10 +74,12 @@ bool PrepareTemporaryFile(const std::filesystem::path &target, std::string *erro
 
 // Renames the target's temporary file over the target. An existing target keeps its permission bits;
 // a new one has those its writer gave the temporary file (0666 less the umask for AtomicFileWriter).
+// `error` is the system's reason, as AtomicFileWriter::Error gives it.
 bool ReplaceTargetWithTemporary(const std::filesystem::path &target, std::string *error = nullptr);
 
 // Writes `content` to `target` through an AtomicFileWriter. On failure the target is untouched, no
-// temporary file is left, false is returned and `error` (when given) says why.
+// temporary file is left, false is returned and `error` (when given) says why, as
+// AtomicFileWriter::Error does.
 bool WriteFileAtomically(const std::filesystem::path &target, std::string_view content,
                          std::string *error = nullptr, bool syncToDisk = true,
                          OtherWriters others = OtherWriters::MayExist);

@@ -670,7 +670,7 @@ bool Registry::Modify(const std::function<bool(Key &root)> &change) {
     return true;
   std::string problem;
   if (!WriteFileAtomically(file_, text, &problem)) {
-    lastWriteProblem_ = problem;
+    lastWriteProblem_ = "cannot write " + file_.string() + ": " + problem;
     return false;
   }
   auto snapshot = std::make_unique<Snapshot>();

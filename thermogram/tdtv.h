@@ -175,10 +175,12 @@ public:
 
   // Reads frame `frame` (1-based). On failure the thermogram is left exactly as it was.
   IoResult LoadDTV(const QString &fileName, int frame);
-  // The writers replace a file only once the new one is whole (through "<name>.tmp").
+  // The writers replace a file only once the new one is whole (through "<name>.tmp"). A film written
+  // under a temporary name of its own gives, as `shownName`, the name its messages call it: the file
+  // the user chose.
   IoResult SaveDTV(const QString &fileName);
-  IoResult StartFilm(const QString &fileName);
-  IoResult AppendFilmFrame(const QString &fileName);
+  IoResult StartFilm(const QString &fileName, const QString &shownName = QString());
+  IoResult AppendFilmFrame(const QString &fileName, const QString &shownName = QString());
 
   // ---- Loading by file type, companions, demo image (load_from_file.cpp, demo_image.cpp) ----
 

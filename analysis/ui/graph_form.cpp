@@ -573,6 +573,13 @@ void TGraphForm::closeEvent(QCloseEvent *event) {
     Calidarix->GraphFormClosed(Tag);
 }
 
+void TGraphForm::hideEvent(QHideEvent *event) {
+  // A window the window manager minimises (a hide of its own) keeps the entry for the user's return.
+  if (!event->spontaneous() && !DistanceEdit->isHidden())
+    HideEntry(DistanceEdit);
+  QWidget::hideEvent(event);
+}
+
 void TGraphForm::RepaintMainImage() {
   if (Calidarix && Tag == 0)
     Calidarix->ImagePB->update();

@@ -94,6 +94,9 @@ public:
 protected:
   void keyPressEvent(QKeyEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
+  // The length entry goes with the window when it is closed or hidden, as Esc ends it: shown again, the
+  // window shows the length it holds.
+  void hideEvent(QHideEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -121,12 +121,17 @@ void TQorCtrl::BuildStitchingPage() {
   }
   StitchingSettingsSG->setCurrentCell(0, 2);
   StitchingSettingsSG->installEventFilter(this);
-  // The value column is the one that is typed into, whichever cell was clicked.
-  connect(StitchingSettingsSG, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
-    FTypingRow = -1;
-    if (row >= 0 && column != 2)
-      StitchingSettingsSG->setCurrentCell(row, 2);
-  });
+  // The value column is the one that is typed into, whichever cell was clicked. Only Enter stores: a
+  // row left without it shows its stored value again, so that the grid never shows a value the form
+  // does not hold and a later step starts from the stored one.
+  connect(StitchingSettingsSG, &QTableWidget::currentCellChanged, this,
+          [this](int row, int column, int previousRow, int) {
+            if (row != previousRow)
+              RefreshTable();
+            FTypingRow = -1;
+            if (row >= 0 && column != 2)
+              StitchingSettingsSG->setCurrentCell(row, 2);
+          });
   layout->addWidget(StitchingSettingsSG);
 }
 
@@ -254,6 +259,8 @@ void TQorCtrl::RefreshTable() {
 }
 
 void TQorCtrl::ShowSettingsValues(int language) {
+  // Whatever was being typed is replaced by the stored value; the next digit starts a new number.
+  FTypingRow = -1;
   for (int row = 0; row < kSettingsRows; ++row) {
     StitchingSettingsSG->item(row, 1)->setText(LanguageText(SettingsShownText(*this, row), language));
     // A switch's raw value is a word too; a number is typed into and stays as it is.
@@ -557,6 +564,10 @@ void TQorCtrl::urnDownReprtng1Click() {
 }
 
 bool TQorCtrl::eventFilter(QObject *watched, QEvent *event) {
+  // The grid is hidden with its page or with the form (Escape, the form's close, the window manager's):
+  // the row being typed into is left, and shows what is stored.
+  if (watched == StitchingSettingsSG && event->type() == QEvent::Hide)
+    RefreshTable();
   const bool press = event->type() == QEvent::KeyPress;
   const bool release = event->type() == QEvent::KeyRelease;
   if (!press && !release)

@@ -2,7 +2,7 @@
 // The head control form: three tab pages.
 //   "Stitching Settings": the settings a re-stitch of a panorama folder takes, edited in a grid with
 //     the keyboard (digits, Enter stores, Ctrl+Enter also re-stitches, minus negates, Left/Right step or
-//     toggle, Escape hides the form).
+//     toggle, Escape hides the form). A row left without Enter shows its stored value again.
 //   "Qor values": the head's registers, read, edited and written back through a popup menu.
 //   "Qor": the head's live state (angles, counters, speeds, status bits), a refresh timer, and manual
 //     driving with the arrow keys.

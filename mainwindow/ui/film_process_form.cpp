@@ -522,11 +522,13 @@ void TFilmProcessForm::AlarmEditEnter(QLineEdit *edit, bool lower) {
       return;
     }
     value = *typed;
+    (lower ? FMinAlarmText : FMaxAlarmText) = text;
     edit->selectAll();
     SetBaseColour(edit, lower ? kMinColour : kMaxColour);
     on = true;
     SafeBtn->show();
   } else {
+    (lower ? FMinAlarmText : FMaxAlarmText).clear();
     SetBaseColour(edit, Qt::white);
     on = false;
     if (!otherOn)
@@ -703,6 +705,15 @@ void TFilmProcessForm::SafeTimerTimer() {
 void TFilmProcessForm::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   FilmProcessGrid->setFocus();
+}
+
+void TFilmProcessForm::hideEvent(QHideEvent *event) {
+  // A window the window manager minimises (a hide of its own) keeps what is being typed.
+  if (!event->spontaneous()) {
+    MinEdit->setText(FMinAlarmText);
+    MaxEdit->setText(FMaxAlarmText);
+  }
+  QWidget::hideEvent(event);
 }
 
 bool TFilmProcessForm::eventFilter(QObject *watched, QEvent *event) {

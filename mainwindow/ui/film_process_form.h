@@ -104,6 +104,9 @@ public:
 
 protected:
   void showEvent(QShowEvent *event) override;
+  // A limit typed and not taken with Enter goes with the window: shown again, the edits show the limits
+  // the window holds.
+  void hideEvent(QHideEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -117,6 +120,9 @@ private:
   bool FEditing = false;
   // The comment editor is about to open: the messages queued before it are being handled.
   bool FOpeningEditor = false;
+  // The limits' texts as Enter took them; empty while a limit is off.
+  QString FMinAlarmText;
+  QString FMaxAlarmText;
 };
 
 extern TFilmProcessForm *FilmProcessForm;

@@ -1,7 +1,12 @@
 #include "mainwindow/partial_film.h"
 
+#include "mainwindow/film_join.h"
+#include "mainwindow/folder_conversions.h"
+#include "platform/error_text.h"
+#include "platform/progress.h"
 #include "thermogram/formats/dtv_format.h"
 
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_support.h"
 #include "tests/support/thermogram_fixture.h"
 
@@ -10,7 +15,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 namespace calidarix {
@@ -170,6 +177,56 @@ TEST_F(PartialFilm, TheNextSaveOfATargetTakesOverWhatAKilledSaveLeft) {
   ASSERT_TRUE(saved.Result) << saved.Result.message.toStdString();
   EXPECT_EQ(Values(QPath(dir.file("old.dtv"))), (std::vector<int>{100, 300}));
   EXPECT_EQ(Entries(), (QStringList{".old.dtv.notmine~", ".other.dtv.a1B2c3~", "film.dtv", "old.dtv"}));
+}
+
+// A film put together under a temporary name beside the one chosen, which the drive refuses to take
+// (full at the first frame or amid the later ones), is named as the user chose it, once, with the
+// system's reason; the drive keeps what it held.
+TEST_F(PartialFilm, AFilmTheDriveRefusesIsNamedAsTheUserChoseIt) {
+  const QString film = Film("film.dtv", 20); // 1150 bytes
+  std::vector<int> all;
+  for (int k = 1; k <= 20; ++k)
+    all.push_back(k);
+  TDTV work;
+  SilentProgress silent;
+  struct Case {
+    const char *how;
+    std::uint64_t fullAt;
+    QString target;
+    std::function<IoResult(const QString &)> write;
+  };
+  const Case cases[] = {
+      {"chosen frames, amid the frames", 600, QPath(dir.file("part.dtv")),
+       [&](const QString &to) {
+         return WritePartialFilm({film, to, all, {}}).Result;
+       }},
+      {"chosen frames, at the first", 100, QPath(dir.file("part.dtv")),
+       [&](const QString &to) {
+         return WritePartialFilm({film, to, {2, 3}, {}}).Result;
+       }},
+      {"all frames over the film itself", 600, film,
+       [&](const QString &to) {
+         return WritePartialFilm({film, to, all, QStringLiteral("new")}).Result;
+       }},
+      {"a join", 600, QPath(dir.file("joined.dtv")),
+       [&](const QString &to) { return JoinFilesToFilm({film}, to, work, silent).Result; }},
+      {"a folder made a film", 100, QPath(dir.file("folder.dtv")),
+       [&](const QString &to) { return FolderToFilm({film}, to, work, silent).Result; }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.how);
+    IoResult written = IoResult::Ok();
+    {
+      test::FileSizeLimit full(c.fullAt);
+      ASSERT_TRUE(full.Held());
+      written = c.write(c.target);
+    }
+    EXPECT_FALSE(written.ok);
+    EXPECT_EQ(written.message.toStdString(),
+              QStringLiteral("Cannot write \"%1\": %2").arg(c.target, SystemErrorText(EFBIG)).toStdString());
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("film.dtv")});
+    EXPECT_EQ(Values(film).size(), 20u);
+  }
 }
 
 TEST(PartialFilmTimes, KeptFramesMoveTheFileTimeBack) {

@@ -3,6 +3,8 @@
 #include "thermogram/tdtv.h"
 #include "thermogram/thermogram_globals.h"
 
+#include "platform/error_text.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/memory_limited_child.h"
 #include "tests/support/test_support.h"
 
@@ -13,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -1019,6 +1022,52 @@ TEST_F(DtvFormatTest, FilmAppendCutShortAfterAnyWriteLeavesAConsistentFilm) {
       EXPECT_LE(probe.FFilmMin, probe.FFrameRec.MinTemp + 1e-4) << k;
       EXPECT_GE(probe.FFilmMax, probe.FFrameRec.MaxTemp - 1e-4) << k;
     }
+  }
+}
+
+// A write the drive refuses names the file once, as its caller named it, with the system's reason: a
+// new file, a new film and a frame appended to a film alike, and a film written under a temporary name
+// of its own is called by the name its user chose.
+TEST_F(DtvFormatTest, AWriteTheDriveRefusesNamesTheFileOnceWithTheSystemsReason) {
+  TDTV t;
+  t.ResetHeader();
+  test::SetFrame(t, 64, 48, [](int x, int y) { return 100 * x + y; }); // 6144 bytes a frame
+  ASSERT_TRUE(t.StartFilm(Name("grown.dtv")));
+  ASSERT_TRUE(t.StartFilm(Name("grown.dtv.tmp")));
+  const auto quoted = [this](const char *file) { return QStringLiteral("\"%1\"").arg(Name(file)); };
+  struct Case {
+    const char *how;
+    std::uint64_t fullAt; // in the frame's pixels: the write that reaches it is cut short
+    std::function<IoResult()> write;
+    QString named;
+  };
+  // A film of one frame takes 6294 bytes.
+  const Case cases[] = {
+      {"a single image", 3000, [&] { return t.SaveDTV(Name("single.dtv")); }, quoted("single.dtv")},
+      {"a new film", 3000, [&] { return t.StartFilm(Name("film.dtv")); }, quoted("film.dtv")},
+      {"a frame appended", 9000, [&] { return t.AppendFilmFrame(Name("grown.dtv")); }, quoted("grown.dtv")},
+      {"a new film under a temporary name", 3000,
+       [&] { return t.StartFilm(Name("chosen.dtv.tmp"), Name("chosen.dtv")); }, quoted("chosen.dtv")},
+      {"a frame appended under a temporary name", 9000,
+       [&] { return t.AppendFilmFrame(Name("grown.dtv.tmp"), Name("grown.dtv")); }, quoted("grown.dtv")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.how);
+    IoResult written = IoResult::Ok();
+    {
+      test::FileSizeLimit full(c.fullAt);
+      ASSERT_TRUE(full.Held());
+      written = c.write();
+    }
+    EXPECT_FALSE(written.ok);
+    EXPECT_EQ(written.message.toStdString(),
+              QStringLiteral("Cannot write %1: %2").arg(c.named, SystemErrorText(EFBIG)).toStdString());
+  }
+  // The films cut short still read as they were.
+  for (const char *film : {"grown.dtv", "grown.dtv.tmp"}) {
+    TDTV probe;
+    ASSERT_TRUE(probe.LoadDTV(Name(film), 1)) << film;
+    EXPECT_EQ(probe.FHeader.FrameCount, 1) << film;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/atomic_file.h"
 #include "platform/checked_number.h"
 #include "platform/codepage.h"
+#include "platform/error_text.h"
 #include "thermogram/formats/file_reading.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -24,6 +25,7 @@
 #include <utility>
 
 #include <sys/uio.h>
+#include <unistd.h>
 
 namespace calidarix {
 
@@ -108,9 +110,27 @@ ReadOutcome ReadRecordAndSamples(int fd, std::uint64_t fileSize, std::uint64_t o
   return ReadOutcome::Ok;
 }
 
-bool WriteAll(QIODevice &file, const void *data, std::uint64_t count) {
-  return file.write(static_cast<const char *>(data), static_cast<qint64>(count)) ==
-         static_cast<qint64>(count);
+// Writes all of `bytes` at `offset` through the descriptor; false, with errno saying why, when the
+// system refused. Qt's file device reports a write that a full disk cut short as "Unknown error".
+bool WriteAllAt(int fd, const QByteArray &bytes, std::uint64_t offset) {
+  const char *data = bytes.constData();
+  auto left = static_cast<std::size_t>(bytes.size());
+  while (left > 0) {
+    const ssize_t written = ::pwrite(fd, data, left, static_cast<off_t>(offset));
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      if (written == 0) {
+        errno = EIO;
+      }
+      return false;
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+    offset += static_cast<std::uint64_t>(written);
+  }
+  return true;
 }
 
 // Old files carry their comment in the OEM code page; the program keeps comments in Windows-1251. All
@@ -156,18 +176,19 @@ IoResult CheckWritable(const TDTV &t, FrameRecord frameRecord) {
   return IoResult::Ok();
 }
 
-// A new file holding the header and then each block, replacing an old file only once it is whole.
-IoResult WriteNewFile(const QString &fileName, const DtvHeaderBytes &header, const QByteArray &middle,
-                      const QByteArray &frame) {
+// A new file holding the header and then each block, replacing an old file only once it is whole. Its
+// messages call the file `shownName`.
+IoResult WriteNewFile(const QString &fileName, const QString &shownName, const DtvHeaderBytes &header,
+                      const QByteArray &middle, const QByteArray &frame) {
   AtomicFileWriter file(QFile::encodeName(fileName).toStdString());
   if (!file.Open()) {
     return IoResult::Error(
-        QStringLiteral("Cannot create %1: %2").arg(Quoted(fileName), QString::fromStdString(file.Error())));
+        QStringLiteral("Cannot create %1: %2").arg(Quoted(shownName), QString::fromStdString(file.Error())));
   }
   if (!file.Write(header.data(), header.size()) || !file.Write(middle.constData(), middle.size()) ||
       !file.Write(frame.constData(), frame.size()) || !file.Commit()) {
     return IoResult::Error(
-        QStringLiteral("Cannot write %1: %2").arg(Quoted(fileName), QString::fromStdString(file.Error())));
+        QStringLiteral("Cannot write %1: %2").arg(Quoted(shownName), QString::fromStdString(file.Error())));
   }
   return IoResult::Ok();
 }
@@ -618,7 +639,7 @@ IoResult TDTV::SaveDTV(const QString &fileName) {
   header.HeaderSize = static_cast<std::uint8_t>(kDtvHeaderBytes);
   header.FrameCount = 1;
   if (IoResult written =
-          WriteNewFile(fileName, EncodeDtvHeader(header), QByteArray(), SamplesInFileOrder(FRaw));
+          WriteNewFile(fileName, fileName, EncodeDtvHeader(header), QByteArray(), SamplesInFileOrder(FRaw));
       !written) {
     return written;
   }
@@ -627,7 +648,7 @@ IoResult TDTV::SaveDTV(const QString &fileName) {
   return IoResult::Ok();
 }
 
-IoResult TDTV::StartFilm(const QString &fileName) {
+IoResult TDTV::StartFilm(const QString &fileName, const QString &shownName) {
   if (IoResult check = CheckWritable(*this, FrameRecord::Written); !check) {
     return check;
   }
@@ -643,10 +664,11 @@ IoResult TDTV::StartFilm(const QString &fileName) {
   record.TimeStamp = FilmTimeStampNow();
   const FilmRecordBytes recordBytes = EncodeFilmRecord(record);
 
-  if (IoResult written = WriteNewFile(fileName, EncodeDtvHeader(header),
-                                      QByteArray(reinterpret_cast<const char *>(recordBytes.data()),
-                                                 static_cast<qsizetype>(recordBytes.size())),
-                                      SamplesInFileOrder(FRaw));
+  if (IoResult written =
+          WriteNewFile(fileName, shownName.isEmpty() ? fileName : shownName, EncodeDtvHeader(header),
+                       QByteArray(reinterpret_cast<const char *>(recordBytes.data()),
+                                  static_cast<qsizetype>(recordBytes.size())),
+                       SamplesInFileOrder(FRaw));
       !written) {
     return written;
   }
@@ -658,43 +680,43 @@ IoResult TDTV::StartFilm(const QString &fileName) {
   return IoResult::Ok();
 }
 
-IoResult TDTV::AppendFilmFrame(const QString &fileName) {
+IoResult TDTV::AppendFilmFrame(const QString &fileName, const QString &shownName) {
   if (IoResult check = CheckWritable(*this, FrameRecord::Written); !check) {
     return check;
   }
+  const QString named = Quoted(shownName.isEmpty() ? fileName : shownName);
   QFile file(fileName);
   if (!file.exists()) {
-    return IoResult::Error(QStringLiteral("The film %1 does not exist").arg(Quoted(fileName)));
+    return IoResult::Error(QStringLiteral("The film %1 does not exist").arg(named));
   }
   if (!file.open(QIODevice::ReadWrite)) {
-    return IoResult::Error(QStringLiteral("Cannot open %1: %2").arg(Quoted(fileName), file.errorString()));
+    return IoResult::Error(QStringLiteral("Cannot open %1: %2").arg(named, file.errorString()));
   }
   DtvHeaderBytes headerBytes{};
   if (!ReadExactly(file, 0, headerBytes.data(), headerBytes.size())) {
-    return IoResult::Error(QStringLiteral("%1 is too short for a film header").arg(Quoted(fileName)));
+    return IoResult::Error(QStringLiteral("%1 is too short for a film header").arg(named));
   }
   const TDTVHeader stored = DecodeDtvHeader(headerBytes);
   if (stored.Version != 5) {
-    return IoResult::Error(QStringLiteral("%1 is not a film").arg(Quoted(fileName)));
+    return IoResult::Error(QStringLiteral("%1 is not a film").arg(named));
   }
   if (stored.Width != FHeader.Width || stored.Height != FHeader.Height) {
     return IoResult::Error(QStringLiteral("%1 holds frames of %2 x %3, not %4 x %5")
-                               .arg(Quoted(fileName))
+                               .arg(named)
                                .arg(stored.Width)
                                .arg(stored.Height)
                                .arg(FHeader.Width)
                                .arg(FHeader.Height));
   }
   if (stored.FrameCount >= kMaxFilmFrames) {
-    return IoResult::Error(
-        QStringLiteral("%1 already holds the most frames a film can hold").arg(Quoted(fileName)));
+    return IoResult::Error(QStringLiteral("%1 already holds the most frames a film can hold").arg(named));
   }
   const std::uint64_t frameBytes = FramePixelCount(FHeader) * 2;
   const std::uint64_t end =
       kDtvHeaderBytes + std::uint64_t{stored.FrameCount} * (kFilmRecordBytes + frameBytes);
   if (static_cast<std::uint64_t>(file.size()) < end) {
     return IoResult::Error(
-        QStringLiteral("%1 is shorter than its %2 frames need").arg(Quoted(fileName)).arg(stored.FrameCount));
+        QStringLiteral("%1 is shorter than its %2 frames need").arg(named).arg(stored.FrameCount));
   }
 
   TFilmFrameRecord record;
@@ -720,20 +742,19 @@ IoResult TDTV::AppendFilmFrame(const QString &fileName) {
   const std::vector<FilmFileWrite> writes =
       FilmAppendWrites(stored, end, record, FRaw, FHeader.FrameInterval, filmMin, filmMax);
   const std::uint64_t newEnd = end + kFilmRecordBytes + frameBytes;
+  const int fd = file.handle();
+  const auto refused = [&named] {
+    return IoResult::Error(QStringLiteral("Cannot write %1: %2").arg(named, SystemErrorText(errno)));
+  };
   for (std::size_t i = 0; i < writes.size(); ++i) {
     const bool countingFields = i + 1 == writes.size();
     // Whatever an earlier append cut short left beyond the frame goes before the header counts it.
-    if (countingFields && !(file.flush() && file.resize(static_cast<qint64>(newEnd)))) {
-      return IoResult::Error(QStringLiteral("Cannot write %1: %2").arg(Quoted(fileName), file.errorString()));
+    if (countingFields && ::ftruncate(fd, static_cast<off_t>(newEnd)) != 0) {
+      return refused();
     }
-    const FilmFileWrite &w = writes[i];
-    if (!file.seek(static_cast<qint64>(w.Offset)) ||
-        !WriteAll(file, w.Bytes.constData(), static_cast<std::uint64_t>(w.Bytes.size()))) {
-      return IoResult::Error(QStringLiteral("Cannot write %1: %2").arg(Quoted(fileName), file.errorString()));
+    if (!WriteAllAt(fd, writes[i].Bytes, writes[i].Offset)) {
+      return refused();
     }
-  }
-  if (!file.flush()) {
-    return IoResult::Error(QStringLiteral("Cannot write %1: %2").arg(Quoted(fileName), file.errorString()));
   }
   file.close();
 

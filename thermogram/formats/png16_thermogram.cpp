@@ -314,7 +314,10 @@ IoResult TDTV::SavePNG(const QString &fileName) const {
   }
   PngError error;
   if (!EncodePicture(&file, &picture, &error)) {
-    return IoResult::Error(file.Error().empty() ? ErrorText(error) : QString::fromStdString(file.Error()));
+    return IoResult::Error(
+        file.Error().empty()
+            ? ErrorText(error)
+            : QStringLiteral("Cannot write \"%1\": %2").arg(fileName, QString::fromStdString(file.Error())));
   }
   if (!file.Commit()) {
     return IoResult::Error(

@@ -10,9 +10,11 @@
 #include "mainwindow/ui/multy_grid.h"
 #include "mainwindow/ui/paint_boxes.h"
 #include "platform/datetime.h"
+#include "platform/error_text.h"
 #include "tests/acquisition/ui/live_window_fixture.h"
 #include "tests/mainwindow/saved_files.h"
 #include "tests/sim/fake_video.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/key_events.h"
 #include "thermogram/thermogram_globals.h"
 
@@ -28,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -1057,6 +1060,44 @@ TEST_F(FrameArrival, TheLiveTextsGoOverTheReliefWhileItIsShown) {
       if (shown.pixel(x, y) != picture.pixel(x, y) && qGray(shown.pixel(x, y)) == 255)
         ++textPixels;
   EXPECT_GT(textPixels, 20);
+}
+
+// A film the drive refuses stops its recording with the system's reason, naming the film once: the
+// drive full before the film's first frame, and full amid its frames, which are kept.
+TEST_F(FrameArrival, AFilmTheDriveRefusesStopsWithTheSystemsReason) {
+  TCalidarix &w = Open();
+  Start({});
+  ASSERT_TRUE(WaitForShownFrames(1));
+  w.FRegistrySettings.FilmFrames = 0;
+  const QString expected =
+      QStringLiteral("Film recording stopped: Cannot write \"%1\": %2")
+          .arg(QString::fromStdString((driveDir.path() / kFilmTempName).string()), SystemErrorText(EFBIG));
+  struct Case {
+    const char *how;
+    std::uint64_t fullAt; // a film of the camera's frames takes 110 + 20,520 bytes a frame
+  };
+  for (const Case &c : {Case{"before the first frame", 1000}, Case{"amid the frames", 50000}}) {
+    SCOPED_TRACE(c.how);
+    dialogs->Errors.clear();
+    {
+      test::FileSizeLimit full(c.fullAt);
+      ASSERT_TRUE(full.Held());
+      w.FilmPanelClick();
+      ASSERT_TRUE(WaitUntil([&] { return !dialogs->Errors.isEmpty(); }));
+    }
+    EXPECT_EQ(dialogs->Errors.join('\n').toStdString(), expected.toStdString());
+    EXPECT_FALSE(ScanRequests.FilmRecording.Get());
+    EXPECT_TRUE(ScanRequests.ScanRunning.Get());
+  }
+  // The frames written before the drive was full make the one film finished.
+  std::vector<int> films;
+  for (const auto &day : fs::directory_iterator(driveDir.path() / "DATABASE.KVD"))
+    for (const auto &film : fs::directory_iterator(day.path())) {
+      TDTV read;
+      ASSERT_TRUE(read.LoadDTV(test::QPath(film.path()), 1).ok) << film.path();
+      films.push_back(read.FHeader.FrameCount);
+    }
+  EXPECT_EQ(films, std::vector<int>{2});
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "mainwindow/ui/window_placement.h"
 #include "tests/analysis/dtv_file_fixture.h"
 #include "tests/mainwindow/ui/file_window_fixture.h"
+#include "tests/support/key_events.h"
 #include "tests/support/thermogram_fixture.h"
 #include "tests/support/window_manager.h"
 #include "thermogram/image_layout.h"
@@ -1100,6 +1101,51 @@ TEST_F(GraphWindowsUnderAWindowManager, AFullScreenWindowHasItsBoundsBackAfterEa
     }
     w.ToggleFullScreen();
     ASSERT_FALSE(w.FullScreenOn);
+  }
+}
+
+// The length entry ends with the window: closed with the entry open and a length typed (by the window
+// manager, by the graph's button or key in the main window, or by the program), the window shown again
+// shows the length it holds, without the entry.
+TEST_F(GraphWindowsUnderAWindowManager, ALengthTypedAndNotEnteredGoesWithTheWindow) {
+  TCalidarix &w = StartWithGraphs();
+  w.show();
+  struct Way {
+    const char *how;
+    std::function<void()> close;
+  };
+  const Way ways[] = {
+      {"the window manager's close", [] { EXPECT_TRUE(test::CloseByTheWindowManager(GraphForm->winId())); }},
+      {"the graph's button", [this] { QTest::mouseClick(Button("GraphSB"), Qt::LeftButton); }},
+      {"G in the main window",
+       [this, &w] {
+         test::ActivateWindow(w);
+         QTest::keyClick(Focused(), Qt::Key_G);
+       }},
+      {"the program's close", [] { GraphForm->close(); }},
+  };
+  for (const Way &way : ways) {
+    SCOPED_TRACE(way.how);
+    w.GraphSBClick();
+    ASSERT_TRUE(GraphForm->isVisible());
+    Drag(Box(20, 30), Box(120, 30));
+    const QString held = GraphForm->DistancePanel->text();
+    const double length = GraphForm->FDistanceLength;
+    test::ActivateWindow(*GraphForm);
+    ASSERT_EQ(QApplication::activeWindow(), GraphForm) << "the window system gave the graph no activation";
+    QTest::mouseClick(GraphForm->DistancePanel, Qt::LeftButton);
+    ASSERT_EQ(test::FocusInActiveWindow(), GraphForm->DistanceEdit);
+    test::TypeInFocus(QStringLiteral("4321"));
+    way.close();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !GraphForm->isVisible(); }, 5000));
+    EXPECT_FALSE(w.FMeasure.FGraphShown);
+
+    w.GraphSBClick();
+    ASSERT_TRUE(GraphForm->isVisible());
+    EXPECT_FALSE(GraphForm->DistanceEdit->isVisible());
+    EXPECT_EQ(GraphForm->DistancePanel->text(), held);
+    EXPECT_EQ(GraphForm->FDistanceLength, length);
+    w.GraphSBClick();
   }
 }
 

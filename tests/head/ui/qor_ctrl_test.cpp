@@ -6,6 +6,8 @@
 #include "head/ui/qor_ctrl.h"
 #include "mainwindow/captions.h"
 #include "tests/head/head_sim_fixture.h"
+#include "tests/support/key_events.h"
+#include "tests/support/window_manager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,9 +17,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace calidarix {
 namespace {
@@ -444,6 +450,87 @@ TEST_F(QorCtrlForm, WithoutAHeadTheHeadCommandsDoNothing) {
   form->show();
   EXPECT_EQ(form->StatusBar1->text(), status);
   EXPECT_TRUE(errors.isEmpty());
+}
+
+class QorCtrlFormUnderAWindowManager : public QorCtrlForm {
+protected:
+  void SetUp() override {
+    CALIDARIX_NEEDS_A_WINDOW_MANAGER();
+    QorCtrlForm::SetUp();
+  }
+  // The form shown and active on its settings page, the keyboard in the grid. A form shown again is
+  // shown from the main window, which has the keyboard until then.
+  void ShowTheGrid() {
+    if (!form->isVisible()) {
+      mainWindow.show();
+      test::ActivateWindow(mainWindow);
+      ASSERT_EQ(QApplication::activeWindow(), &mainWindow);
+    }
+    form->show();
+    test::ActivateWindow(*form);
+    ASSERT_EQ(QApplication::activeWindow(), form.get()) << "the window system gave the form no activation";
+    ClickTab(0);
+    form->StitchingSettingsSG->setFocus();
+  }
+  void ClickTab(int index) {
+    QTabBar *tabs = form->PageControl1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    ASSERT_EQ(form->PageControl1->currentIndex(), index);
+  }
+
+  QWidget mainWindow;
+};
+
+// Only Enter stores a typed value. A row left without it, whichever way (another row by key or by
+// click, a tab, the other page, Escape, the form's close, the window manager's), shows its stored value
+// again, also when the form is shown again, and a later step starts from the stored value.
+TEST_F(QorCtrlFormUnderAWindowManager, ARowLeftWithoutEnterShowsItsStoredValueAgain) {
+  QTableWidget *grid = form->StitchingSettingsSG;
+  constexpr int kFrameCutLeft = 17;
+  struct Way {
+    const char *how;
+    bool hidesTheForm;
+    std::function<void()> leave;
+  };
+  const Way ways[] = {
+      {"Down", false, [] { test::ClickKeyInFocus(Qt::Key_Down); }},
+      {"Up", false, [] { test::ClickKeyInFocus(Qt::Key_Up); }},
+      {"Tab", false, [] { test::ClickKeyInFocus(Qt::Key_Tab); }},
+      {"a click on another row", false,
+       [grid] {
+         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                           grid->visualItemRect(grid->item(kFrameCutLeft - 1, 1)).center());
+       }},
+      {"the other page", false, [this] { ClickTab(2); }},
+      {"Escape", true, [] { test::ClickKeyInFocus(Qt::Key_Escape); }},
+      {"the form's close", true, [this] { form->close(); }},
+      {"the window manager's close", true,
+       [this] { EXPECT_TRUE(test::CloseByTheWindowManager(form->winId())); }},
+  };
+  for (const Way &way : ways) {
+    SCOPED_TRACE(way.how);
+    ASSERT_NO_FATAL_FAILURE(ShowTheGrid());
+    grid->setCurrentCell(kFrameCutLeft, 2);
+    ASSERT_EQ(test::FocusInActiveWindow(), grid);
+    test::TypeInFocus("25");
+    ASSERT_EQ(Cell(kFrameCutLeft), "25");
+    way.leave();
+    if (way.hidesTheForm) {
+      EXPECT_TRUE(QTest::qWaitFor([this] { return !form->isVisible(); }, 5000));
+    }
+    EXPECT_EQ(form->FFrameCuts.Left, 0);
+    EXPECT_EQ(Cell(kFrameCutLeft), "0");
+
+    ASSERT_NO_FATAL_FAILURE(ShowTheGrid());
+    EXPECT_EQ(Cell(kFrameCutLeft), "0");
+    grid->setCurrentCell(kFrameCutLeft, 2);
+    test::ClickKeyInFocus(Qt::Key_Right);
+    EXPECT_EQ(form->FFrameCuts.Left, 10);
+    EXPECT_EQ(Cell(kFrameCutLeft), "10");
+    form->FFrameCuts.Left = 0;
+    form->RefreshTable();
+  }
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <linux/input-event-codes.h>
+#include <string>
 #include <utility>
 
 namespace calidarix {
@@ -640,6 +641,58 @@ TEST_F(FilmReviewUnderAWindowManager, WhatIsQueuedBehindEnterCountsBeforeTheEdit
     test::ClickKeyInFocus(Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Editing(); }, 5000));
     EXPECT_EQ(Records()[static_cast<std::size_t>(c.editedRow - 1)].Note, QStringLiteral("xyz"));
+  }
+}
+
+// What is typed into an entry of the window and not yet ended goes by the entry's own rule when the
+// window closes: an alarm limit is taken only by Enter, so the window shown again shows the limit it
+// holds (Esc, the window manager's close, the program's); a comment is kept, as the end of its edit
+// keeps it (the window manager's close, the program's).
+TEST_F(FilmReviewUnderAWindowManager, WhatIsTypedWhenTheWindowClosesGoesByItsEntrysRule) {
+  struct Way {
+    const char *how;
+    std::function<void()> close;
+  };
+  const Way esc{"Esc", [] { test::ClickKeyInFocus(Qt::Key_Escape); }};
+  const Way manager{"the window manager's close",
+                    [this] { EXPECT_TRUE(test::CloseByTheWindowManager(form->winId())); }};
+  const Way program{"the program's close", [this] { form->close(); }};
+  const auto showAgain = [this] {
+    form->TableFill();
+    form->show();
+    form->raise();
+  };
+  for (const Way &way : {esc, manager, program}) {
+    SCOPED_TRACE(std::string("an alarm limit, ") + way.how);
+    FileWindow::TearDown();
+    Start();
+    ShowActiveOnRow2();
+    EnterAlarm(form->MinEdit, "20");
+    QTest::mouseClick(form->MinEdit, Qt::LeftButton);
+    ASSERT_EQ(test::FocusInActiveWindow(), form->MinEdit);
+    test::ClickKeyInFocus(Qt::Key_A, Qt::ControlModifier);
+    test::TypeInFocus(QStringLiteral("35"));
+    way.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
+    EXPECT_DOUBLE_EQ(form->FMinAlarm, 20.0);
+    showAgain();
+    EXPECT_EQ(form->MinEdit->text().toStdString(), "20");
+    EXPECT_TRUE(form->FMinAlarmOn);
+  }
+  for (const Way &way : {manager, program}) {
+    SCOPED_TRACE(std::string("a comment, ") + way.how);
+    FileWindow::TearDown();
+    Start();
+    ShowActiveOnRow2();
+    test::ClickKeyInFocus(Qt::Key_Return);
+    ASSERT_NE(EditorWithTheKeyboard(), nullptr) << "the editor did not get the keyboard";
+    test::TypeInFocus(QStringLiteral("abc"));
+    way.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
+    EXPECT_FALSE(form->Editing());
+    EXPECT_EQ(Records()[1].Note.toStdString(), "abc");
+    showAgain();
+    EXPECT_EQ(form->CellText(7, 2).toStdString(), "abc");
   }
 }
 
