@@ -1,8 +1,7 @@
 // The setup panel over the image and the small commands beside it: the two layouts of the info panel,
 // the Up and Down panels of the fixed-level entry, "Ping Camera..." and the resolution-ratio switch.
 // OK checks every edit before it applies anything; a bad one keeps the panel open with that edit
-// selected and says what is wrong. Every control shows the setting it edits when the panel opens and
-// after a close without OK.
+// selected and says what is wrong.
 
 #include "mainwindow/captions.h"
 #include "mainwindow/info_panel_layout.h"
@@ -100,31 +99,6 @@ const SetupEdit &SettingOf(const SetupEditWidgets &widgets) {
   const SetupEdit &edit = SetupEdits()[static_cast<std::size_t>(&widgets - kSetupEditWidgets)];
   Q_ASSERT(edit.Field == widgets.Field);
   return edit;
-}
-
-// Every control of the panel from the setting it edits. The panel shows only what is held: a change
-// given up by a close without OK is not shown again, nor taken by a later OK, and a setting changed
-// elsewhere (the current picture's isotherm switch, the big buttons) is shown as it is now.
-void ShowSettingsInPanel(TCalidarix &w) {
-  PanelsState &p = w.FPanels;
-  // The summation count is the current thermogram's: a panorama's own count shows as it runs.
-  SetupNumbers shown = w.FRegistrySettings;
-  if (CurrentDTV)
-    shown.SumCount = CurrentDTV->SumCount;
-  const SetupTexts texts = SetupTextsFor(shown);
-  for (const SetupEditWidgets &widgets : kSetupEditWidgets)
-    (p.*widgets.Edit)->setText(texts.*SettingOf(widgets).Text);
-  w.LanguageCB->setCurrentIndex(w.FLanguage == 0 || w.FLanguage == 1 ? w.FLanguage : -1);
-  p.PointsCB->setCurrentIndex(w.FMeasure.FPointsCount < p.PointsCB->count() ? w.FMeasure.FPointsCount : -1);
-  const std::pair<QCheckBox *, bool> boxes[] = {
-      {p.AutoSaveCB, w.isAutoSave},      {p.FullScreenCB, w.FIsFullScreen},
-      {p.FixedRangeCB, w.FIsFixedRange}, {p.BigButtonsCB, w.FIsBigButtons},
-      {p.AutoIsothermCB, w.IsoAuto()},   {p.MenuVisibleCB, w.FIsMenuVisible},
-      {p.IntegerCB, w.FIsInteger},       {p.SavebyF2CB, w.isSaveByF2},
-      {p.NightModeCB, w.FIsNightMode},   {p.ReadDTICB, w.FIsReadDTI},
-  };
-  for (auto [box, checked] : boxes)
-    box->setChecked(checked);
 }
 
 } // namespace
@@ -295,13 +269,20 @@ void TCalidarix::ConnectFixedLevelSpin() {
 
 void TCalidarix::SetupSBClick() {
   PanelsState &p = FPanels;
-  // Closed by its button it is closed as by Cancel.
   if (SetupPanel->isVisible()) {
-    SetupCancelBtnClick();
+    HideEntry(SetupPanel);
+    p.SetupSB->setChecked(false);
     return;
   }
   p.SetupSB->setChecked(true);
-  ShowSettingsInPanel(*this);
+  // The summation count is the current thermogram's: a panorama's own count shows as it runs.
+  SetupNumbers shown = FRegistrySettings;
+  if (CurrentDTV)
+    shown.SumCount = CurrentDTV->SumCount;
+  const SetupTexts texts = SetupTextsFor(shown);
+  for (const SetupEditWidgets &widgets : kSetupEditWidgets)
+    (p.*widgets.Edit)->setText(texts.*SettingOf(widgets).Text);
+  p.ReadDTICB->setChecked(FIsReadDTI);
   SetupPanel->adjustSize();
   SetupPanel->move(4, 4);
   SetupPanel->raise();
@@ -387,7 +368,7 @@ void TCalidarix::SetupOkBtnClick() {
 }
 
 void TCalidarix::SetupCancelBtnClick() {
-  ShowSettingsInPanel(*this);
+  LanguageCB->setCurrentIndex(FLanguage == 0 || FLanguage == 1 ? FLanguage : -1);
   HideEntry(SetupPanel);
   FPanels.SetupSB->setChecked(false);
 }
