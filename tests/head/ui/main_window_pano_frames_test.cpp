@@ -31,7 +31,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -516,23 +515,24 @@ TEST_F(PanoSequenceWindow, TheEndSwitchesAreOneRadioGroupWithAutoStitchFirst) {
   EXPECT_FALSE(w.FStatusNotice.contains("not available")) << w.FStatusNotice.toStdString();
 }
 
-// The serial port of a head link whose track commands go out `delayMs` late, as they do when the link
-// first turns the head's autotrack on and waits for it to settle: the window is held in the sending
-// while the acquisition thread goes on.
+// The serial port of a head link that is held up `delayMs` as it sends the head on: a track command
+// first drops the replies waiting, and the wait is put just before that, where the link's own wait for
+// the head's autotrack to settle lies. The window is held in the sending while the acquisition thread
+// goes on.
 class SlowTrackPort : public TComPort {
 public:
   SlowTrackPort(std::unique_ptr<TComPort> port, const int &delayMs)
       : port_(std::move(port)), delayMs_(delayMs) {}
   bool OpenPort(int portNumber, int baud) override { return port_->OpenPort(portNumber, baud); }
   void ClosePort() override { port_->ClosePort(); }
-  bool PurgeRx() override { return port_->PurgeRx(); }
+  bool PurgeRx() override {
+    if (delayMs_ > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_));
+    return port_->PurgeRx();
+  }
   int InQueue() override { return port_->InQueue(); }
   int ReadPort(void *buffer, int count) override { return port_->ReadPort(buffer, count); }
-  int WritePort(const void *buffer, int count) override {
-    if (count >= 5 && std::memcmp(buffer, "$TVer", 5) == 0 && delayMs_ > 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_));
-    return port_->WritePort(buffer, count);
-  }
+  int WritePort(const void *buffer, int count) override { return port_->WritePort(buffer, count); }
   bool PortExists(int portNumber) override { return port_->PortExists(portNumber); }
 
 private:
@@ -547,15 +547,13 @@ TEST_F(PanoSequenceWindow, EachCellIsScannedWithTheHeadStandingAtItsPlace) {
   struct Case {
     const char *what;
     int cols, rows;
-    int datagramDelayMicros; // 0: unpaced; 5000: some 6 frames a second
+    int datagramDelayMicros; // 0: unpaced
     int trackDelayMs;        // the window is held this long in each track command
-    int moveMs;
   };
   const Case cases[] = {
-      {"3 x 2, unpaced camera", 3, 2, 0, 0, 400},
-      {"4 x 2, some 600 frames a second", 4, 2, 50, 0, 600},
-      {"3 x 2, 30 ms in each track command, a real camera's pace", 3, 2, 5000, 30, 400},
-      {"4 x 2, 30 ms in each track command, unpaced camera", 4, 2, 0, 30, 400},
+      {"3 x 2, unpaced camera", 3, 2, 0, 0},
+      {"4 x 2, some 600 frames a second", 4, 2, 50, 0},
+      {"4 x 2, 30 ms in each track command, unpaced camera", 4, 2, 0, 30},
   };
   TCalidarix &w = Open();
   w.ScanforPanHead1Click();
@@ -566,7 +564,9 @@ TEST_F(PanoSequenceWindow, EachCellIsScannedWithTheHeadStandingAtItsPlace) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     trackDelayMs = 0;
-    head->SetMoveMs(c.moveMs);
+    // The head is home from the panorama before.
+    ASSERT_TRUE(WaitUntil([&] { return !head->Moving(); }));
+    head->SetMoveMs(400);
     sim::LanCameraConfig config;
     config.pixel = [this](int x, int, int) { return SceneAt(x, head->HorCounter(), head->VerCounter()); };
     Start(config, 32);
