@@ -577,6 +577,8 @@ TEST_F(StripWindow, ADualBandStripIsCorrectedForTheDriftOfItsSweep) {
   ASSERT_TRUE(ScanRequests.HeadConnected.Get());
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
+    // The head is back at the horizon from the strip before.
+    ASSERT_TRUE(WaitUntil([&] { return !head->Moving(); }));
     FakeSoundDevice sound;
     w.FPanels.Sound = &sound;
     for (const QString &old : Saved())
