@@ -197,7 +197,7 @@ void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &soun
   EXPECT_EQ(strip.Version, dual ? 5 : 4);
   EXPECT_EQ(strip.Width, 320);
   EXPECT_EQ(strip.Height, out.Lines());
-  EXPECT_GT(strip.VertExtent, 0);
+  EXPECT_GT(strip.VertExtent, 0) << "vertical counter from " << out.StartVerRaw << " to " << out.EndVerRaw;
   // Its rows are the lines of the frame the camera sent for the strip request, each band's its half.
   const int stripFrame = CameraFrameAskedFor(
       [&](const sim::LanCameraRequest &r) { return r.speed == 0 && r.height == out.LineCount; });
@@ -597,7 +597,9 @@ TEST_F(StripWindow, ADualBandStripIsCorrectedForTheDriftOfItsSweep) {
                                 static_cast<std::uint16_t>(3100 + (swept ? c.after2 : c.before2))};
     };
     ASSERT_NO_FATAL_FAILURE(StartPacedCamera(config));
-    StripCounterRate = 100.0f;
+    // A strip of a few hundred lines, over which the head is seen to move: the window reads where
+    // the sweep starts and ends from the head's counters.
+    StripCounterRate = 25.0f;
     ExpectAStripSweptAndSaved(w, sound, 400, [&c](int band, int row, int height) {
       const double rise = band == 0 ? c.after1 : c.after2;
       return static_cast<int>(std::nearbyint(rise / (height + 60) * (row + 30)));
