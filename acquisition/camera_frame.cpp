@@ -95,7 +95,7 @@ bool SameResultKind(const TCameraFrame &a, const TCameraFrame &b) {
 TFrameMailbox::THold TFrameMailbox::HoldOf(const TCameraFrame &frame) {
   if (frame.Result.Kind != kFrameComplete)
     return THold::Result;
-  return frame.FrameTimed || frame.StripFrame || frame.PanFrameReady ? THold::Kept : THold::Plain;
+  return frame.FrameTimed || frame.StripFrame || frame.PanCellMove != 0 ? THold::Kept : THold::Plain;
 }
 
 std::uint64_t TFrameMailbox::Post(TCameraFrame frame) {
@@ -146,7 +146,7 @@ void TFrameMailbox::MergeRunLocked(std::size_t at) {
     frame.MergedFrames += merged.Frame->MergedFrames;
     frame.FrameTimed = frame.FrameTimed || merged.Frame->FrameTimed;
     frame.StripFrame = frame.StripFrame || merged.Frame->StripFrame;
-    frame.PanFrameReady = frame.PanFrameReady || merged.Frame->PanFrameReady;
+    frame.PanCellMove = std::max(frame.PanCellMove, merged.Frame->PanCellMove);
     kept.Last = std::max(kept.Last, merged.Last);
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(later));
     --end;

@@ -98,9 +98,9 @@ struct TCameraFrame {
   // The strip frame: the frame the thread asked for at strip step 3. The camera is asked for it once,
   // and the strip is shaped and saved from it alone.
   bool StripFrame = false;
-  // A panorama cell's frame: the first frame the thread began after the head had settled on the cell.
-  // One frame carries it for each time the head settles.
-  bool PanFrameReady = false;
+  // A panorama cell's frame: the number of the head's move (TScanRequests::PanMove) after whose end the
+  // thread began it, the first frame it began then; 0 for any other frame. One frame carries each move.
+  std::uint32_t PanCellMove = 0;
   // The frames this one stands for: results beyond the mailbox's room are merged into one of their
   // kind before them (TFrameMailbox).
   std::int32_t MergedFrames = 1;

@@ -46,8 +46,9 @@ void TScanRequests::Reset() {
   HeadConnected.Set(false);
   StripScanning.Set(false);
   PanByFramesActive.Set(false);
-  PanHeadSettled.Set(false);
-  PanFrameReady.Set(false);
+  PanMove.Set(0);
+  PanHeadSettled.Set(0);
+  PanFrameReady.Set(0);
   SuppressLineMessages.Set(false);
   StripStep.Set(0);
   StripLineCount.Set(0);

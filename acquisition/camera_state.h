@@ -325,8 +325,14 @@ struct TScanRequests {
   TShared<bool> HeadConnected{false};
   TShared<bool> StripScanning{false};
   TShared<bool> PanByFramesActive{false};
-  TShared<bool> PanHeadSettled{false};
-  TShared<bool> PanFrameReady{false};
+  // Panorama by frames. The window numbers the head's moves from cell to cell (PanMove; 0 before the
+  // first) and raises the number before it sends the head on. PanHeadSettled names the move the window
+  // then found ended (the head standing at its cell), PanFrameReady the move whose cell frame the thread
+  // flagged: the first frame it began once PanHeadSettled named the move PanMove names. A frame flagged
+  // for an earlier move may have begun before the head was sent on, so it is no cell's frame.
+  TShared<std::uint32_t> PanMove{0};
+  TShared<std::uint32_t> PanHeadSettled{0};
+  TShared<std::uint32_t> PanFrameReady{0};
   TShared<bool> SuppressLineMessages{false};
   // The step of a strip sequence, the only record of it. The thread moves it 1 -> 2 -> 3 and 4 -> 5
   // between frames; the window moves it 0 -> 1, 3 -> 4, 5 -> 6 and 6 -> 7. Each side moves it only

@@ -77,6 +77,18 @@ std::optional<std::int32_t> LineNoiseFigure(std::uint64_t noiseSum) {
   return TruncToInt32(std::log(static_cast<double>(noiseSum) / 1000.0) * 100.0);
 }
 
+static_assert(sizeof(WPARAM) >= 5, "a head step message carries a step and two 16-bit references");
+
+WPARAM HeadStepParam(const THeadStep &step) {
+  return WPARAM{step.Step} | WPARAM{step.References.Band1} << 8 | WPARAM{step.References.Band2} << 24;
+}
+
+THeadStep HeadStepOf(WPARAM param) {
+  return THeadStep{static_cast<std::uint8_t>(param & 0xFF),
+                   TBandReferences{static_cast<std::uint16_t>((param >> 8) & 0xFFFF),
+                                   static_cast<std::uint16_t>((param >> 24) & 0xFFFF)}};
+}
+
 void CorrectStripDrift(TCameraFrame &frame, const TStripDrift &drift) {
   const std::int32_t full = frame.Width;
   const std::int32_t w = full / 2;

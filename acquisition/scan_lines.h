@@ -4,6 +4,7 @@
 // dual-band strip frame.
 
 #include "acquisition/camera_frame.h"
+#include "platform/messages.h"
 #include "thermogram/tdtv.h"
 
 #include <cstdint>
@@ -41,6 +42,22 @@ TScanLineColours ScanLineColours(std::span<const std::uint16_t> line,
 std::int32_t ScanLineDisplayRows(std::int32_t speed, std::int32_t sectors);
 // The line's noise figure, 100 x ln(sum / 1000) truncated; nothing for a line without noise.
 std::optional<std::int32_t> LineNoiseFigure(std::uint64_t noiseSum);
+
+// The reference levels of a dual-band camera's two bands, as a frame's status line gave them.
+struct TBandReferences {
+  std::uint16_t Band1 = 0;
+  std::uint16_t Band2 = 0;
+};
+
+// WM_HEADSTEP's wParam: the strip step in its low byte and the band references of the frame the
+// message came with above it, so that the message that ends a strip frame's wait for the blinds brings
+// the references measured then.
+struct THeadStep {
+  std::uint8_t Step = 0;
+  TBandReferences References;
+};
+WPARAM HeadStepParam(const THeadStep &step);
+THeadStep HeadStepOf(WPARAM param);
 
 // The reference levels drift while a strip is scanned; the correction removes a drift that grows
 // linearly down the frame, band by band, and widens the bands' ranges to the corrected samples.

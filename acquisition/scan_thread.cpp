@@ -1,6 +1,7 @@
 #include "acquisition/scan_thread.h"
 
 #include "acquisition/camera_log.h"
+#include "acquisition/scan_lines.h"
 #include "acquisition/signal_model.h"
 
 #include <algorithm>
@@ -128,6 +129,16 @@ void TScan::WaitForStripFrameTaken() {
     WaitUntil(taken, kStripStepLookMs);
 }
 
+std::uint32_t TScan::PanoramaCellOfThisPass() {
+  if (!requests_.PanByFramesActive.Get())
+    return 0;
+  const std::uint32_t move = requests_.PanMove.Get();
+  if (move == 0 || requests_.PanHeadSettled.Get() != move)
+    return 0;
+  std::uint32_t flagged = requests_.PanFrameReady.Get();
+  return flagged != move && requests_.PanFrameReady.Advance(flagged, move) ? move : 0;
+}
+
 TScanLineCopy TScan::LatestLine() const {
   const std::lock_guard lock(lineMutex_);
   return recentLines_.empty() ? TScanLineCopy{} : recentLines_.back();
@@ -183,11 +194,13 @@ TFrameResult TScan::GrabFrame(std::int32_t &rows, bool &wait) {
     }
     FLanConnected.store(true);
     TLanFrameContext context{FUnit, requests_, link_, reception_, Timings, {}, {}, {}};
-    // The step goes with the message: the window may take it only after the thread moved on.
+    // The step goes with the message: the window may take it only after the thread moved on. So do the
+    // band references of the frame's status line: a dual-band strip is corrected with those of the frame
+    // after it, measured once the sweep was over, whichever frame the thread is on by then.
     context.OnHeadStep = [this] {
       const std::uint8_t step = requests_.StripStep.Get();
       headStepPosted_ = step;
-      Post(WM_HEADSTEP, static_cast<WPARAM>(step));
+      Post(WM_HEADSTEP, HeadStepParam(THeadStep{step, {FUnit.BandReference1, FUnit.BandReference2}}));
     };
     context.OnTone = Tone;
     context.OnLine = [this](std::int32_t line, std::span<const std::uint16_t> row) {
@@ -249,11 +262,12 @@ void TScan::Execute() {
       WaitUntil([this] { return !requests_.FPauseRequest.Get() || Suspended(); });
       continue;
     }
-    // The first frame begun after the head settled on a panorama cell is the cell's. The flag stays up
-    // until the window has taken that frame, so no later frame is flagged for the same cell.
-    bool panoramaCell = false;
-    if (requests_.PanByFramesActive.Get() && requests_.PanHeadSettled.Get())
-      panoramaCell = !requests_.PanFrameReady.Exchange(true);
+    // The first frame begun after the window found the head's move to a panorama cell ended is the
+    // cell's, flagged with the move's number. The window numbers a move before it sends the head on and
+    // names it settled only once it found it ended, so a frame begun while the head was being sent on,
+    // or before, is flagged for no move the window is at. The flag stays with the move until the window
+    // gives it back, so no later frame is flagged for it.
+    const std::uint32_t panoramaCell = PanoramaCellOfThisPass();
 
     // A USB camera whose last frame failed requests nothing until a pause clears the failure.
     if (FUnit.CameraInterfaceType == CamIfUsb && usbFailed_) {
@@ -287,7 +301,7 @@ void TScan::Execute() {
         frame.CalibrationTaken = settingsTaken_->Working;
         frame.BlindCorrected = reception_.BlindCorrected;
         frame.StripFrame = headStepPosted_ == kStripFrameStep;
-        frame.PanFrameReady = panoramaCell;
+        frame.PanCellMove = panoramaCell;
         const std::uint64_t serial = Frames.Post(std::move(frame));
         Post(WM_FRAMEDONE, static_cast<WPARAM>(serial));
         FramesPosted.fetch_add(1);
@@ -296,8 +310,8 @@ void TScan::Execute() {
       FUnit.FrameTimed = false;
     }
     // A cell's frame that never reached the window leaves the flag to the next frame.
-    if (panoramaCell && !posted)
-      requests_.PanFrameReady.Set(false);
+    if (panoramaCell != 0 && !posted)
+      requests_.PanFrameReady.Advance(panoramaCell, 0);
 
     if (headStepPosted_ == kStripFrameStep)
       WaitForStripFrameTaken();

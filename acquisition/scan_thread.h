@@ -16,11 +16,13 @@
 // that, so the thread waits for it before its next request rather than ask for the strip frame again.
 // The frame goes to the window flagged as the strip frame (TCameraFrame::StripFrame), so the window
 // knows it by its flag and not by the step it finds when it takes it. Likewise the first frame begun
-// after the head settled on a panorama cell goes flagged as the cell's (TCameraFrame::PanFrameReady).
+// after the window found the head's move to a panorama cell ended goes flagged with that move's number
+// as the cell's (TCameraFrame::PanCellMove).
 //
 // Messages (to the poster given at creation; lParam is always the thread object):
 //   WM_FRAMEDONE  wParam = serial number of the frame in Frames
-//   WM_HEADSTEP   wParam = the strip step at that line, once per network frame after its first scan line
+//   WM_HEADSTEP   wParam = the strip step at that line and the frame's band references (HeadStepParam,
+//                 scan_lines.h), once per network frame after its first scan line
 //   WM_SCANLINE   wParam = line number; the line itself is in LatestLine()
 
 #include "acquisition/camera_frame.h"
@@ -135,6 +137,9 @@ private:
   // After a strip frame: until the window has taken the frame's head-step message and moved the step
   // on, the step still asks for the strip frame, which the camera must not be asked for twice.
   void WaitForStripFrameTaken();
+  // The move of the panorama cell whose frame this pass begins (TScanRequests::PanMove), flagged as
+  // taken; 0 when the pass's frame is no cell's.
+  std::uint32_t PanoramaCellOfThisPass();
   void Post(MessageId msg, WPARAM wParam) const;
   // Blocks until `done` holds, the thread is asked to end, or (when given) the time is up.
   void WaitUntil(const std::function<bool()> &done, int timeoutMs = -1);

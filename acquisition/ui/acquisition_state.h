@@ -4,6 +4,7 @@
 // the acquisition's commands read and write.
 
 #include "acquisition/frame_arrival.h"
+#include "acquisition/scan_lines.h"
 #include "platform/messages.h"
 
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -101,6 +103,9 @@ struct TAcquisitionState {
   // The strip wait of a frame message ends when acquisition stops or after this long.
   int StripWaitMs = 30000;
   bool StripWaiting = false;
+  // The band references of the frame whose head step message ended the strip frame's wait for the
+  // blinds (step 5 to 6), for the drift correction of a dual-band strip; empty until that message.
+  std::optional<TBandReferences> StripBlindReferences;
 
   // The window handle the acquisition thread posts to.
   WindowHandle OwnerHandle = 0;

@@ -51,6 +51,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace calidarix {
@@ -110,12 +112,16 @@ void TCalidarix::FrameDoneMessage(const Message &message) {
     LogLine(QStringLiteral("FrameDone Message"));
   TFrameResult result = frame.Result;
 
-  // Panorama by frames: the head has settled, so the thread marks the next complete frame. A frame
-  // delivered by the pump of the head's own wait leaves the asking to that wait: asked again from
-  // inside it, every frame of the camera would nest one more wait, without end.
-  if (ScanRequests.PanByFramesActive.Get() && !ScanRequests.PanFrameReady.Get() &&
-      ScanRequests.HeadConnected.Get() && QorHead && !QorHead->InWait() && QorHead->CheckDone())
-    ScanRequests.PanHeadSettled.Set(true);
+  // Panorama by frames: once the head's move to the cell has ended, the thread flags the next frame it
+  // begins. Only a move whose track command has gone out is asked about: one still being sent has not
+  // begun, and the head would report the end of the move before it. A frame delivered by the pump of
+  // the head's own wait leaves the asking to that wait: asked again from inside it, every frame of the
+  // camera would nest one more wait, without end.
+  if (const std::uint32_t move = ScanRequests.PanMove.Get();
+      ScanRequests.PanByFramesActive.Get() && move != 0 && FPanoSequence.HeadSentFor == move &&
+      ScanRequests.PanHeadSettled.Get() != move && ScanRequests.HeadConnected.Get() && QorHead &&
+      !QorHead->InWait() && QorHead->CheckDone())
+    ScanRequests.PanHeadSettled.Set(move);
 
   if (ScanRequests.HeadConnected.Get() && ScanRequests.StripScanning.Get()) {
     const std::uint8_t step = ScanRequests.StripStep.Get();
@@ -125,11 +131,20 @@ void TCalidarix::FrameDoneMessage(const Message &message) {
       // pass.
       if (result.Kind == kFrameComplete) {
         LogLine(QStringLiteral("Strip: Waiting for blinds"));
-        WaitForStripStep6();
-        LogLine(QStringLiteral("Strip: Blinds done"));
-        if (IsDualBandType(ScanUnit.CameraInterfaceType))
-          CorrectStripDrift(frame, TStripDrift{frame.BandReference1, frame.BandReference2,
-                                               frame.StripStartBand1, frame.StripStartBand2});
+        if (WaitForStripStep6()) {
+          LogLine(QStringLiteral("Strip: Blinds done"));
+          // The drift during the sweep: the references of the frame after the strip frame, which ended
+          // the wait, against those latched as the strip started. The strip frame's own were read
+          // before the sweep.
+          const TBandReferences blinds =
+              std::exchange(FAcquisition.StripBlindReferences, std::nullopt)
+                  .value_or(TBandReferences{frame.BandReference1, frame.BandReference2});
+          if (IsDualBandType(ScanUnit.CameraInterfaceType))
+            CorrectStripDrift(
+                frame, TStripDrift{blinds.Band1, blinds.Band2, frame.StripStartBand1, frame.StripStartBand2});
+        } else {
+          result = TFrameResult{kFrameStripLost, result.Line, kCodeStripLost};
+        }
       } else {
         // The camera is asked for the strip frame once: without it the strip has nothing to save.
         HeadNotice(QStringLiteral("Strip: the strip frame was lost; nothing is saved"));
@@ -168,8 +183,8 @@ void TCalidarix::TakeFramesLeftByAJob() {
 
 void TCalidarix::FrameResultHandling(const TCameraFrame &frame, const TFrameResult &result) {
   // A panorama cell's frame that is not shown leaves the cell to the next frame the thread begins.
-  if (frame.PanFrameReady)
-    ScanRequests.PanFrameReady.Set(false);
+  if (frame.PanCellMove != 0)
+    ScanRequests.PanFrameReady.Advance(frame.PanCellMove, 0);
   if (result.Kind == kFrameMarked) {
     SaveDTVAuto();
     // The sweep's timed frame went to the save: the timing has no frame left to end it.
@@ -703,19 +718,22 @@ void TCalidarix::StartLineSweep() {
 }
 
 void TCalidarix::PanoramaFrameStep(const TCameraFrame &frame) {
-  if (!ScanRequests.PanByFramesActive.Get()) {
-    ScanRequests.PanHeadSettled.Set(false);
+  if (!ScanRequests.PanByFramesActive.Get())
     return;
-  }
-  // The cell's frame is the one the thread flagged, not whichever frame the window takes while the
-  // flag is up: a frame taken late may have begun while the head still moved.
-  if (!frame.PanFrameReady)
+  // The cell's frame is the one the thread flagged for the head's move now ended, not whichever frame
+  // the window takes while a flag is up: a frame flagged for an earlier move may have begun before the
+  // head was sent on, and one taken late may have begun while the head still moved.
+  const std::uint32_t move = ScanRequests.PanMove.Get();
+  if (frame.PanCellMove == 0 || frame.PanCellMove != move)
     return;
   // The head's waits pump the message queue, so later frames are handled inside this step. The cell is
   // this step's: a nested one would save it again under the counters read before the head moved on and
-  // send the head past the next cell before any frame was taken there.
-  if (FPanoSequence.FrameStepBusy)
+  // send the head past the next cell before any frame was taken there. A cell frame of the next move
+  // handled inside it leaves that cell to a later frame.
+  if (FPanoSequence.FrameStepBusy) {
+    ScanRequests.PanFrameReady.Advance(move, 0);
     return;
+  }
   FPanoSequence.FrameStepBusy = true;
   const auto stepDone = qScopeGuard([this] { FPanoSequence.FrameStepBusy = false; });
   if (QorHead) {
@@ -730,9 +748,10 @@ void TCalidarix::PanoramaFrameStep(const TCameraFrame &frame) {
     cur.AccumulateFrame();
   } else if (!FAcquisition.PanoPaused) {
     NextPanoFrame();
+  } else {
+    // Paused: the cell is taken from a frame after the pause.
+    ScanRequests.PanFrameReady.Advance(move, 0);
   }
-  ScanRequests.PanHeadSettled.Set(false);
-  ScanRequests.PanFrameReady.Set(false);
 }
 
 void TCalidarix::DrawAcquisitionOverlay(QPainter &painter, QSize canvas) {

@@ -12,7 +12,6 @@
 #include "analysis/ui/graph_form.h"
 #include "head/head_globals.h"
 #include "head/head_link.h"
-#include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/paint_boxes.h"
 #include "platform/numbers.h"
 #include "platform/progress.h"
@@ -138,23 +137,28 @@ void TCalidarix::DrawReceivedScanLines(QPainter &painter) {
       painter.drawImage(box, line.Pixels);
 }
 
-void TCalidarix::WaitForStripStep6() {
+bool TCalidarix::WaitForStripStep6() {
   TAcquisitionState &a = FAcquisition;
-  // The head's step message, taken inside this wait, moves the strip on. The strip frame may be taken
-  // before the thread has moved the strip from step 4 to 5: it waits for both.
+  // The head's step message, taken inside this wait, moves the strip on and leaves the references of
+  // its frame. The strip frame may be taken before the thread has moved the strip from step 4 to 5: it
+  // waits for both.
   a.StripWaiting = true;
+  a.StripBlindReferences.reset();
   QElapsedTimer waited;
   waited.start();
   while (ScanRequests.StripStep.Get() < 6 && ScanRequests.StripScanning.Get()) {
     if (!AcquisitionRunning() || waited.elapsed() > a.StripWaitMs) {
-      if (logger)
-        logger->AppendLine(
-            QStringLiteral("Strip: the blind step did not come; the strip frame is taken as it is"));
+      // The strip frame goes the way of a lost frame. The strip ends here, so that a step message that
+      // comes after all cannot have the picture shown then saved as the strip.
+      HeadNotice(QStringLiteral(
+          "Strip: the blind step did not come; the strip frame is dropped and nothing is saved"));
+      ScanRequests.StripScanning.Set(false);
       break;
     }
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   a.StripWaiting = false;
+  return ScanRequests.StripStep.Get() >= 6 && ScanRequests.StripScanning.Get();
 }
 
 } // namespace calidarix

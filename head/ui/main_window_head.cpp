@@ -3,7 +3,9 @@
 // and re-stitch messages of the window procedure.
 
 #include "acquisition/camera_state.h"
+#include "acquisition/scan_lines.h"
 #include "acquisition/scan_thread.h"
+#include "acquisition/ui/acquisition_state.h"
 #include "head/head_globals.h"
 #include "head/head_link.h"
 #include "head/head_menu_commands.h"
@@ -328,9 +330,11 @@ void TCalidarix::HeadStepMessage(const Message &message) {
   case 5:
     // The blinds are done for the strip frame. One the window has not taken yet (its message was left
     // while a job held the window) waits for the step message of a later frame: moved on before it is
-    // taken, the strip would be saved from the picture shown before it.
+    // taken, the strip would be saved from the picture shown before it. The message that moves the step
+    // on brings the references its frame measured after the sweep, which the strip is corrected with.
     if (!Scan || !Scan->Frames.Holds([](const TCameraFrame &frame) { return frame.StripFrame; }))
-      ScanRequests.StripStep.Advance(5, 6);
+      if (ScanRequests.StripStep.Advance(5, 6))
+        FAcquisition.StripBlindReferences = HeadStepOf(message.WParam).References;
     break;
   default:
     break;

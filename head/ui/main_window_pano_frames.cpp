@@ -24,6 +24,23 @@
 
 namespace calidarix {
 
+namespace {
+
+// Sends the head on (over `head` when it is linked). The move is numbered before its command goes out,
+// however long the sending takes: from then on no frame the acquisition thread begins is a cell's until
+// the window has found this move ended.
+void SendHeadOn(TPanoSequenceState &state, tQor *head, const TPanoTarget &target) {
+  std::uint32_t move = ScanRequests.PanMove.Get() + 1;
+  if (move == 0)
+    move = 1; // 0 names no move
+  ScanRequests.PanMove.Set(move);
+  if (head)
+    head->TrackTo(target.Hor, target.Ver);
+  state.HeadSentFor = move;
+}
+
+} // namespace
+
 void TCalidarix::ConnectPanoSequenceCommands() {
   const THeadState::MenuItems &menu = FHeadState.Menu;
   connect(menu.PanByFrames, &QAction::triggered, this, &TCalidarix::PanByFramesClick);
@@ -112,9 +129,7 @@ void TCalidarix::StartPanByFrames() {
   const std::optional<TPanoTarget> first = FPanoSequence.Sequence.Start(grid);
   if (!first)
     return;
-  QorHead->TrackTo(first->Hor, first->Ver);
-  ScanRequests.PanHeadSettled.Set(false);
-  ScanRequests.PanFrameReady.Set(false);
+  SendHeadOn(FPanoSequence, QorHead.get(), *first);
   ScanRequests.PanByFramesActive.Set(true);
 }
 
@@ -134,12 +149,10 @@ void TCalidarix::NextPanoFrame() {
   cur.FSumDone = 0;
   if (FAcquisition.Menu.PanoInteractive->isChecked())
     ChangeDTV(false);
-  ScanRequests.PanFrameReady.Set(false);
 
-  const bool linked = QorHead && ScanRequests.HeadConnected.Get();
+  tQor *const linked = ScanRequests.HeadConnected.Get() ? QorHead.get() : nullptr;
   if (const std::optional<TPanoTarget> next = seq.Advance()) {
-    if (linked)
-      QorHead->TrackTo(next->Hor, next->Ver);
+    SendHeadOn(FPanoSequence, linked, *next);
     if (Scan)
       Scan->FAutoRange.store(true);
     if (LockSB && LockSB->isChecked()) {
@@ -151,8 +164,7 @@ void TCalidarix::NextPanoFrame() {
 
   // The grid is done: the head goes home, then the switches decide.
   ScanRequests.PanByFramesActive.Set(false);
-  if (linked)
-    QorHead->TrackTo(0, 0);
+  SendHeadOn(FPanoSequence, linked, TPanoTarget{0, 0});
   const THeadState::MenuItems &menu = FHeadState.Menu;
   const TPanoEnd end = PanoEndActions(menu.AutoStitch->isChecked(), menu.KeepOnPanning->isChecked(),
                                       FAcquisition.Menu.PanoInteractive->isChecked());
@@ -164,10 +176,7 @@ void TCalidarix::NextPanoFrame() {
     const std::optional<TPanoTarget> first = seq.Restart();
     if (!first)
       return;
-    if (linked)
-      QorHead->TrackTo(first->Hor, first->Ver);
-    ScanRequests.PanHeadSettled.Set(false);
-    ScanRequests.PanFrameReady.Set(false);
+    SendHeadOn(FPanoSequence, linked, *first);
     ScanRequests.PanByFramesActive.Set(true);
   }
 }

@@ -26,6 +26,9 @@ struct TPanoSequenceState {
   // A finished cell frame is being saved and the head sent on; frames handled inside the head's waits
   // meanwhile do not step the sequence again.
   bool FrameStepBusy = false;
+  // The head's move (TScanRequests::PanMove) whose track command has gone out: only its end can be looked
+  // for, and a move being sent, whose command may not have gone yet, has not ended.
+  std::uint32_t HeadSentFor = 0;
 };
 
 } // namespace calidarix

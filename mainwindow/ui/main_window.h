@@ -1173,7 +1173,9 @@ private:
   void CancelFrameTiming();
   void StartLineSweep();
   void PanoramaFrameStep(const TCameraFrame &frame);
-  void WaitForStripStep6();
+  // Whether the blind step came (its message left FAcquisition.StripBlindReferences); when it did not,
+  // the strip ends with nothing saved.
+  bool WaitForStripStep6();
 
 public:
   // ---- Head and panoramas (head/ui/) ----

@@ -247,7 +247,7 @@ TEST(CameraFrame, EveryFrameTheWindowActsOnReachesItWhateverItsLag) {
       {"plain", [](TCameraFrame &) {}, false, true},
       {"timed", [](TCameraFrame &f) { f.FrameTimed = true; }, true, true},
       {"strip", [](TCameraFrame &f) { f.StripFrame = true; }, true, true},
-      {"panorama cell", [](TCameraFrame &f) { f.PanFrameReady = true; }, true, true},
+      {"panorama cell", [](TCameraFrame &f) { f.PanCellMove = 3; }, true, true},
       {"marked",
        [](TCameraFrame &f) {
          f.Result = TFrameResult{kFrameMarked, 0, 0};
@@ -295,7 +295,7 @@ TEST(CameraFrame, EveryFrameTheWindowActsOnReachesItWhateverItsLag) {
       EXPECT_EQ(f.Result.Code, special.Result.Code);
       EXPECT_EQ(f.FrameTimed, special.FrameTimed);
       EXPECT_EQ(f.StripFrame, special.StripFrame);
-      EXPECT_EQ(f.PanFrameReady, special.PanFrameReady);
+      EXPECT_EQ(f.PanCellMove, special.PanCellMove);
       EXPECT_EQ(f.MergedFrames, 1);
       if (c.pixels)
         EXPECT_EQ(f.Pixels, std::vector<std::uint16_t>(8, 2));
@@ -421,7 +421,7 @@ TEST(CameraFrame, MemoryStaysBoundedAndNoResultIsLost) {
     } else if (k == 6) {
       frame.StripFrame = true;
     } else if (k == 7) {
-      frame.PanFrameReady = true;
+      frame.PanCellMove = 3;
     }
     mailbox.Post(std::move(frame));
     const TFrameMailbox::TWaiting w = mailbox.Waiting();

@@ -119,7 +119,7 @@ std::uint16_t LanCameraSimulator::PixelValue(int x, int y, int frame) const {
   return static_cast<std::uint16_t>(3000 + x * 4 + y * 2 + frame);
 }
 
-std::vector<std::uint8_t> LanCameraSimulator::RowBytes(int row, int frame) const {
+std::vector<std::uint8_t> LanCameraSimulator::RowBytes(int row, int frame, int height) const {
   LanCameraConfig c;
   {
     const std::lock_guard lock(mutex_);
@@ -134,17 +134,19 @@ std::vector<std::uint8_t> LanCameraSimulator::RowBytes(int row, int frame) const
       PutWord(b, x, x < sw ? c.blind : c.blind2, c.bigEndian);
     b[0] = c.statusFlags;
     b[1] = 0;
+    const LanReferences references =
+        c.references ? c.references(frame, height) : LanReferences{c.reference1, c.reference2};
     const std::uint16_t words[7] = {static_cast<std::uint16_t>(c.bodyTemperatureRaw),
                                     c.battery,
                                     c.blind,
                                     c.blind,
-                                    c.reference1,
+                                    references.band1,
                                     c.blind,
                                     c.blind};
     for (std::size_t i = 0; i < 7; ++i)
       PutBigEndian(b, 2 + 2 * i, words[i]);
     if (dual)
-      PutBigEndian(b, 2 * sw + 10, c.reference2);
+      PutBigEndian(b, 2 * sw + 10, references.band2);
     return b;
   }
   const int y = row - 1;
@@ -204,16 +206,16 @@ void LanCameraSimulator::SendFrame(const LanCameraRequest &request, const void *
     f = faults_;
   }
   const int frame = framesSent_.load();
-  if (f.onlyFrame >= 0 && f.onlyFrame != frame) {
-    LanCameraFaults paceOnly;
-    paceOnly.datagramDelayMicros = f.datagramDelayMicros;
-    f = paceOnly;
-  }
   int height = request.height;
   if (c.quarterMode)
     height *= 4;
   if (request.speed == 0 && c.multiplier >= 2)
     height *= c.multiplier;
+  if ((f.onlyFrame >= 0 && f.onlyFrame != frame) || (f.frames && !f.frames(frame, height))) {
+    LanCameraFaults paceOnly;
+    paceOnly.datagramDelayMicros = f.datagramDelayMicros;
+    f = paceOnly;
+  }
   const bool dual = DualBand(c.interfaceType);
   const bool camera1002 = c.cameraNo == 1002 && dual;
   const auto *address = static_cast<const sockaddr *>(to);
@@ -243,7 +245,7 @@ void LanCameraSimulator::SendFrame(const LanCameraRequest &request, const void *
   };
 
   for (int row = 0; row <= height && running_; ++row) {
-    std::vector<std::uint8_t> bytes = RowBytes(row, frame);
+    std::vector<std::uint8_t> bytes = RowBytes(row, frame, height);
     if (row == 0 && f.blindNotMade && !bytes.empty())
       bytes[0] = static_cast<std::uint8_t>(bytes[0] & ~0x40);
     const bool marked = c.endMarker || c.endMarkerFrame == frame;

@@ -29,6 +29,12 @@
 
 namespace calidarix::sim {
 
+// The two band references of a status line.
+struct LanReferences {
+  std::uint16_t band1 = 0;
+  std::uint16_t band2 = 0;
+};
+
 struct LanCameraConfig {
   std::int32_t interfaceType = 256; // 32, 64, 256, 257 or 512; 64 and 257 send two bands
   std::int32_t scanWidth = 320;     // pixels of one band's line
@@ -48,6 +54,9 @@ struct LanCameraConfig {
   std::uint16_t blind2 = 3100;     // blind pixels of band 2
   std::uint16_t reference1 = 3000; // status word 4
   std::uint16_t reference2 = 3100; // bytes 10-11 of the second half
+  // When set, the references of frame f (counted from 0) of `height` lines, in place of reference1 and
+  // reference2: a camera whose references drift over time.
+  std::function<LanReferences(int frame, int height)> references;
   // Pixel x (within the whole line of both bands) of scan line y of frame f; a ramp by default.
   std::function<std::uint16_t(int x, int y, int frame)> pixel;
 };
@@ -69,6 +78,9 @@ struct LanCameraFaults {
   bool blindNotMade = false; // the status line's flags say that the blind was not made
   // When 0 or more, the faults hit frame n (counted from 0) alone; the pacing holds for every frame.
   int onlyFrame = -1;
+  // When set, the faults hit only the frames it picks, by their number and lines as sent; the pacing
+  // holds for every frame.
+  std::function<bool(int frame, int height)> frames;
 };
 
 // One frame request as it came.
@@ -101,8 +113,9 @@ public:
   int FramesSent() const { return framesSent_.load(); }
   std::int64_t DatagramsSent() const { return datagramsSent_.load(); }
 
-  // The bytes of one row of frame `frame` (row 0 the status line) as the camera sends them.
-  std::vector<std::uint8_t> RowBytes(int row, int frame) const;
+  // The bytes of one row of frame `frame` (row 0 the status line) as the camera sends them; `height` is
+  // the frame's lines as sent.
+  std::vector<std::uint8_t> RowBytes(int row, int frame, int height = 0) const;
 
 private:
   void Run();

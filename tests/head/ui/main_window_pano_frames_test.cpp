@@ -11,6 +11,7 @@
 #include "head/ui/head_service.h"
 #include "head/ui/pano_scan_dialog.h"
 #include "mainwindow/ui/logger_window.h"
+#include "platform/com_port.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
 #include "tests/head/ui/live_head_window_fixture.h"
@@ -28,9 +29,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -183,7 +188,9 @@ protected:
   void SlowHead() {
     normalPump = QorHead->FProcessMessages;
     QorHead->FProcessMessages = [this] {
-      if (inSlowWait || !ScanRequests.PanFrameReady.Get()) {
+      const bool cellFrameFlagged =
+          ScanRequests.PanMove.Get() != 0 && ScanRequests.PanFrameReady.Get() == ScanRequests.PanMove.Get();
+      if (inSlowWait || !cellFrameFlagged) {
         QCoreApplication::processEvents();
         return;
       }
@@ -239,6 +246,40 @@ protected:
     const double r = mean(left + TruncToInt32(2 * third), right + 1);
     EXPECT_LT(l, m);
     EXPECT_LT(m, r);
+  }
+
+  // The folder holds one file for each cell the head was sent to, named by the head's counters there,
+  // and every pixel of every row of a cell (its first one aside, which repeats its neighbour) is what
+  // the camera saw with the head standing at the place the name gives: no row was scanned while the
+  // head moved, none elsewhere. The drift correction is off, so that a temperature is the signal sent.
+  static void ExpectEachCellScannedAt(const QString &folder,
+                                      const std::vector<std::pair<int, int>> &targets) {
+    ASSERT_FALSE(folder.isEmpty());
+    std::vector<std::pair<int, int>> named;
+    const QStringList cells = QDir(folder).entryList({QStringLiteral("PF_*.dtv")}, QDir::Files, QDir::Name);
+    for (const QString &name : cells) {
+      SCOPED_TRACE(name.toStdString());
+      const std::optional<TPanoCounters> at = ParsePanoFrameName(name);
+      ASSERT_TRUE(at);
+      named.emplace_back(at->Hor / 256, at->Ver / 256);
+      TDTV cell;
+      ASSERT_TRUE(cell.LoadDTV(QDir(folder).filePath(name), 1));
+      ASSERT_GT(cell.Width(), 1);
+      int unlike = 0;
+      std::string first;
+      for (int y = 0; y < cell.Height(); ++y)
+        for (int x = 1; x < cell.Width(); ++x)
+          if (std::abs(cell.TemperatureAt(x, y) - SceneAt(x, at->Hor, at->Ver)) > 0.5 && unlike++ == 0)
+            first = "row " + std::to_string(y) + " column " + std::to_string(x) + ": " +
+                    std::to_string(cell.TemperatureAt(x, y)) + " where the place gives " +
+                    std::to_string(SceneAt(x, at->Hor, at->Ver));
+      EXPECT_EQ(unlike, 0) << "samples of " << cell.Width() * cell.Height() << " not seen at the cell; "
+                           << first;
+    }
+    std::sort(named.begin(), named.end());
+    std::vector<std::pair<int, int>> sent = targets;
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(named, sent) << cells.join(' ').toStdString();
   }
 
   TPanoScanDialog dialog;
@@ -472,6 +513,107 @@ TEST_F(PanoSequenceWindow, TheEndSwitchesAreOneRadioGroupWithAutoStitchFirst) {
   EXPECT_FALSE(w.FHeadState.Menu.AutoStitch->isChecked());
   // None of them is a command that is not built.
   EXPECT_FALSE(w.FStatusNotice.contains("not available")) << w.FStatusNotice.toStdString();
+}
+
+// The serial port of a head link that is held up `delayMs` as it sends the head on: a track command
+// first drops the replies waiting, and the wait is put just before that, where the link's own wait for
+// the head's autotrack to settle lies. The window is held in the sending while the acquisition thread
+// goes on.
+class SlowTrackPort : public TComPort {
+public:
+  SlowTrackPort(std::unique_ptr<TComPort> port, const int &delayMs)
+      : port_(std::move(port)), delayMs_(delayMs) {}
+  bool OpenPort(int portNumber, int baud) override { return port_->OpenPort(portNumber, baud); }
+  void ClosePort() override { port_->ClosePort(); }
+  bool PurgeRx() override {
+    if (delayMs_ > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_));
+    return port_->PurgeRx();
+  }
+  int InQueue() override { return port_->InQueue(); }
+  int ReadPort(void *buffer, int count) override { return port_->ReadPort(buffer, count); }
+  int WritePort(const void *buffer, int count) override { return port_->WritePort(buffer, count); }
+  bool PortExists(int portNumber) override { return port_->PortExists(portNumber); }
+
+private:
+  std::unique_ptr<TComPort> port_;
+  const int &delayMs_;
+};
+
+// A panorama scanned with the camera faster than the head (unpaced, or some 600 frames a second) and
+// with the window held up while it sends the head on: no frame begun before the head was sent on is a
+// cell's frame, and each cell is scanned with the head standing at its own place.
+TEST_F(PanoSequenceWindow, EachCellIsScannedWithTheHeadStandingAtItsPlace) {
+  struct Case {
+    const char *what;
+    int cols, rows;
+    int datagramDelayMicros; // 0: unpaced
+    int trackDelayMs;        // the window is held this long in each track command
+  };
+  const Case cases[] = {
+      {"3 x 2, unpaced camera", 3, 2, 0, 0},
+      {"4 x 2, some 600 frames a second", 4, 2, 50, 0},
+      {"4 x 2, 30 ms in each track command, unpaced camera", 4, 2, 0, 30},
+  };
+  TCalidarix &w = Open();
+  w.ScanforPanHead1Click();
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
+  ASSERT_TRUE(QorHead && QorHead->FComm);
+  int trackDelayMs = 0;
+  QorHead->FComm = std::make_unique<SlowTrackPort>(std::move(QorHead->FComm), trackDelayMs);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    trackDelayMs = 0;
+    // The head is home from the panorama before.
+    ASSERT_TRUE(WaitUntil([&] { return !head->Moving(); }));
+    head->SetMoveMs(400);
+    sim::LanCameraConfig config;
+    config.pixel = [this](int x, int, int) { return SceneAt(x, head->HorCounter(), head->VerCounter()); };
+    Start(config, 32);
+    if (c.datagramDelayMicros > 0)
+      PaceCamera(c.datagramDelayMicros);
+    ASSERT_TRUE(WaitForShownFrames(2));
+    // A cell's temperatures are then the signals the camera sent for it.
+    ScanRequests.BlindCorrectionOn.Set(false);
+    ASSERT_TRUE(WaitForFrameWithoutDriftCorrection());
+    trackDelayMs = c.trackDelayMs;
+    PlanAnswer(c.cols, c.rows);
+    head->ClearCommands();
+    const int dialogsBefore = dialogsShown;
+    Item("PanByFrames")->trigger();
+    ASSERT_EQ(dialogsShown, dialogsBefore + 1);
+    ASSERT_TRUE(WaitUntil([&] { return !ScanRequests.PanByFramesActive.Get(); }, 60000))
+        << w.FPanoSequence.Sequence.CellsDone() << " cells done";
+    EXPECT_EQ(w.FPanoSequence.Sequence.CellsDone(), c.cols * c.rows);
+    ASSERT_TRUE(WaitUntil([] { return !ScanRequests.ScanRunning.Get(); }));
+    std::vector<std::pair<int, int>> cells = Targets();
+    ASSERT_EQ(cells.size(), static_cast<std::size_t>(c.cols * c.rows + 1));
+    cells.pop_back(); // home
+    ExpectEachCellScannedAt(w.FRegistrySettings.LastPanoPath, cells);
+  }
+}
+
+// Space pauses a panorama while the head moves to its first cell, and Space again lets it go on: the
+// head reports the end of that move once, which went by during the pause, and the cell is taken from a
+// frame after the pause all the same.
+TEST_F(PanoSequenceWindow, APausedPanoramaGoesOnAfterThePause) {
+  TCalidarix &w = OpenLinked();
+  PlanAnswer(1, 2);
+  head->ClearCommands();
+  Item("PanByFrames")->trigger();
+  ASSERT_TRUE(ScanRequests.PanByFramesActive.Get());
+  test::ActivateWindow(w);
+  test::PressKeyWithCodeInFocus(w, Qt::Key_Space, 57);
+  ASSERT_TRUE(w.FAcquisition.PanoPaused);
+  // The head reaches the cell and frames go on coming; no cell is taken.
+  ASSERT_TRUE(WaitUntil([&] { return head->LastDoneAt().has_value() && !head->Moving(); }));
+  ASSERT_TRUE(WaitForShownFrames(6));
+  EXPECT_EQ(w.FPanoSequence.Sequence.CellsDone(), 0);
+  test::PressKeyWithCodeInFocus(w, Qt::Key_Space, 57);
+  ASSERT_FALSE(w.FAcquisition.PanoPaused);
+  ASSERT_TRUE(WaitUntil([&] { return !ScanRequests.PanByFramesActive.Get(); }, 20000))
+      << w.FPanoSequence.Sequence.CellsDone() << " cells done";
+  EXPECT_EQ(w.FPanoSequence.Sequence.CellsDone(), 2);
 }
 
 } // namespace

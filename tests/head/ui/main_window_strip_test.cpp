@@ -29,7 +29,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -64,8 +67,12 @@ protected:
   // "Start Strip" with the head found and the camera running: the strip is swept, received, shaped,
   // saved and signalled, and the acquisition stops after it. The saved strip holds the rows of the frame
   // the camera sent for the strip request, of both bands for a dual-band camera.
-  // The head takes `headMoveMs` for the sweep, or by default the time the strip is given for it.
-  void ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &sound, int headMoveMs = 0);
+  // The head takes `headMoveMs` for the sweep, or by default the time the strip is given for it. A
+  // dual-band strip's rows are the lines sent less `drift` (band 0 or 1, row, rows of the strip), the
+  // counts its drift correction removes; none by default.
+  using Drift = std::function<int(int band, int row, int height)>;
+  void ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &sound, int headMoveMs = 0,
+                                 const Drift &drift = {});
 };
 
 TEST_F(StripWindow, AStripIsSweptReceivedShapedAndSaved) {
@@ -128,7 +135,8 @@ TEST_F(StripWindow, AStripFrameCompleteBeforeTheWindowTookItsStepIsAskedForOnce)
   ExpectAStripSweptAndSaved(w, sound, 400);
 }
 
-void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &sound, int headMoveMs) {
+void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &sound, int headMoveMs,
+                                            const Drift &drift) {
   // A sweep of 8 x 256 counter units, which the head covers in the time the strip is given for it.
   w.FHeadState.Geometry.StripUp = 4;
   w.FHeadState.Geometry.StripDown = -4;
@@ -189,7 +197,7 @@ void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &soun
   EXPECT_EQ(strip.Version, dual ? 5 : 4);
   EXPECT_EQ(strip.Width, 320);
   EXPECT_EQ(strip.Height, out.Lines());
-  EXPECT_GT(strip.VertExtent, 0);
+  EXPECT_GT(strip.VertExtent, 0) << "vertical counter from " << out.StartVerRaw << " to " << out.EndVerRaw;
   // Its rows are the lines of the frame the camera sent for the strip request, each band's its half.
   const int stripFrame = CameraFrameAskedFor(
       [&](const sim::LanCameraRequest &r) { return r.speed == 0 && r.height == out.LineCount; });
@@ -209,9 +217,17 @@ void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &soun
     }
     ASSERT_EQ(read.Width(), 320);
     ASSERT_EQ(read.Height(), out.Lines());
-    EXPECT_EQ(SamplesUnlike(read, [&](int x, int y) { return ReceivedRamp(x + 320 * band, y, stripFrame); }),
-              0)
-        << "rows of another frame, or none";
+    const auto removed = [&](int y) { return drift ? drift(band, y, read.Height()) : 0; };
+    EXPECT_EQ(
+        SamplesUnlike(read,
+                      [&](int x, int y) { return ReceivedRamp(x + 320 * band, y, stripFrame) - removed(y); }),
+        0)
+        << "rows of another frame, or none, or corrected by another drift: the first row less " << removed(0)
+        << " (" << read.TemperatureAt(8, 0) - ReceivedRamp(8 + 320 * band, 0, stripFrame)
+        << " read), the last less " << removed(read.Height() - 1) << " ("
+        << read.TemperatureAt(8, read.Height() - 1) -
+               ReceivedRamp(8 + 320 * band, read.Height() - 1, stripFrame)
+        << " read)";
   }
   // The strip frame was announced by a high tone and then a low one, and the saved strip signalled by
   // a low tone and then a high one, a fifth of a second each.
@@ -535,6 +551,109 @@ TEST_F(StripWindow, AStepMessageTakenAfterTheThreadMovedOnStillStartsTheSweep) {
   w.WndProc(stripFrame);
   EXPECT_EQ(ScanRequests.StripStep.Get(), 4);
   ScanRequests.StripScanning.Set(false);
+}
+
+// A dual-band camera's references drift while the head sweeps the strip. The strip is corrected for the
+// drift of its sweep: by the references of the frame after it (the blinds that end the strip frame's
+// wait) against the blind levels latched as the strip started (3000 and 3100 here), a correction that
+// grows down the frame as Round(rise / (H + 60) x (row + 30)). The references of the strip frame's own
+// status line, read before the sweep, do not count: references back at the start by the blinds give no
+// correction.
+TEST_F(StripWindow, ADualBandStripIsCorrectedForTheDriftOfItsSweep) {
+  struct Case {
+    const char *what;
+    std::int32_t interfaceType;
+    int before1, before2; // the references' rise up to the strip frame
+    int after1, after2;   // and after it
+  };
+  const Case cases[] = {
+      {"type 257, references rising by 160 and 320", CamIfLan2Dual, 0, 0, 160, 320},
+      {"type 64, references rising by 160 and 320", CamIfLanDual, 0, 0, 160, 320},
+      {"type 257, references back at the start by the blinds", CamIfLan2Dual, 120, 240, 0, 0},
+  };
+  TCalidarix &w = Open();
+  logger->FUserLog = true;
+  w.ScanforPanHead1Click();
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    // The head is back at the horizon from the strip before.
+    ASSERT_TRUE(WaitUntil([&] { return !head->Moving(); }));
+    FakeSoundDevice sound;
+    w.FPanels.Sound = &sound;
+    for (const QString &old : Saved())
+      QFile::remove(old);
+    ScanRequests.StripLineCount.Set(0);
+    // The camera's frames up to the strip frame (of the strip's line count) carry the references before
+    // the sweep, those after it the references after.
+    auto stripFrame = std::make_shared<std::atomic<int>>(-1);
+    sim::LanCameraConfig config;
+    config.interfaceType = c.interfaceType;
+    config.references = [stripFrame, c](int frame, int height) {
+      if (stripFrame->load() < 0 && height == ScanRequests.StripLineCount.Get())
+        stripFrame->store(frame);
+      const bool swept = stripFrame->load() >= 0 && frame > stripFrame->load();
+      return sim::LanReferences{static_cast<std::uint16_t>(3000 + (swept ? c.after1 : c.before1)),
+                                static_cast<std::uint16_t>(3100 + (swept ? c.after2 : c.before2))};
+    };
+    ASSERT_NO_FATAL_FAILURE(StartPacedCamera(config));
+    // A strip of a few hundred lines, over which the head is seen to move: the window reads where
+    // the sweep starts and ends from the head's counters.
+    StripCounterRate = 25.0f;
+    ExpectAStripSweptAndSaved(w, sound, 400, [&c](int band, int row, int height) {
+      const double rise = band == 0 ? c.after1 : c.after2;
+      return static_cast<int>(std::nearbyint(rise / (height + 60) * (row + 30)));
+    });
+    EXPECT_GE(stripFrame->load(), 0);
+    EXPECT_EQ(ScanUnit.StripStartBand1, 3000);
+    EXPECT_EQ(ScanUnit.StripStartBand2, 3100);
+    w.FPanels.Sound = nullptr;
+  }
+}
+
+// The strip frame waits for the blind step no longer than its bound: when the frames after it bring no
+// step, the strip frame is dropped, the strip ends with nothing saved, and the log says so.
+TEST_F(StripWindow, AStripWhoseBlindStepNeverComesEndsWithNothingSaved) {
+  TCalidarix &w = Open();
+  FakeSoundDevice sound;
+  w.FPanels.Sound = &sound;
+  logger->FUserLog = true;
+  w.ScanforPanHead1Click();
+  ASSERT_TRUE(ScanRequests.HeadConnected.Get());
+  ASSERT_NO_FATAL_FAILURE(StartPacedCamera());
+  StripCounterRate = 100.0f;
+  w.FHeadState.Geometry.StripUp = 4;
+  w.FHeadState.Geometry.StripDown = -4;
+  head->SetMoveMs(400);
+  w.FAcquisition.StripWaitMs = 500;
+  // Every frame after the strip frame (of the strip's line count) loses its first line, which is the line
+  // that brings the step message.
+  auto stripFrame = std::make_shared<std::atomic<int>>(-1);
+  sim::LanCameraFaults faults;
+  faults.datagramDelayMicros = 200;
+  faults.stopAfterRow = 0;
+  faults.frames = [stripFrame](int frame, int height) {
+    if (stripFrame->load() < 0 && height == ScanRequests.StripLineCount.Get())
+      stripFrame->store(frame);
+    return stripFrame->load() >= 0 && frame > stripFrame->load();
+  };
+  camera->SetFaults(faults);
+
+  w.Strip1Click();
+
+  EXPECT_GE(stripFrame->load(), 0);
+  EXPECT_TRUE(Logged("Strip: Waiting for blinds")) << "the strip frame was not taken";
+  const TStripOutcome &out = w.FPanoSequence.LastStrip;
+  EXPECT_EQ(out.End, TStripEnd::Ended) << out.Message.toStdString();
+  EXPECT_TRUE(Saved().isEmpty()) << Saved().join(' ').toStdString();
+  EXPECT_TRUE(Logged("Strip: the blind step did not come; the strip frame is dropped and nothing is saved"))
+      << logger->Lines().join('\n').toStdString();
+  EXPECT_FALSE(logger->Lines().join('\n').contains("taken as it is"));
+  // The strip frame went the way of a lost frame.
+  EXPECT_EQ(logger->Lines().filter(QStringLiteral("Scan frame lost. Error code:-10.")).size(), 1)
+      << logger->Lines().join('\n').toStdString();
+  EXPECT_FALSE(ScanRequests.StripScanning.Get());
+  EXPECT_FALSE(w.FPanoSequence.Busy);
 }
 
 } // namespace
