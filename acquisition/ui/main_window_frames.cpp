@@ -46,6 +46,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +104,8 @@ void TCalidarix::FrameDoneMessage(const Message &message) {
   if (Scan->Frames.WaitingAtOrBefore(serial))
     PostMessage(AcquisitionWindowHandle(), WM_FRAMEDONE, message.WParam, message.LParam);
   TCameraFrame frame = *posted;
+  // What this frame saves is the camera's asking (TellSaveFailure).
+  const QScopedValueRollback handling(FWaits.HandlingFrame, true);
   SetCameraUserLog(UserLogOn());
   if (UserLogOn())
     LogLine(QStringLiteral("FrameDone Message"));
