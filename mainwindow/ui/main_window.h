@@ -30,7 +30,8 @@
 //   main_window_film_playback.cpp    film playback from the keys
 //   main_window_thumbnails.cpp       the thumbnail grid and the films' controls
 //   main_window_conversions.cpp      the folder conversions: to a film, to JPEG, the maximum over the files
-//   busy_job.cpp                     RefusedWhileBusy: a command refused while a job holds the window
+//   busy_job.cpp                     RefusedWhileBusy: a command refused while a job holds the window;
+//                                    AfterTheLastJob: what waited for the jobs
 //   progress_form.cpp                JobProgress: the progress the long jobs report to
 // analysis/ui/
 //   measure_controls.cpp             the measurement menus, labels, buttons, the image box's mouse and texts
@@ -591,6 +592,10 @@ public:
   // A failed save told in a box, one box at a time; the camera's saves that fail again for the reason
   // told are logged and counted instead.
   void TellSaveFailure(const QString &reason);
+  // A failure box that the camera's frames or a timer bring up: the window stays busy while it is open,
+  // so that the frames that come meanwhile wait in their mailbox instead of being handled inside its
+  // wait, where each could open a box of its own over it.
+  void ShowErrorHoldingTheWindow(const QString &text);
   // The save with a comment holds the window from its comment dialog to its last box, so that a
   // second one (the joystick's button reaches the window past them) is refused.
   void SaveWithComment();

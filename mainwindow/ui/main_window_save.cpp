@@ -96,10 +96,13 @@ void TCalidarix::TellSaveFailure(const QString &reason) {
     logger->AppendLine(QStringLiteral("DTV not saved: ") + reason);
   w.SaveFailureTold = reason;
   w.SaveFailuresSinceTold = 0;
-  // The frames that come while the box is open wait in the mailbox: handled inside its wait, each would
-  // save, fail and open its own box over this one.
-  const TBusyJob box(*this, QStringLiteral("the message of a failed save"), TJobView::Live);
-  FDialogs->ShowError(this, reason);
+  // Handled inside the box's wait, each frame that comes would save, fail and open its own box over it.
+  ShowErrorHoldingTheWindow(reason);
+}
+
+void TCalidarix::ShowErrorHoldingTheWindow(const QString &text) {
+  const TBusyJob box(*this, QStringLiteral("the message of a failure"), TJobView::Live);
+  FDialogs->ShowError(this, text);
 }
 
 void TCalidarix::SaveWithComment() {

@@ -1,9 +1,10 @@
 // The camera's frames while a box or a dialog is open: the real acquisition thread receiving from the
 // simulated network camera, paced as a camera sends and unpaced, and the real message boxes and file
 // dialog. A frame is never handled inside such a wait: it waits in the mailbox and is taken once the
-// wait has ended, so that a failed save opens one box at a time, and a save the camera asks for while a
+// wait has ended, so that a failure opens one box at a time, and a save the camera asks for while a
 // command's dialog is open is made afterwards, not dropped.
 
+#include "acquisition/film_finish.h"
 #include "acquisition/scan_thread.h"
 #include "mainwindow/ui/dialogs.h"
 #include "tests/acquisition/ui/live_window_fixture.h"
@@ -101,53 +102,77 @@ protected:
   static int FailedSavesLogged() { return LoggedLinesWith(QStringLiteral("DTV not saved")); }
 };
 
-// What asks for the save, and how fast the camera sends.
+// What fails in the frame handling, and how fast the camera sends.
+enum class Failing {
+  AlarmSave,  // the temperature alarm's automatic save of every frame, onto a drive that cannot be written
+  MarkedSave, // the save of every frame the camera marks, onto that drive
+  Film,       // the recording of a film, whose temporary file cannot be written
+};
+
 struct BoxCase {
   const char *name;
-  bool alarm; // the temperature alarm with its automatic save; else every frame marked by the camera
+  Failing what;
   bool paced; // some 19 frames a second, else as fast as the loopback carries them
 };
 
-class FailedSaveBoxes : public FrameArrivalWaits, public testing::WithParamInterface<BoxCase> {};
+class FailureBoxes : public FrameArrivalWaits, public testing::WithParamInterface<BoxCase> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    Askers, FailedSaveBoxes,
-    testing::Values(BoxCase{"AlarmPaced", true, true}, BoxCase{"AlarmUnpaced", true, false},
-                    BoxCase{"MarkedPaced", false, true}, BoxCase{"MarkedUnpaced", false, false}),
-    [](const testing::TestParamInfo<BoxCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Askers, FailureBoxes,
+                         testing::Values(BoxCase{"AlarmPaced", Failing::AlarmSave, true},
+                                         BoxCase{"AlarmUnpaced", Failing::AlarmSave, false},
+                                         BoxCase{"MarkedPaced", Failing::MarkedSave, true},
+                                         BoxCase{"MarkedUnpaced", Failing::MarkedSave, false},
+                                         BoxCase{"FilmPaced", Failing::Film, true},
+                                         BoxCase{"FilmUnpaced", Failing::Film, false}),
+                         [](const testing::TestParamInfo<BoxCase> &info) {
+                           return std::string(info.param.name);
+                         });
 
-// Every frame asks for a save, and drive C cannot be written: one box tells why, no frame is handled
-// while it is open, and once it is closed the window goes on taking the camera's frames, logging each
-// failed save instead of opening a box for it.
-TEST_P(FailedSaveBoxes, OneBoxTellsTheFailureAndTheWindowGoesOn) {
+// A frame's handling fails and says so in a box: one box tells why, no frame is handled while it is
+// open, and once it is closed the window goes on taking the camera's frames. A save the camera asks for
+// with every frame, failing again for the reason told, is logged and counted instead of boxed again.
+TEST_P(FailureBoxes, OneBoxTellsTheFailureAndTheWindowGoesOn) {
   const BoxCase &c = GetParam();
   TCalidarix &w = Open();
   w.SetDialogs(std::make_unique<QtUserDialogs>());
-  PullTheStick();
-  if (c.alarm) {
+  if (c.what == Failing::Film)
+    fs::create_directory(driveDir.path() / kFilmTempName);
+  else
+    PullTheStick();
+  if (c.what == Failing::AlarmSave) {
     w.isAutoSave = true;
     w.FLimitOn = true;
     w.FLimit = -200.0;
   }
   sim::LanCameraConfig config;
-  config.endMarker = !c.alarm;
+  config.endMarker = c.what == Failing::MarkedSave;
   BoxReader reader(w);
   Start(config);
   if (c.paced)
     PaceCamera(200);
+  if (c.what == Failing::Film) {
+    ASSERT_TRUE(WaitForShownFrames(1));
+    w.FRegistrySettings.FilmFrames = 0;
+    w.FilmPanelClick();
+  }
   ASSERT_TRUE(WaitUntil([&] { return reader.Closed() >= 1; })) << "no box told the failure";
   // The window answers: it takes what the camera sends on, and each save that fails is logged.
   const int logged = FailedSavesLogged();
   const int posted = Posted();
-  ASSERT_TRUE(WaitUntil([&] { return FailedSavesLogged() >= logged + 5 && Posted() >= posted + 5; }));
-  if (c.alarm) {
+  ASSERT_TRUE(WaitUntil([&] { return Posted() >= posted + 5; }));
+  if (c.what != Failing::MarkedSave) {
     EXPECT_TRUE(WaitForShownFrames(3));
+  }
+  if (c.what != Failing::Film) {
+    EXPECT_TRUE(WaitUntil([&] { return FailedSavesLogged() >= logged + 5; }));
   }
   HoldThread();
   EXPECT_EQ(reader.MostOpenAtOnce(), 1);
   EXPECT_EQ(reader.Opened(), 1) << "the failure was told again";
   EXPECT_EQ(reader.FramesShownInsideBoxes(), 0) << "frames were handled inside the box";
-  EXPECT_GE(LoggedLinesWith(QStringLiteral("more since the message")), 5);
+  if (c.what != Failing::Film) {
+    EXPECT_GE(LoggedLinesWith(QStringLiteral("more since the message")), 5);
+  }
   EXPECT_TRUE(Saved().isEmpty());
   EXPECT_TRUE(w.FBusyJob.isEmpty());
 }

@@ -208,5 +208,37 @@ TEST_F(SiblingRequestDuringCommands, DeletingAFrameRewritesTheFilmAskedAboutWith
   ExpectTheRequestRanAfterwards(filmB);
 }
 
+// The request waits for each command in turn: asked for during Save As, it comes up again while the
+// question of a Delete given straight after (before the window ran its events again) is open, waits
+// again, and runs once the Delete has ended.
+TEST_F(SiblingRequestDuringCommands, ARequestPutOffAgainRunsAfterTheLastCommand) {
+  const QString a = Thermogram("a.dtv", 1.0f);
+  const QString b = Thermogram("b.dtv", 2.0f);
+  TCalidarix &w = StartShowing(a);
+  dialogs->SaveAnswers.push_back({Path("copy.dtv"), 1});
+  dialogs->WhileOpen = [&] { SiblingOpens(b); };
+  TypeTheComment(QStringLiteral("pump"));
+  test::PressKeyWithCodeInFocus(w, Qt::Key_F2, KEY_F2, Qt::AltModifier);
+  ASSERT_EQ(CurrentDTV->FFileName, Path("copy.dtv"));
+
+  QString shownDuringTheQuestion;
+  dialogs->WhileOpen = [&] {
+    QTest::qWait(100);
+    shownDuringTheQuestion = CurrentDTV->FFileName;
+  };
+  dialogs->ConfirmAnswers = {false};
+  test::PressKeyWithCodeInFocus(w, Qt::Key_Delete, KEY_DELETE);
+
+  ASSERT_EQ(dialogs->Questions.size(), 1);
+  EXPECT_EQ(shownDuringTheQuestion, Path("copy.dtv"));
+  EXPECT_TRUE(logger->Lines().join('\n').contains(QStringLiteral("waits until the deletion has ended")))
+      << logger->Lines().join('\n').toStdString();
+  ExpectTheRequestRanAfterwards(b);
+  const std::vector<test::SavedFrame> copy = test::ReadSavedFrames(Path("copy.dtv"));
+  ASSERT_EQ(copy.size(), 1u);
+  EXPECT_FLOAT_EQ(copy[0].Offset, 1.0f);
+  EXPECT_EQ(copy[0].Comment.toStdString(), "pump");
+}
+
 } // namespace
 } // namespace calidarix
