@@ -19,6 +19,21 @@
 
 namespace calidarix {
 
+namespace {
+
+// A save asked for while a film is recorded is not made: the frame shown is one of the film's. The user
+// who asked is told so, over the image and in the log.
+void TellTheFilmKeepsTheFrame(TCalidarix &window) {
+  const QString text = QStringLiteral("Save: not now, a film is being recorded; the frame is kept in it");
+  if (logger)
+    logger->AppendLine(text);
+  window.FStatusNotice = text;
+  if (window.ImagePB)
+    window.ImagePB->update();
+}
+
+} // namespace
+
 void TCalidarix::SaveDTVAuto() {
   TrySaveDTVAuto();
 }
@@ -49,8 +64,12 @@ bool TCalidarix::TrySaveDTVAuto() {
   context.StripVerCounterRaw = static_cast<std::uint32_t>(FAcquisition.StripVerCounterRaw);
   const AutoSaveThermograms thermograms{CurrentDTV.get(), BandDTV35.get(), BandDTV812.get()};
   const AutoSaveResult saved = calidarix::SaveDTVAuto(thermograms, context, FAutoSaveState, Now());
-  if (saved.Skipped)
+  if (saved.Skipped) {
+    // The camera's asking (an alarm during the recording) is answered by the film itself, frame by frame.
+    if (!FWaits.HandlingFrame)
+      TellTheFilmKeepsTheFrame(*this);
     return false;
+  }
   if (!saved.Result) {
     TellSaveFailure(saved.Result.message);
     return false;
@@ -133,6 +152,8 @@ void TCalidarix::SaveWithComment() {
   steps.SaveAs = [this] { return SaveDTVAs(); };
   const SaveWithCommentResult result =
       calidarix::SaveWithComment(AcquisitionRunning(), ScanRequests.FilmRecording.Get(), steps);
+  if (result.Outcome == SaveWithCommentOutcome::Skipped)
+    TellTheFilmKeepsTheFrame(*this);
   if (result.Outcome == SaveWithCommentOutcome::Failed && !result.Result.message.isEmpty())
     FDialogs->ShowError(this, result.Result.message);
 }

@@ -1,6 +1,7 @@
 // A command that acts on the thermogram shown after its dialogs keeps that thermogram until it ends: the
 // database program's request to open another file, sent as that program sends it while a dialog is open,
-// is taken once the command has ended, and the command writes what it was asked about.
+// is taken once the command has ended, and the command writes what it was asked about. A save that is
+// not made says why.
 
 #include "mainwindow/ui/info_form.h"
 #include "mainwindow/ui/logger_window.h"
@@ -238,6 +239,26 @@ TEST_F(SiblingRequestDuringCommands, ARequestPutOffAgainRunsAfterTheLastCommand)
   ASSERT_EQ(copy.size(), 1u);
   EXPECT_FLOAT_EQ(copy[0].Offset, 1.0f);
   EXPECT_EQ(copy[0].Comment.toStdString(), "pump");
+}
+
+class SaveRefusals : public test::FileWindow {};
+
+// F2 and Alt+F2 while a film is recorded: the frame shown is one of the film's, so nothing is saved
+// beside it, and the user is told so instead of being left without a word.
+TEST_F(SaveRefusals, ASaveWhileAFilmIsRecordedSaysWhyNothingIsSaved) {
+  TCalidarix &w = Start();
+  fakes.acquisition->scanRunning = true;
+  fakes.acquisition->filmRecording = true;
+  for (const Qt::KeyboardModifiers modifiers :
+       {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::AltModifier)}) {
+    SCOPED_TRACE(modifiers == Qt::AltModifier ? "Alt+F2" : "F2");
+    w.FStatusNotice.clear();
+    test::PressKeyWithCodeInFocus(w, Qt::Key_F2, KEY_F2, modifiers);
+    EXPECT_EQ(w.FStatusNotice.toStdString(),
+              "Save: not now, a film is being recorded; the frame is kept in it");
+  }
+  EXPECT_TRUE(dialogs->SaveRequests.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(Path("DATABASE.KVD")));
 }
 
 } // namespace
