@@ -9,6 +9,7 @@
 #include "mainwindow/ui/dialogs.h"
 #include "tests/acquisition/ui/live_window_fixture.h"
 #include "tests/mainwindow/saved_files.h"
+#include "tests/support/key_events.h"
 #include "tests/support/modal_dialogs.h"
 
 #include <QElapsedTimer>
@@ -34,10 +35,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // The message boxes as the user meets them: how many are open at once, and how many frames the window
-// showed while one was open. The user reads each box for a moment and then clicks its OK.
+// showed while one was open. The user reads each box for a moment and then clicks its OK, or presses
+// Esc.
 class BoxReader : public QObject {
 public:
-  explicit BoxReader(const TCalidarix &window) : window_(window) {
+  BoxReader(const TCalidarix &window, bool byEsc) : window_(window), byEsc_(byEsc) {
     connect(&tick_, &QTimer::timeout, this, [this] { Look(); });
     tick_.start(5);
   }
@@ -68,7 +70,10 @@ private:
     shownInside_ += window_.FAcquisition.FramesShown - seen_[top].FramesShownAtOpen;
     seen_[top].FramesShownAtOpen = window_.FAcquisition.FramesShown;
     ++closed_;
-    QTest::mouseClick(top->button(QMessageBox::Ok), Qt::LeftButton);
+    if (byEsc_)
+      test::ClickKeyInFocus(Qt::Key_Escape);
+    else
+      QTest::mouseClick(top->button(QMessageBox::Ok), Qt::LeftButton);
   }
 
   struct Seen {
@@ -76,6 +81,7 @@ private:
     QElapsedTimer Since;
   };
   const TCalidarix &window_;
+  const bool byEsc_;
   QTimer tick_;
   QHash<QMessageBox *, Seen> seen_;
   int most_ = 0;
@@ -113,17 +119,18 @@ struct BoxCase {
   const char *name;
   Failing what;
   bool paced; // some 19 frames a second, else as fast as the loopback carries them
+  bool byEsc; // the box is closed by Esc, else by its OK
 };
 
 class FailureBoxes : public FrameArrivalWaits, public testing::WithParamInterface<BoxCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Askers, FailureBoxes,
-                         testing::Values(BoxCase{"AlarmPaced", Failing::AlarmSave, true},
-                                         BoxCase{"AlarmUnpaced", Failing::AlarmSave, false},
-                                         BoxCase{"MarkedPaced", Failing::MarkedSave, true},
-                                         BoxCase{"MarkedUnpaced", Failing::MarkedSave, false},
-                                         BoxCase{"FilmPaced", Failing::Film, true},
-                                         BoxCase{"FilmUnpaced", Failing::Film, false}),
+                         testing::Values(BoxCase{"AlarmPaced", Failing::AlarmSave, true, false},
+                                         BoxCase{"AlarmUnpaced", Failing::AlarmSave, false, true},
+                                         BoxCase{"MarkedPaced", Failing::MarkedSave, true, true},
+                                         BoxCase{"MarkedUnpaced", Failing::MarkedSave, false, false},
+                                         BoxCase{"FilmPaced", Failing::Film, true, false},
+                                         BoxCase{"FilmUnpaced", Failing::Film, false, true}),
                          [](const testing::TestParamInfo<BoxCase> &info) {
                            return std::string(info.param.name);
                          });
@@ -146,7 +153,7 @@ TEST_P(FailureBoxes, OneBoxTellsTheFailureAndTheWindowGoesOn) {
   }
   sim::LanCameraConfig config;
   config.endMarker = c.what == Failing::MarkedSave;
-  BoxReader reader(w);
+  BoxReader reader(w, c.byEsc);
   Start(config);
   if (c.paced)
     PaceCamera(200);
