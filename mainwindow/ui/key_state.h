@@ -32,10 +32,10 @@ struct TKeyState {
   bool FPlayForward = true;
   int FPlaySpeedStep = 0;
   QTimer *FilmTimer = nullptr;
-  // Set while a command asks the user about the frame shown (the save with a comment, Save Picture): its
-  // dialogs let
-  // the timer run, and a frame stepped meanwhile would be read again from the film, so that the frame
-  // saved and its typed comment would no longer be the ones asked about. The playback goes on after it.
+  // Set while the user is asked about the frame shown without a busy job holding the window (the
+  // commands with dialogs hold one, TBusyJob, which holds the playback too): the timer runs meanwhile,
+  // and a frame stepped would be read again from the film, so that the frame and its typed comment would
+  // no longer be the ones asked about. The playback goes on after it.
   bool FPlaybackHeld = false;
   // Split view of the frame's halves (on from the first Alt+O to the end of the run) and its shifts.
   bool SplitMode = false;
