@@ -408,7 +408,7 @@ void TCalidarix::SendUsbStopCommand() {
 void TCalidarix::SaveFilm(const QString &stopped) {
   if (!ScanRequests.FilmRecording.Exchange(false)) {
     if (!stopped.isEmpty())
-      Dialogs().ShowError(this, stopped);
+      ShowErrorHoldingTheWindow(stopped);
     return;
   }
   PrepareFilmSaveDialog();
@@ -417,7 +417,7 @@ void TCalidarix::SaveFilm(const QString &stopped) {
       DriveFolder(FDriveLetter.isEmpty() ? 'C' : FDriveLetter.at(0).toLatin1());
   if (!drive) {
     const QString problem = QStringLiteral("The film drive %1 is not a drive letter").arg(FDriveLetter);
-    Dialogs().ShowError(this, stopped.isEmpty() ? problem : stopped + QLatin1Char('\n') + problem);
+    ShowErrorHoldingTheWindow(stopped.isEmpty() ? problem : stopped + QLatin1Char('\n') + problem);
     return;
   }
   TFilmFinishInput in;
@@ -459,7 +459,7 @@ void TCalidarix::SaveFilm(const QString &stopped) {
   for (QString &line : message)
     line = ProgramText(line);
   if (!message.isEmpty())
-    Dialogs().ShowError(this, message.join(QLatin1Char('\n')));
+    ShowErrorHoldingTheWindow(message.join(QLatin1Char('\n')));
   if (!result.MainFilm.empty()) {
     FAcquisition.FilmSavedName = QString::fromStdString(result.MainFilm.filename().string());
     FSaveDirectory = QString::fromStdString(result.MainFilm.parent_path().string());

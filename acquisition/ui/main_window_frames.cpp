@@ -47,6 +47,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QToolButton>
 
 #include <algorithm>
@@ -107,6 +108,8 @@ void TCalidarix::FrameDoneMessage(const Message &message) {
   if (Scan->Frames.WaitingAtOrBefore(serial))
     PostMessage(AcquisitionWindowHandle(), WM_FRAMEDONE, message.WParam, message.LParam);
   TCameraFrame frame = *posted;
+  // What this frame saves is the camera's asking (TellSaveFailure).
+  const QScopedValueRollback handling(FWaits.HandlingFrame, true);
   SetCameraUserLog(UserLogOn());
   if (UserLogOn())
     LogLine(QStringLiteral("FrameDone Message"));

@@ -89,8 +89,9 @@ void TCalidarix::ModuleFrameArrived(const Message &message) {
   TSeekThermal *module = FPeripherals.SeekThermal.get();
   if (!module || message.WParam != reinterpret_cast<WPARAM>(module) || message.LParam != kModuleImageFrame)
     return;
-  // A frame that comes while the last one is handled (the alarm lets events run) is dropped.
-  if (a.FSeekFrameBusy || !CurrentDTV)
+  // A frame that comes while the last one is handled (the alarm lets events run) is dropped, and so is
+  // one that comes while a job or a command's dialog holds the thermogram shown.
+  if (a.FSeekFrameBusy || !CurrentDTV || !FBusyJob.isEmpty())
     return;
   a.FSeekFrameBusy = true;
   const auto release = qScopeGuard([this] { FAcquisition.FSeekFrameBusy = false; });

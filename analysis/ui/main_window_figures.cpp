@@ -4,6 +4,7 @@
 #include "mainwindow/ui/main_window.h"
 
 #include "analysis/figures.h"
+#include "mainwindow/ui/busy_job.h"
 #include "mainwindow/ui/dialogs.h"
 #include "platform/numbers.h"
 #include "thermogram/thermogram_globals.h"
@@ -20,6 +21,9 @@ namespace calidarix {
 void TCalidarix::NoiseVsReference() {
   if (!CurrentDTV)
     return;
+  // The figure is of the picture shown when it was asked for, and of the region marked on it: nothing
+  // that comes while the reference is chosen (a camera frame, another file) may replace it meanwhile.
+  const TBusyJob hold(*this, QStringLiteral("the noise figure"), TJobView::Live);
   TDTV &dtv = *CurrentDTV;
   const TRect region = FMarkers.FCurrentArea.IsEmpty() ? TRect{0, 0, dtv.Width() - 1, dtv.Height() - 1}
                                                        : FMarkers.FCurrentArea.Rect();

@@ -136,6 +136,10 @@ void ResetStripHeader(TDTV &dtv, const THeadGeometry &head) {
 } // namespace
 
 void TCalidarix::Strip1Click() {
+  // The joystick's button reaches the window past a command's dialogs: a strip started inside their wait
+  // would take frames that wait for the command, and replace the thermogram it acts on.
+  if (RefusedWhileBusy(QStringLiteral("Start Strip")))
+    return;
   if (FPanoSequence.Busy)
     return HeadNotice(QStringLiteral("Start Strip: a strip is running"));
   if (ScanToolPanel && ScanToolPanel->isVisible())
@@ -241,8 +245,9 @@ void TCalidarix::SaveStripFrame(const TStripOutcome &out) {
 
   FAcquisition.StripHorCounterRaw = out.HorRaw;
   FAcquisition.StripVerCounterRaw = out.VerRaw;
-  SaveDTVAuto();
-  SignalStripSaved(SoundOutput());
+  // The tone says the strip was saved: a save that was refused or failed has told why instead.
+  if (TrySaveDTVAuto())
+    SignalStripSaved(SoundOutput());
 
   ResetStripHeader(*CurrentDTV, head);
   if (dual)

@@ -5,28 +5,42 @@
 
 namespace calidarix {
 
-TBusyJob::TBusyJob(TCalidarix &window, const QString &job) : FWindow(window), FPrevious(window.FBusyJob) {
-  if (FPrevious.isEmpty())
+TBusyJob::TBusyJob(TCalidarix &window, const QString &job, TJobView view)
+    : FWindow(window), FPrevious(window.FBusyJob), FPreviousView(window.FWaits.BusyJobView) {
+  if (FPrevious.isEmpty()) {
     FWindow.FBusyJob = job;
+    FWindow.FWaits.BusyJobView = view;
+  }
 }
 
 TBusyJob::~TBusyJob() {
   FWindow.FBusyJob = FPrevious;
-  // The camera's frames and results left waiting while the job held the window are taken now.
+  FWindow.FWaits.BusyJobView = FPreviousView;
   if (FWindow.FBusyJob.isEmpty())
-    FWindow.TakeFramesLeftByAJob();
+    FWindow.AfterTheLastJob();
+}
+
+void TCalidarix::AfterTheLastJob() {
+  // The camera's frames and results left waiting while the job held the window are taken now.
+  TakeFramesLeftByAJob();
+  // The database program's request runs from the event loop, once the command that held the window has
+  // returned; a job that holds the window again by then keeps it waiting.
+  if (FWaits.SiblingOpenDeferred)
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (!FWaits.SiblingOpenDeferred)
+            return;
+          FWaits.SiblingOpenDeferred = false;
+          SiblingOpenRequest();
+        },
+        Qt::QueuedConnection);
 }
 
 bool TCalidarix::RefusedWhileBusy(const QString &command) {
-  // The film export of Save Picture works on the thermogram between its frames as a job does, though it
-  // lets the view show them: a frame deleted or another file opened meanwhile would shift or replace the
-  // frames still to be written under their numbers.
-  const QString job = !FBusyJob.isEmpty()        ? FBusyJob
-                      : FExportState.FExportBusy ? QStringLiteral("the picture export")
-                                                 : QString();
-  if (job.isEmpty())
+  if (FBusyJob.isEmpty())
     return false;
-  const QString text = command + QStringLiteral(": not now, ") + job + QStringLiteral(" is running");
+  const QString text = command + QStringLiteral(": not now, ") + FBusyJob + QStringLiteral(" is running");
   if (logger)
     logger->AppendLine(text);
   FStatusNotice = text;

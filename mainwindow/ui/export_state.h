@@ -11,9 +11,6 @@ namespace calidarix {
 struct TExportState {
   // A snapshot is being built: a copy command arriving meanwhile does nothing.
   bool FSnapshotBusy = false;
-  // A picture export runs (a film export processes window messages between frames): every command that
-  // asks RefusedWhileBusy, a second export among them, is refused meanwhile.
-  bool FExportBusy = false;
   // The folder of the last export when it differed from the thermogram's own folder.
   QString LastPictureDir;
   // The file type the picture save dialog starts on (1-based), as the user last chose it.

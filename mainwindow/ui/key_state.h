@@ -32,11 +32,6 @@ struct TKeyState {
   bool FPlayForward = true;
   int FPlaySpeedStep = 0;
   QTimer *FilmTimer = nullptr;
-  // Set while a command asks the user about the frame shown (the save with a comment, Save Picture): its
-  // dialogs let
-  // the timer run, and a frame stepped meanwhile would be read again from the film, so that the frame
-  // saved and its typed comment would no longer be the ones asked about. The playback goes on after it.
-  bool FPlaybackHeld = false;
   // Split view of the frame's halves (on from the first Alt+O to the end of the run) and its shifts.
   bool SplitMode = false;
   std::int32_t SplitHor = 0;

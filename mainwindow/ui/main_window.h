@@ -30,7 +30,8 @@
 //   main_window_film_playback.cpp    film playback from the keys
 //   main_window_thumbnails.cpp       the thumbnail grid and the films' controls
 //   main_window_conversions.cpp      the folder conversions: to a film, to JPEG, the maximum over the files
-//   busy_job.cpp                     RefusedWhileBusy: a command refused while a job holds the window
+//   busy_job.cpp                     RefusedWhileBusy: a command refused while a job holds the window;
+//                                    AfterTheLastJob: what waited for the jobs
 //   progress_form.cpp                JobProgress: the progress the long jobs report to
 // analysis/ui/
 //   measure_controls.cpp             the measurement menus, labels, buttons, the image box's mouse and texts
@@ -85,6 +86,7 @@
 #include "mainwindow/ui/paint_boxes.h"
 #include "mainwindow/ui/panels_state.h"
 #include "mainwindow/ui/shell_services.h"
+#include "mainwindow/ui/waits_state.h"
 #include "mainwindow/wheel_notches.h"
 #include "platform/messages.h"
 #include "thermogram/display_range.h"
@@ -492,6 +494,12 @@ public:
   // The one check of every command that could run inside such a wait: true while a job runs, with
   // the reason shown over the image; the command then does nothing.
   bool RefusedWhileBusy(const QString &command);
+  // A job that loads its work into the thermogram holds the view on the last picture shown meanwhile.
+  bool ViewHeldByJob() const { return !FBusyJob.isEmpty() && FWaits.BusyJobView == TJobView::Frozen; }
+  // Once the last job has ended: what waited for it (the camera's frames, a request of the database
+  // program) is taken.
+  void AfterTheLastJob();
+  TWaitsState FWaits;
   // Where a long job reports its progress and asks for a cancel: the progress window, or a silent
   // progress while there is none. Window code reaches the progress window only through here.
   Progress &JobProgress();
@@ -578,10 +586,19 @@ public:
   void AppendDTVFile();
   void New1Click();
   void SaveDTVAuto();
+  // The automatic save, saying whether the thermogram was written: a save refused while a job holds the
+  // window, skipped or failed gives false, and its caller signals no success.
+  bool TrySaveDTVAuto();
+  // A failed save told in a box, one box at a time; the camera's saves that fail again for the reason
+  // told are logged and counted instead.
+  void TellSaveFailure(const QString &reason);
+  // A failure box that the camera's frames or a timer bring up: the window stays busy while it is open,
+  // so that the frames that come meanwhile wait in their mailbox instead of being handled inside its
+  // wait, where each could open a box of its own over it.
+  void ShowErrorHoldingTheWindow(const QString &text);
+  // The save with a comment holds the window from its comment dialog to its last box, so that a
+  // second one (the joystick's button reaches the window past them) is refused.
   void SaveWithComment();
-  // A save with a comment is asking its questions (the comment dialog, then the file dialog): a second
-  // one, which the joystick's button can start meanwhile, does nothing.
-  bool FSavingWithComment = false;
   void SaveSBClick();
   // The big "Save (F2)" and "(Alt+F2)" buttons (the latter also File > Save As): the drop-down tool
   // panels fold away, and unless the thumbnail grid is shown, SaveSBClick or SaveWithComment runs.

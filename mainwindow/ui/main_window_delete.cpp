@@ -3,6 +3,7 @@
 
 #include "mainwindow/file_list.h"
 #include "mainwindow/frame_deletion.h"
+#include "mainwindow/ui/busy_job.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/multy_grid.h"
@@ -26,6 +27,10 @@ void LogDeletion(const IoResult &deleted) {
 void TCalidarix::DeleteFrameOrFile() {
   if (!CurrentDTV || RefusedWhileBusy(QStringLiteral("Delete")))
     return;
+  // The film or file asked about is the one deleted and rewritten with its own comment: nothing that
+  // comes while the question is open (another file asked for by the database program, a film's playback,
+  // the camera's frames) may replace the thermogram shown before the deletion is done.
+  const TBusyJob hold(*this, QStringLiteral("the deletion"), TJobView::Live);
   TDTV &dtv = *CurrentDTV;
   const QString shown = dtv.FFileName;
   if (shown.isEmpty())
@@ -82,6 +87,7 @@ void TCalidarix::DeleteFrameOrFile() {
 void TCalidarix::DeleteMarkedFiles() {
   if (!CurrentDTV || !MultyDG || MultyDG->isHidden() || RefusedWhileBusy(QStringLiteral("Delete")))
     return;
+  const TBusyJob hold(*this, QStringLiteral("the deletion"), TJobView::Live);
   const QString focused = FFilms.FocusFile;
   QStringList chosen;
   for (std::size_t i = 0; i < FileMarks.size() && i < static_cast<std::size_t>(FileList.size()); ++i)

@@ -11,11 +11,11 @@
 #include "mainwindow/metro_report.h"
 #include "mainwindow/picture_export.h"
 #include "mainwindow/save_file_types.h"
+#include "mainwindow/ui/busy_job.h"
 #include "mainwindow/ui/glyphs.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/view_texts.h"
-#include "platform/busy_flag.h"
 #include "platform/datetime.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -97,10 +97,11 @@ TMetroFrame TCalidarix::MetroReportFrame(TPickTrack &picks) {
 void TCalidarix::SaveBMPSBClick() {
   if (!CurrentDTV || RefusedWhileBusy(QStringLiteral("Save Picture")))
     return;
-  FExportState.FExportBusy = true;
-  const auto release = qScopeGuard([this] { FExportState.FExportBusy = false; });
-  // A film playing stands still while the frames are chosen and written, and goes on after them.
-  const TBusyFlag holdPlayback(FKeys.FPlaybackHeld);
+  // The export holds the window from its first dialog to its last box or frame written: the camera's
+  // frames wait in the mailbox (and with them any save they ask for), a film playing stands still, and
+  // another file asked for by the database program is opened afterwards. The view goes on showing the
+  // frames exported.
+  const TBusyJob hold(*this, QStringLiteral("the picture export"), TJobView::Live);
   TDTV &dtv = *CurrentDTV;
 
   SaveDialogRequest request;

@@ -308,6 +308,8 @@ void TCalidarix::OpenSBClick() {
 void TCalidarix::AppendDTVFile() {
   if (!CurrentDTV || RefusedWhileBusy(QStringLiteral("Join a second image")))
     return;
+  // The second image is joined to the thermogram shown when the command was given.
+  const TBusyJob hold(*this, QStringLiteral("the join of a second image"), TJobView::Live);
   OpenDialogRequest request = DTVOpenDialog(FAppendFolder, FAppendFileName);
   request.Multiple = false;
   const QStringList files = FDialogs->OpenFiles(this, request);

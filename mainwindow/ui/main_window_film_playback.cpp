@@ -60,7 +60,7 @@ void TCalidarix::StopFilmPlayback() {
 void TCalidarix::FilmTimerTimer() {
   // A job that works on the thermogram, or a command asking about the frame shown, has it for now;
   // playback goes on after it. So has an entry typed for the frame, until it ends.
-  if (!FBusyJob.isEmpty() || FKeys.FPlaybackHeld || EntryOverPictureOpen())
+  if (!FBusyJob.isEmpty() || EntryOverPictureOpen())
     return;
   StepFilmFrame(FKeys.FPlayForward);
 }

@@ -78,7 +78,7 @@ void TCalidarix::ImagePBResize() {
 
 void TCalidarix::ImagePBPaint(QObject *sender) {
   // A running job works on the thermogram: the picture on screen stays the last one shown.
-  if (!FBusyJob.isEmpty())
+  if (ViewHeldByJob())
     return;
   if (FExportState.FViewPaintDeferred) {
     FExportState.FViewPaintPending = true;

@@ -10,22 +10,37 @@
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/multy_grid.h"
-#include "platform/busy_flag.h"
 #include "platform/datetime.h"
 #include "thermogram/thermogram_globals.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QScopedValueRollback>
-
-#include <optional>
 
 namespace calidarix {
 
+namespace {
+
+// A save asked for while a film is recorded is not made: the frame shown is one of the film's. The user
+// who asked is told so, over the image and in the log.
+void TellTheFilmKeepsTheFrame(TCalidarix &window) {
+  const QString text = QStringLiteral("Save: not now, a film is being recorded; the frame is kept in it");
+  if (logger)
+    logger->AppendLine(text);
+  window.FStatusNotice = text;
+  if (window.ImagePB)
+    window.ImagePB->update();
+}
+
+} // namespace
+
 void TCalidarix::SaveDTVAuto() {
+  TrySaveDTVAuto();
+}
+
+bool TCalidarix::TrySaveDTVAuto() {
   if (RefusedWhileBusy(QStringLiteral("Save")))
-    return;
+    return false;
   AutoSaveContext context;
   const QChar drive = FDriveLetter.isEmpty() ? QLatin1Char('C') : FDriveLetter.front();
   context.DriveLetter = drive.toLatin1() != 0 ? drive.toLatin1() : 'C';
@@ -49,14 +64,17 @@ void TCalidarix::SaveDTVAuto() {
   context.StripVerCounterRaw = static_cast<std::uint32_t>(FAcquisition.StripVerCounterRaw);
   const AutoSaveThermograms thermograms{CurrentDTV.get(), BandDTV35.get(), BandDTV812.get()};
   const AutoSaveResult saved = calidarix::SaveDTVAuto(thermograms, context, FAutoSaveState, Now());
-  if (saved.Skipped)
-    return;
-  if (!saved.Result) {
-    if (logger)
-      logger->AppendLine(QStringLiteral("DTV not saved: ") + saved.Result.message);
-    FDialogs->ShowError(this, saved.Result.message);
-    return;
+  if (saved.Skipped) {
+    // The camera's asking (an alarm during the recording) is answered by the film itself, frame by frame.
+    if (!FWaits.HandlingFrame)
+      TellTheFilmKeepsTheFrame(*this);
+    return false;
   }
+  if (!saved.Result) {
+    TellSaveFailure(saved.Result.message);
+    return false;
+  }
+  FWaits.SaveFailureTold.clear();
   if (!FAutoSaveState.LastPanoPath.isEmpty())
     FRegistrySettings.LastPanoPath = FAutoSaveState.LastPanoPath;
   if (!saved.HeadIniFile.isEmpty())
@@ -78,27 +96,48 @@ void TCalidarix::SaveDTVAuto() {
   if (UserLogOn())
     logger->AppendLine(QStringLiteral("DTV saved:") + saved.FileName);
   QApplication::beep();
+  return true;
+}
+
+void TCalidarix::TellSaveFailure(const QString &reason) {
+  TWaitsState &w = FWaits;
+  // The camera asks again with its next frame (an alarm lasts, every frame may be marked): a box for
+  // each would stand in the user's way for good. The first says why; the log counts the others.
+  if (w.HandlingFrame && reason == w.SaveFailureTold) {
+    ++w.SaveFailuresSinceTold;
+    if (logger)
+      logger->AppendLine(
+          QStringLiteral("DTV not saved (%1 more since the message): ").arg(w.SaveFailuresSinceTold) +
+          reason);
+    return;
+  }
+  if (logger)
+    logger->AppendLine(QStringLiteral("DTV not saved: ") + reason);
+  w.SaveFailureTold = reason;
+  w.SaveFailuresSinceTold = 0;
+  // Handled inside the box's wait, each frame that comes would save, fail and open its own box over it.
+  ShowErrorHoldingTheWindow(reason);
+}
+
+void TCalidarix::ShowErrorHoldingTheWindow(const QString &text) {
+  const TBusyJob box(*this, QStringLiteral("the message of a failure"), TJobView::Live);
+  FDialogs->ShowError(this, text);
 }
 
 void TCalidarix::SaveWithComment() {
-  if (FSavingWithComment || RefusedWhileBusy(QStringLiteral("Save")))
+  if (RefusedWhileBusy(QStringLiteral("Save")))
     return;
-  // A film playing stands still until the frame asked about is saved with the comment typed for it.
-  const TBusyFlag holdPlayback(FKeys.FPlaybackHeld);
-  const QScopedValueRollback asking(FSavingWithComment, true);
+  // What is saved is the picture shown when the user asked for the save, with the comment typed for it:
+  // the window stays busy from the comment dialog to the last box, so that the camera's frames wait in
+  // the mailbox, a film's playback stands still, and another file asked for by the database program is
+  // opened only afterwards. A running acquisition thread also parks before its next frame.
+  const TBusyJob hold(*this, QStringLiteral("the save with a comment"), TJobView::Live);
   SaveWithCommentSteps steps;
-  // What is saved is the picture shown when the user asked for the save: the acquisition thread parks
-  // before its next frame, and the window stays busy, so that a frame handed over before the thread
-  // parked waits in its mailbox instead of replacing the picture under the open dialogs.
-  std::optional<TBusyJob> holdFrames;
-  steps.SuspendScan = [this, &holdFrames] {
-    if (!Scan)
-      return;
-    holdFrames.emplace(*this, QStringLiteral("Save with comment"));
-    Scan->Suspend();
+  steps.SuspendScan = [] {
+    if (Scan)
+      Scan->Suspend();
   };
-  steps.ResumeScan = [&holdFrames] {
-    holdFrames.reset();
+  steps.ResumeScan = [] {
     // A scan stopped while the dialogs were open stays stopped.
     if (ScanThreadRunning())
       Scan->Resume();
@@ -113,6 +152,8 @@ void TCalidarix::SaveWithComment() {
   steps.SaveAs = [this] { return SaveDTVAs(); };
   const SaveWithCommentResult result =
       calidarix::SaveWithComment(AcquisitionRunning(), ScanRequests.FilmRecording.Get(), steps);
+  if (result.Outcome == SaveWithCommentOutcome::Skipped)
+    TellTheFilmKeepsTheFrame(*this);
   if (result.Outcome == SaveWithCommentOutcome::Failed && !result.Result.message.isEmpty())
     FDialogs->ShowError(this, result.Result.message);
 }

@@ -10,6 +10,7 @@
 #include "mainwindow/partial_film.h"
 #include "mainwindow/save_as.h"
 #include "mainwindow/save_file_types.h"
+#include "mainwindow/ui/busy_job.h"
 #include "mainwindow/ui/logger_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "platform/datetime.h"
@@ -50,6 +51,9 @@ IoResult SaveShownFrame(TDTV &dtv, const QString &chosen) {
 IoResult TCalidarix::SaveDTVAs() {
   if (!CurrentDTV)
     return IoResult::Error(QStringLiteral("There is no thermogram to save"));
+  // The thermogram shown is what is written after the dialogs: nothing that comes while they are open
+  // (the camera's frames, a file asked for by the database program, a film's playback) may replace it.
+  const TBusyJob hold(*this, QStringLiteral("Save As"), TJobView::Live);
   TDTV &dtv = *CurrentDTV;
   const bool scanning = AcquisitionRunning();
 

@@ -263,8 +263,19 @@ void TCalidarix::RestoreSiblingHandle() {
 }
 
 void TCalidarix::SiblingOpenRequest() {
-  if (RefusedWhileBusy(QStringLiteral("Open from the database program")))
+  // A command or job that holds the window works on the thermogram shown until it ends: the file asked
+  // for replaces it then (AfterTheLastJob), not under the command.
+  if (!FBusyJob.isEmpty()) {
+    FWaits.SiblingOpenDeferred = true;
+    const QString text =
+        QStringLiteral("Open from the database program: waits until %1 has ended").arg(FBusyJob);
+    if (logger)
+      logger->AppendLine(text);
+    FStatusNotice = text;
+    if (ImagePB)
+      ImagePB->update();
     return;
+  }
   KeyValueStore &registry = *FServices.registry;
   if (registry.OpenKey(kInterfaceKey)) {
     // The width follows from the height at the window's present ratio; the sibling's width is not

@@ -98,8 +98,9 @@ void TCalidarix::FormCreate(const QStringList &arguments) {
   const ServiceStatus joystick = FServices.joystick->Capture(*this, 100);
   logger = new Tlogger(this);
   KeepOnScreenWhenShown(logger);
-  // A log that cannot be saved is told as the window tells every failure.
-  logger->FShowError = [this](const QString &reason) { FDialogs->ShowError(this, reason); };
+  // A log that cannot be saved is told as the window tells every failure; a lost frame's log is among
+  // them, so the frames wait while the box is open.
+  logger->FShowError = [this](const QString &reason) { ShowErrorHoldingTheWindow(reason); };
   Note(joystick, "Joystick");
   // Damage in the registry file is told in the window, once start-up has read and set it aside.
   SetRegistryProblemHandler([this](const std::string &message) {

@@ -176,7 +176,7 @@ bool TCalidarix::ChangeDTVToFile(const QString &fileName, bool panorama) {
 
 bool TCalidarix::RefreshViews(const std::optional<TFileRead> &read) {
   // While a job works on the thermogram (a join loads its frames into it) nothing of it is shown.
-  if (ChangeDTVBusy || !CurrentDTV || !FBusyJob.isEmpty())
+  if (ChangeDTVBusy || !CurrentDTV || ViewHeldByJob())
     return true;
   ChangeDTVBusy = true;
   // Released on every way out, so that a failed step cannot block every later view update.
@@ -205,7 +205,7 @@ bool TCalidarix::RefreshViews(const std::optional<TFileRead> &read) {
 }
 
 void TCalidarix::PixelsChanged() {
-  if (ChangeDTVBusy || !CurrentDTV || !FBusyJob.isEmpty())
+  if (ChangeDTVBusy || !CurrentDTV || ViewHeldByJob())
     return;
   ChangeDTVBusy = true;
   const auto release = qScopeGuard([] { ChangeDTVBusy = false; });

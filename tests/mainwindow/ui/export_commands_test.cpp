@@ -493,7 +493,8 @@ TEST_F(ExportWindow, CommandsGivenWhileAFilmIsExportedWaitForItsEnd) {
     QTimer poll;
     poll.setInterval(0);
     QObject::connect(&poll, &QTimer::timeout, &w, [&] {
-      if (!given && w.FExportState.FExportBusy && dialogs->FramesAsked > framesAsked) {
+      if (!given && w.FBusyJob == QStringLiteral("the picture export") &&
+          dialogs->FramesAsked > framesAsked) {
         given = true;
         w.FStatusNotice.clear();
         c.command();
