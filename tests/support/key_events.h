@@ -61,6 +61,16 @@ inline void ClickKeyInFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoMod
   QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
 }
 
+// A key as the keyboard gives it: to the widget of the active window that has it, or to the active window
+// itself while none of its widgets does.
+inline void ClickKeyInActiveWindow(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget *target = FocusInActiveWindow();
+  if (!target)
+    target = QApplication::activeWindow();
+  ASSERT_NE(target, nullptr) << "no window is active";
+  QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+}
+
 // Text typed key by key into the widget that has the keyboard.
 inline void TypeInFocus(const QString &text) {
   QWidget *focus = FocusInActiveWindow();

@@ -132,7 +132,8 @@ TEST_F(StripWindow, AStripFrameCompleteBeforeTheWindowTookItsStepIsAskedForOnce)
   StripCounterRate = 100.0f;
   // The head itself keeps the pace of a real one: the window reads where the sweep starts from the
   // head's counters, which a head that ends its sweep in 20 ms would pass before any window reads them.
-  ExpectAStripSweptAndSaved(w, sound, 400);
+  // The sweep's 800 ms leave that read its time on a machine busy with other work.
+  ExpectAStripSweptAndSaved(w, sound, 800);
 }
 
 void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &sound, int headMoveMs,

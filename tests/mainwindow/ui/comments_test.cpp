@@ -343,11 +343,7 @@ protected:
   // A key as the keyboard gives it: to the widget that has it, or to the active window itself while
   // none of its widgets does.
   static void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget *target = test::FocusInActiveWindow();
-    if (!target)
-      target = QApplication::activeWindow();
-    ASSERT_NE(target, nullptr) << "no window is active";
-    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    test::ClickKeyInActiveWindow(key, modifiers);
   }
 
   // Runs `answer` once the comment dialog shows, from inside its event loop.
@@ -445,11 +441,7 @@ class CommentRetry : public Comments {
 protected:
   // A key as the keyboard gives it, to the widget of the active window that has it.
   static void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget *target = test::FocusInActiveWindow();
-    if (!target)
-      target = QApplication::activeWindow();
-    ASSERT_NE(target, nullptr) << "no window is active";
-    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    test::ClickKeyInActiveWindow(key, modifiers);
   }
 };
 

@@ -26,14 +26,8 @@
 namespace calidarix::entries_over_picture_test {
 namespace {
 
-// A key as the keyboard gives it: to the widget of the active window that has the keyboard, or to the
-// active window itself while none of its widgets has it.
 void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QWidget *target = test::FocusInActiveWindow();
-  if (!target)
-    target = QApplication::activeWindow();
-  ASSERT_NE(target, nullptr) << "no window is active";
-  QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+  test::ClickKeyInActiveWindow(key, modifiers);
 }
 
 void Type(const QString &text) {

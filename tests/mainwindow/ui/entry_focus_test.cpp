@@ -203,11 +203,7 @@ protected:
   // A key as the keyboard gives it: to the widget that has it, or to the active window itself while
   // none of its widgets does.
   static void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget *target = test::FocusInActiveWindow();
-    if (!target)
-      target = QApplication::activeWindow();
-    ASSERT_NE(target, nullptr) << "no window is active";
-    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    test::ClickKeyInActiveWindow(key, modifiers);
   }
 };
 
