@@ -489,7 +489,9 @@ TEST_F(CalibrationHotkeysUnderAWindowManager, ClosingTakesWhatIsBeingTypedBefore
   std::function<void()> inTheForm;
   WatchTheForm([&inTheForm] { inTheForm(); });
   const QRect placed = window->geometry();
-  for (const auto &[entry, way] : cases) {
+  for (const auto &closing : cases) {
+    const Entry &entry = closing.first;
+    const Way &way = closing.second;
     SCOPED_TRACE(std::string(entry.what) + " closed by " + way.what);
     // One point: the curve is the one typed, not fitted to the points.
     WriteIni(0, {2000});
