@@ -381,6 +381,9 @@ TEST_P(StripWhileTheHeadSweeps, TheStripEndsOrRunsOnAsTheUserAsked) {
   ASSERT_NO_FATAL_FAILURE(StartPacedCamera());
   w.FHeadState.Geometry.StripUp = 4;
   w.FHeadState.Geometry.StripDown = -4;
+  // A slow counter gives a sweep, and a strip frame, of a second: the user acts while they last, which a
+  // window slowed by a busy machine (or the sanitizers) could miss in a quarter of a second.
+  StripCounterRate = 2.0f;
   head->SetMoveMs(static_cast<int>(8 * 256 / StripCounterRate));
   bool acted = false;
   QTimer user;
