@@ -26,14 +26,6 @@
 namespace calidarix::entries_over_picture_test {
 namespace {
 
-void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  test::ClickKeyInActiveWindow(key, modifiers);
-}
-
-void Type(const QString &text) {
-  test::TypeInFocus(text);
-}
-
 class EntriesOverPicture : public test::FileWindow {
 protected:
   TCalidarix &StartActive() {
@@ -67,7 +59,7 @@ protected:
       ASSERT_EQ(&dialog, InfoForm);
       QTest::mouseClick(InfoForm->OkBtn, Qt::LeftButton);
     });
-    Key(Qt::Key_F2, Qt::AltModifier);
+    test::ClickKeyInActiveWindow(Qt::Key_F2, Qt::AltModifier);
   }
 };
 
@@ -80,21 +72,21 @@ TEST_F(EntriesOverPicture, AnEntryHoldsAPlayingFilmAndTheRangeEntryKeepsTheUpper
   // Frame k shows 10 + k - 1 .. 20 + k - 1 degrees.
   Open(Film("film.dtv", 10, 10.0f));
   test::ActivateWindow(w);
-  Key(Qt::Key_Right, Qt::AltModifier);
+  test::ClickKeyInActiveWindow(Qt::Key_Right, Qt::AltModifier);
   ASSERT_TRUE(w.FKeys.FilmTimer->isActive());
   ASSERT_TRUE(StepsOn(CurrentDTV->FFrameIndex));
 
-  Key(Qt::Key_T);
+  test::ClickKeyInActiveWindow(Qt::Key_T);
   ASSERT_EQ(test::FocusInActiveWindow(), w.MaxEdit);
   const int frame = CurrentDTV->FFrameIndex;
-  Type(QStringLiteral("45"));
-  Key(Qt::Key_Return);
+  test::TypeInFocus(QStringLiteral("45"));
+  test::ClickKeyInActiveWindow(Qt::Key_Return);
   ASSERT_EQ(test::FocusInActiveWindow(), w.MinEdit);
-  Type(QStringLiteral("5"));
+  test::TypeInFocus(QStringLiteral("5"));
   QTest::qWait(300); // a moment over the lower end, many frames at the film's pace
   EXPECT_EQ(CurrentDTV->FFrameIndex, frame) << "the film played on under the entry";
   EXPECT_EQ(w.PalMaxLabel->text(), QStringLiteral("45")) << "the upper end typed was replaced";
-  Key(Qt::Key_Return);
+  test::ClickKeyInActiveWindow(Qt::Key_Return);
 
   EXPECT_TRUE(w.MinEdit->isHidden());
   EXPECT_TRUE(CurrentDTV->FRangeLocked);
@@ -102,13 +94,13 @@ TEST_F(EntriesOverPicture, AnEntryHoldsAPlayingFilmAndTheRangeEntryKeepsTheUpper
   EXPECT_DOUBLE_EQ(CurrentDTV->LockMax, 45.0);
   EXPECT_TRUE(StepsOn(CurrentDTV->FFrameIndex)) << "the film plays on after the entry";
 
-  Key(Qt::Key_L);
+  test::ClickKeyInActiveWindow(Qt::Key_L);
   ASSERT_EQ(test::FocusInActiveWindow(), w.FPanels.InfoEdit);
   const int commented = CurrentDTV->FFrameIndex;
-  Type(QStringLiteral("north wall"));
+  test::TypeInFocus(QStringLiteral("north wall"));
   QTest::qWait(300);
   EXPECT_EQ(CurrentDTV->FFrameIndex, commented) << "the film played on under the comment";
-  Key(Qt::Key_Return);
+  test::ClickKeyInActiveWindow(Qt::Key_Return);
   EXPECT_EQ(CurrentDTV->FFrameIndex, commented);
   EXPECT_EQ(CurrentDTV->CommentText(), QStringLiteral("north wall"));
   EXPECT_TRUE(StepsOn(CurrentDTV->FFrameIndex)) << "the film plays on after the comment";
@@ -127,24 +119,24 @@ TEST_F(EntriesOverPicture, AnEntryHalfTypedEndsWhenAnotherFileReplacesItsPicture
   const Entry entries[] = {
       {"the comment line (L)",
        [] {
-         Key(Qt::Key_L);
-         Type(QStringLiteral("pump 3"));
+         test::ClickKeyInActiveWindow(Qt::Key_L);
+         test::TypeInFocus(QStringLiteral("pump 3"));
        },
        [](TCalidarix &w) -> QWidget * { return w.FPanels.InfoEdit; }},
       {"the range entry (T), its lower end",
        [] {
-         Key(Qt::Key_T);
-         Type(QStringLiteral("45"));
-         Key(Qt::Key_Return);
-         Type(QStringLiteral("5"));
+         test::ClickKeyInActiveWindow(Qt::Key_T);
+         test::TypeInFocus(QStringLiteral("45"));
+         test::ClickKeyInActiveWindow(Qt::Key_Return);
+         test::TypeInFocus(QStringLiteral("5"));
        },
        [](TCalidarix &w) -> QWidget * { return w.MinEdit; }},
       {"the emissivity panel (E), its ambient temperature",
        [] {
-         Key(Qt::Key_E);
-         Type(QStringLiteral("0.5"));
-         Key(Qt::Key_Return);
-         Type(QStringLiteral("30"));
+         test::ClickKeyInActiveWindow(Qt::Key_E);
+         test::TypeInFocus(QStringLiteral("0.5"));
+         test::ClickKeyInActiveWindow(Qt::Key_Return);
+         test::TypeInFocus(QStringLiteral("30"));
        },
        [](TCalidarix &w) -> QWidget * { return w.FMeasure.FixedLevel2Panel; }},
   };
@@ -183,7 +175,7 @@ TEST_F(EntriesOverPicture, AnEntryHalfTypedEndsWhenAnotherFileReplacesItsPicture
       ASSERT_EQ(CurrentDTV->FFileName, b);
       test::ActivateWindow(w);
       EXPECT_TRUE(entry.shown(w)->isHidden()) << "the entry outlived its picture";
-      Key(Qt::Key_Return);
+      test::ClickKeyInActiveWindow(Qt::Key_Return);
       EXPECT_TRUE(CurrentDTV->CommentText().isEmpty());
       EXPECT_FALSE(CurrentDTV->FRangeLocked);
       EXPECT_NE(w.FileInfoLabel->text(), QStringLiteral("pump 3"));
@@ -224,20 +216,20 @@ TEST_F(EntriesOverLivePicture, TheScansFirstFrameEndsAnEntryAndItsLaterFramesDoN
   test::ActivateWindow(w);
   ASSERT_EQ(QApplication::activeWindow(), &w);
 
-  Key(Qt::Key_L);
-  Type(QStringLiteral("pump 3"));
+  test::ClickKeyInActiveWindow(Qt::Key_L);
+  test::TypeInFocus(QStringLiteral("pump 3"));
   ASSERT_FALSE(w.FPanels.InfoEdit->isHidden());
   Start(sim::LanCameraConfig{});
   ASSERT_TRUE(WaitForShownFrames(1));
   EXPECT_TRUE(w.FPanels.InfoEdit->isHidden()) << "the entry outlived the file's picture";
-  Key(Qt::Key_Return);
+  test::ClickKeyInActiveWindow(Qt::Key_Return);
   EXPECT_NE(CurrentDTV->CommentText(), QStringLiteral("pump 3"));
 
-  Key(Qt::Key_L);
-  Type(QStringLiteral("live 1"));
+  test::ClickKeyInActiveWindow(Qt::Key_L);
+  test::TypeInFocus(QStringLiteral("live 1"));
   ASSERT_TRUE(WaitForShownFrames(3));
   EXPECT_FALSE(w.FPanels.InfoEdit->isHidden()) << "a live frame ended the entry";
-  Key(Qt::Key_Return);
+  test::ClickKeyInActiveWindow(Qt::Key_Return);
   EXPECT_EQ(CurrentDTV->CommentText(), QStringLiteral("live 1"));
   EXPECT_TRUE(test::ReadSavedFrames(a).at(0).Comment.isEmpty());
 }
