@@ -26,8 +26,11 @@ run: deps
 test: test-suites
 
 # The steps of test: the build, then its suites (CI runs the Release build beside the suites).
+# Debug information as line tables only (-g1): a failure's backtrace keeps its functions, files and
+# lines, and the build takes half the time that full debug information (-g) costs GCC.
 test-build: deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALIDARIX_BENCH=OFF
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALIDARIX_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 test-suites: test-build
