@@ -25,7 +25,7 @@ run: deps
 
 test: test-suites
 
-# The steps of test: the build, then its suites (CI runs the Release build beside the suites).
+# The steps of test: the build, then its suites (CI runs the Release and sanitizer builds beside the suites).
 # Debug information as line tables only (-g1): a failure's backtrace keeps its functions, files and
 # lines, and the build takes half the time that full debug information (-g) costs GCC.
 test-build: deps

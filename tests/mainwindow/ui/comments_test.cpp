@@ -42,6 +42,12 @@ void PressLeftButtonIn(QWidget *widget) {
 
 class Comments : public FileWindow {
 protected:
+  // A key as the keyboard gives it: to the widget that has it, or to the active window itself while
+  // none of its widgets does.
+  static void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    test::ClickKeyInActiveWindow(key, modifiers);
+  }
+
   void SetUp() override {
     FileWindow::SetUp();
     auto fake = std::make_unique<FakeSoundDevice>();
@@ -340,12 +346,6 @@ protected:
     return saved.CommentText();
   }
 
-  // A key as the keyboard gives it: to the widget that has it, or to the active window itself while
-  // none of its widgets does.
-  static void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    test::ClickKeyInActiveWindow(key, modifiers);
-  }
-
   // Runs `answer` once the comment dialog shows, from inside its event loop.
   static void AnswerCommentDialog(std::function<void(TInfoForm &)> answer) {
     test::AnswerModal<QDialog>([answer = std::move(answer)](QDialog &dialog) {
@@ -437,13 +437,7 @@ TEST_F(CommentsUnderAWindowManager, SecondCommandsWhileTheDialogRecordsChangeNot
 // on the same picture. The comment dialog says, in the window's language, that the spoken comment
 // recorded for the failed save goes with this one, and the retry writes it beside the thermogram. With
 // another picture shown in between, the recording belongs to no save and goes.
-class CommentRetry : public Comments {
-protected:
-  // A key as the keyboard gives it, to the widget of the active window that has it.
-  static void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    test::ClickKeyInActiveWindow(key, modifiers);
-  }
-};
+class CommentRetry : public Comments {};
 
 TEST_F(CommentRetry, TheRetryOfAFailedSaveCarriesItsSpokenCommentAndSaysSo) {
   struct Case {
