@@ -331,14 +331,23 @@ TEST_F(StripWindow, ALostStripFrameEndsTheStripWithNothingSaved) {
   w.FHeadState.Geometry.StripUp = 4;
   w.FHeadState.Geometry.StripDown = -4;
   head->SetMoveMs(400);
-  // Of the frames of the sequence only the strip frame has a 50th line.
+  // The strip frame alone, known by the strip's line count, loses a datagram of its fifth line. The
+  // count follows the line rate the camera reached here, so the frame is picked by it, not by a row
+  // only a long frame has.
+  auto stripFrame = std::make_shared<std::atomic<int>>(-1);
   sim::LanCameraFaults faults;
   faults.datagramDelayMicros = 200;
-  faults.dropRow = 50;
+  faults.dropRow = 5;
+  faults.frames = [stripFrame](int frame, int height) {
+    if (stripFrame->load() < 0 && height == ScanRequests.StripLineCount.Get())
+      stripFrame->store(frame);
+    return frame == stripFrame->load();
+  };
   camera->SetFaults(faults);
 
   w.Strip1Click();
 
+  ASSERT_GE(stripFrame->load(), 0) << "the camera was not asked for the strip frame";
   EXPECT_EQ(w.FPanoSequence.LastStrip.End, TStripEnd::Ended)
       << w.FPanoSequence.LastStrip.Message.toStdString();
   EXPECT_TRUE(Saved().isEmpty()) << Saved().join(' ').toStdString();
