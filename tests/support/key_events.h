@@ -54,8 +54,22 @@ inline QWidget *FocusInActiveWindow() {
   return active ? active->focusWidget() : nullptr;
 }
 
+// Waits up to 5 s for the keyboard to reach the modal dialog shown last, while one shows: the window
+// system makes a window active some time after it shows, later on a busy machine, and the user types
+// into the dialog once it has the keyboard.
+inline void WaitForTheModalDialogToBeActive() {
+  const auto ready = [] {
+    const QWidget *modal = QApplication::activeModalWidget();
+    return !modal || QApplication::activeWindow() == modal->window();
+  };
+  const QDeadlineTimer deadline(5000);
+  while (!ready() && !deadline.hasExpired())
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 // A key clicked (down and up) in the widget that has the keyboard, as a user types it.
 inline void ClickKeyInFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  WaitForTheModalDialogToBeActive();
   QWidget *focus = FocusInActiveWindow();
   ASSERT_NE(focus, nullptr) << "nothing has the keyboard";
   QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
@@ -64,6 +78,7 @@ inline void ClickKeyInFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoMod
 // A key as the keyboard gives it: to the widget of the active window that has it, or to the active window
 // itself while none of its widgets does.
 inline void ClickKeyInActiveWindow(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  WaitForTheModalDialogToBeActive();
   QWidget *target = FocusInActiveWindow();
   if (!target)
     target = QApplication::activeWindow();
@@ -73,6 +88,7 @@ inline void ClickKeyInActiveWindow(int key, Qt::KeyboardModifiers modifiers = Qt
 
 // Text typed key by key into the widget that has the keyboard.
 inline void TypeInFocus(const QString &text) {
+  WaitForTheModalDialogToBeActive();
   QWidget *focus = FocusInActiveWindow();
   ASSERT_NE(focus, nullptr) << "nothing has the keyboard";
   QTest::keyClicks(focus, text);
