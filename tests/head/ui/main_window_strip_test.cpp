@@ -53,6 +53,14 @@ double StripTonePitch(const WaveSound &sound) {
   return n == 0 ? 0.0 : rises * static_cast<double>(sound.Format.SamplesPerSec) / static_cast<double>(n);
 }
 
+// Of the frames the camera sends, the strip frame is the first of the strip's line count: notes `frame`
+// as the strip frame when it is that one, and returns the strip frame's number, -1 until it was sent.
+int NoteStripFrame(std::atomic<int> &stripFrame, int frame, int height) {
+  if (stripFrame.load() < 0 && height == ScanRequests.StripLineCount.Get())
+    stripFrame.store(frame);
+  return stripFrame.load();
+}
+
 class StripWindow : public test::LiveHeadWindow {
 protected:
   // Starts a camera of some 5,000 lines a second, of `config`, and waits for its first frames on the
@@ -339,9 +347,7 @@ TEST_F(StripWindow, ALostStripFrameEndsTheStripWithNothingSaved) {
   faults.datagramDelayMicros = 200;
   faults.dropRow = 5;
   faults.frames = [stripFrame](int frame, int height) {
-    if (stripFrame->load() < 0 && height == ScanRequests.StripLineCount.Get())
-      stripFrame->store(frame);
-    return frame == stripFrame->load();
+    return NoteStripFrame(*stripFrame, frame, height) == frame;
   };
   camera->SetFaults(faults);
 
@@ -603,9 +609,8 @@ TEST_F(StripWindow, ADualBandStripIsCorrectedForTheDriftOfItsSweep) {
     sim::LanCameraConfig config;
     config.interfaceType = c.interfaceType;
     config.references = [stripFrame, c](int frame, int height) {
-      if (stripFrame->load() < 0 && height == ScanRequests.StripLineCount.Get())
-        stripFrame->store(frame);
-      const bool swept = stripFrame->load() >= 0 && frame > stripFrame->load();
+      const int strip = NoteStripFrame(*stripFrame, frame, height);
+      const bool swept = strip >= 0 && frame > strip;
       return sim::LanReferences{static_cast<std::uint16_t>(3000 + (swept ? c.after1 : c.before1)),
                                 static_cast<std::uint16_t>(3100 + (swept ? c.after2 : c.before2))};
     };
@@ -646,9 +651,8 @@ TEST_F(StripWindow, AStripWhoseBlindStepNeverComesEndsWithNothingSaved) {
   faults.datagramDelayMicros = 200;
   faults.stopAfterRow = 0;
   faults.frames = [stripFrame](int frame, int height) {
-    if (stripFrame->load() < 0 && height == ScanRequests.StripLineCount.Get())
-      stripFrame->store(frame);
-    return stripFrame->load() >= 0 && frame > stripFrame->load();
+    const int strip = NoteStripFrame(*stripFrame, frame, height);
+    return strip >= 0 && frame > strip;
   };
   camera->SetFaults(faults);
 
