@@ -74,8 +74,13 @@ TStripExtents StripExtents(std::int32_t startVerRaw, std::int32_t endVerRaw, std
   const std::int64_t elevation =
       RoundToInt64((static_cast<double>(kRawCounterOffset) - static_cast<double>(endVerRaw)) * perClick);
   QStringList unfit;
-  if (vert <= 0)
+  if (endVerRaw >= startVerRaw)
     unfit << QStringLiteral("the vertical counter did not go down (from %1 to %2)")
+                 .arg(startVerRaw - kRawCounterOffset)
+                 .arg(endVerRaw - kRawCounterOffset);
+  else if (vert <= 0)
+    unfit << QStringLiteral("the vertical counter went down by less than the header's smallest angle "
+                            "(from %1 to %2)")
                  .arg(startVerRaw - kRawCounterOffset)
                  .arg(endVerRaw - kRawCounterOffset);
   else if (vert > std::numeric_limits<std::uint16_t>::max())

@@ -805,6 +805,8 @@ const CaptionRow kTexts[] = {
      "передаточное число вертикальной оси головки неизвестно (%1 отсчётов на %2 оборотов)"},
     {"", T::Text, "the vertical counter did not go down (from %1 to %2)",
      "вертикальный счётчик не пошёл вниз (с %1 до %2)"},
+    {"", T::Text, "the vertical counter went down by less than the header's smallest angle (from %1 to %2)",
+     "вертикальный счётчик опустился меньше, чем на наименьший угол заголовка (с %1 до %2)"},
     {"", T::Text, "a vertical extent of %1 is more than the header holds",
      "вертикальный угол %1 больше, чем вмещает заголовок"},
     {"", T::Text, "an elevation of %1 is beyond what the header holds",

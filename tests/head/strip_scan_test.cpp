@@ -138,6 +138,9 @@ TEST(StripExtents, AnAngleTheHeaderCannotHoldIsNotKnownAndSaysWhy) {
       {up, down, 4049117, 0, kNoExtent, kNoElevation, "ratio is not known"},
       {down, up, 4049117, 4, kNoExtent, -4097, "did not go down (from -64000 to 64000)"},
       {up, up, 4049117, 4, kNoExtent, -4097, "did not go down"},
+      // Down, but by less than the header's unit, a 180th of a degree.
+      {up, up - 7, 4049117, 4, kNoExtent, -4096,
+       "went down by less than the header's smallest angle (from 64000 to 63993)"},
       // Far more than a turn on a head whose ratio is wrong: neither fits.
       {up, down, 4000, 4, kNoExtent, kNoElevation, "vertical extent of 8294400 is more"},
       {up, down, 4000, 4, kNoExtent, kNoElevation, "elevation of 4147200 is beyond"},

@@ -241,6 +241,10 @@ TEST(LanguageText, TheReasonsAFileCouldNotBeWrittenReadRussian) {
       {"GIF encoder: out of memory", "Кодировщик GIF: не хватает памяти"},
       {"Save: not now, Save with comment is running",
        "Сохранить: сейчас нельзя, выполняется «сохранение с комментарием»"},
+      {"Strip saved without its vertical angles: the vertical counter went down by less than the header's "
+       "smallest angle (from 1024 to 1017)",
+       "Полоса сохранена без вертикальных углов: вертикальный счётчик опустился меньше, чем на наименьший "
+       "угол заголовка (с 1024 до 1017)"},
   };
   for (auto [english, russian] : cases)
     EXPECT_EQ(LanguageText(QString::fromUtf8(english), 1).toStdString(), russian);

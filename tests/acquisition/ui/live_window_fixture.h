@@ -11,6 +11,7 @@
 #include "mainwindow/ui/logger_window.h"
 #include "tests/acquisition/lan_camera_rig.h"
 #include "tests/mainwindow/ui/real_view_fixture.h"
+#include "tests/support/test_schedule.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -147,6 +148,11 @@ protected:
     fakes.services.acquisition = std::make_unique<TCameraAcquisition>();
     ResetCameraState();
     drive = std::make_unique<ScopedEnv>("CALIDARIX_DRIVE_C", driveDir.path().string());
+    // The simulated devices, the acquisition thread and the window keep real time, as the real ones
+    // do; beside other tests on a busy machine they fall behind at random, so such a test runs alone.
+    ASSERT_FALSE(SharesTheMachine())
+        << "this suite keeps real time but runs beside other tests: list it in real_time_suites in "
+           "tests/CMakeLists.txt";
   }
   void TearDown() override {
     if (window)

@@ -14,6 +14,7 @@
 #include "mainwindow/ui/progress_form.h"
 #include "platform/messages.h"
 #include "tests/head/ui/live_head_window_fixture.h"
+#include "tests/sim/head_simulator.h"
 #include "tests/support/thermogram_fixture.h"
 #include "thermogram/formats/dtv_format.h"
 #include "thermogram/thermogram_globals.h"
@@ -33,8 +34,10 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace calidarix {
 namespace {
@@ -59,6 +62,23 @@ int NoteStripFrame(std::atomic<int> &stripFrame, int frame, int height) {
   if (stripFrame.load() < 0 && height == ScanRequests.StripLineCount.Get())
     stripFrame.store(frame);
   return stripFrame.load();
+}
+
+// The target of a "$TVer" command the head was sent, none for another command.
+std::optional<int> VerticalTarget(const std::string &command) {
+  if (command.rfind("$TVer", 0) != 0 || command.size() < 7)
+    return std::nullopt;
+  return (static_cast<std::uint8_t>(command[5]) | static_cast<std::uint8_t>(command[6]) << 8) - 0x8000;
+}
+
+// The head sweeps: the last vertical target it was sent is `down`, and it is on its way there.
+bool HeadSweeps(const sim::HeadSimulator &head, int down) {
+  if (!head.Moving())
+    return false;
+  const std::vector<std::string> commands = head.Commands();
+  const auto last = std::find_if(commands.rbegin(), commands.rend(),
+                                 [](const std::string &c) { return VerticalTarget(c).has_value(); });
+  return last != commands.rend() && VerticalTarget(*last) == down;
 }
 
 class StripWindow : public test::LiveHeadWindow {
@@ -174,9 +194,9 @@ void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &soun
   // messages of earlier frames taken late may repeat a target; the order is what counts.
   std::vector<int> verticalTargets;
   for (const std::string &c : head->Commands()) {
-    const int target = (static_cast<std::uint8_t>(c[5]) | static_cast<std::uint8_t>(c[6]) << 8) - 0x8000;
-    if (c.rfind("$TVer", 0) == 0 && (verticalTargets.empty() || verticalTargets.back() != target))
-      verticalTargets.push_back(target);
+    const std::optional<int> target = VerticalTarget(c);
+    if (target && (verticalTargets.empty() || verticalTargets.back() != *target))
+      verticalTargets.push_back(*target);
   }
   // A network head is sent 8 units above the start.
   const int start = 4 + (QorHead->FUseUdp ? 8 : 0);
@@ -206,7 +226,19 @@ void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &soun
   EXPECT_EQ(strip.Version, dual ? 5 : 4);
   EXPECT_EQ(strip.Width, 320);
   EXPECT_EQ(strip.Height, out.Lines());
-  EXPECT_GT(strip.VertExtent, 0) << "vertical counter from " << out.StartVerRaw << " to " << out.EndVerRaw;
+  // A head slower than the strip's sweep may have barely moved when the strip frame is over and the
+  // window stops it: it is sent down only as the window takes the short frame's step message, which a
+  // window behind takes after the camera has sent the strip frame. The strip is then saved without its
+  // vertical extent, and the window says why.
+  const bool headSlower = headMoveMs > 0 && headMoveMs > 8 * 256 / StripCounterRate;
+  if (headSlower && strip.VertExtent == 0) {
+    const QString why = QStringLiteral("Strip saved without its vertical angles: the vertical counter ");
+    EXPECT_TRUE(w.FStatusNotice.startsWith(why + "did not go down") ||
+                w.FStatusNotice.startsWith(why + "went down by less than the header's smallest angle"))
+        << w.FStatusNotice.toStdString();
+  } else {
+    EXPECT_GT(strip.VertExtent, 0) << "vertical counter from " << out.StartVerRaw << " to " << out.EndVerRaw;
+  }
   // Its rows are the lines of the frame the camera sent for the strip request, each band's its half.
   const int stripFrame = CameraFrameAskedFor(
       [&](const sim::LanCameraRequest &r) { return r.speed == 0 && r.height == out.LineCount; });
@@ -404,7 +436,7 @@ TEST_P(StripWhileTheHeadSweeps, TheStripEndsOrRunsOnAsTheUserAsked) {
   QTimer user;
   user.setInterval(5);
   QObject::connect(&user, &QTimer::timeout, &user, [&] {
-    if (acted || ScanRequests.StripStep.Get() != 4 || !head->Moving())
+    if (acted || !ScanRequests.StripScanning.Get() || !HeadSweeps(*head, -4))
       return;
     acted = true;
     c.act(w, progress);
