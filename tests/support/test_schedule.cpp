@@ -5,17 +5,17 @@
 namespace calidarix::test {
 namespace {
 
-bool runsAlone = false;
+bool runsApart = false;
 
 } // namespace
 
-void NoteRunsAlone() {
-  runsAlone = true;
+void NoteRunsApart() {
+  runsApart = true;
 }
 
 bool SharesTheMachine() {
   const char *display = std::getenv("CTEST_RESOURCE_GROUP_0_DISPLAYS");
-  return !runsAlone && display != nullptr && *display != '\0';
+  return !runsApart && display != nullptr && *display != '\0';
 }
 
 } // namespace calidarix::test

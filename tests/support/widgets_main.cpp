@@ -2,8 +2,8 @@
 // ctest hands this test from its pool of displays when window tests run side by side. With
 // --window-manager (ctest passes it to the suites named "...UnderAWindowManager"), a window manager runs
 // on the display from before the application connects to it to after it has gone, as on a desktop: Qt
-// learns what the window manager offers when it connects. With --alone, ctest runs the test with no
-// other beside it (tests/support/test_schedule.h).
+// learns what the window manager offers when it connects. With --apart, ctest runs the test with none
+// but the other suites that keep real time beside it (tests/support/test_schedule.h).
 #include "tests/support/test_run_setup.h"
 #include "tests/support/test_schedule.h"
 #include "tests/support/window_manager.h"
@@ -44,8 +44,8 @@ bool TakeFlag(int &argc, char **argv, const char *flag) {
 
 int main(int argc, char **argv) {
   const bool withWindowManager = TakeFlag(argc, argv, "--window-manager");
-  if (TakeFlag(argc, argv, "--alone"))
-    calidarix::test::NoteRunsAlone();
+  if (TakeFlag(argc, argv, "--apart"))
+    calidarix::test::NoteRunsApart();
   const bool listing = calidarix::test::PrepareTestRun(argc, argv);
   std::optional<calidarix::test::WindowManager> manager;
   std::unique_ptr<QApplication> app;

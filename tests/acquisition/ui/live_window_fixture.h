@@ -149,7 +149,7 @@ protected:
     ResetCameraState();
     drive = std::make_unique<ScopedEnv>("CALIDARIX_DRIVE_C", driveDir.path().string());
     // The simulated devices, the acquisition thread and the window keep real time, as the real ones
-    // do; beside other tests on a busy machine they fall behind at random, so such a test runs alone.
+    // do; beside other tests on a busy machine they fall behind at random, so such a test runs apart.
     ASSERT_FALSE(SharesTheMachine())
         << "this suite keeps real time but runs beside other tests: list it in real_time_suites in "
            "tests/CMakeLists.txt";
