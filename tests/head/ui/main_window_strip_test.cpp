@@ -56,10 +56,13 @@ double StripTonePitch(const WaveSound &sound) {
   return n == 0 ? 0.0 : rises * static_cast<double>(sound.Format.SamplesPerSec) / static_cast<double>(n);
 }
 
-// Of the frames the camera sends, the strip frame is the first of the strip's line count: notes `frame`
-// as the strip frame when it is that one, and returns the strip frame's number, -1 until it was sent.
+// Of the frames the camera sends, the strip frame is the first of the strip's line count from the step
+// that asks for it on (the short frame before it, of 32 lines, has that count too when the camera's line
+// rate gives a strip of 32): notes `frame` as the strip frame when it is that one, and returns the strip
+// frame's number, -1 until it was sent.
 int NoteStripFrame(std::atomic<int> &stripFrame, int frame, int height) {
-  if (stripFrame.load() < 0 && height == ScanRequests.StripLineCount.Get())
+  if (stripFrame.load() < 0 && height == ScanRequests.StripLineCount.Get() &&
+      ScanRequests.StripStep.Get() >= 3)
     stripFrame.store(frame);
   return stripFrame.load();
 }
@@ -239,10 +242,15 @@ void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &soun
   } else {
     EXPECT_GT(strip.VertExtent, 0) << "vertical counter from " << out.StartVerRaw << " to " << out.EndVerRaw;
   }
-  // Its rows are the lines of the frame the camera sent for the strip request, each band's its half.
-  const int stripFrame = CameraFrameAskedFor(
-      [&](const sim::LanCameraRequest &r) { return r.speed == 0 && r.height == out.LineCount; });
-  ASSERT_GE(stripFrame, 0);
+  // Its rows are the lines of the frame the camera sent for the strip request, the last at speed 0, each
+  // band's its half. A camera slowed by a busy machine can give a strip of 32 lines, as tall as the
+  // short frame before it.
+  const auto stripRequest =
+      std::find_if(requests.rbegin(), requests.rend(),
+                   [](const sim::LanCameraRequest &r) { return r.speed == 0 && r.frame >= 0; });
+  ASSERT_NE(stripRequest, requests.rend());
+  ASSERT_EQ(stripRequest->height, out.LineCount);
+  const int stripFrame = stripRequest->frame;
   for (int band = 0; band < (dual ? 2 : 1); ++band) {
     SCOPED_TRACE(band == 0 ? "first band" : "second band");
     TDTV read;
