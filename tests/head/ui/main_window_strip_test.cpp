@@ -172,7 +172,8 @@ void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &soun
   // A sweep of 8 x 256 counter units, which the head covers in the time the strip is given for it.
   w.FHeadState.Geometry.StripUp = 4;
   w.FHeadState.Geometry.StripDown = -4;
-  head->SetMoveMs(headMoveMs > 0 ? headMoveMs : static_cast<int>(8 * 256 / StripCounterRate));
+  const int sweepMs = static_cast<int>(8 * 256 / StripCounterRate);
+  head->SetMoveMs(headMoveMs > 0 ? headMoveMs : sweepMs);
   head->ClearCommands();
   const std::size_t requestsBefore = camera->Requests().size();
 
@@ -233,7 +234,7 @@ void StripWindow::ExpectAStripSweptAndSaved(TCalidarix &w, FakeSoundDevice &soun
   // window stops it: it is sent down only as the window takes the short frame's step message, which a
   // window behind takes after the camera has sent the strip frame. The strip is then saved without its
   // vertical extent, and the window says why.
-  const bool headSlower = headMoveMs > 0 && headMoveMs > 8 * 256 / StripCounterRate;
+  const bool headSlower = headMoveMs > sweepMs;
   if (headSlower && strip.VertExtent == 0) {
     const QString why = QStringLiteral("Strip saved without its vertical angles: the vertical counter ");
     EXPECT_TRUE(w.FStatusNotice.startsWith(why + "did not go down") ||
